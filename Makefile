@@ -1,0 +1,52 @@
+# The two commands of the README (`make run`, `make test`) do all set-up themselves:
+# missing Debian packages are installed, the build is configured once and rebuilt
+# incrementally. SAN=1 selects the address + undefined-behaviour sanitizer build.
+.PHONY: run test bench fuzz fuzz-run deps build clean
+
+JOBS  ?= $(shell nproc)
+ARGS  ?=
+CMAKE_FLAGS ?=
+ifeq ($(SAN),1)
+  BUILD ?= build-san
+  CMAKE_FLAGS += -DVDN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+  BUILD ?= build
+endif
+ifeq ($(CI),true)
+  CMAKE_FLAGS += -DVDN_WERROR=ON
+endif
+
+deps:
+	@scripts/install-deps.sh build
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	@scripts/check-layers.sh
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/app/vdn $(ARGS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: deps
+	@[ -f build-bench/build.ninja ] || cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVDN_TESTS=OFF -DVDN_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+# Fuzz targets need clang's libFuzzer. `make fuzz` builds them; `make fuzz-run SECONDS=N`
+# runs each for N seconds on its committed corpus.
+SECONDS ?= 60
+fuzz:
+	@scripts/install-deps.sh build fuzz
+	@[ -f build-fuzz/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVDN_TESTS=OFF -DVDN_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	@scripts/run-fuzz.sh build-fuzz $(SECONDS)
+
+clean:
+	rm -rf build build-san build-bench build-fuzz
