@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generator/Random.h"
+#include "tests/generator/IslandPoints.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ using Kelvarin::Hex::Generator::Point;
 using Kelvarin::Hex::Generator::Rect;
 using Kelvarin::Hex::Generator::Voronoi;
 using Kelvarin::Shared::Utils::Random;
+using Kelvarin::Hex::Generator::Testing::IslandPoints;
 
 using LD = long double;
 
@@ -153,23 +155,6 @@ std::vector<Point> RandomPoints(std::uint32_t seed, int n, Rect box) {
   Random rnd(seed);
   std::vector<Point> pts;
   for (int i = 0; i < n; ++i) pts.push_back({box.x + rnd.NextFloat() * box.width, box.y + rnd.NextFloat() * box.height});
-  return pts;
-}
-
-// Cell centres of an island as the world generator lays them out: rows shifted in a
-// cycle of four, first and last columns and rows on the box edges.
-std::vector<Point> IslandPoints(int xSize, int zSize) {
-  const float width = float(8 * xSize), height = float(8 * zSize);
-  std::vector<Point> pts;
-  for (int z = 0; z < zSize; ++z)
-    for (int x = 0; x < xSize; ++x) {
-      float px = x == 0 ? 0.0f
-                 : x == xSize - 1
-                     ? width
-                     : ((std::fmod(float(z) * 0.5f, 2.0f) + 0.25f) + float(x)) / float(xSize) * width;
-      float pz = z == 0 ? 0.0f : z == zSize - 1 ? height : (float(z) + 0.5f) / float(zSize) * height;
-      pts.push_back({px, pz});
-    }
   return pts;
 }
 
