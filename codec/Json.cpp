@@ -229,7 +229,8 @@ class JsonParser {
     }
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
     SkipSpace();
-    JsonValue v = ParseValue(0);
+    JsonValue v;
+    ParseValue(v, 0);
     SkipSpace();
     if (pos_ != text_.size()) Fail("unexpected text after the value");
     return v;
@@ -258,29 +259,28 @@ class JsonParser {
     ++pos_;
   }
 
-  JsonValue ParseValue(std::size_t depth) {
+  // Values are parsed in place into their slot of the parent, which saves moving every
+  // value of a large text once or twice.
+  void ParseValue(JsonValue& out, std::size_t depth) {
     if (AtEnd()) Fail("unexpected end of text, expected a value");
     switch (text_[pos_]) {
-      case '{': return ParseObject(depth + 1);
-      case '[': return ParseArray(depth + 1);
+      case '{': ParseObject(out, depth + 1); return;
+      case '[': ParseArray(out, depth + 1); return;
       case '"':
-      case '\'': {
-        JsonValue v;
-        v.kind_ = JsonValue::Kind::String;
-        ParseString(v.string_);
-        return v;
-      }
-      case 't': return ParseLiteral("true", JsonValue(true));
-      case 'f': return ParseLiteral("false", JsonValue(false));
-      case 'n': return ParseLiteral("null", JsonValue());
-      default: return ParseNumber();
+      case '\'':
+        out.kind_ = JsonValue::Kind::String;
+        ParseString(out.string_);
+        return;
+      case 't': ParseLiteral("true"); out = JsonValue(true); return;
+      case 'f': ParseLiteral("false"); out = JsonValue(false); return;
+      case 'n': ParseLiteral("null"); return;
+      default: ParseNumber(out); return;
     }
   }
 
-  JsonValue ParseLiteral(std::string_view word, JsonValue value) {
+  void ParseLiteral(std::string_view word) {
     if (text_.substr(pos_, word.size()) != word) Fail("unknown word");
     pos_ += word.size();
-    return value;
   }
 
   void CheckDepth(std::size_t depth) const {
@@ -289,48 +289,47 @@ class JsonParser {
     }
   }
 
-  JsonValue ParseArray(std::size_t depth) {
+  void ParseArray(JsonValue& v, std::size_t depth) {
     CheckDepth(depth);
-    JsonValue v = JsonValue::MakeArray();
+    v.kind_ = JsonValue::Kind::Array;
     ++pos_;  // '['
     SkipSpace();
     if (!AtEnd() && text_[pos_] == ']') {
       ++pos_;
-      return v;
+      return;
     }
     for (;;) {
       SkipSpace();
-      v.items_.push_back(ParseValue(depth));
+      ParseValue(v.items_.emplace_back(), depth);
       SkipSpace();
       if (AtEnd()) Fail("unexpected end of text, expected ',' or ']'");
       const char c = text_[pos_++];
-      if (c == ']') return v;
+      if (c == ']') return;
       if (c != ',') Fail("expected ',' or ']'", pos_ - 1);
     }
   }
 
-  JsonValue ParseObject(std::size_t depth) {
+  void ParseObject(JsonValue& v, std::size_t depth) {
     CheckDepth(depth);
-    JsonValue v = JsonValue::MakeObject();
+    v.kind_ = JsonValue::Kind::Object;
     ++pos_;  // '{'
     SkipSpace();
     if (!AtEnd() && text_[pos_] == '}') {
       ++pos_;
-      return v;
+      return;
     }
     for (;;) {
       SkipSpace();
       if (AtEnd()) Fail("unexpected end of text, expected a property name");
       if (text_[pos_] != '"' && text_[pos_] != '\'') Fail("expected a quoted property name");
-      v.keys_.emplace_back();
-      ParseString(v.keys_.back());
+      ParseString(v.keys_.emplace_back());
       Expect(':', "':'");
       SkipSpace();
-      v.items_.push_back(ParseValue(depth));
+      ParseValue(v.items_.emplace_back(), depth);
       SkipSpace();
       if (AtEnd()) Fail("unexpected end of text, expected ',' or '}'");
       const char c = text_[pos_++];
-      if (c == '}') return v;
+      if (c == '}') return;
       if (c != ',') Fail("expected ',' or '}'", pos_ - 1);
     }
   }
@@ -400,7 +399,7 @@ class JsonParser {
 
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-  JsonValue ParseNumber() {
+  void ParseNumber(JsonValue& out) {
     const std::size_t start = pos_;
     std::size_t p = pos_;
     const std::size_t n = text_.size();
@@ -432,13 +431,16 @@ class JsonParser {
     if (integral) {
       std::int64_t i = 0;
       auto res = std::from_chars(first, last, i);
-      if (res.ec == std::errc() && res.ptr == last) return JsonValue(i);
+      if (res.ec == std::errc() && res.ptr == last) {
+        out = JsonValue(i);
+        return;
+      }
       // Beyond 64 bits: kept as a float, as standard JSON readers do.
     }
     double d = 0;
     auto res = std::from_chars(first, last, d);
     if (res.ec != std::errc() || res.ptr != last) Fail("number out of range", start);
-    return JsonValue(d);
+    out = JsonValue(d);
   }
 
   std::string_view text_;
