@@ -10,6 +10,11 @@
 #include "codec/Invariant.h"
 #include "codec/Json.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// glibc keeps the LOCPATH list of a setlocale call until exit; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+#endif
+
 namespace Kelvarin::Codec {
 namespace {
 
