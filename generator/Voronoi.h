@@ -6,13 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace Kelvarin::Hex::Generator {
 
-struct Point {
-  float x = 0;
-  float y = 0;
-  constexpr bool operator==(const Point&) const = default;
-};
+using Point = Kelvarin::Engine::Vec2;
 
 struct Rect {
   float x = 0;

@@ -84,7 +84,7 @@ void Graph::BuildGraph(std::span<const Point> points, const Kelvarin::Hex::Gener
     e.v1 = MakeCorner(ve.p1);
     e.d0 = centerOf(ve.site0);
     e.d1 = centerOf(ve.site1);
-    if (e.v0 && e.v1) e.midpoint = Point{(e.v0->point.x + e.v1->point.x) * 0.5f, (e.v0->point.y + e.v1->point.y) * 0.5f};
+    if (e.v0 && e.v1) e.midpoint = Point{(ve.p0->x + ve.p1->x) * 0.5f, (ve.p0->y + ve.p1->y) * 0.5f};
 
     if (e.d0) AddUnique(e.d0->borders, &e);
     if (e.d1) AddUnique(e.d1->borders, &e);
@@ -274,9 +274,9 @@ void Graph::CreateRivers() {
     Corner* q = &corners[static_cast<std::size_t>(rnd.NextIntRange(0, last))];
     const double e = q->elevation;
     if (q->ocean || e < 0.3 || e > 0.9) continue;
-    // Ocean corners sit at sea level with each other as equal downslopes, so a walk
-    // that reaches one ends there instead of bouncing between them.
-    while (!q->coast && !q->ocean) {
+    // Land corners never neighbour ocean corners (the flood has made every water polygon
+    // around them ocean), so the walk meets the coast before it could reach the sea.
+    while (!q->coast) {
       Corner* down = q->downslope;
       if (down == q) break;
       if (Edge* edge = lookupEdgeFromCorner(q, down)) edge->river += 1;
