@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/TemporaryEnums.h"
+#include "model/Enums.h"
 
 namespace Kelvarin::Hex::Utils {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "generator/Random.h"
-#include "generator/TemporaryEnums.h"
+#include "model/Enums.h"
 #include "generator/Voronoi.h"
 #include "generator/map/IslandShape.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "generator/TemporaryEnums.h"
+#include "model/Enums.h"
 #include "generator/Voronoi.h"
 
 namespace Kelvarin::Shared::Hex::Generator::Map {
