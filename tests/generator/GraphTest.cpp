@@ -209,6 +209,32 @@ TEST(Graph, SquareAndRoundAreLandInsideAnOceanRim) {
   }
 }
 
+TEST(Graph, LakeThresholdDecidesWaterPolygons) {
+  // 0: every polygon counts as water and the flood makes all of it ocean. Above 1: no
+  // polygon has enough water corners, so only the rim is water.
+  for (auto shape : {HexIslandShapeEnum::Perlin, HexIslandShapeEnum::Radial}) {
+    for (float threshold : {0.0f, 2.0f}) {
+      auto points = IslandPoints(16, 16);
+      Voronoi vd(points, {0, 0, 128, 128}, 4);
+      Map::Graph g(points, vd, 128, 128, threshold, HexIslandSizeEnum::Medium, 4, shape, 20, 1.5f);
+      for (const auto& c : g.centers) {
+        if (threshold == 0.0f) {
+          EXPECT_TRUE(c.ocean) << Name(shape) << " polygon " << c.index;
+        } else {
+          EXPECT_EQ(c.water, c.border) << Name(shape) << " polygon " << c.index;
+        }
+      }
+    }
+  }
+}
+
+TEST(Graph, SetsTheSharedIslandFactor) {
+  Island perlin(8, 8, HexIslandSizeEnum::Small, HexIslandShapeEnum::Perlin, 1);
+  EXPECT_EQ(Map::IslandShape::ISLAND_FACTOR, 0.35f);
+  Island radial(8, 8, HexIslandSizeEnum::Small, HexIslandShapeEnum::Radial, 1);
+  EXPECT_EQ(Map::IslandShape::ISLAND_FACTOR, 1.5f);
+}
+
 TEST(Graph, LakesStayApartFromTheOcean) {
   // Radial islands have an inner ring of water; some seeds close it off from the sea.
   int lakes = 0;
