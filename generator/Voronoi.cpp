@@ -73,11 +73,11 @@ bool Clip(D2 o, D2 d, double t0, double t1, const Rect& box, std::optional<Point
 }
 
 // Keeps the part of a convex polygon where |p - a| <= |p - b|.
-std::vector<D2> CutByBisector(const std::vector<D2>& poly, D2 a, D2 b) {
+void CutByBisector(const std::vector<D2>& poly, D2 a, D2 b, std::vector<D2>& out) {
   const D2 n{b.x - a.x, b.y - a.y};
   const D2 m{(a.x + b.x) / 2, (a.y + b.y) / 2};
   auto side = [&](D2 p) { return (p.x - m.x) * n.x + (p.y - m.y) * n.y; };
-  std::vector<D2> out;
+  out.clear();
   for (std::size_t i = 0; i < poly.size(); ++i) {
     D2 p = poly[i], q = poly[(i + 1) % poly.size()];
     double sp = side(p), sq = side(q);
@@ -87,7 +87,6 @@ std::vector<D2> CutByBisector(const std::vector<D2>& poly, D2 a, D2 b) {
       out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -154,9 +153,13 @@ std::vector<Point> Voronoi::Region(Point site) const {
   const int i = it->second;
   const double x0 = box_.x, y0 = box_.y, x1 = double(box_.x) + box_.width, y1 = double(box_.y) + box_.height;
   std::vector<D2> poly{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  std::vector<D2> next;
+  poly.reserve(16);
+  next.reserve(16);
   const D2 a{sites_[i].x, sites_[i].y};
   for (int j : neighbours_[i]) {
-    poly = CutByBisector(poly, a, {sites_[j].x, sites_[j].y});
+    CutByBisector(poly, a, {sites_[j].x, sites_[j].y}, next);
+    poly.swap(next);
     if (poly.empty()) break;
   }
   std::vector<Point> out;

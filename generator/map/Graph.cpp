@@ -64,11 +64,18 @@ Graph::Graph(std::span<const Point> points, const Kelvarin::Hex::Generator::Voro
 }
 
 void Graph::BuildGraph(std::span<const Point> points, const Kelvarin::Hex::Generator::Voronoi& voronoi) {
+  // Corner keys run from 0 to Width + 1 for a diagram clipped to the graph's box.
+  if (Width >= 0 && Width < (1 << 20)) _cornerBuckets.resize(static_cast<std::size_t>(Width) + 2);
   std::unordered_map<std::uint64_t, Center*> centerAt;
+  centerAt.reserve(points.size());
   for (const Point& p : points) {
     Center& c = centers.emplace_back();
     c.index = static_cast<int>(centers.size()) - 1;
     c.point = p;
+    // Hex cells have six sides; reserving once saves most of the graph's allocations.
+    c.neighbors.reserve(8);
+    c.borders.reserve(8);
+    c.corners.reserve(8);
     centerAt[PointKey(p)] = &c;  // a later equal point takes over
   }
   for (const Center& c : centers) voronoi.Region(c.point);
@@ -117,9 +124,9 @@ Corner* Graph::MakeCorner(const std::optional<Point>& point) {
   // Ends computed for different edges meet within rounding; the key window catches
   // neighbours whose integer part of x differs by one.
   for (int key = static_cast<int>(p.x - 1.0f); key <= static_cast<int>(p.x + 1.0f); ++key) {
-    auto it = _cornerMap.find(key);
-    if (it == _cornerMap.end()) continue;
-    for (Corner* c : it->second) {
+    const std::vector<Corner*>* bucket = CornersAtKey(key, false);
+    if (!bucket) continue;
+    for (Corner* c : *bucket) {
       const float dx = p.x - c->point.x;
       const float dy = p.y - c->point.y;
       if (static_cast<double>(dx * dx + dy * dy) < 1e-6) return c;
@@ -128,9 +135,19 @@ Corner* Graph::MakeCorner(const std::optional<Point>& point) {
   Corner& c = corners.emplace_back();
   c.index = static_cast<int>(corners.size()) - 1;
   c.point = p;
+  c.touches.reserve(4);
+  c.protrudes.reserve(4);
+  c.adjacent.reserve(4);
   c.border = p.x == 0 || p.y == 0 || p.x == static_cast<float>(Width) || p.y == static_cast<float>(Height);
-  _cornerMap[static_cast<int>(p.x)].push_back(&c);
+  CornersAtKey(static_cast<int>(p.x), true)->push_back(&c);
   return &c;
+}
+
+std::vector<Corner*>* Graph::CornersAtKey(int key, bool create) {
+  if (key >= 0 && static_cast<std::size_t>(key) < _cornerBuckets.size()) return &_cornerBuckets[static_cast<std::size_t>(key)];
+  if (create) return &_cornerOverflow[key];
+  auto it = _cornerOverflow.find(key);
+  return it == _cornerOverflow.end() ? nullptr : &it->second;
 }
 
 void Graph::AssignCornerElevations() {

@@ -110,8 +110,11 @@ class Graph {
 
   Kelvarin::Shared::Utils::Random rnd;
   ShapePredicate inside;
-  // Corners by the integer part of their x, each list in creation order.
-  std::unordered_map<int, std::vector<Corner*>> _cornerMap;
+  // Corners by the integer part of their x, each list in creation order: a bucket per
+  // key across the box, a hash map for any key beyond it.
+  std::vector<Corner*>* CornersAtKey(int key, bool create);
+  std::vector<std::vector<Corner*>> _cornerBuckets;
+  std::unordered_map<int, std::vector<Corner*>> _cornerOverflow;
 };
 
 }  // namespace Kelvarin::Shared::Hex::Generator::Map

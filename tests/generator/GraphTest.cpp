@@ -272,6 +272,24 @@ TEST(Graph, LookupEdgeFromCorner) {
   }
 }
 
+TEST(Graph, CornersAreSharedWhateverTheBoxSize) {
+  // Ends of neighbouring edges meet in one corner, also where corners lie beyond the
+  // width the graph was given.
+  auto points = IslandPoints(12, 12);
+  Voronoi vd(points, {0, 0, 96, 96});
+  Map::Graph full(points, vd, 96, 96, 0.3f, HexIslandSizeEnum::Small, 1, HexIslandShapeEnum::Square, 20, 1.5f);
+  Map::Graph narrow(points, vd, 40, 96, 0.3f, HexIslandSizeEnum::Small, 1, HexIslandShapeEnum::Square, 20, 1.5f);
+  ASSERT_EQ(full.corners.size(), narrow.corners.size());
+  for (std::size_t i = 0; i < full.corners.size(); ++i) {
+    EXPECT_EQ(full.corners[i].point, narrow.corners[i].point);
+    EXPECT_EQ(full.corners[i].adjacent.size(), narrow.corners[i].adjacent.size());
+  }
+  // Every corner of an interior hex cell is shared by three cells.
+  std::size_t threeWay = 0;
+  for (const auto& q : full.corners) threeWay += q.touches.size() == 3;
+  EXPECT_GT(threeWay, full.corners.size() / 2);
+}
+
 TEST(Graph, TinyInputsStayFinite) {
   {
     std::vector<Point> none;
