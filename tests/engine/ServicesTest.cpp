@@ -212,7 +212,7 @@ TEST(Assets, ResolveByResourcePath) {
   WriteRaw(dir / "secret.txt", "outside");
   Assets assets(dir / "data");
   struct Case {
-    const char* path;
+    std::string path;
     std::optional<std::string> text;
   };
   const Case cases[] = {
@@ -225,7 +225,7 @@ TEST(Assets, ResolveByResourcePath) {
       {"", std::nullopt},
       {"../secret.txt", std::nullopt},
       {"Maps/../../secret", std::nullopt},
-      {(dir / "secret.txt").c_str(), std::nullopt},
+      {(dir / "secret.txt").string(), std::nullopt},
       {"Translations", std::nullopt},  // a folder is not a text asset
   };
   for (const Case& c : cases) EXPECT_EQ(assets.LoadText(c.path), c.text) << c.path;
