@@ -1,6 +1,7 @@
 #pragma once
 
 // A component that writes down what happens to it, "what@frame", for order checks.
+// Declare the Journal before the Engine: components write to it until the engine goes.
 
 #include <string>
 #include <vector>
