@@ -5,6 +5,8 @@ set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
 status=0
+# UB findings are reported as recoverable by default; make them fail the run.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 for exe in "$build"/fuzz/fuzz_*; do
   [ -x "$exe" ] || continue
   name=$(basename "$exe"); name=${name#fuzz_}
@@ -14,11 +16,12 @@ for exe in "$build"/fuzz/fuzz_*; do
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
   [ -f "$dict" ] && args+=(-dict="$dict")
   echo "== fuzz $name for ${seconds}s"
+  rc=0
   if [ -d "$corpus" ]; then
-    "$exe" "${args[@]}" -artifact_prefix="$scratch/" "$scratch" "$corpus" || status=1
+    "$exe" "${args[@]}" -artifact_prefix="$scratch/" "$scratch" "$corpus" || rc=1
   else
-    "$exe" "${args[@]}" -artifact_prefix="$scratch/" "$scratch" || status=1
+    "$exe" "${args[@]}" -artifact_prefix="$scratch/" "$scratch" || rc=1
   fi
-  if [ $status -ne 0 ]; then echo "fuzz $name failed; artifacts in $scratch" >&2; else rm -rf "$scratch"; fi
+  if [ $rc -ne 0 ]; then status=1; echo "fuzz $name failed; artifacts in $scratch" >&2; else rm -rf "$scratch"; fi
 done
 exit $status

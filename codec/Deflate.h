@@ -1,0 +1,23 @@
+#pragma once
+// Raw DEFLATE (RFC 1951 blocks, no zlib or gzip header or checksum): saved games, the
+// party copies of a networked end of turn and chat texts travel in this form.
+// Failures throw CodecError.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "codec/Bytes.h"
+#include "codec/Error.h"
+
+namespace Kelvarin::Codec {
+
+// Fastest level. Text is taken as its UTF-8 bytes; nothing (no byte-order mark) is added.
+Bytes DeflateRaw(std::string_view text);
+Bytes DeflateRaw(ByteSpan bytes);
+
+// Accepts any conforming raw stream. Refuses a stream that would inflate to more than
+// maxOutput bytes, a truncated stream, and bytes after the final block.
+Bytes InflateRaw(ByteSpan compressed, std::size_t maxOutput);
+std::string InflateRawText(ByteSpan compressed, std::size_t maxOutput);
+
+}  // namespace Kelvarin::Codec

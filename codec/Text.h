@@ -1,0 +1,20 @@
+#pragma once
+// Text helpers shared by files, logs and the protocol.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "codec/Error.h"
+
+namespace Kelvarin::Codec {
+
+// The text without a leading UTF-8 byte-order mark (files from other tools may carry one).
+std::string_view Utf8StripBom(std::string_view text);
+
+// UTC time as "yyyy-MM-dd HH:mm:ss" (log lines, party dates).
+std::string FormatUtcTime(std::chrono::system_clock::time_point time);
+// Exactly that form, read as UTC; anything else (a missing field, a 31st of April)
+// throws CodecError.
+std::chrono::system_clock::time_point ParseUtcTime(std::string_view text);
+
+}  // namespace Kelvarin::Codec
