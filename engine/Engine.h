@@ -1,0 +1,213 @@
+#pragma once
+
+// The engine context: owns the scene objects, the frame loop, time, routines, the
+// random generator, templates and scenes. One Engine per game; tests create their own
+// (each starts empty, with a fresh clock and generator, so nothing leaks between tests).
+//
+// Frame phases, in order, every frame:
+//   1. input          the backend gathers input
+//   2. first frame    OnStart of components enabled since the last frame
+//   3. update         OnUpdate of every enabled component on an active object
+//   4. routines       routines waiting for the next frame, seconds or a condition
+//   5. late update    OnLateUpdate (lazy rebuilds, inertia)
+//   6. draw           the backend draws (nothing when headless)
+//   7. end of frame   routines waiting for the end of the frame
+//   8. clean-up       pending destructions, then a requested scene load
+// Components are called in the order they were added. Components added during a phase
+// join in from the next frame.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Log.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/Routine.h"
+#include "engine/Templates.h"
+#include "engine/Time.h"
+
+namespace Kelvarin::Engine {
+
+struct EngineConfig {
+  // Default: a headless backend with a 1/60 s step.
+  std::unique_ptr<Backend> backend;
+  // Default: an engine-owned log writing to standard error. Must outlive the engine.
+  Log* log = nullptr;
+  std::int32_t randomSeed = 0;
+};
+
+// Platform switches that the game sets; kept so that backends can honour them.
+struct AppSwitches {
+  int targetFrameRate = -1;  // -1: the platform's default
+  bool screenNeverSleeps = false;
+  int antiAliasing = 0;  // samples; 0 off
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The most recently constructed engine still alive, for code that is not a component
+  // (model records drawing random numbers, say). nullptr when there is none.
+  static Engine* Current();
+
+  // ---- objects ----
+  // A new, empty, active object; a root unless a parent is given (placed at the
+  // parent's origin).
+  Object& CreateObject(std::string name = "Object", Object* parent = nullptr);
+  std::size_t RootCount() const { return roots_.size(); }
+  std::vector<Object*> Roots() const;
+  Object* FindRoot(std::string_view name) const;
+  // Deferred to the end of the frame; nullptr and repeated calls are fine.
+  void Destroy(Object* object);
+  void Destroy(Component* component);
+  // Every component of type T, in creation order.
+  template <class T>
+  std::vector<T*> FindComponents(bool includeInactive = false) const;
+  template <class T>
+  T* FindComponent(bool includeInactive = false) const;
+
+  // ---- templates ----
+  void RegisterTemplate(std::string name, TemplateBuilder builder);
+  void RegisterTemplate(std::string name, TemplateNode node);
+  bool HasTemplate(std::string_view name) const;
+  // Lets data-built templates name the component type T.
+  template <class T>
+  void RegisterComponentType(std::string typeName) {
+    componentTypes_[std::move(typeName)] = [](Object& o) -> Component& {
+      return o.AddComponent<T>();
+    };
+  }
+  // A new instance of the template under `parent`, keeping the template's local
+  // placement. An unknown name gives an empty handle (and a warning in the log).
+  ObjectHandle Instantiate(std::string_view name, Object* parent = nullptr);
+  // A new instance at a world position and rotation, under `parent` if given.
+  ObjectHandle Instantiate(std::string_view name, Vec3 position, Quat rotation,
+                           Object* parent = nullptr);
+
+  // ---- scenes ----
+  // `build` creates the scene's objects. Their callbacks run once it has returned.
+  void RegisterScene(std::string name, std::function<void(Engine&)> build);
+  bool HasScene(std::string_view name) const;
+  // At the end of the current frame (or of the next frame when called between frames):
+  // destroys every root not kept across scene loads, then builds the scene. Returns
+  // false, changing nothing, for an unknown name.
+  bool LoadScene(std::string_view name);
+  const std::string& SceneName() const { return sceneName_; }
+
+  // ---- frame loop ----
+  void Frame();
+  void RunFrames(std::uint64_t count);
+  // Runs frames until `done` holds (tested before each frame) or maxFrames ran.
+  // Returns whether `done` held.
+  bool RunUntil(const std::function<bool()>& done, std::uint64_t maxFrames = 100000);
+  // Runs until Quit(), the backend asks to quit, or maxFrames (0: no limit) ran.
+  // Returns the number of frames run.
+  std::uint64_t Run(std::uint64_t maxFrames = 0);
+  void Quit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+  bool InFrame() const { return inFrame_; }
+
+  // ---- time ----
+  const FrameTime& Time() const { return time_; }
+  void SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+
+  // ---- services ----
+  RandomGenerator& Random() { return *random_; }
+  void SetRandom(std::unique_ptr<RandomGenerator> generator);
+  Log& GetLog() { return *log_; }
+  Backend& GetBackend() { return *backend_; }
+  RoutineScheduler& Routines() { return routines_; }
+  AppSwitches& Switches() { return switches_; }
+  // Frees assets nothing refers to any more; nothing to free while headless.
+  void FreeUnusedAssets() {}
+
+ private:
+  friend class Object;
+  friend class Component;
+
+  enum class Callback { Create, Enable, Disable, Start, Update, LateUpdate, Destroy };
+  void Invoke(Component& c, Callback which);
+
+  void Register(Component& c);
+  void Unregister(Component& c);
+  void AfterAttach(Component& c);
+  void AfterEnabledChanged(Component& c);
+  void Awaken(Component& c);
+  void NotifyEnable(Component& c);
+  void NotifyDisable(Component& c);
+  void SubtreeActivated(Object& root);
+  void ActivatePending();
+  void SubtreeDeactivated(Object& root);
+  void TearDown(Object& object);  // callbacks for a subtree about to be freed
+  std::unique_ptr<Object> Detach(Object& object);
+  std::vector<std::unique_ptr<Object>>& SiblingsOf(Object& object);
+  void FlushDestroys();
+  void DoSceneLoad(const std::string& name);
+  ObjectHandle Build(std::string_view name, Object* parent,
+                     const std::function<void(Object&)>& place);
+  void BuildNode(Object& object, const TemplateNode& node);
+  void CompactRegistry();
+
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<Log> ownedLog_;
+  Log* log_;
+  std::unique_ptr<RandomGenerator> random_;
+  FrameTime time_;
+  RoutineScheduler routines_;
+  AppSwitches switches_;
+
+  std::vector<std::unique_ptr<Object>> roots_;
+  std::vector<Component*> registry_;  // creation order; nullptr for removed ones
+  std::vector<ObjectHandle> pendingObjects_;
+  std::vector<Handle<Component>> pendingComponents_;
+
+  std::map<std::string, TemplateBuilder, std::less<>> templates_;
+  std::map<std::string, std::function<Component&(Object&)>, std::less<>> componentTypes_;
+  std::map<std::string, std::function<void(Engine&)>, std::less<>> scenes_;
+  std::string sceneName_;
+  std::optional<std::string> pendingScene_;
+
+  int buildDepth_ = 0;  // > 0 while a template or scene is built: callbacks wait
+  std::vector<ObjectHandle> pendingActivation_;  // touched while building
+  bool inFrame_ = false;
+  bool quitRequested_ = false;
+  bool tearingDown_ = false;
+  Engine* previousCurrent_ = nullptr;
+};
+
+template <class T>
+std::vector<T*> Engine::FindComponents(bool includeInactive) const {
+  std::vector<T*> out;
+  for (Component* c : registry_) {
+    if (!c) continue;
+    if (!includeInactive && !c->GetObject().ActiveInHierarchy()) continue;
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T>
+T* Engine::FindComponent(bool includeInactive) const {
+  for (Component* c : registry_) {
+    if (!c) continue;
+    if (!includeInactive && !c->GetObject().ActiveInHierarchy()) continue;
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace Kelvarin::Engine
