@@ -43,13 +43,22 @@ HexCoordinates HexCoordinates::FromPosition(Engine::Vec3 position) {
   return {ix, iz};
 }
 
-std::string HexCoordinates::ToString() const {
-  return "(" + std::to_string(X()) + ", " + std::to_string(Y()) + ", " + std::to_string(Z()) + ")";
+namespace {
+
+std::string Join(const HexCoordinates& c, const char* open, const char* separator,
+                 const char* close) {
+  std::string out(open);
+  out.append(std::to_string(c.X())).append(separator);
+  out.append(std::to_string(c.Y())).append(separator);
+  out.append(std::to_string(c.Z())).append(close);
+  return out;
 }
 
-std::string HexCoordinates::ToStringOnSeparateLines() const {
-  return std::to_string(X()) + "\n" + std::to_string(Y()) + "\n" + std::to_string(Z());
-}
+}  // namespace
+
+std::string HexCoordinates::ToString() const { return Join(*this, "(", ", ", ")"); }
+
+std::string HexCoordinates::ToStringOnSeparateLines() const { return Join(*this, "", "\n", ""); }
 
 void HexCoordinates::Save(BinaryWriter& writer) const {
   writer.WriteInt32(x);
