@@ -5,6 +5,7 @@
 
 #include "engine/Files.h"
 #include "generator/MapFile.h"
+#include "model/rules/RulesLoader.h"
 #include "tests/generator/TestWorld.h"
 
 namespace Kelvarin::Hex {
@@ -222,6 +223,42 @@ TEST(MapFileParse, NeighboursWrapEastWestButNotNorthSouth) {
   EXPECT_EQ(MapNeighbor({3, 2}, HexDirection::NW, 8, 8), (MapCellPos{2, 3}));
   EXPECT_FALSE(MapNeighbor({3, 7}, HexDirection::NE, 8, 8));
   EXPECT_FALSE(MapNeighbor({3, 0}, HexDirection::SE, 8, 8));
+}
+
+}  // namespace
+}  // namespace Kelvarin::Hex
+
+namespace Kelvarin::Hex {
+namespace {
+
+// Every world size the rules offer has both built-in maps, and they load in a game.
+TEST(BuiltInMaps, EverySizeOfEveryMapLoads) {
+  std::shared_ptr<Game::GameData> shipped =
+      Game::LoadGameData(std::filesystem::path(VDN_SOURCE_DIR) / "data" / "rules");
+  int loaded = 0;
+  for (const HexWorldSize& size : shipped->worldSizes) {
+    if (size.size == HexWorldSizeEnum::Custom) continue;
+    for (HexWorldTypeEnum type : {HexWorldTypeEnum::Europe, HexWorldTypeEnum::Earth}) {
+      HexWorldParam p;
+      p.worldType = type;
+      p.xSize = size.xSize;
+      p.zSize = size.zSize;
+      p.resourceAmount = 25;
+      Testing::TestWorld w(p);
+      w.Generator().assets = Engine::Assets(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+      ASSERT_TRUE(w.Generate());
+      const std::string where = BuiltInMapResource(type, size.xSize, size.zSize);
+      ASSERT_EQ(w.Generator().lastError, "") << where;
+      EXPECT_FALSE(w.Generator().startingPoints.empty()) << where;
+      WorldSummary s = Summarize(w.Grid());
+      EXPECT_GT(s.biomeCells[static_cast<int>(HexBiomeEnum::Plain)] +
+                    s.biomeCells[static_cast<int>(HexBiomeEnum::Grassland)], 0) << where;
+      EXPECT_GT(s.biomeCells[static_cast<int>(HexBiomeEnum::DeepOcean)], 0) << where;
+      EXPECT_FLOAT_EQ(w.Generator().GenerationProgression(), 1.0f) << where;
+      ++loaded;
+    }
+  }
+  EXPECT_EQ(loaded, 8);
 }
 
 }  // namespace
