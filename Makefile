@@ -1,7 +1,7 @@
 # The two commands of the README (`make run`, `make test`) do all set-up themselves:
 # missing Debian packages are installed, the build is configured once and rebuilt
 # incrementally. SAN=1 selects the address + undefined-behaviour sanitizer build.
-.PHONY: run test bench fuzz fuzz-run deps build clean
+.PHONY: run test bench fuzz fuzz-run deps configure build clean
 
 JOBS  ?= $(shell nproc)
 ARGS  ?=
@@ -19,10 +19,11 @@ endif
 deps:
 	@scripts/install-deps.sh build
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+# Configuring every time is cheap and picks up source folders added since the last run.
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >$(BUILD).configure.log 2>&1 || { cat $(BUILD).configure.log; exit 1; }
 
-build: deps $(BUILD)/build.ninja
+build: configure
 	@scripts/check-layers.sh
 	cmake --build $(BUILD) -j $(JOBS)
 

@@ -1,17 +1,10 @@
-#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "engine/Version.h"
+#include "app/Cli.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::cout << "vdn " << Kelvarin::Engine::kVersion << "\n";
-      return 0;
-    }
-  }
-  std::cout << "vdn " << Kelvarin::Engine::kVersion << "\n"
-            << "A turn-based strategy game on a wrapping hex map of islands.\n"
-            << "Usage: vdn [--version] [--help]\n";
-  return 0;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return Kelvarin::App::Main(args, Kelvarin::Engine::SystemEnvironment(), std::cout, std::cerr);
 }

@@ -46,6 +46,8 @@ class Component : public Tracked {
   // Starts a routine owned by this component; it runs at once to its first co_await.
   // On an inactive object nothing starts and the handle is empty (logged).
   RoutineHandle StartRoutine(Routine routine, std::string_view name = {});
+  // Stops one of this component's routines (others' are left alone). A routine that
+  // stops itself runs on to its next co_await and ends there.
   void StopRoutine(const RoutineHandle& handle);
   void StopAllRoutines();
 

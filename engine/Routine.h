@@ -22,6 +22,10 @@
 //   co_await OtherRoutine();     runs another routine inside this one, to its end
 //   co_await handle;             waits until a separately started routine has ended
 //
+// A routine's parameters are copied into its frame, but a lambda's captures are not:
+// write routines as member or free functions taking what they need as parameters
+// (a capturing lambda would leave the routine reading a dead lambda object).
+//
 // An exception escaping a routine ends it; the engine logs it with the routine's owner
 // and the frame loop goes on. An exception escaping a nested routine reaches the
 // co_await that runs it, where the caller may catch it.

@@ -1,0 +1,168 @@
+#include "app/Cli.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "engine/Engine.h"
+#include "engine/Version.h"
+
+namespace Kelvarin::App {
+
+namespace {
+
+bool ParseCount(const std::string& text, std::uint64_t& out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+void PrintHelp(std::ostream& out) {
+  out << "vdn " << Engine::kVersion << "\n"
+      << "A turn-based strategy game on a wrapping hex map of islands.\n\n"
+      << "Usage: vdn [options] [command [arguments...]]\n\n"
+      << "Options:\n"
+      << "  --help           show this text\n"
+      << "  --version        print the version\n"
+      << "  --headless       run without a window (also when no display is available)\n"
+      << "  --frames N       stop after N frames\n"
+      << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
+      << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n\n"
+      << "Commands:\n";
+  for (const Command& c : Commands()) out << "  " << c.name << std::string(17 - c.name.size(), ' ') << c.summary << "\n";
+}
+
+int RunGame(Context& ctx) {
+  const Options& o = ctx.options;
+  if (!o.commandArgs.empty()) {
+    ctx.err << "vdn run: unexpected argument '" << o.commandArgs.front() << "'\n";
+    return 2;
+  }
+  Engine::Folders folders = Engine::ResolveFolders(ctx.env, o.dataDir);
+  ctx.out << "vdn " << Engine::kVersion << "\n";
+  if (o.headless || NoDisplay(ctx.env))
+    ctx.out << "mode: headless\n";
+  else
+    ctx.out << "mode: headless (no windowed backend in this build)\n";
+  ctx.out << "data folder: " << folders.data.string() << "\n"
+          << "config folder: " << folders.config.string() << "\n"
+          << "engine: scene objects, components, step routines, templates, scenes,\n"
+          << "        random generator, preferences, secret store, text assets, log\n";
+
+  Engine::Engine engine;
+  if (o.frames) {
+    std::uint64_t ran = engine.Run(*o.frames);
+    ctx.out << "ran " << ran << " frame(s), " << engine.Time().time << " s of game time\n";
+    return 0;
+  }
+  if (!engine.HasScene("MainMenu")) {
+    ctx.out << "no game scenes in this build yet; nothing to play "
+               "(--frames N runs the empty frame loop)\n";
+    return 0;
+  }
+  engine.LoadScene("MainMenu");
+  engine.Run();
+  return 0;
+}
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"run", "start the game (the default)", RunGame},
+  };
+  return commands;
+}
+
+bool NoDisplay(const Engine::Environment& env) {
+  return !env("DISPLAY") && !env("WAYLAND_DISPLAY");
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (!o.command.empty()) {
+      o.commandArgs.push_back(arg);
+      continue;
+    }
+    if (arg.rfind("--", 0) != 0) {
+      o.command = arg;
+      continue;
+    }
+    std::optional<std::string> inlineValue;
+    if (auto eq = arg.find('='); eq != std::string::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    auto value = [&]() -> std::optional<std::string> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+    bool takesValue = arg == "--frames" || arg == "--data-dir";
+    if (inlineValue && !takesValue) {
+      r.error = "option " + arg + " takes no value";
+      return r;
+    }
+    if (arg == "--help") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--frames") {
+      auto v = value();
+      std::uint64_t n = 0;
+      if (!v || !ParseCount(*v, n)) {
+        r.error = "--frames needs a number of frames";
+        return r;
+      }
+      o.frames = n;
+    } else if (arg == "--data-dir") {
+      auto v = value();
+      if (!v || v->empty()) {
+        r.error = "--data-dir needs a folder";
+        return r;
+      }
+      o.dataDir = *v;
+    } else {
+      r.error = "unknown option " + arg;
+      return r;
+    }
+  }
+  return r;
+}
+
+int Main(const std::vector<std::string>& args, const Engine::Environment& env, std::ostream& out,
+         std::ostream& err) {
+  ParseResult parsed = ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    err << "vdn: " << parsed.error << " (see vdn --help)\n";
+    return 2;
+  }
+  const Options& o = parsed.options;
+  if (o.help) {
+    PrintHelp(out);
+    return 0;
+  }
+  if (o.version) {
+    out << "vdn " << Engine::kVersion << "\n";
+    return 0;
+  }
+  std::string name = o.command.empty() ? "run" : o.command;
+  for (const Command& c : Commands()) {
+    if (c.name != name) continue;
+    Context ctx{o, env, out, err};
+    try {
+      return c.run(ctx);
+    } catch (const std::exception& e) {
+      err << "vdn " << name << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+  err << "vdn: unknown command '" << name << "' (see vdn --help)\n";
+  return 2;
+}
+
+}  // namespace Kelvarin::App

@@ -1,0 +1,60 @@
+#pragma once
+
+// The command line of `vdn`:  vdn [options] [command [command arguments...]]
+// Options come before the command; whatever follows the command belongs to it, so later
+// commands (a world generator, say) parse their own arguments.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Paths.h"
+
+namespace Kelvarin::App {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  std::optional<std::uint64_t> frames;
+  std::optional<std::string> dataDir;
+  std::string command;  // empty: "run"
+  std::vector<std::string> commandArgs;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the line was understood
+};
+
+// `args` without the program name.
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// What a command gets to work with.
+struct Context {
+  const Options& options;
+  const Engine::Environment& env;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+struct Command {
+  std::string name;
+  std::string summary;
+  std::function<int(Context&)> run;
+};
+
+// The commands `vdn` knows, "run" first.
+const std::vector<Command>& Commands();
+
+// No display to open a window on ($DISPLAY and $WAYLAND_DISPLAY unset)?
+bool NoDisplay(const Engine::Environment& env);
+
+// The whole program; returns the exit status (0 fine, 1 failed, 2 bad command line).
+int Main(const std::vector<std::string>& args, const Engine::Environment& env, std::ostream& out,
+         std::ostream& err);
+
+}  // namespace Kelvarin::App

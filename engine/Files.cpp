@@ -1,0 +1,62 @@
+#include "engine/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+namespace Kelvarin::Engine {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return s.str();
+}
+
+bool EnsureDirectory(const fs::path& path, bool privateFolder) {
+  if (path.empty()) return true;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return true;
+  if (!fs::create_directories(path, ec) && !fs::is_directory(path, ec)) return false;
+  if (privateFolder) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+  return fs::is_directory(path, ec);
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view content, bool privateFile) {
+  if (!EnsureDirectory(path.parent_path(), privateFile)) return false;
+  static std::atomic<unsigned> counter{0};
+  fs::path temp = path;
+  temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  privateFile ? 0600 : 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace Kelvarin::Engine

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "app/Cli.h"
+
+namespace Kelvarin::App {
+namespace {
+
+TEST(CommandLine, Parsing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // substring, empty: success
+    bool headless;
+    std::optional<std::uint64_t> frames;
+    std::optional<std::string> dataDir;
+    std::string command;
+    std::vector<std::string> commandArgs;
+  };
+  const Case cases[] = {
+      {{}, "", false, {}, {}, "", {}},
+      {{"--headless", "--frames", "30"}, "", true, 30, {}, "", {}},
+      {{"--frames=0", "--data-dir=/x y"}, "", false, 0, "/x y", "", {}},
+      {{"--data-dir", "d", "generate", "--frames", "9"}, "", false, {}, "d", "generate",
+       {"--frames", "9"}},
+      {{"--frames"}, "--frames needs", false, {}, {}, "", {}},
+      {{"--frames", "-3"}, "--frames needs", false, {}, {}, "", {}},
+      {{"--frames", "12abc"}, "--frames needs", false, {}, {}, "", {}},
+      {{"--data-dir="}, "--data-dir needs", false, {}, {}, "", {}},
+      {{"--headless=yes"}, "takes no value", false, {}, {}, "", {}},
+      {{"--fast"}, "unknown option --fast", false, {}, {}, "", {}},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (auto& a : c.args) line += a + " ";
+    ParseResult r = ParseCommandLine(c.args);
+    if (!c.error.empty()) {
+      EXPECT_NE(r.error.find(c.error), std::string::npos) << line << " -> " << r.error;
+      continue;
+    }
+    EXPECT_EQ(r.error, "") << line;
+    EXPECT_EQ(r.options.headless, c.headless) << line;
+    EXPECT_EQ(r.options.frames, c.frames) << line;
+    EXPECT_EQ(r.options.dataDir, c.dataDir) << line;
+    EXPECT_EQ(r.options.command, c.command) << line;
+    EXPECT_EQ(r.options.commandArgs, c.commandArgs) << line;
+  }
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome Call(std::vector<std::string> args, std::map<std::string, std::string> vars = {}) {
+  Engine::Environment env = [vars](std::string_view n) -> std::optional<std::string> {
+    auto it = vars.find(std::string(n));
+    return it == vars.end() ? std::nullopt : std::optional(it->second);
+  };
+  std::ostringstream out, err;
+  int status = Main(args, env, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CommandLine, ProgramResults) {
+  Outcome version = Call({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vdn ", 0), 0u);
+
+  Outcome help = Call({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
+  EXPECT_NE(help.out.find("run"), std::string::npos);
+
+  EXPECT_EQ(Call({"--bogus"}).status, 2);
+  Outcome unknown = Call({"conquer"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown command 'conquer'"), std::string::npos);
+  EXPECT_EQ(Call({"run", "extra"}).status, 2);
+
+  Outcome frames = Call({"--frames", "6", "--data-dir", "/tmp/vdn-cli-test"}, {{"HOME", "/h"}});
+  EXPECT_EQ(frames.status, 0);
+  EXPECT_NE(frames.out.find("mode: headless\n"), std::string::npos);  // no display set
+  EXPECT_NE(frames.out.find("data folder: /tmp/vdn-cli-test"), std::string::npos);
+  EXPECT_NE(frames.out.find("ran 6 frame(s)"), std::string::npos);
+
+  Outcome windowed = Call({}, {{"HOME", "/h"}, {"DISPLAY", ":0"}, {"VDN_DATA_DIR", "/games"}});
+  EXPECT_EQ(windowed.status, 0);
+  EXPECT_NE(windowed.out.find("no windowed backend"), std::string::npos);
+  EXPECT_NE(windowed.out.find("data folder: /games"), std::string::npos);
+  EXPECT_NE(windowed.out.find("nothing to play"), std::string::npos);
+}
+
+TEST(CommandLine, NoDisplay) {
+  auto env = [](std::map<std::string, std::string> vars) {
+    return Engine::Environment([vars](std::string_view n) -> std::optional<std::string> {
+      auto it = vars.find(std::string(n));
+      return it == vars.end() ? std::nullopt : std::optional(it->second);
+    });
+  };
+  EXPECT_TRUE(NoDisplay(env({})));
+  EXPECT_FALSE(NoDisplay(env({{"DISPLAY", ":1"}})));
+  EXPECT_FALSE(NoDisplay(env({{"WAYLAND_DISPLAY", "wayland-0"}})));
+}
+
+}  // namespace
+}  // namespace Kelvarin::App
