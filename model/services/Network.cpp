@@ -1,7 +1,9 @@
 // The network half of Utils: address mapping and the device's interfaces.
+// The kernel's own headers for the interface flags and hardware types: the layer check
+// reads any "net/" include as the game's network folder.
 #include <ifaddrs.h>
-#include <net/if.h>
-#include <net/if_arp.h>
+#include <linux/if.h>
+#include <linux/if_arp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
