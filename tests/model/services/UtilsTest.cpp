@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "codec/Error.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::Utils {
 namespace {
@@ -284,6 +285,43 @@ TEST(UtilsShift, Properties) {
     // of the shortened list, so it cannot end up last.
     EXPECT_NE(v.back(), n - 1);
   }
+}
+
+}  // namespace
+}  // namespace Kelvarin::Utils
+
+namespace Kelvarin::Utils {
+namespace {
+
+// Stands for the script that asks for a scene; it lives across the load.
+class SceneSwitcher : public Engine::Component {
+ public:
+  Engine::RoutineHandle Go(std::string scene) {
+    return StartRoutine(Utils::LoadSceneAsync(GetEngine(), std::move(scene)), "load");
+  }
+};
+
+TEST(UtilsLoadSceneAsync, EndsOnceTheSceneRuns) {
+  Engine::Engine engine;
+  engine.RegisterScene("MainMenu", [](Engine::Engine& e) { e.CreateObject("Menu"); });
+  engine.RegisterScene("World", [](Engine::Engine& e) { e.CreateObject("Map"); });
+  engine.LoadScene("MainMenu");
+  engine.Frame();
+  Engine::Object& keeper = engine.CreateObject("Keeper");
+  keeper.KeepAcrossSceneLoads();
+  auto& switcher = keeper.AddComponent<SceneSwitcher>();
+
+  Engine::RoutineHandle load = switcher.Go("World");
+  EXPECT_TRUE(load.IsRunning());
+  engine.RunUntil([&] { return !load.IsRunning(); }, 10);
+  EXPECT_FALSE(load.IsRunning());
+  EXPECT_EQ(engine.SceneName(), "World");
+  EXPECT_NE(engine.FindRoot("Map"), nullptr);
+
+  Engine::RoutineHandle unknown = switcher.Go("Nowhere");
+  engine.RunUntil([&] { return !unknown.IsRunning(); }, 10);
+  EXPECT_FALSE(unknown.IsRunning());
+  EXPECT_EQ(engine.SceneName(), "World");
 }
 
 }  // namespace
