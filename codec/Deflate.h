@@ -18,6 +18,7 @@ Bytes DeflateRaw(ByteSpan bytes);
 // Accepts any conforming raw stream. Refuses a stream that would inflate to more than
 // maxOutput bytes, a truncated stream, and bytes after the final block.
 Bytes InflateRaw(ByteSpan compressed, std::size_t maxOutput);
+// The same, as UTF-8 text: the bytes as they are (no check, no byte-order mark removed).
 std::string InflateRawText(ByteSpan compressed, std::size_t maxOutput);
 
 }  // namespace Kelvarin::Codec

@@ -12,7 +12,7 @@ struct TextCase {
   const char* name;
   std::string json;
   std::string expected;
-  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.json; }
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class JsonTextTest : public testing::TestWithParam<TextCase> {};
@@ -142,7 +142,7 @@ struct MalformedCase {
   const char* name;
   std::string json;
   std::size_t offset;
-  friend void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.json.substr(0, 30); }
+  friend void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class JsonMalformedTest : public testing::TestWithParam<MalformedCase> {};
