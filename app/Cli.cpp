@@ -6,6 +6,8 @@
 #include "engine/Engine.h"
 #include "engine/Version.h"
 #include "app/GenerateCommand.h"
+#include "model/party/Party.h"
+#include "model/services/Global.h"
 
 namespace Kelvarin::App {
 
@@ -39,6 +41,10 @@ int RunGame(Context& ctx) {
     return 2;
   }
   Engine::Folders folders = Engine::ResolveFolders(ctx.env, o.dataDir);
+  // Saved games, the log and the device's lasting identifier live in the folders the
+  // command line and environment chose, never in a default baked into the model.
+  Game::Global::SetPersistentDataFolder(folders.data.string());
+  Game::SetDeviceIdentifierFolder(folders.config);
   ctx.out << "vdn " << Engine::kVersion << "\n";
   if (o.headless || NoDisplay(ctx.env))
     ctx.out << "mode: headless\n";

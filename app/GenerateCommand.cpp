@@ -1,5 +1,6 @@
 #include "app/GenerateCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <iomanip>
@@ -63,6 +64,9 @@ void SetIslandCounts(Hex::HexWorldParam& p, Engine::RandomGenerator& random) {
 std::optional<std::string> ParseGenerateOptions(const std::vector<std::string>& args, GenerateOptions& o) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    static const char* const known[] = {"--seed", "--size", "--type", "--climate", "--out"};
+    if (std::find(std::begin(known), std::end(known), arg) == std::end(known))
+      return "unknown option " + arg;
     if (i + 1 >= args.size()) return arg + " needs a value";
     const std::string& v = args[++i];
     if (arg == "--seed") {

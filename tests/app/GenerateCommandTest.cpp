@@ -26,6 +26,7 @@ TEST(GenerateCommand, Options) {
       {{"--climate", "Hot"}, "unknown climate"},
       {{"--out"}, "needs a value"},
       {{"--colour", "red"}, "unknown option"},
+      {{"--help"}, "unknown option --help"},
   };
   for (const Case& c : cases) {
     GenerateOptions o;
