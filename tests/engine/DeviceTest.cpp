@@ -18,7 +18,7 @@ TEST(DeviceUniqueIdentifier, LastsAcrossCallsAndReplacesGarbage) {
   EXPECT_EQ(first[14], '4');
   EXPECT_EQ(DeviceUniqueIdentifier(dir / "config"), first);
 
-  for (const std::string garbage : {std::string(), std::string("two words"),
+  for (const std::string& garbage : {std::string(), std::string("two words"),
                                     std::string(100, 'x'), std::string("\x01\x02")}) {
     ASSERT_TRUE(WriteFileAtomic(dir / "config/device-id", garbage));
     const std::string replaced = DeviceUniqueIdentifier(dir / "config");
