@@ -37,8 +37,8 @@ void Unit::RefreshRow() {
 }
 
 void Unit::SetPower(int value) {
-  if (player) player->powerScore += value - power_;
-  power_ = value;
+  if (player) player->powerScore += value - power;
+  power = value;
 }
 
 void Unit::SetMovePoints(int value) {

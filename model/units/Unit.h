@@ -43,6 +43,8 @@ class Unit : public Hex::HexUnit {
   int id = 0;
   const UnitType* type = nullptr;
   Player* player = nullptr;
+  // Attack strength. Write it through SetPower so that the owner's power score follows.
+  int power = 0;
   int defense = 0;
   UnitActionEnum currentAction = UnitActionEnum::None;
   Engine::Handle<Hex::HexCell> targetCell;
@@ -91,7 +93,7 @@ class Unit : public Hex::HexUnit {
   int transportCapacity = 0;
 
   // ---- properties ----
-  int Power() const { return power_; }
+  int Power() const { return power; }
   // The owner's power score follows.
   void SetPower(int value);
   int MovePoints() const { return movePoints_; }
@@ -202,7 +204,6 @@ class Unit : public Hex::HexUnit {
   std::vector<Hex::HexCell*> Reach() const;
   bool IsLandingPlace(const Hex::HexCell* cell) const;
 
-  int power_ = 0;
   int movePoints_ = 0;
   int currentMovePoints_ = 0;
   int hitPoints_ = 0;

@@ -27,7 +27,7 @@ std::string Unit::ToJson() const {
   w.Field("currentAction", static_cast<int>(currentAction));
   w.Field("armySize", armySize);
   if (const City* home = cityHome.Get()) w.Field("cityHomeId", home->id);
-  w.Field("power", power_);
+  w.Field("power", power);
   w.Field("defense", defense);
   w.Field("maxHP", hitPoints_);
   w.Field("currentHP", currentHitPoints_);

@@ -23,40 +23,20 @@ Player* TerritoryOwner(const Hex::HexCell* cell) { return OwnerOf(TerritoryCity(
 Player* CityOwnerOn(const Hex::HexCell* cell) { return cell ? OwnerOf(cell->city.Get()) : nullptr; }
 
 DiplomacyTypeEnum RelationOf(const Player& a, const Player* b) {
-  const Diplomacy* d = a.GetDiplomacy(b);
-  return d && d->diplomacy ? d->diplomacy->type : DiplomacyTypeEnum::Unknown;
+  if (!b || b == &a) return DiplomacyTypeEnum::Unknown;
+  const auto d = a.GetDiplomacy(*b);
+  return d ? d->Type() : DiplomacyTypeEnum::Unknown;
 }
 
 bool HasOpenBorders(const Player& a, const Player* b) {
-  const Diplomacy* d = a.GetDiplomacy(b);
+  if (!b || b == &a) return false;
+  const auto d = a.GetDiplomacy(*b);
   return d && d->openBorders;
 }
 
-bool KnowsTechnology(const Player& player, TechnologyTypeEnum tech) {
-  return std::any_of(player.technologies.begin(), player.technologies.end(),
-                     [tech](const TechnologyType* t) { return t && t->type == tech; });
-}
-
-// ---- stand-in bodies (go with the stand-ins) ----
-
-void Player::AddUnit(Unit& unit) {
-  unit.player = this;
-  units.emplace_back(&unit);
-  powerScore += unit.Power();
-}
-
-void Player::RemoveUnit(Unit& unit) {
-  auto it = std::find_if(units.begin(), units.end(),
-                         [&](const Engine::Handle<Unit>& u) { return u.Get() == &unit; });
-  if (it != units.end()) units.erase(it);
-  powerScore -= unit.Power();
-}
-
-Diplomacy* Player::GetDiplomacy(const Player* withPlayer) const {
-  if (!withPlayer) return nullptr;
-  for (const auto& d : diplomacies)
-    if (d && (d->player1 == withPlayer || d->player2 == withPlayer)) return d.get();
-  return nullptr;
+Player* UserPlayer() {
+  const Party* party = CurrentParty();
+  return party ? party->userPlayer.get() : nullptr;
 }
 
 }  // namespace Kelvarin::Game

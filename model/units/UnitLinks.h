@@ -2,8 +2,11 @@
 // The few questions units ask about players, cities and the party, in one place, so that
 // the unit code does not depend on how those records store their links.
 #include "model/Enums.h"
-#include "model/units/CityStandIn.h"
-#include "model/units/PartyStandIn.h"
+#include "model/cities/City.h"
+#include "model/party/Diplomacy.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/services/Global.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -30,6 +33,7 @@ inline bool IsAlly(const Player& a, const Player* b) {
 }
 // Itself or an ally.
 inline bool IsFriendly(const Player& a, const Player* b) { return &a == b || IsAlly(a, b); }
-bool KnowsTechnology(const Player& player, TechnologyTypeEnum tech);
+// The user's player of the current party, or null.
+Player* UserPlayer();
 
 }  // namespace Kelvarin::Game

@@ -83,14 +83,13 @@ namespace {
 
 void MakeContact(Player& p, Player& q) {
   if (&p == &q) return;
-  Diplomacy* d = p.GetDiplomacy(&q);
-  if (!d || (d->diplomacy && d->diplomacy->type != DiplomacyTypeEnum::Unknown)) return;
+  const std::shared_ptr<Diplomacy> d = p.GetDiplomacy(q);
+  if (!d || d->Type() != DiplomacyTypeEnum::Unknown) return;
   const GameData* data = GameData::instance.get();
   const DiplomacyType* none = data ? data->GetDiplomacyType(DiplomacyTypeEnum::None) : nullptr;
   if (!none) return;
   d->diplomacy = none;
-  const Party* party = CurrentParty();
-  Player* user = party ? party->userPlayer : nullptr;
+  Player* user = UserPlayer();
   if (UnitWorldHooks* hooks = UnitWorldHooks::Instance()) {
     if (&q == user)
       hooks->AddPlayerToList(p);

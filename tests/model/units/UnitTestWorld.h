@@ -14,6 +14,7 @@
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
+#include "model/party/Party.h"
 #include "tests/model/hex/HexTestWorld.h"
 
 namespace Kelvarin::Game::Testing {
@@ -117,15 +118,21 @@ class UnitTestWorld {
     p->deviceId = device.empty() ? "device" + std::to_string(id) : device;
     p->visibility.assign(grid().cells.size(), false);
     party->players.push_back(p);
-    if (!party->userPlayer) party->userPlayer = p.get();
+    if (!party->userPlayer) party->userPlayer = p;
     return *p;
+  }
+
+  std::shared_ptr<Player> Shared(const Player& p) {
+    for (const auto& q : party->players)
+      if (q.get() == &p) return q;
+    return nullptr;
   }
 
   // One record shared by both players.
   Diplomacy& Relate(Player& a, Player& b, DiplomacyTypeEnum type, bool openBorders = false) {
     auto d = std::make_shared<Diplomacy>();
-    d->player1 = &a;
-    d->player2 = &b;
+    d->player1 = Shared(a);
+    d->player2 = Shared(b);
     d->diplomacy = data->GetDiplomacyType(type);
     d->openBorders = openBorders;
     a.diplomacies.push_back(d);
