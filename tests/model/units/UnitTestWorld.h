@@ -118,7 +118,8 @@ class UnitTestWorld {
     p->deviceId = device.empty() ? "device" + std::to_string(id) : device;
     p->visibility.assign(grid().cells.size(), false);
     party->players.push_back(p);
-    if (!party->userPlayer) party->userPlayer = p;
+    // The first player added is the one played on this device.
+    if (party->players.size() == 1) party->userPlayer = p;
     return *p;
   }
 
