@@ -44,6 +44,13 @@ class RecordingWorld : public Engine::Component, public UnitWorldHooks {
   void OnDestroy() override { UnitWorldHooks::ClearInstance(this); }
 };
 
+// A city that counts how often its numbers were recomputed.
+class CountingCity : public City {
+ public:
+  int numbersUpdated = 0;
+  void UpdateNumbers() override { ++numbersUpdated; }
+};
+
 class RecordingProtocol : public UnitProtocolHooks {
  public:
   struct Move {
@@ -171,8 +178,8 @@ class UnitTestWorld {
   }
 
   // A city owning the given cells, standing on the first.
-  City& AddCity(Player& owner, std::vector<HexCell*> territory, int id = 1) {
-    City& c = hex.engine().CreateObject("City").AddComponent<City>();
+  CountingCity& AddCity(Player& owner, std::vector<HexCell*> territory, int id = 1) {
+    CountingCity& c = hex.engine().CreateObject("City").AddComponent<CountingCity>();
     c.id = id;
     c.player = &owner;
     c.location = territory.front();
