@@ -57,7 +57,7 @@ class UnitProtocolHooks {
   virtual void CreateUnit(const Unit& unit) = 0;
   virtual void UpdateUnit(const Unit& unit) = 0;
   // "C22".
-  virtual void DeleteUnit(const Unit& unit) = 0;
+  virtual void DestroyUnit(const Unit& unit) = 0;
   // "C39": two civilizations have met.
   virtual void MeetCivilization(const Player& fromPlayer, const Player& withPlayer) = 0;
 
