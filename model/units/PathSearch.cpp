@@ -95,6 +95,7 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
     }
   }
   const int fullPoints = unit.MovePoints();
+  const Game::Unit::BiomeCosts biomeCosts = Game::Unit::GetBiomeCosts();
 
   while (grid.searchFrontier->Count() > 0) {
     HexCell* current = grid.searchFrontier->Dequeue();
@@ -109,7 +110,7 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
       const auto d = static_cast<HexDirection>(i);
       HexCell* neighbor = current->neighbors[static_cast<std::size_t>(i)];
       if (!neighbor || neighbor->searchPhase > phase) continue;
-      int cost = unit.GetMoveCost(current, neighbor, d);
+      int cost = unit.GetMoveCost(current, neighbor, d, biomeCosts);
       if (cost < 0) continue;
       if (dimension == UnitDimensionEnum::Land) {
         const bool neighborUnder = neighbor->IsUnderwater();

@@ -8,6 +8,7 @@
 // The flags isMoving, isAttacking and isDying tell other code (combat, network replays,
 // the end of turn) that the unit is busy; they are cleared on every way out of the
 // routine that set them, including the routine being stopped with the unit.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,6 +144,12 @@ class Unit : public Hex::HexUnit {
   // -1 when the step is forbidden.
   int GetMoveCost(const Hex::HexCell* fromCell, const Hex::HexCell* toCell,
                   Hex::HexDirection direction) const;
+  // The rules' move cost of each biome (index by biome number), -1 where the rules have
+  // none: the searches look it up once instead of at every step.
+  using BiomeCosts = std::array<int, 14>;
+  static BiomeCosts GetBiomeCosts();
+  int GetMoveCost(const Hex::HexCell* fromCell, const Hex::HexCell* toCell,
+                  Hex::HexDirection direction, const BiomeCosts& costs) const;
 
   // ---- movement ----
   // False when no path exists; true also when the first step is too dear to take.

@@ -75,16 +75,31 @@ bool Unit::IsValidDestination(const HexCell* cell) const {
   }
 }
 
+Unit::BiomeCosts Unit::GetBiomeCosts() {
+  BiomeCosts costs;
+  costs.fill(-1);
+  const GameData* data = GameData::instance.get();
+  if (!data) return costs;
+  for (std::size_t b = 0; b < costs.size(); ++b)
+    if (const TerrainResources* rules = data->GetTerrainResources(static_cast<HexBiomeEnum>(b)))
+      costs[b] = rules->moveCost;
+  return costs;
+}
+
 int Unit::GetMoveCost(const HexCell* fromCell, const HexCell* toCell,
                       Hex::HexDirection direction) const {
+  return GetMoveCost(fromCell, toCell, direction, GetBiomeCosts());
+}
+
+int Unit::GetMoveCost(const HexCell* fromCell, const HexCell* toCell, Hex::HexDirection direction,
+                      const BiomeCosts& costs) const {
   if (!fromCell || !toCell || !IsValidDestination(toCell)) return -1;
   int base = 10;
   if (!HasAbility(UnitAbilityTypeEnum::IgnoreTerrainCost)) {
-    const GameData* data = GameData::instance.get();
-    const TerrainResources* rules = data ? data->GetTerrainResources(toCell->biome) : nullptr;
+    const auto b = static_cast<std::size_t>(toCell->biome);
     // A biome the rules do not price cannot be entered.
-    if (!rules) return -1;
-    base = rules->moveCost;
+    if (b >= costs.size() || costs[b] < 0) return -1;
+    base = costs[b];
   }
   if (!fromCell->HasRoadThroughEdge(direction)) return base;
   const float half = static_cast<float>(base) * 0.5f;
