@@ -200,7 +200,9 @@ Engine::Routine Unit::TravelPath(bool fast) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   const int maxX = grid ? grid->maxX : -1;
   const float f = fast ? boostSpeed : normalSpeed;
+  // The root object carries the position, the unit's own object the facing.
   Engine::Transform& root = MainObject().GetTransform();
+  Engine::Transform& self = GetTransform();
 
   HexCell* last = location.Get() ? location.Get() : path[0];
   currentTravelLocation = path[1];
@@ -237,7 +239,7 @@ Engine::Routine Unit::TravelPath(bool fast) {
     if (player) ContactThrough(*player, seen);
     while (t < 1.0f) {
       root.SetPosition(BezierPoint(a, b, c, t));
-      Face(root, BezierDerivative(a, b, c, t));
+      Face(self, BezierDerivative(a, b, c, t));
       co_await Engine::EndOfFrame();
       t = advance(t);
     }
@@ -256,13 +258,13 @@ Engine::Routine Unit::TravelPath(bool fast) {
   Reveal(last);
   while (t < 1.0f) {
     root.SetPosition(BezierPoint(a, b, c, t));
-    Face(root, BezierDerivative(a, b, c, t));
+    Face(self, BezierDerivative(a, b, c, t));
     co_await Engine::NextFrame();
     t = advance(t);
   }
 
   root.SetPosition(CellPosition(last));
-  SetOrientation(YawOf(root.Rotation()));
+  SetOrientation(YawOf(self.Rotation()));
   if (player) ContactViewers(*player, last);
   Idle();
   MoveEnded();
@@ -271,8 +273,8 @@ Engine::Routine Unit::TravelPath(bool fast) {
 }
 
 Engine::Routine Unit::LookAt(Vec3 point, float factor) {
-  Engine::Transform& root = MainObject().GetTransform();
-  const Vec3 position = root.Position();
+  Engine::Transform& root = GetTransform();
+  const Vec3 position = MainObject().GetTransform().Position();
   point.y = position.y;
   Vec3 direction = point - position;
   if (direction.SquaredLength() <= 1e-12f) co_return;
@@ -307,7 +309,7 @@ Engine::Routine Unit::Fly(Vec3 target, bool fast) {
   BusyFlag busy(*this, &Unit::isMoving);
   co_await Engine::EndOfFrame();
   const float factor = fast ? boostSpeed : normalSpeed;
-  Engine::Transform& root = MainObject().GetTransform();
+  Engine::Transform& root = GetTransform();
   while (true) {
     const Vec3 position = root.Position();
     const Vec3 toTarget = target - position;
@@ -330,7 +332,7 @@ Engine::Routine Unit::RotateAround(Vec3 pivot, bool fast) {
   BusyFlag busy(*this, &Unit::isMoving);
   co_await Engine::EndOfFrame();
   const float factor = fast ? boostSpeed : normalSpeed;
-  Engine::Transform& root = MainObject().GetTransform();
+  Engine::Transform& root = GetTransform();
   float total = 0;
   while (total < 300.0f) {
     const float step = factor * (type ? type->moveSpeed : 0.0f) *

@@ -213,6 +213,18 @@ TEST(HexWorldUnits, VisibilityOnlyWithFogOfWar) {
     EXPECT_TRUE(s.p->visibility[static_cast<std::size_t>(seen->index)]) << seen->index;
 }
 
+TEST(HexWorldUnits, APlacedUnitWalksItsRootAndTurnsItsModel) {
+  WorldScene s;
+  Unit& u = s.Place(UnitTypeEnum::Warrior, 2, 2);
+  u.Move({&s.w.Cell(2, 2), &s.w.Cell(3, 2), &s.w.Cell(4, 2)}, false, false);
+  ASSERT_TRUE(s.w.hex.engine().RunUntil([&] { return !u.isMoving; }, 2000));
+  EXPECT_EQ(u.MainObject().GetTransform().Position(), s.w.Cell(4, 2).GetTransform().Position());
+  EXPECT_EQ(u.MainObject().GetTransform().Rotation(), Engine::Quat::Identity());
+  const Engine::Vec3 forward = u.GetTransform().Forward();
+  EXPECT_NEAR(forward.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(u.Orientation(), 90.0f, 0.5f);
+}
+
 TEST(HexWorldUnits, ArmiesGetOneBadge) {
   WorldScene s;
   Unit& u = s.Place(UnitTypeEnum::Warrior, 2, 2);
