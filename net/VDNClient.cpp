@@ -70,10 +70,32 @@ void VDNClient::DestroyUnit(const Game::Unit& unit) {
   Codec::RecordWriter w;
   w.BeginObject();
   w.Field("cmd", "C22");
-  w.Field("unitId", unit.id);
   Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("unitId", unit.id);
   w.EndObject();
   Send("C22", w.Take());
+}
+
+void VDNClient::UpgradeUnit(const Game::Unit& unit) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C35");
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("unitId", unit.id);
+  w.Field("unitType", static_cast<int>(unit.type ? unit.type->type : Game::UnitTypeEnum::None));
+  w.EndObject();
+  Send("C35", w.Take());
+}
+
+void VDNClient::EliminateCivilization(const Game::Player* fromPlayer,
+                                      const Game::Player& eliminatedPlayer) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C13");
+  Owner(w, fromPlayer, "fromPlayerId", "fromPlayerDeviceId");
+  Owner(w, &eliminatedPlayer, "eliminatedPlayerId", "eliminatedPlayerDeviceId");
+  w.EndObject();
+  Send("C13", w.Take());
 }
 
 void VDNClient::MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) {

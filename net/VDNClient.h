@@ -31,6 +31,9 @@ class VDNClient : public Game::UnitProtocolHooks {
   void CreateUnit(const Game::Unit& unit) override;
   void UpdateUnit(const Game::Unit& unit) override;
   void DestroyUnit(const Game::Unit& unit) override;
+  void UpgradeUnit(const Game::Unit& unit) override;
+  void EliminateCivilization(const Game::Player* fromPlayer,
+                             const Game::Player& eliminatedPlayer) override;
   void MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) override;
 
   // What would have been sent, oldest first.

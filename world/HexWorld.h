@@ -47,7 +47,8 @@ class HexWorld : public Engine::Component, public Hex::HexWorldInterface, public
   Unit* PlaceUnit(const UnitType& type, int column, int row, Player& owner, std::optional<int> id,
                   bool fromNet);
   void DestroyUnit(Unit& unit, bool fromNet);
-  // In place: same id and cell, the numbers keep their bonuses over the new type's base.
+  // In place: same id, cell, home city, passengers and experience; the numbers keep
+  // their bonuses over the new type's base.
   void UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet);
   void ApplyBonus(const CivilizationAbility& ability, Unit& unit);
   void UpdateArmySymbol(Unit& unit) override;
@@ -58,7 +59,8 @@ class HexWorld : public Engine::Component, public Hex::HexWorldInterface, public
   // Only with fog of war: the player's flags of the cells; the user's fog follows.
   void SetVisibility(const std::vector<Hex::HexCell*>& cells, Player& player, bool visible) override;
   void SetVisibility(Hex::HexCell* cell, Player& player, bool visible);
-  // A player with neither unit nor city leaves the party.
+  // A player with neither unit nor city leaves the party; in a network party the
+  // elimination is sent and the relayed message removes the player everywhere.
   void CheckIfPlayerIsEliminated(Player& player);
   void RemovePlayer(Player& player);
 

@@ -225,7 +225,7 @@ void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
       !unit.GetObject().FindChild(kBoatName))
     TransformLandUnitInBoat(unit);
   if (!fromNet && IsNetworkParty())
-    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->UpdateUnit(unit);
+    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->UpgradeUnit(unit);
 }
 
 // ---- badges and boats ----
@@ -284,9 +284,15 @@ void HexWorld::CheckIfPlayerIsEliminated(Player& player) {
     return std::any_of(list.begin(), list.end(), [](const auto& h) { return static_cast<bool>(h); });
   };
   if (alive(player.units) || alive(player.cities)) return;
-  // In network parties the server hears of it with the protocol's elimination command,
-  // which comes with the network work; locally the player leaves the party.
-  if (!IsNetworkParty()) RemovePlayer(player);
+  if (!IsNetworkParty()) {
+    RemovePlayer(player);
+    return;
+  }
+  // The host relays the elimination to everyone, this device included, whose network
+  // handler then removes the player; nothing goes here yet.
+  const Party* party = CurrentParty();
+  if (UnitProtocolHooks* net = UnitProtocolHooks::Instance())
+    net->EliminateCivilization(party ? party->playerTurn.get() : nullptr, player);
 }
 
 void HexWorld::RemovePlayer(Player& player) {

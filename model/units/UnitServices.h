@@ -58,6 +58,10 @@ class UnitProtocolHooks {
   virtual void UpdateUnit(const Unit& unit) = 0;
   // "C22".
   virtual void DestroyUnit(const Unit& unit) = 0;
+  // "C35": the unit's owner, id and its type after the upgrade.
+  virtual void UpgradeUnit(const Unit& unit) = 0;
+  // "C13": a player with neither unit nor city is out; sent by the player to move.
+  virtual void EliminateCivilization(const Player* fromPlayer, const Player& eliminatedPlayer) = 0;
   // "C39": two civilizations have met.
   virtual void MeetCivilization(const Player& fromPlayer, const Player& withPlayer) = 0;
 

@@ -32,13 +32,20 @@ TEST(VDNClient, UnitAndMeetingCommands) {
   client.UpdateUnit(u);
   client.DestroyUnit(u);
   client.MeetCivilization(p, q);
-  ASSERT_EQ(client.sent.size(), 4u);
+  client.UpgradeUnit(u);
+  client.EliminateCivilization(&p, q);
+  ASSERT_EQ(client.sent.size(), 6u);
   EXPECT_EQ(client.sent[0].json, "{'cmd':'C23','unit':" + u.ToJson() + "}");
   EXPECT_EQ(client.sent[1].json, "{'cmd':'C25','unit':" + u.ToJson() + "}");
-  EXPECT_EQ(client.sent[2].json, "{'cmd':'C22','unitId':1,'playerId':3,'playerDeviceId':'dev-3'}");
+  EXPECT_EQ(client.sent[2].json, "{'cmd':'C22','playerId':3,'playerDeviceId':'dev-3','unitId':1}");
   EXPECT_EQ(client.sent[3].json,
             "{'cmd':'C39','fromPlayerId':3,'fromPlayerDeviceId':'dev-3','withPlayerId':-1,"
             "'withPlayerDeviceId':'it\\'s'}");
+  EXPECT_EQ(client.sent[4].json,
+            "{'cmd':'C35','playerId':3,'playerDeviceId':'dev-3','unitId':1,'unitType':6}");
+  EXPECT_EQ(client.sent[5].json,
+            "{'cmd':'C13','fromPlayerId':3,'fromPlayerDeviceId':'dev-3','eliminatedPlayerId':-1,"
+            "'eliminatedPlayerDeviceId':'it\\'s'}");
 }
 
 TEST(VDNClient, StandsInForTheProtocolOnlyWhileItLives) {

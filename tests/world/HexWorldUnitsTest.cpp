@@ -166,6 +166,19 @@ TEST(HexWorldUnits, APlayerWithNothingLeftLeavesTheParty) {
   EXPECT_TRUE(s.p->diplomacies.empty());
 }
 
+TEST(HexWorldUnits, InANetworkPartyTheEliminationIsSentNotApplied) {
+  WorldScene s;
+  RecordingProtocol net;
+  s.w.party->mode = PartyModeEnum::Online;
+  Player& q = s.w.AddPlayer(2);
+  Unit* last = s.world->PlaceUnit(s.Type(UnitTypeEnum::Warrior), 3, 3, q, {}, false);
+  ASSERT_NE(last, nullptr);
+  net.other.clear();
+  s.world->DestroyUnit(*last, false);
+  EXPECT_EQ(net.other, (std::vector<std::string>{"delete " + std::to_string(last->id), "eliminate 2"}));
+  EXPECT_EQ(s.w.party->players.size(), 2u);
+}
+
 TEST(HexWorldUnits, UpgradesKeepBonusesAndTheStrongerAbility) {
   WorldScene s;
   UnitType& warrior = s.w.data->unitTypes[0];
@@ -198,6 +211,12 @@ TEST(HexWorldUnits, UpgradesKeepBonusesAndTheStrongerAbility) {
   ASSERT_EQ(u.abilities.size(), 2u);
   EXPECT_EQ(u.abilities[0].get(), strong.get());
   EXPECT_EQ(u.abilities[1].get(), heal.get());
+
+  RecordingProtocol net;
+  s.w.party->mode = PartyModeEnum::Lan;
+  s.world->UpgradeUnit(u, warrior, false);
+  s.world->UpgradeUnit(u, worker, true);
+  EXPECT_EQ(net.other, std::vector<std::string>{"upgrade " + std::to_string(u.id)});
 }
 
 TEST(HexWorldUnits, VisibilityOnlyWithFogOfWar) {

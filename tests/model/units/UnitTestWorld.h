@@ -68,6 +68,10 @@ class RecordingProtocol : public UnitProtocolHooks {
   void CreateUnit(const Unit& u) override { other.push_back("create " + std::to_string(u.id)); }
   void UpdateUnit(const Unit& u) override { other.push_back("update " + std::to_string(u.id)); }
   void DestroyUnit(const Unit& u) override { other.push_back("delete " + std::to_string(u.id)); }
+  void UpgradeUnit(const Unit& u) override { other.push_back("upgrade " + std::to_string(u.id)); }
+  void EliminateCivilization(const Player*, const Player& p) override {
+    other.push_back("eliminate " + std::to_string(p.id));
+  }
   void MeetCivilization(const Player& a, const Player& b) override {
     other.push_back("meet " + std::to_string(a.id) + " " + std::to_string(b.id));
   }
