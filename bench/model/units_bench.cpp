@@ -109,6 +109,13 @@ void Search(benchmark::State& state, int toX, int toZ) {
   for (auto _ : state) found += Hex::Search(*m.grid, from, to, *m.unit, 20) ? 1 : 0;
   benchmark::DoNotOptimize(found);
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  // Cells the last search closed, and the time per closed cell.
+  std::size_t closed = 0;
+  for (const HexCell* c : m.grid->cells)
+    if (c->searchPhase == m.grid->searchFrontierPhase + 1) ++closed;
+  state.counters["cells"] = static_cast<double>(closed);
+  state.counters["perCell"] = benchmark::Counter(static_cast<double>(closed) * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PathNearLand(benchmark::State& state) { Search(state, 14, 43); }
