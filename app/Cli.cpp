@@ -5,6 +5,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Version.h"
+#include "app/GenerateCommand.h"
+#include "model/party/Party.h"
+#include "model/services/Global.h"
 
 namespace Kelvarin::App {
 
@@ -38,6 +41,10 @@ int RunGame(Context& ctx) {
     return 2;
   }
   Engine::Folders folders = Engine::ResolveFolders(ctx.env, o.dataDir);
+  // Saved games, the log and the device's lasting identifier live in the folders the
+  // command line and environment chose, never in a default baked into the model.
+  Game::Global::SetPersistentDataFolder(folders.data.string());
+  Game::SetDeviceIdentifierFolder(folders.config);
   ctx.out << "vdn " << Engine::kVersion << "\n";
   if (o.headless || NoDisplay(ctx.env))
     ctx.out << "mode: headless\n";
@@ -56,8 +63,8 @@ int RunGame(Context& ctx) {
   }
   if (!engine.HasScene("MainMenu")) {
     ctx.out << "no game scenes in this build yet; nothing to play "
-               "(--frames N runs the empty frame loop)\n";
-    return 0;
+               "(--frames N runs the empty frame loop); generating the default world:\n";
+    return RunGeneration(GenerateOptions{}, ctx.out, ctx.err);
   }
   engine.LoadScene("MainMenu");
   engine.Run();
@@ -69,6 +76,7 @@ int RunGame(Context& ctx) {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"run", "start the game (the default)", RunGame},
+      {"generate", "make a world headless and write it as a map file", GenerateCommand},
   };
   return commands;
 }
