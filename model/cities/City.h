@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "model/Enums.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -13,6 +14,8 @@ class HexCell;
 namespace Kelvarin::Game {
 
 class Player;
+class Unit;
+struct BuildingType;
 
 class City : public Engine::Component {
  public:
@@ -23,6 +26,12 @@ class City : public Engine::Component {
   std::vector<Engine::Handle<Hex::HexCell>> territory;
   int gold = 0;    // gold per turn, as last computed
   int search = 0;  // research per turn, as last computed
+  // What units read and keep in step: the centre cell, the units homed here, the
+  // buildings and the usable resources.
+  Engine::Handle<Hex::HexCell> location;
+  std::vector<Engine::Handle<Unit>> units;
+  std::vector<const BuildingType*> buildings;
+  std::vector<ResourceTypeEnum> resourcesAvailable;
 
   virtual void UpdateNumbers() {}
   virtual void Update3DCity() {}

@@ -1,0 +1,35 @@
+#pragma once
+// The grid's path searches: the unit search (step costs from the unit's rules, embarking,
+// rivers, a path split into turns) and the route search for a player (computer players'
+// tactics), plus showing the found path on the map. They work on the grid's own search
+// state (searchFrontier, the phase stamps, currentPathFrom/To/Exists), so one search's
+// result stays readable through the grid until the next search or ClearPath.
+//
+// Distances are in move points; a step that does not fit into what is left of the
+// current turn starts the next turn and the points left are lost. A speed of 0 switches
+// the turn split off: distances are then plain sums of step costs.
+#include <vector>
+
+#include "model/hex/HexGrid.h"
+
+namespace Kelvarin::Game {
+class Player;
+class Unit;
+}  // namespace Kelvarin::Game
+
+namespace Kelvarin::Hex {
+
+// With the unit's move points left as speed; no path for a unit without points left.
+// The shown path is cleared first; showUI shows the new one.
+bool FindPath(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& unit, bool showUI);
+// With the unit's full move points as speed and no test of the points left.
+bool FindPathMaxPoints(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& unit,
+                       bool showUI);
+bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit& unit, int speed);
+bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Player& player);
+// The last search's path; empty when it found none. Inverted puts the origin first.
+std::vector<HexCell*> GetPath(const HexGrid& grid, bool inverted);
+inline bool HasPath(const HexGrid& grid) { return grid.currentPathExists; }
+void ShowPath(HexGrid& grid, int speed);
+
+}  // namespace Kelvarin::Hex

@@ -1,0 +1,86 @@
+#pragma once
+// What units ask of the layers above the model: the game scene's controller (world/),
+// its panels (ui/) and the protocol client (net/). The model cannot include those, so
+// they implement these interfaces and register themselves when their scene object is
+// created; a registered component that is destroyed simply reads as absent, and with
+// nothing registered the calls do nothing (the map editor, tests, a standalone game
+// without panels).
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "model/hex/HexSceneControllers.h"
+
+namespace Kelvarin::Hex {
+class HexCell;
+}
+
+namespace Kelvarin::Game {
+
+class Player;
+class Unit;
+
+// The game scene's controller (HexWorld) and its panels as units see them.
+class UnitWorldHooks {
+ public:
+  virtual ~UnitWorldHooks() = default;
+
+  // The player's visibility flags of the cells, and the fog over them for the user.
+  virtual void SetVisibility(const std::vector<Hex::HexCell*>& cells, Player& player,
+                             bool visible) = 0;
+  virtual void TransformLandUnitInBoat(Unit& unit) = 0;
+  virtual void RevertLandUnitFromBoat(Unit& unit) = 0;
+  virtual void UpdateArmySymbol(Unit& unit) = 0;
+  // A newly met civilization joins the in-game player list.
+  virtual void AddPlayerToList(Player& player) = 0;
+  // The orders panel forgets the target cells it highlighted.
+  virtual void ClearTargetCells() = 0;
+
+  static UnitWorldHooks* Instance() { return instance_.Get(); }
+  template <class Controller>
+  static void SetInstance(Controller& controller) { instance_.Set(controller); }
+  static void ClearInstance(const UnitWorldHooks* which = nullptr) { instance_.Clear(which); }
+
+ private:
+  static inline Hex::detail::SceneInstance<UnitWorldHooks> instance_;
+};
+
+// The commands of the game protocol that units cause. Each is sent at once on the
+// caller's thread; nothing waits for an answer.
+class UnitProtocolHooks {
+ public:
+  virtual ~UnitProtocolHooks() = default;
+
+  // "C20": the owner, the unit and every cell of the path, the unit's own cell first.
+  virtual void MoveUnit(const Unit& unit, const std::vector<Hex::HexCell*>& path) = 0;
+  // "C23" and "C25": the unit's record form.
+  virtual void CreateUnit(const Unit& unit) = 0;
+  virtual void UpdateUnit(const Unit& unit) = 0;
+  // "C22".
+  virtual void DestroyUnit(const Unit& unit) = 0;
+  // "C35": the unit's owner, id and its type after the upgrade.
+  virtual void UpgradeUnit(const Unit& unit) = 0;
+  // "C13": a player with neither unit nor city is out; sent by the player to move.
+  virtual void EliminateCivilization(const Player* fromPlayer, const Player& eliminatedPlayer) = 0;
+  // "C39": two civilizations have met.
+  virtual void MeetCivilization(const Player& fromPlayer, const Player& withPlayer) = 0;
+
+  // The protocol client lives as long as the application, not a scene, so it is a
+  // plain registration: the client clears it when it goes.
+  static UnitProtocolHooks* Instance() { return instance_; }
+  static void SetInstance(UnitProtocolHooks* client) { instance_ = client; }
+  static void ClearInstance(const UnitProtocolHooks* which = nullptr) {
+    if (!which || which == instance_) instance_ = nullptr;
+  }
+
+ private:
+  static inline UnitProtocolHooks* instance_ = nullptr;
+};
+
+// The unit's row in the on-screen unit list; the interface's row derives from it.
+class UnitListRow : public Engine::Component {
+ public:
+  virtual void Refresh() {}
+};
+
+}  // namespace Kelvarin::Game

@@ -1,0 +1,110 @@
+// Where a unit may stand and what one step costs it.
+#include <cmath>
+
+#include "model/hex/HexCell.h"
+#include "model/rules/GameData.h"
+#include "model/units/Unit.h"
+#include "model/units/UnitLinks.h"
+
+namespace Kelvarin::Game {
+
+using Hex::HexBiomeEnum;
+using Hex::HexCell;
+
+namespace {
+
+// The first living unit on the cell, or null when none stands there.
+const Unit* FirstLiving(const HexCell* cell) {
+  for (const auto& h : cell->units)
+    if (const Unit* u = UnitOf(h)) return u;
+  return nullptr;
+}
+
+// A road kind that reduces nothing (no kind, or a divisor of 0 or less in the rules)
+// counts as a plain half step rather than dividing by zero.
+float RoadDivisor(const UrbanImprovementType* kind) {
+  return kind && kind->moveCostReduce > 0 ? static_cast<float>(kind->moveCostReduce) : 1.0f;
+}
+
+}  // namespace
+
+bool Unit::IsValidDestination(const HexCell* cell) const {
+  if (!cell || !player || !type) return false;
+  if (Player* owner = TerritoryOwner(cell); owner && owner != player) {
+    if (RelationOf(*player, owner) != DiplomacyTypeEnum::War && !HasOpenBorders(*player, owner))
+      return false;
+  }
+  const Unit* first = FirstLiving(cell);
+  switch (type->dimension) {
+    case UnitDimensionEnum::Land: {
+      if (cell->biome == HexBiomeEnum::Mountain || cell->biome == HexBiomeEnum::Snow) return false;
+      const Player* decider = first ? first->player : CityOwnerOn(cell);
+      if (!first && !cell->city) return true;
+      return IsFriendly(*player, decider);
+    }
+    case UnitDimensionEnum::Air: {
+      if (cell->city) return CityOwnerOn(cell) == player;
+      for (const auto& h : cell->units) {
+        const Unit* u = UnitOf(h);
+        if (u && u->player == player && u->type && u->type->type == UnitTypeEnum::Carrier &&
+            u->unitTransported.size() <= 7)
+          return true;
+      }
+      return false;
+    }
+    case UnitDimensionEnum::Naval: {
+      if (first) {
+        if (first->player != player && !IsAlly(*player, first->player)) return false;
+      } else if (cell->city) {
+        return IsFriendly(*player, CityOwnerOn(cell));
+      }
+      switch (cell->biome) {
+        case HexBiomeEnum::Ocean:
+        case HexBiomeEnum::DeepOcean:
+        case HexBiomeEnum::Lake:
+          return true;
+        case HexBiomeEnum::Mountain:
+        case HexBiomeEnum::Snow:
+          return false;
+        default:
+          return cell->HasRiver() && HasAbility(UnitAbilityTypeEnum::CanMoveOnRiver);
+      }
+    }
+    default:
+      return false;
+  }
+}
+
+Unit::BiomeCosts Unit::GetBiomeCosts() {
+  BiomeCosts costs;
+  costs.fill(-1);
+  const GameData* data = GameData::instance.get();
+  if (!data) return costs;
+  for (std::size_t b = 0; b < costs.size(); ++b)
+    if (const TerrainResources* rules = data->GetTerrainResources(static_cast<HexBiomeEnum>(b)))
+      costs[b] = rules->moveCost;
+  return costs;
+}
+
+int Unit::GetMoveCost(const HexCell* fromCell, const HexCell* toCell,
+                      Hex::HexDirection direction) const {
+  return GetMoveCost(fromCell, toCell, direction, GetBiomeCosts());
+}
+
+int Unit::GetMoveCost(const HexCell* fromCell, const HexCell* toCell, Hex::HexDirection direction,
+                      const BiomeCosts& costs) const {
+  if (!fromCell || !toCell || !IsValidDestination(toCell)) return -1;
+  int base = 10;
+  if (!HasAbility(UnitAbilityTypeEnum::IgnoreTerrainCost)) {
+    const auto b = static_cast<std::size_t>(toCell->biome);
+    // A biome the rules do not price cannot be entered.
+    if (b >= costs.size() || costs[b] < 0) return -1;
+    base = costs[b];
+  }
+  if (!fromCell->HasRoadThroughEdge(direction)) return base;
+  const float half = static_cast<float>(base) * 0.5f;
+  const float cost = half / RoadDivisor(fromCell->urbanType()) + half / RoadDivisor(toCell->urbanType());
+  return static_cast<int>(std::trunc(cost));
+}
+
+}  // namespace Kelvarin::Game

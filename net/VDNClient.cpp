@@ -1,0 +1,111 @@
+#include "net/VDNClient.h"
+
+#include "codec/Json.h"
+#include "model/hex/HexCell.h"
+#include "model/party/Player.h"
+#include "model/units/Unit.h"
+
+namespace Kelvarin::Net {
+
+namespace {
+
+// Every cell as "column;row", the cells separated by ";".
+std::string PathText(const std::vector<Hex::HexCell*>& path) {
+  std::string text;
+  for (const Hex::HexCell* c : path) {
+    if (!c) continue;
+    if (!text.empty()) text += ';';
+    text += std::to_string(c->xPos);
+    text += ';';
+    text += std::to_string(c->zPos);
+  }
+  return text;
+}
+
+void Owner(Codec::RecordWriter& w, const Game::Player* p, const char* idKey, const char* deviceKey) {
+  w.Field(idKey, p ? p->id : 0);
+  w.Field(deviceKey, p ? std::string_view(p->deviceId) : std::string_view());
+}
+
+}  // namespace
+
+VDNClient::VDNClient() { UnitProtocolHooks::SetInstance(this); }
+
+VDNClient::~VDNClient() { UnitProtocolHooks::ClearInstance(this); }
+
+void VDNClient::Send(std::string code, std::string json) {
+  sent.push_back({std::move(code), std::move(json)});
+}
+
+void VDNClient::MoveUnit(const Game::Unit& unit, const std::vector<Hex::HexCell*>& path) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C20");
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("unitId", unit.id);
+  w.Field("path", PathText(path));
+  w.EndObject();
+  Send("C20", w.Take());
+}
+
+void VDNClient::CreateUnit(const Game::Unit& unit) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C23");
+  w.RawField("unit", unit.ToJson());
+  w.EndObject();
+  Send("C23", w.Take());
+}
+
+void VDNClient::UpdateUnit(const Game::Unit& unit) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C25");
+  w.RawField("unit", unit.ToJson());
+  w.EndObject();
+  Send("C25", w.Take());
+}
+
+void VDNClient::DestroyUnit(const Game::Unit& unit) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C22");
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("unitId", unit.id);
+  w.EndObject();
+  Send("C22", w.Take());
+}
+
+void VDNClient::UpgradeUnit(const Game::Unit& unit) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C35");
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("unitId", unit.id);
+  w.Field("unitType", static_cast<int>(unit.type ? unit.type->type : Game::UnitTypeEnum::None));
+  w.EndObject();
+  Send("C35", w.Take());
+}
+
+void VDNClient::EliminateCivilization(const Game::Player* fromPlayer,
+                                      const Game::Player& eliminatedPlayer) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C13");
+  Owner(w, fromPlayer, "fromPlayerId", "fromPlayerDeviceId");
+  Owner(w, &eliminatedPlayer, "eliminatedPlayerId", "eliminatedPlayerDeviceId");
+  w.EndObject();
+  Send("C13", w.Take());
+}
+
+void VDNClient::MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C39");
+  Owner(w, &fromPlayer, "fromPlayerId", "fromPlayerDeviceId");
+  Owner(w, &withPlayer, "withPlayerId", "withPlayerDeviceId");
+  w.EndObject();
+  Send("C39", w.Take());
+}
+
+}  // namespace Kelvarin::Net

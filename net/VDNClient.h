@@ -1,0 +1,46 @@
+#pragma once
+// The game protocol client. Until the connection and its read thread exist, the client
+// records each command it would send, with its code and its exact JSON text, so that the
+// model's calls can be seen and checked; no command is sent anywhere and none fails.
+// Each command is one JSON text (followed on the wire by a NUL byte); the command code
+// comes first.
+#include <string>
+#include <vector>
+
+#include "model/units/UnitServices.h"
+
+namespace Kelvarin::Net {
+
+struct SentCommand {
+  std::string code;
+  std::string json;
+};
+
+class VDNClient : public Game::UnitProtocolHooks {
+ public:
+  // Registers itself as the model's protocol client for its lifetime.
+  VDNClient();
+  ~VDNClient() override;
+  VDNClient(const VDNClient&) = delete;
+  VDNClient& operator=(const VDNClient&) = delete;
+
+  // No connection is ever made yet.
+  bool IsConnected() const { return false; }
+
+  void MoveUnit(const Game::Unit& unit, const std::vector<Hex::HexCell*>& path) override;
+  void CreateUnit(const Game::Unit& unit) override;
+  void UpdateUnit(const Game::Unit& unit) override;
+  void DestroyUnit(const Game::Unit& unit) override;
+  void UpgradeUnit(const Game::Unit& unit) override;
+  void EliminateCivilization(const Game::Player* fromPlayer,
+                             const Game::Player& eliminatedPlayer) override;
+  void MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) override;
+
+  // What would have been sent, oldest first.
+  std::vector<SentCommand> sent;
+
+ private:
+  void Send(std::string code, std::string json);
+};
+
+}  // namespace Kelvarin::Net

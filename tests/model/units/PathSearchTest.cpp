@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "tests/model/units/UnitTestWorld.h"
+
+namespace Kelvarin::Game {
+namespace {
+
+using Hex::HexBiomeEnum;
+using Hex::HexCell;
+using Hex::HexDirection;
+using Testing::UnitTestWorld;
+
+// Walls every cell off with mountains except the listed row, from column 0 to `lastX`.
+void Corridor(UnitTestWorld& w, int row, int lastX) {
+  for (HexCell* c : w.grid().cells)
+    if (c->zPos != row || c->xPos > lastX) c->biome = HexBiomeEnum::Mountain;
+}
+
+TEST(PathSearch, AStepThatDoesNotFitTheTurnStartsTheNextOne) {
+  // Road steps of 5 up to column 3, then a plain step of 10 into column 4; speed 20.
+  struct Case {
+    int startX;
+    int expected;  // distance at column 4
+  } cases[] = {{0, 30}, {1, 20}, {2, 15}};
+  for (const Case& c : cases) {
+    UnitTestWorld w;
+    Corridor(w, 0, 4);
+    const UrbanImprovementType* roads = w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads);
+    for (int x = 0; x <= 3; ++x) w.Cell(x, 0).SetUrbanType(roads);
+    Player& p = w.AddPlayer(1);
+    Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, c.startX, 0);
+    ASSERT_TRUE(Hex::Search(w.grid(), u.Location(), &w.Cell(4, 0), u, 20));
+    EXPECT_EQ(w.Cell(4, 0).distance, c.expected) << "from column " << c.startX;
+    EXPECT_EQ(w.Cell(4, 0).cost, 10);
+  }
+}
+
+TEST(PathSearch, SpeedZeroAddsPlainCostsAndLabelsEveryCellTurnZero) {
+  UnitTestWorld w;
+  Corridor(w, 0, 4);
+  Player& p = w.AddPlayer(1);
+  Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
+  u.SetMovePoints(0);
+  ASSERT_TRUE(Hex::FindPathMaxPoints(w.grid(), u.Location(), &w.Cell(4, 0), u, true));
+  EXPECT_EQ(w.Cell(4, 0).distance, 40);
+  for (int x = 1; x <= 4; ++x) EXPECT_EQ(w.Cell(x, 0).txtMovePoint, "0") << x;
+}
+
+TEST(PathSearch, ShowPathLabelsTurnsAndMarksTheEnds) {
+  UnitTestWorld w;
+  Corridor(w, 0, 5);
+  Player& p = w.AddPlayer(1);
+  Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
+  ASSERT_TRUE(Hex::FindPath(w.grid(), u.Location(), &w.Cell(5, 0), u, true));
+  std::vector<std::string> labels;
+  for (int x = 1; x <= 5; ++x) labels.push_back(w.Cell(x, 0).txtMovePoint);
+  EXPECT_EQ(labels, (std::vector<std::string>{"0", "0", "1", "1", "2"}));
+  EXPECT_EQ(w.Cell(0, 0).imgHighlight, (Hex::HexColor{0, 0, 1, 1}));
+  EXPECT_EQ(w.Cell(5, 0).imgHighlight, (Hex::HexColor{1, 0, 0, 1}));
+  EXPECT_EQ(w.Cell(3, 0).imgHighlight, (Hex::HexColor{1, 1, 1, 1}));
+  EXPECT_TRUE(w.Cell(3, 0).HighlightShown());
+  EXPECT_EQ(w.world->calls, std::vector<std::string>{"clear targets"});
+
+  // No points left: no path, and the shown one is gone.
+  u.SetCurrentMovePoints(0);
+  EXPECT_FALSE(Hex::FindPath(w.grid(), u.Location(), &w.Cell(5, 0), u, true));
+  EXPECT_FALSE(Hex::HasPath(w.grid()));
+  EXPECT_TRUE(Hex::GetPath(w.grid(), true).empty());
+  EXPECT_FALSE(w.Cell(3, 0).HighlightShown());
+  EXPECT_EQ(w.Cell(3, 0).txtMovePoint, "");
+}
+
+TEST(PathSearch, AFailedSearchStillMarksStartAndTarget) {
+  UnitTestWorld w;
+  Corridor(w, 0, 2);
+  Player& p = w.AddPlayer(1);
+  Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
+  EXPECT_FALSE(Hex::FindPath(w.grid(), u.Location(), &w.Cell(8, 8), u, true));
+  EXPECT_EQ(w.Cell(0, 0).imgHighlight, (Hex::HexColor{0, 0, 1, 1}));
+  EXPECT_EQ(w.Cell(8, 8).imgHighlight, (Hex::HexColor{1, 0, 0, 1}));
+  EXPECT_TRUE(w.Cell(8, 8).HighlightShown());
+}
+
+TEST(PathSearch, PathToTheOwnCellIsThatCell) {
+  UnitTestWorld w;
+  Player& p = w.AddPlayer(1);
+  Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 3, 3);
+  ASSERT_TRUE(Hex::Search(w.grid(), u.Location(), u.Location(), u, 20));
+  EXPECT_EQ(Hex::GetPath(w.grid(), true), std::vector<HexCell*>{u.Location()});
+}
+
+TEST(PathSearch, EqualPrioritiesLeaveLastInFirstOut) {
+  // Two shortest routes to the cell north-east then east: via the north-east neighbour
+  // (queued first) or the east one (queued second). The later one is expanded first and
+  // claims the target.
+  UnitTestWorld w;
+  Player& p = w.AddPlayer(1);
+  Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 4, 4);
+  HexCell* s = u.Location();
+  HexCell* east = s->GetNeighbor(HexDirection::E);
+  HexCell* target = s->GetNeighbor(HexDirection::NE)->GetNeighbor(HexDirection::E);
+  ASSERT_EQ(east->GetNeighbor(HexDirection::NE), target);
+  ASSERT_TRUE(Hex::Search(w.grid(), s, target, u, 20));
+  const auto path = Hex::GetPath(w.grid(), true);
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_EQ(path[1], east);
+  const auto reversed = Hex::GetPath(w.grid(), false);
+  EXPECT_EQ(reversed.front(), target);
+  EXPECT_EQ(reversed.back(), s);
+}
+
+// Island A in columns 0-2, island B in columns 8-10, sea elsewhere; the sea cells next
+// to land are coast, and row 5 may be made a coastal lane across.
+struct Islands {
+  explicit Islands(UnitTestWorld& w, bool coastLane) {
+    for (HexCell* c : w.grid().cells) {
+      const int x = c->xPos;
+      const bool land = x <= 2 || (x >= 8 && x <= 10);
+      if (land) continue;
+      const bool coast = x == 3 || x == 7 || x == 11 || x == 15 || (coastLane && c->zPos == 5);
+      w.SetWater(*c, HexBiomeEnum::Ocean, coast);
+    }
+  }
+};
+
+TEST(PathSearch, LandUnitsCrossTheSeaOnlyWithTheTechnologies) {
+  struct Case {
+    const char* name;
+    std::vector<TechnologyTypeEnum> techs;
+    bool coastLane;
+    bool found;
+  } cases[] = {
+      {"no technology", {}, true, false},
+      {"optics, no coastal lane", {TechnologyTypeEnum::Optics}, false, false},
+      {"optics along the coast", {TechnologyTypeEnum::Optics}, true, true},
+      {"astronomy on the open sea", {TechnologyTypeEnum::Astronomy}, false, true},
+  };
+  for (const Case& c : cases) {
+    UnitTestWorld w;
+    Islands islands(w, c.coastLane);
+    Player& p = w.AddPlayer(1);
+    for (auto t : c.techs) w.Learn(p, t);
+    Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 2, 5);
+    const bool found = Hex::Search(w.grid(), u.Location(), &w.Cell(8, 5), u, 20);
+    EXPECT_EQ(found, c.found) << c.name;
+    if (!found) continue;
+    const auto path = Hex::GetPath(w.grid(), true);
+    // Embarking and landing each cost the full move points.
+    EXPECT_EQ(path[1]->cost, 20) << c.name;
+    EXPECT_EQ(path.back()->cost, 20) << c.name;
+    if (c.techs == std::vector{TechnologyTypeEnum::Optics})
+      for (HexCell* cell : path)
+        if (cell->IsUnderwater()) {
+          EXPECT_TRUE(cell->coast) << c.name << " at " << cell->xPos;
+        }
+  }
+}
+
+TEST(PathSearch, RiverShipsEnterLandOnlyUpTheRiver) {
+  struct Case {
+    const char* name;
+    bool ability;
+    bool mouthOnThisEdge;
+    bool found;
+  } cases[] = {
+      {"river ship up the river", true, true, true},
+      {"river ship, river elsewhere", true, false, false},
+      {"sea ship", false, true, false},
+  };
+  for (const Case& c : cases) {
+    UnitTestWorld w;
+    for (HexCell* cell : w.grid().cells)
+      if (cell->xPos >= 3) w.SetWater(*cell);
+    HexCell& sea = w.Cell(3, 4);
+    HexCell& land = w.Cell(2, 4);
+    land.hasOutgoingRiver = true;
+    land.outgoingRiver = c.mouthOnThisEdge ? HexDirection::E : HexDirection::NW;
+    if (c.mouthOnThisEdge) {
+      sea.hasIncomingRiver = true;
+      sea.incomingRiver = HexDirection::W;
+    }
+    Player& p = w.AddPlayer(1);
+    Unit& ship = w.AddUnit(UnitTypeEnum::Trireme, p, 3, 4);
+    if (c.ability) ship.abilities.push_back(w.Ability(UnitAbilityTypeEnum::CanMoveOnRiver));
+    EXPECT_EQ(Hex::Search(w.grid(), &sea, &land, ship, 30), c.found) << c.name;
+  }
+}
+
+TEST(PathSearch, ShipsSpendAllTheirPointsEnteringACity) {
+  UnitTestWorld w;
+  for (HexCell* cell : w.grid().cells)
+    if (cell->xPos >= 3) w.SetWater(*cell);
+  Player& p = w.AddPlayer(1);
+  w.AddCity(p, {&w.Cell(2, 4)});
+  Unit& ship = w.AddUnit(UnitTypeEnum::Trireme, p, 5, 4);
+  ASSERT_TRUE(Hex::Search(w.grid(), ship.Location(), &w.Cell(2, 4), ship, 30));
+  EXPECT_EQ(w.Cell(2, 4).cost, 30);
+  // 20 spent at sea; the city step does not fit the first turn and ends the second.
+  EXPECT_EQ(w.Cell(2, 4).distance, 30 + 30);
+}
+
+TEST(PathSearch, RouteSearchAvoidsBarrenLandAndClosedBorders) {
+  // A corridor in row 0; column 3 is changed per case.
+  struct Case {
+    const char* name;
+    HexBiomeEnum biome;
+    int owner;  // 0: nobody; 2: a neutral player; 3: the target's owner; 4: at war
+    bool openBorders;
+    bool found;
+  } cases[] = {
+      {"open land", HexBiomeEnum::Plain, 0, false, true},
+      {"mountain", HexBiomeEnum::Mountain, 0, false, false},
+      {"ice", HexBiomeEnum::Ice, 0, false, false},
+      {"snow", HexBiomeEnum::Snow, 0, false, false},
+      {"neutral territory", HexBiomeEnum::Plain, 2, false, false},
+      {"neutral territory with open borders", HexBiomeEnum::Plain, 2, true, true},
+      {"the target owner's territory", HexBiomeEnum::Plain, 3, false, true},
+      {"an enemy's territory", HexBiomeEnum::Plain, 4, false, true},
+  };
+  for (const Case& c : cases) {
+    UnitTestWorld w;
+    Corridor(w, 0, 6);
+    Player& p = w.AddPlayer(1);
+    Player& neutral = w.AddPlayer(2);
+    Player& target = w.AddPlayer(3);
+    Player& enemy = w.AddPlayer(4);
+    w.Relate(p, neutral, DiplomacyTypeEnum::None, c.openBorders);
+    w.Relate(p, target, DiplomacyTypeEnum::None);
+    w.Relate(p, enemy, DiplomacyTypeEnum::War);
+    w.AddCity(target, {&w.Cell(6, 0)}, 30);
+    w.Cell(3, 0).biome = c.biome;
+    if (c.owner != 0) {
+      Player& owner = *w.party->players[static_cast<std::size_t>(c.owner - 1)];
+      City& city = w.AddCity(owner, {&w.Cell(3, 1)}, 40);
+      w.Cell(3, 0).territory = &city;
+    }
+    const bool found = Hex::Search(w.grid(), &w.Cell(0, 0), &w.Cell(6, 0), p);
+    EXPECT_EQ(found, c.found) << c.name;
+    if (found) {
+      EXPECT_EQ(w.Cell(6, 0).distance, 60) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Kelvarin::Game

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "tests/model/units/UnitTestWorld.h"
+
+namespace Kelvarin::Game {
+namespace {
+
+using Testing::UnitTestWorld;
+
+class Clips : public UnitClipPlayer {
+ public:
+  std::vector<std::string> played;
+  std::string playing;
+  bool loops = false;
+  int framesLeft = 0;  // how long a clip keeps playing when it does not loop
+
+  void Play(const std::string& clip) override {
+    played.push_back(clip);
+    playing = clip;
+    framesLeft = 3;
+  }
+  void PlayQueued(const std::string& clip) override { played.push_back("then " + clip); }
+  bool IsPlaying(const std::string& clip) const override {
+    if (loops) return true;
+    return clip == playing && framesLeft > 0;
+  }
+
+ protected:
+  void OnUpdate() override {
+    if (framesLeft > 0) --framesLeft;
+  }
+};
+
+class Triggers : public UnitAnimator {
+ public:
+  std::vector<int> fired;
+  void SetTrigger(int id) override { fired.push_back(id); }
+};
+
+struct AnimatedUnit {
+  UnitTestWorld w;
+  Unit* u = nullptr;
+  AnimatedUnit() {
+    Player& p = w.AddPlayer(1);
+    u = &w.AddUnit(UnitTypeEnum::Warrior, p, 1, 1);
+  }
+  Clips& AddClips() {
+    Clips& c = u->GetObject().AddComponent<Clips>();
+    u->unitAnimation = &c;
+    u->idleAnimation = "idle";
+    u->attackAnimation = "attack";
+    u->dieAnimation = "die";
+    u->hitAnimation = "hit";
+    u->defendAnimation = "defend";
+    return c;
+  }
+  // Frames until the flag clears (capped).
+  int FramesWhile(const bool& flag) {
+    int n = 0;
+    while (flag && n < 1000) {
+      w.RunFrames(1);
+      ++n;
+    }
+    return n;
+  }
+};
+
+TEST(UnitAnimation, WithoutAnythingToPlayNothingStaysBusy) {
+  AnimatedUnit a;
+  a.u->Attack();
+  EXPECT_FALSE(a.u->isAttacking);
+  a.u->Die();
+  EXPECT_FALSE(a.u->isDying);
+  a.u->Hit();
+  a.u->Idle();
+  a.u->PlayAnimation(UnitActionEnum::Rest);
+}
+
+TEST(UnitAnimation, LegacyAttackEndsWithTheClipOrAfterItsTime) {
+  AnimatedUnit shortClip;
+  shortClip.AddClips();
+  shortClip.u->Attack();
+  EXPECT_TRUE(shortClip.u->isAttacking);
+  EXPECT_LT(shortClip.FramesWhile(shortClip.u->isAttacking), 10);
+
+  AnimatedUnit looping;
+  looping.AddClips().loops = true;
+  looping.u->Attack();
+  const int frames = looping.FramesWhile(looping.u->isAttacking);
+  // 2 seconds at 60 frames a second, plus the frame the routine waits first.
+  EXPECT_GE(frames, 120);
+  EXPECT_LE(frames, 123);
+}
+
+TEST(UnitAnimation, AChargeComesBeforeTheAttack) {
+  AnimatedUnit a;
+  Clips& clips = a.AddClips();
+  a.u->chargeBeforeAttackAnimation = "charge";
+  a.u->Attack();
+  a.FramesWhile(a.u->isAttacking);
+  EXPECT_EQ(clips.played, (std::vector<std::string>{"charge", "attack"}));
+}
+
+TEST(UnitAnimation, StoppedAnimationsClearTheirFlags) {
+  AnimatedUnit a;
+  a.AddClips().loops = true;
+  a.u->Attack();
+  a.u->Die();
+  a.w.RunFrames(3);
+  ASSERT_TRUE(a.u->isAttacking);
+  ASSERT_TRUE(a.u->isDying);
+  a.u->GetObject().SetActive(false);
+  EXPECT_FALSE(a.u->isAttacking);
+  EXPECT_FALSE(a.u->isDying);
+  // Hidden, nothing can run: the flags are not set for good either.
+  a.u->Attack();
+  EXPECT_FALSE(a.u->isAttacking);
+}
+
+TEST(UnitAnimation, StateMachinesGetTriggersAndTheirHooksEndTheAnimations) {
+  AnimatedUnit a;
+  Triggers& t = a.u->GetObject().AddComponent<Triggers>();
+  a.w.RunFrames(1);  // the unit finds its state machine when it starts
+  ASSERT_EQ(a.u->animator.Get(), &t);
+  EXPECT_EQ(a.u->attackId, AnimatorStringToHash("Attack"));
+  a.u->Attack();
+  EXPECT_TRUE(a.u->isAttacking);
+  Hex::AttackState().OnStateExit(a.u->GetObject());
+  EXPECT_FALSE(a.u->isAttacking);
+  a.u->Die();
+  Hex::DieState().OnStateEnter(a.u->GetObject());
+  EXPECT_FALSE(a.u->isDying);
+  a.u->PlayAnimation(UnitActionEnum::Move);
+  a.u->PlayAnimation(UnitActionEnum::Alert);
+  a.u->Improve();
+  EXPECT_EQ(t.fired, (std::vector<int>{a.u->attackId, a.u->dieId, a.u->defendId, a.u->workId}));
+}
+
+TEST(UnitAnimation, HitQueuesIdleBehindIt) {
+  AnimatedUnit a;
+  Clips& clips = a.AddClips();
+  a.u->Hit();
+  EXPECT_EQ(clips.played, (std::vector<std::string>{"hit", "then idle"}));
+}
+
+}  // namespace
+}  // namespace Kelvarin::Game

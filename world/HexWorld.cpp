@@ -1,0 +1,20 @@
+#include "world/HexWorld.h"
+
+#include "engine/Engine.h"
+#include "engine/Object.h"
+
+namespace Kelvarin::Game {
+
+void HexWorld::OnCreate() {
+  instance_ = this;
+  HexWorldInterface::SetInstance(*this);
+  UnitWorldHooks::SetInstance(*this);
+  if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
+}
+
+void HexWorld::OnDestroy() {
+  HexWorldInterface::ClearInstance(this);
+  UnitWorldHooks::ClearInstance(this);
+}
+
+}  // namespace Kelvarin::Game

@@ -1,0 +1,317 @@
+// The game scene's unit operations: placing, destroying and upgrading units, bonuses,
+// the army badge and the boat shown under a land unit at sea; and the player-side
+// operations they lead to (visibility, elimination).
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "model/hex/HexGrid.h"
+#include "model/rules/GameData.h"
+#include "model/services/Settings.h"
+#include "model/units/Unit.h"
+#include "model/units/UnitLinks.h"
+#include "world/HexWorld.h"
+
+namespace Kelvarin::Game {
+
+using Hex::HexCell;
+
+namespace {
+
+template <class T>
+void Unlist(std::vector<Engine::Handle<T>>& list, const T* item) {
+  auto it = std::find_if(list.begin(), list.end(),
+                         [item](const Engine::Handle<T>& h) { return h.Get() == item; });
+  if (it != list.end()) list.erase(it);
+}
+
+constexpr const char* kBoatName = "EmbarkedBoat";
+
+// A template when the scene has one under that name, else a plain object: headless, and
+// until the art is there, units are plain objects.
+Engine::Object& MakeObject(Engine::Engine& engine, const std::string& templateName,
+                           const std::string& name, Engine::Object* parent) {
+  if (!templateName.empty() && engine.HasTemplate(templateName))
+    if (Engine::Object* o = engine.Instantiate(templateName, parent).Get()) return *o;
+  return engine.CreateObject(name, parent);
+}
+
+int PlusPercent(int value, int amount, bool percent) {
+  return value + (percent ? value * amount / 100 : amount);
+}
+
+}  // namespace
+
+// ---- placing ----
+
+void HexWorld::ApplyBonus(const CivilizationAbility& a, Unit& unit) {
+  if (a.ability != CivilizationAbilityEnum::UnitBonus) return;
+  if (a.defense > 0) unit.defense = PlusPercent(unit.defense, a.defense, a.defenseIsPercent);
+  if (a.hp > 0) {
+    unit.SetHitPoints(PlusPercent(unit.HitPoints(), a.hp, a.hpIsPercent));
+    unit.SetCurrentHitPoints(unit.HitPoints());
+  }
+  if (a.move > 0) {
+    unit.SetMovePoints(unit.MovePoints() + a.move);
+    unit.SetCurrentMovePoints(unit.MovePoints());
+  }
+  if (a.power > 0) unit.SetPower(PlusPercent(unit.Power(), a.power, a.powerIsPercent));
+  if (a.visibility > 0) unit.visibilityRange += a.visibility;
+}
+
+namespace {
+
+bool Fits(const CivilizationAbility& a, const UnitType& type, const HexCell& cell) {
+  auto either = [](auto filter, auto value) { return static_cast<int>(filter) == 0 || filter == value; };
+  if (a.ability != CivilizationAbilityEnum::UnitBonus) return false;
+  if (!either(a.unitType, type.type) || !either(a.unitDimension, type.dimension) ||
+      !either(a.unitCombatType, type.combatType) || !either(a.unitCategory, type.category))
+    return false;
+  if (a.buildingType != BuildingTypeEnum::None || a.improvementType != TerrainImprovementTypeEnum::None ||
+      a.onlyForWonder)
+    return false;
+  if (a.onlyInCapital) {
+    const City* city = cell.city.Get();
+    if (!city || !city->isCapital) return false;
+  }
+  return true;
+}
+
+void ApplyBuildingBonuses(const City& city, const UnitType& type, Unit& unit) {
+  for (const BuildingType* b : city.buildings) {
+    if (!b) continue;
+    if (b->expPoints >= 1) {
+      if ((b->expDimension != UnitDimensionEnum::None && b->expDimension != type.dimension) ||
+          (b->expCategory != UnitCategoryEnum::None && b->expCategory != type.category))
+        continue;
+      if (type.category != UnitCategoryEnum::Civilian) unit.xp += b->expPoints;
+    }
+    if (b->type == BuildingTypeEnum::GreatLighthouse && type.dimension == UnitDimensionEnum::Naval) {
+      unit.SetMovePoints(unit.MovePoints() + 10);
+      unit.SetCurrentMovePoints(unit.CurrentMovePoints() + 10);
+      unit.visibilityRange += 1;
+    } else if (b->type == BuildingTypeEnum::HimejiCastle && type.dimension == UnitDimensionEnum::Land) {
+      unit.SetPower(unit.Power() * 115 / 100);
+      unit.defense = unit.defense * 115 / 100;
+    } else if (b->type == BuildingTypeEnum::CNTower && type.dimension == UnitDimensionEnum::Air) {
+      unit.attackRange += 2;
+    }
+  }
+}
+
+}  // namespace
+
+Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& owner,
+                          std::optional<int> id, bool fromNet) {
+  Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
+  if (!cell) return nullptr;
+
+  Engine::Engine& engine = GetEngine();
+  Engine::Object& main = engine.CreateObject(type.name, allUnits.Get());
+  Engine::Object& model = MakeObject(engine, Settings::lowPoly ? type.modelFile : type.modelFileTextured,
+                                     type.name, &main);
+  Unit* found = model.GetComponent<Unit>();
+  Unit& unit = found ? *found : model.AddComponent<Unit>();
+
+  unit.mainObject = main;
+  unit.type = &type;
+  unit.SetPower(type.power);
+  unit.defense = type.defense;
+  unit.SetHitPoints(type.hitPoints);
+  unit.SetCurrentHitPoints(type.hitPoints);
+  unit.SetMovePoints(type.movePoints);
+  unit.SetCurrentMovePoints(type.movePoints);
+  unit.visibilityRange = type.visibilityRange;
+  unit.attackRange = type.attackRange;
+  unit.abilities.assign(type.abilities.begin(), type.abilities.end());
+  unit.promotions.clear();
+  unit.unitScale = model.GetTransform().LocalScale();
+  unit.transportCapacity = type.transportCapacity;
+
+  if (!id) {
+    if (City* city = cell->city.Get()) {
+      unit.cityHome = city;
+      city->units.emplace_back(&unit);
+      city->UpdateNumbers();
+    }
+    for (const auto& a : owner.abilities)
+      if (a && Fits(*a, type, *cell)) ApplyBonus(*a, unit);
+    if (const City* city = cell->city.Get()) ApplyBuildingBonuses(*city, type, unit);
+  }
+
+  owner.AddUnit(unit);
+  unit.id = id ? *id : ++owner.unitId;
+
+  Engine::Object& symbol = engine.CreateObject("UnitSymbol", &main);
+  symbol.GetTransform().SetLocalPosition({0, 20, 0});
+  symbol.GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Engine::Vec3::Right(), 40));
+  unit.unitSymbolObject = symbol;
+
+  unit.SetLocation(cell);
+  unit.SetOrientation(90);
+  SetVisibility(grid->GetVisibleCells(cell, unit.visibilityRange), owner, true);
+
+  if (!fromNet && IsNetworkParty() && !isGenerating)
+    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->CreateUnit(unit);
+  if (type.dimension == UnitDimensionEnum::Land && cell->IsUnderwater()) TransformLandUnitInBoat(unit);
+  return &unit;
+}
+
+// ---- destroying ----
+
+void HexWorld::DestroyUnit(Unit& unit, bool fromNet) {
+  if (City* home = unit.cityHome.Get()) {
+    Unlist(home->units, &unit);
+    home->UpdateNumbers();
+  }
+  unit.cityHome.Reset();
+  unit.SetCurrentHitPoints(0);
+  while (!unit.unitTransported.empty()) {
+    Unit* carried = unit.unitTransported.front().Get();
+    if (!carried) {
+      unit.unitTransported.erase(unit.unitTransported.begin());
+      continue;
+    }
+    DestroyUnit(*carried, true);
+  }
+  if (Unit* carrier = unit.transportedInUnit.Get()) Unlist(carrier->unitTransported, &unit);
+  unit.transportedInUnit.Reset();
+  if (!fromNet && IsNetworkParty())
+    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->DestroyUnit(unit);
+
+  Player* owner = unit.player;
+  unit.Destroy();
+  if (fromNet || !owner) return;
+  const Party* party = CurrentParty();
+  const bool creatorHuman =
+      party && party->creator.get() == owner && owner->control == PlayerControlEnum::Human;
+  if (!creatorHuman) CheckIfPlayerIsEliminated(*owner);
+}
+
+// ---- upgrading ----
+
+void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
+  const UnitType* from = unit.type;
+  if (!from) return;
+  if (unit.player) unit.player->gold -= unit.GetUpgradeCost(toType);
+
+  const int oldMaxHP = unit.HitPoints();
+  unit.SetPower(unit.Power() - from->power + toType.power);
+  unit.defense = unit.defense - from->defense + toType.defense;
+  unit.SetHitPoints(unit.HitPoints() - from->hitPoints + toType.hitPoints);
+  unit.SetMovePoints(unit.MovePoints() - from->movePoints + toType.movePoints);
+  unit.visibilityRange = unit.visibilityRange - from->visibilityRange + toType.visibilityRange;
+  unit.attackRange = unit.attackRange - from->attackRange + toType.attackRange;
+  unit.SetCurrentHitPoints(oldMaxHP);
+  unit.SetCurrentMovePoints(0);
+  unit.type = &toType;
+  unit.currentAction = UnitActionEnum::Nothing;
+  unit.Idle();
+
+  // Of two abilities of one kind the unit keeps the stronger.
+  for (const auto& added : toType.abilities) {
+    if (!added) continue;
+    auto same = std::find_if(unit.abilities.begin(), unit.abilities.end(),
+                             [&](const auto& a) { return a && a->IsSameSubType(*added); });
+    if (same == unit.abilities.end())
+      unit.abilities.push_back(added);
+    else if (added->IsLessPowerfulThan(**same) && !(*same)->IsLessPowerfulThan(*added))
+      *same = added;
+  }
+
+  HexCell* cell = unit.Location();
+  if (toType.dimension == UnitDimensionEnum::Land && cell && cell->IsUnderwater() &&
+      !unit.GetObject().FindChild(kBoatName))
+    TransformLandUnitInBoat(unit);
+  if (!fromNet && IsNetworkParty())
+    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->UpgradeUnit(unit);
+}
+
+// ---- badges and boats ----
+
+void HexWorld::UpdateArmySymbol(Unit& unit) {
+  if (unit.armySize <= 1 || unit.armySymbolObject) return;
+  Engine::Object& badge = GetEngine().CreateObject("ArmySymbol", &unit.MainObject());
+  badge.GetTransform().SetLocalPosition({5, 20, 0});
+  badge.GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Engine::Vec3::Right(), 40));
+  unit.armySymbolObject = badge;
+}
+
+void HexWorld::TransformLandUnitInBoat(Unit& unit) {
+  const GameData* data = GameData::instance.get();
+  Engine::Object& boat = MakeObject(GetEngine(), data ? data->embarkedBoatModel : std::string(), kBoatName,
+                                    &unit.GetObject());
+  boat.SetName(kBoatName);
+  const Engine::Vec3 s = boat.GetTransform().LocalScale();
+  const Engine::Vec3 u = unit.unitScale;
+  boat.GetTransform().SetLocalScale({u.x != 0 ? s.x / u.x : s.x, u.y != 0 ? s.y / u.y : s.y,
+                                     u.z != 0 ? s.z / u.z : s.z});
+  Engine::Transform& t = unit.GetTransform();
+  t.SetLocalPosition(t.LocalPosition() + Engine::Vec3(0, 2, 0));
+}
+
+void HexWorld::RevertLandUnitFromBoat(Unit& unit) {
+  Engine::Object* boat = unit.GetObject().FindChild(kBoatName);
+  if (!boat) return;
+  boat->Destroy();
+  // Destruction waits for the end of the frame; the name goes now so that a second
+  // revert in the same frame finds no boat.
+  boat->SetName("");
+  Engine::Transform& t = unit.GetTransform();
+  t.SetLocalPosition(t.LocalPosition() - Engine::Vec3(0, 2, 0));
+}
+
+// ---- players ----
+
+void HexWorld::SetVisibility(const std::vector<HexCell*>& cells, Player& player, bool visible) {
+  const Party* party = CurrentParty();
+  if (!party || !party->worldParam.useFogOfWar) return;
+  for (const HexCell* c : cells) {
+    if (!c) continue;
+    const auto i = static_cast<std::size_t>(c->index);
+    if (i < player.visibility.size()) player.visibility[i] = visible;
+  }
+  // The user's fog over these cells is the map dressing's, which comes with rendering.
+}
+
+void HexWorld::SetVisibility(HexCell* cell, Player& player, bool visible) {
+  SetVisibility(std::vector<HexCell*>{cell}, player, visible);
+}
+
+void HexWorld::CheckIfPlayerIsEliminated(Player& player) {
+  const auto alive = [](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [](const auto& h) { return static_cast<bool>(h); });
+  };
+  if (alive(player.units) || alive(player.cities)) return;
+  if (!IsNetworkParty()) {
+    RemovePlayer(player);
+    return;
+  }
+  // The host relays the elimination to everyone, this device included, whose network
+  // handler then removes the player; nothing goes here yet.
+  const Party* party = CurrentParty();
+  if (UnitProtocolHooks* net = UnitProtocolHooks::Instance())
+    net->EliminateCivilization(party ? party->playerTurn.get() : nullptr, player);
+}
+
+void HexWorld::RemovePlayer(Player& player) {
+  Party* party = CurrentParty();
+  if (!party) return;
+  auto it = std::find_if(party->players.begin(), party->players.end(),
+                         [&](const auto& p) { return p.get() == &player; });
+  if (it == party->players.end()) return;
+  const std::shared_ptr<Player> keep = *it;  // alive until the relations are gone
+  party->players.erase(it);
+  for (const auto& other : party->players) {
+    if (!other) continue;
+    auto& list = other->diplomacies;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto& d) {
+                                return d && (d->player1.lock() == keep || d->player2.lock() == keep);
+                              }),
+               list.end());
+  }
+}
+
+}  // namespace Kelvarin::Game
