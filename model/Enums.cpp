@@ -396,12 +396,7 @@ std::span<const EnumEntry<Kelvarin::Game::UnitTypeEnum>> EnumTraits<Kelvarin::Ga
     {GuidedMissile, "GuidedMissile"}, {NuclearMissile, "NuclearMissile"},
     {CombatDrone, "CombatDrone"}, {Barbarian, "Barbarian"}, {Spy, "Spy"},
     {ModernWorker, "ModernWorker"}, {DroneWorker, "DroneWorker"},
-    {AirTransport, "AirTransport"}, {Hoplite, "Hoplite"}, {Immortal, "Immortal"},
-    {Samurai, "Samurai"}, {WingedHussar, "WingedHussar"}, {Cossack, "Cossack"},
-    {Longbowman, "Longbowman"}, {JaguarWarrior, "JaguarWarrior"}, {WarChariot, "WarChariot"},
-    {WarElephant, "WarElephant"}, {ChuKoNu, "ChuKoNu"}, {Janissary, "Janissary"}, {Nau, "Nau"},
-    {Minuteman, "Minuteman"}, {Panzer, "Panzer"}, {CamelArcher, "CamelArcher"},
-    {Bandeirante, "Bandeirante"}, {Hussar, "Hussar"}, {ImperialGuard, "ImperialGuard"},
+    {AirTransport, "AirTransport"},
   };
   return table;
 }

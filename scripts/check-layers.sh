@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Keeps the layers honest: a folder may include only the folders beneath it.
+# Keeps the layers honest: a folder may include only the folders beneath it. Only quoted
+# includes are the project's own; <net/if.h> and the like are system headers.
 # engine and codec know nothing of the game; the model never sees rendering or UI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +9,7 @@ check() { # folder, forbidden include prefixes...
   local folder=$1; shift
   [ -d "$folder" ] || return 0
   for bad in "$@"; do
-    if grep -rnE "#include\s+[\"<]$bad/" "$folder" --include='*.h' --include='*.cpp' >/tmp/vdn-layers.$$ 2>/dev/null; then
+    if grep -rnE "#include\s+\"$bad/" "$folder" --include='*.h' --include='*.cpp' >/tmp/vdn-layers.$$ 2>/dev/null; then
       echo "layer check: $folder must not include $bad/:" >&2; cat /tmp/vdn-layers.$$ >&2; fail=1
     fi
   done

@@ -124,8 +124,8 @@ const BadCatalogue kBadCatalogues[] = {
      "does not list it"},
     {"promotion without ability", "unitPromotions.json", R"([{"promotion": "Combat1"}])", "Combat1",
      "ability", "must grant"},
-    {"unique unit unknown", "civilizations.json", R"([{"type": "Greece", "uniqueUnits": ["Hoplite"]}])",
-     "Greece", "uniqueUnits[0]", "Hoplite"},
+    {"unique unit unknown", "civilizations.json", R"([{"type": "Greece", "uniqueUnits": ["Carrier"]}])",
+     "Greece", "uniqueUnits[0]", "Carrier"},
     {"duplicate country", "countries.json", R"([{"name": "fr"}, {"name": "fr"}])", "'fr'", "name",
      "duplicate key"},
 };

@@ -1,0 +1,81 @@
+#pragma once
+// The settings a world is made from, or was made by: size, layout, island counts,
+// climate and biome weights, resources, fog of war, seed and custom map file. The party
+// owns one by value; the new-game screens fill it, the generator reads it and the
+// saved-game and map readers write into it. Only the six fields that lobby lists show
+// travel in the party's JSON.
+//
+// Also the small records of world generation: one island to make and a step along a
+// coast.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/Json.h"
+#include "model/Enums.h"
+
+namespace Kelvarin::Hex {
+
+class HexCell;
+struct HexIslandType;
+
+struct HexWorldParam {
+  int xSize = 0;  // columns, a positive multiple of 8 once set
+  int zSize = 0;  // rows, likewise
+  int numExtraBigIslands = 0;
+  int numBigIslands = 0;
+  int numMediumIslands = 0;
+  int numSmallIslands = 0;
+  HexWorldClimatEnum climat = HexWorldClimatEnum::Barren;
+  HexWorldTypeEnum worldType = HexWorldTypeEnum::Random;
+  bool randomBiome = false;
+  int plainPercent = 0;
+  int grassPercent = 0;
+  int forestPercent = 0;
+  int desertPercent = 0;
+  int lakePercent = 0;
+  int junglePercent = 0;
+  int marshPercent = 0;
+  int mountainPercent = 0;
+  int tundraPercent = 0;
+  int numTrees = 0;
+  // Only games saved before version 2 fill these two.
+  std::vector<VictoryConditionEnum> victories;
+  int victoryTurns = 0;
+  int resourceAmount = 0;  // percent chance that a cell rolls a resource
+  bool useResourceRarity = false;
+  bool useFogOfWar = false;
+  std::uint32_t worldSeed = 0;  // 0: the generator draws one and stores it here
+  std::string worldMapFile;     // map file of a Custom world; empty for none
+
+  // {'xSize':..,'zSize':..,'climat':..,'worldType':..,'useFogOfWar':'True'|'False',
+  //  'resourceAmount':..}
+  std::string ToJson() const;
+  // A new instance with the defaults, then the six keys above in any order; other keys
+  // are ignored. A value of the wrong kind throws Codec::JsonError.
+  static HexWorldParam FromJson(const Codec::JsonValue& json);
+
+  bool operator==(const HexWorldParam&) const = default;
+};
+
+// One island to make.
+struct HexIsland {
+  const HexIslandType* islandType = nullptr;
+  int xSize = 0;
+  int zSize = 0;
+  HexIslandShapeEnum shape = HexIslandShapeEnum::Square;
+  std::uint32_t seed = 0;        // the island's own random and its Voronoi diagram
+  std::uint32_t islandSeed = 0;  // the island graph and its outline
+};
+
+// A position on a coast while the foam is drawn along it: the cell, and the direction of
+// its coast edge. Holds the cell only for the walk that made it.
+struct NextCoastInfo {
+  HexCell* center = nullptr;
+  int coast = 0;
+
+  NextCoastInfo() = default;
+  NextCoastInfo(HexCell* c, int i) : center(c), coast(i) {}
+};
+
+}  // namespace Kelvarin::Hex

@@ -1,0 +1,178 @@
+#include "model/party/Party.h"
+
+#include <stdexcept>
+
+#include "codec/Guid.h"
+#include "codec/Text.h"
+#include "model/party/JsonRead.h"
+#include "model/party/Player.h"
+#include "model/services/Global.h"
+
+namespace Kelvarin::Game {
+
+namespace {
+
+// The application starts with a party made by the constructor.
+[[maybe_unused]] const bool kStartupParty = [] {
+  if (!Global::party) Global::party = std::make_shared<Party>();
+  return true;
+}();
+
+void WritePlayerRef(Codec::RecordWriter& w, std::string_view key, const Player& p) {
+  w.BeginObject(key);
+  w.Field("id", p.id);
+  w.Field("deviceId", p.deviceId);
+  w.EndObject();
+}
+
+// A user without an account has id 0 on every device, so only positive ids name a
+// player on their own.
+std::shared_ptr<Player> ResolveRef(const Codec::JsonValue& json, const std::vector<std::shared_ptr<Player>>& players) {
+  int id = 0;
+  std::string deviceId;
+  detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
+    if (key == "id") {
+      id = v.AsInt();
+    } else if (key == "deviceId") {
+      deviceId = v.AsString();
+    }
+  });
+  for (const auto& p : players)
+    if (id >= 1 ? p->id == id : p->deviceId == deviceId) return p;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string DeviceUniqueIdentifier() {
+  // Until the platform layer reports a lasting device identifier, one per run.
+  static const std::string id = Codec::NewGuid();
+  return id;
+}
+
+Party::Party() : userPlayer(std::make_shared<Player>()) {}
+
+void Party::Reset() {
+  id = Codec::NewGuid();
+  name.clear();
+  players.clear();
+
+  mode = PartyModeEnum::Standalone;
+  startGold = 50;
+  productionSpeed = 1;
+  creator = userPlayer;
+  hackTechnologies = false;
+  testPerformances = false;
+
+  userPlayer->Reset();
+  players.push_back(userPlayer);
+
+  alwaysAtWar = false;
+  noSpy = false;
+  noBarbarians = false;
+  onlyAI = false;
+  playerTurn = nullptr;
+  status = PartyStatusEnum::None;
+  visibility = PartyVisibilityEnum::Open;
+  aiLevel = AILevelEnum::Equal;
+  numHumans = 1;
+  numAI = 0;
+  turnNumber = 1;
+  version = Global::saveGameVersion;
+  startEra = EraEnum::Ancient;
+  timePerTurn = 120;
+
+  if (userPlayer->deviceId.empty()) userPlayer->deviceId = DeviceUniqueIdentifier();
+}
+
+std::string Party::ToJson() const {
+  if (!creator) throw std::logic_error("a party is sent only once it has a creator");
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("id", id);
+  w.Field("name", name);
+  w.Field("version", version);
+  w.Field("mode", ToInt(mode));
+  w.Field("visibility", ToInt(visibility));
+  w.Field("startGold", startGold);
+  w.Field("productionSpeed", productionSpeed);
+  w.Field("hackTechnologies", hackTechnologies);
+  w.Field("alwaysAtWar", alwaysAtWar);
+  w.Field("noSpy", noSpy);
+  w.Field("noBarbarians", noBarbarians);
+  w.Field("numAI", numAI);
+  w.Field("numHumans", numHumans);
+  w.Field("aiLevel", ToInt(aiLevel));
+  w.Field("turnNumber", turnNumber);
+  w.Field("startEra", ToInt(startEra));
+  w.Field("status", ToInt(status));
+  w.Field("timePerTurn", timePerTurn);
+  w.BeginArray("players");
+  for (const auto& p : players) w.RawValue(p->ToJson(false));
+  w.EndArray();
+  WritePlayerRef(w, "creator", *creator);
+  if (playerTurn) WritePlayerRef(w, "playerTurn", *playerTurn);
+  w.RawField("worldParam", worldParam.ToJson());
+  w.EndObject();
+  return w.Take();
+}
+
+std::shared_ptr<Party> Party::FromJson(const Codec::JsonValue& json) {
+  auto party = std::make_shared<Party>();
+  Party& p = *party;
+  detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
+    if (key == "id") {
+      p.id = v.AsString();
+    } else if (key == "name") {
+      p.name = v.AsString();
+    } else if (key == "version") {
+      p.version = v.AsString();
+    } else if (key == "mode") {
+      p.mode = detail::EnumValue<PartyModeEnum>(v);
+    } else if (key == "visibility") {
+      p.visibility = detail::EnumValue<PartyVisibilityEnum>(v);
+    } else if (key == "startGold") {
+      p.startGold = v.AsInt();
+    } else if (key == "productionSpeed") {
+      p.productionSpeed = v.AsInt();
+    } else if (key == "numAI") {
+      p.numAI = v.AsInt();
+    } else if (key == "numHumans") {
+      p.numHumans = v.AsInt();
+    } else if (key == "aiLevel") {
+      p.aiLevel = detail::EnumValue<AILevelEnum>(v);
+    } else if (key == "turnNumber") {
+      p.turnNumber = v.AsInt();
+    } else if (key == "startEra") {
+      p.startEra = detail::EnumValue<EraEnum>(v);
+    } else if (key == "status") {
+      p.status = detail::EnumValue<PartyStatusEnum>(v);
+    } else if (key == "timePerTurn") {
+      p.timePerTurn = v.AsInt();
+    } else if (key == "hackTechnologies") {
+      p.hackTechnologies = v.AsBool();
+    } else if (key == "alwaysAtWar") {
+      p.alwaysAtWar = v.AsBool();
+    } else if (key == "noSpy") {
+      p.noSpy = v.AsBool();
+    } else if (key == "noBarbarians") {
+      p.noBarbarians = v.AsBool();
+    } else if (key == "worldParam") {
+      p.worldParam = Hex::HexWorldParam::FromJson(v);
+    } else if (key == "players") {
+      if (!v.IsArray()) throw Codec::JsonError("JSON: players must be an array", Codec::JsonError::npos);
+      for (std::size_t i = 0; i < v.Size(); ++i) p.players.push_back(Player::FromJson(v.At(i)));
+    } else if (key == "createDate") {
+      p.createDate = Codec::ParseUtcTime(v.AsString());
+    } else if (key == "updateDate") {
+      p.updateDate = Codec::ParseUtcTime(v.AsString());
+    } else if (key == "creator") {
+      p.creator = ResolveRef(v, p.players);
+    } else if (key == "playerTurn") {
+      p.playerTurn = ResolveRef(v, p.players);
+    }
+  });
+  return party;
+}
+
+}  // namespace Kelvarin::Game

@@ -1,0 +1,346 @@
+#include "model/party/Player.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "model/cities/City.h"
+#include "model/party/Diplomacy.h"
+#include "model/party/JsonRead.h"
+#include "model/party/Party.h"
+#include "model/party/SceneHooks.h"
+#include "model/rules/GameData.h"
+#include "model/services/Global.h"
+#include "model/units/Unit.h"
+
+namespace Kelvarin::Game {
+
+namespace {
+
+const GameData* Rules() { return GameData::instance.get(); }
+
+template <class T>
+void EraseFirst(std::vector<T>& list, const T& item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+// Position of an era in the catalogue's era order; -1 when the catalogue lacks it.
+int EraPosition(const GameData& data, EraEnum era) {
+  for (std::size_t i = 0; i < data.eras.size(); ++i)
+    if (data.eras[i].era == era) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+// ---- TechPoints ----
+
+const int* TechPoints::Find(TechnologyTypeEnum tech) const {
+  for (const auto& e : entries_)
+    if (e.first == tech) return &e.second;
+  return nullptr;
+}
+
+void TechPoints::Set(TechnologyTypeEnum tech, int points) {
+  for (auto& e : entries_) {
+    if (e.first == tech) {
+      e.second = points;
+      return;
+    }
+  }
+  entries_.emplace_back(tech, points);
+}
+
+bool TechPoints::Remove(TechnologyTypeEnum tech) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->first == tech) {
+      entries_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Player ----
+
+bool Player::IsUserPlayer() const {
+  const Party* party = Global::party.get();
+  return party && party->userPlayer.get() == this;
+}
+
+void Player::Reset() {
+  era = EraEnum::Ancient;
+  color = Color{0, 1, 0, 1};
+  civilization = Rules() ? Rules()->GetCivilization(CivilizationEnum::None) : nullptr;
+  name.clear();
+  lastCityName.clear();
+  maxArmySize = 1;
+  units.clear();
+  cities.clear();
+  uniqueBuildings.clear();
+  availableBuildings.clear();
+  availableImprovements.clear();
+  availableResources.clear();
+  availableUnits.clear();
+  availableUrbans.clear();
+  technologies.clear();
+  techInProgress.Clear();
+  unitSymbols.clear();
+  spies.clear();
+  diplomacies.clear();
+  autoImproveUnits.clear();
+  currentResearch = nullptr;
+  capitalCity.Reset();
+  visibility.clear();
+  playerInList.Reset();
+  unitId = 0;
+  cityId = 0;
+  searchPerTurn = 0;
+  searchPoints = 0;
+  gold = 0;
+  goldPerTurn = 0;
+  moonBuildings = {};
+  resourcesExtractors = {};
+}
+
+void Player::AddCity(City& city) {
+  city.player = this;
+  cities.emplace_back(city);
+  if (!capitalCity) {
+    capitalCity = Engine::Handle<City>(city);
+    city.isCapital = true;
+  }
+  widerScore += static_cast<int>(city.territory.size());
+  biggerScore += city.size;
+}
+
+void Player::RemoveCity(City& city) {
+  EraseFirst(cities, Engine::Handle<City>(city));
+  if (capitalCity.Get() == &city) {
+    capitalCity.Reset();
+    // The first city still standing takes over; a handle of a city destroyed without
+    // leaving the list cannot be the capital.
+    for (const auto& next : cities) {
+      if (City* c = next.Get()) {
+        capitalCity = next;
+        c->isCapital = true;
+        c->UpdateNumbers();
+        break;
+      }
+    }
+  }
+  goldPerTurn -= city.gold;
+  searchPerTurn -= city.search;
+  widerScore -= static_cast<int>(city.territory.size());
+  biggerScore -= city.size;
+}
+
+void Player::AddUnit(Unit& unit) {
+  unit.player = this;
+  units.emplace_back(unit);
+  powerScore += unit.power;
+}
+
+void Player::RemoveUnit(Unit& unit) {
+  EraseFirst(units, Engine::Handle<Unit>(unit));
+  powerScore -= unit.power;
+}
+
+bool Player::KnowsTechnology(TechnologyTypeEnum tech) const {
+  return std::any_of(technologies.begin(), technologies.end(),
+                     [&](const TechnologyType* t) { return t && t->type == tech; });
+}
+
+void Player::AddTechnology(const TechnologyType& tech) {
+  if (KnowsTechnology(tech.type)) return;
+  const GameData* data = Rules();
+  const Party* party = Global::party.get();
+
+  if (data) {
+    for (BuildingTypeEnum key : tech.buildings) {
+      const BuildingType* building = data->GetBuildingType(key);
+      if (!building) continue;
+      if (building->onlyForCivilization != CivilizationEnum::None &&
+          (!civilization || building->onlyForCivilization != civilization->type))
+        continue;
+      // The old building goes even when the new one is a wonder someone else built.
+      if (building->replaceBuilding != BuildingTypeEnum::None) {
+        auto it = std::find_if(availableBuildings.begin(), availableBuildings.end(),
+                               [&](const BuildingType* b) { return b->type == building->replaceBuilding; });
+        if (it != availableBuildings.end()) availableBuildings.erase(it);
+      }
+      if (building->isUniqueInWorld && party) {
+        bool builtSomewhere = std::any_of(party->players.begin(), party->players.end(), [&](const auto& p) {
+          return std::find(p->uniqueBuildings.begin(), p->uniqueBuildings.end(), building) !=
+                 p->uniqueBuildings.end();
+        });
+        if (builtSomewhere) continue;
+      }
+      availableBuildings.push_back(building);
+    }
+
+    for (UnitTypeEnum key : tech.units) {
+      for (const UnitType* known : availableUnits)
+        if (known->unitUpgrade == key) obsoleteUnits.push_back(known);
+      if (key == UnitTypeEnum::Spy && party && party->noSpy) continue;
+      if (const UnitType* unit = data->GetUnitType(key)) availableUnits.push_back(unit);
+    }
+
+    for (ResourceTypeEnum key : tech.resourcesRevealed) {
+      const ResourceType* resource = data->GetResourceType(key);
+      if (!resource) continue;
+      availableResources.push_back(resource);
+      if (IsUserPlayer()) SceneHooks::ShowResourceType(*resource);
+    }
+  }
+
+  availableImprovements.insert(availableImprovements.end(), tech.improvements.begin(), tech.improvements.end());
+  availableUrbans.insert(availableUrbans.end(), tech.urbans.begin(), tech.urbans.end());
+
+  techInProgress.Remove(tech.type);
+  if (currentResearch && currentResearch->type == tech.type) currentResearch = nullptr;
+
+  technologies.push_back(&tech);
+
+  if (data && tech.era != era && EraPosition(*data, tech.era) > EraPosition(*data, era)) {
+    era = tech.era;
+    for (const auto& handle : cities)
+      if (City* city = handle.Get()) city->Update3DCity();
+  }
+
+  researchScore += tech.cost;
+
+  if (tech.type == TechnologyTypeEnum::Military_Science) maxArmySize = 2;
+  if (tech.type == TechnologyTypeEnum::Telecommunication) maxArmySize = 3;
+}
+
+std::vector<const TechnologyType*> Player::GetTechnologiesToResearch() const {
+  std::vector<const TechnologyType*> list;
+  const GameData* data = Rules();
+  if (!data) return list;
+  for (const TechnologyType& tech : data->technologies) {
+    if (KnowsTechnology(tech.type)) continue;
+    bool ready = std::all_of(tech.requiredTechs.begin(), tech.requiredTechs.end(),
+                             [&](TechnologyTypeEnum req) { return KnowsTechnology(req); });
+    if (ready) list.push_back(&tech);
+  }
+  return list;
+}
+
+int Player::GetTimeToResearch(TechnologyTypeEnum tech) const {
+  // A falling or null research rate never finishes anything.
+  if (searchPerTurn <= 0) return -1;
+  const TechnologyType* record = Rules() ? Rules()->GetTechnology(tech) : nullptr;
+  if (!record) return -1;
+  int remaining = record->cost;
+  if (const int* kept = techInProgress.Find(tech)) {
+    remaining -= *kept;
+  } else if (currentResearch && currentResearch->type == tech) {
+    remaining -= searchPoints;
+  }
+  int turns = remaining / searchPerTurn;
+  if (remaining % searchPerTurn > 0) ++turns;
+  return turns;
+}
+
+void Player::StartResearch(const TechnologyType& tech) {
+  if (currentResearch) {
+    if (currentResearch->type == tech.type) return;
+    // A received record may already list the current research among the kept points;
+    // the points gathered since are the newer ones.
+    techInProgress.Set(currentResearch->type, searchPoints);
+  }
+  currentResearch = &tech;
+  if (const int* kept = techInProgress.Find(tech.type)) {
+    searchPoints = *kept;
+    techInProgress.Remove(tech.type);
+  } else {
+    searchPoints = 0;
+  }
+  if (IsUserPlayer()) SceneHooks::UpdateResourceBar();
+}
+
+void Player::InitUnitSymbols() {
+  unitSymbols.clear();
+  const GameData* data = Rules();
+  if (!data) return;
+  // Symbols read better a shade darker than the player's colour; a full channel stays.
+  auto shade = [](float c) { return c < 1 ? c / 2 : c; };
+  Color tint{shade(color.r), shade(color.g), shade(color.b), color.a};
+  for (const UnitSymbol& symbol : data->unitSymbols)
+    unitSymbols[symbol.symbol] = UnitSymbolMaterial{symbol.material, tint};
+}
+
+const UnitSymbolMaterial& Player::GetUnitSymbolMaterial(UnitSymbolEnum symbol) const {
+  return unitSymbols.at(symbol);
+}
+
+std::string Player::GetNextCityName() {
+  static const std::string kNewCity = "New City";
+  const std::vector<std::string>* names = civilization ? &civilization->cities : nullptr;
+  if (lastCityName.empty()) {
+    if (!names || names->empty()) {
+      lastCityName = kNewCity;
+      return kNewCity;
+    }
+    lastCityName = names->front();
+    return lastCityName;
+  }
+  if (!names) return kNewCity;
+  auto it = std::find(names->begin(), names->end(), lastCityName);
+  if (it == names->end() || std::next(it) == names->end()) return kNewCity;
+  lastCityName = *std::next(it);
+  return lastCityName;
+}
+
+std::shared_ptr<Diplomacy> Player::GetDiplomacy(const Player& withPlayer) const {
+  for (const auto& d : diplomacies)
+    if (d && (d->player1.lock().get() == &withPlayer || d->player2.lock().get() == &withPlayer)) return d;
+  return nullptr;
+}
+
+std::string Player::ToJson(bool full) const {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("id", id);
+  w.Field("deviceId", deviceId);
+  w.Field("name", name);
+  w.Field("control", ToInt(control));
+  w.Field("status", ToInt(status));
+  w.Field("civilization", ToInt(civilization ? civilization->type : CivilizationEnum::None));
+  (void)full;  // the full form comes with the network merge
+  w.BeginArray("abilities");
+  for (const auto& ability : abilities)
+    if (ability) w.RawValue(ability->ToJson());
+  w.EndArray();
+  w.EndObject();
+  return w.Take();
+}
+
+std::shared_ptr<Player> Player::FromJson(const Codec::JsonValue& json) {
+  auto player = std::make_shared<Player>();
+  Player& p = *player;
+  const GameData* data = Rules();
+  detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
+    if (key == "id") {
+      p.id = v.AsInt();
+    } else if (key == "deviceId") {
+      p.deviceId = v.AsString();
+    } else if (key == "name") {
+      p.name = v.AsString();
+    } else if (key == "control") {
+      p.control = detail::EnumValue<PlayerControlEnum>(v);
+    } else if (key == "status") {
+      p.status = detail::EnumValue<PlayerStatusEnum>(v);
+    } else if (key == "civilization") {
+      auto civ = detail::EnumValue<CivilizationEnum>(v);
+      p.civilization = data ? data->GetCivilization(civ) : nullptr;
+    } else if (key == "abilities") {
+      if (!v.IsArray()) throw Codec::JsonError("JSON: abilities must be an array", Codec::JsonError::npos);
+      for (std::size_t i = 0; i < v.Size(); ++i) p.abilities.push_back(CivilizationAbility::FromJson(v.At(i)));
+    }
+  });
+  return player;
+}
+
+}  // namespace Kelvarin::Game

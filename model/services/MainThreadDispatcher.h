@@ -1,0 +1,75 @@
+#pragma once
+// Carries work from the network threads to the main thread. Read threads never touch
+// the game: they queue a routine here, and the dispatcher runs the queued routines on
+// the main thread in the update phase, one at a time, each to its end, in queue order.
+//
+// The queue is shared by the whole process and survives scene loads, as does the first
+// dispatcher object created (the one Instance() returns). A routine that throws is
+// logged and the queue goes on with the next.
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Routine.h"
+#include "model/Enums.h"
+
+namespace Kelvarin::Utils {
+
+class MainThreadDispatcher : public Engine::Component {
+ public:
+  // What the dispatcher asks of the network layer when the application is paused,
+  // resumed or quits. The network layer installs these; unset ones do nothing.
+  struct NetworkHooks {
+    std::function<bool()> isConnected;                          // protocol client is up
+    std::function<Game::PlayerStatusEnum()> userPlayerStatus;    // the user's player's status
+    std::function<void(Game::PlayerStatusEnum)> setStatus;       // sends "C09"
+    std::function<void()> disconnectChat;
+    std::function<void()> disconnectClient;
+    std::function<void()> stopServer;
+    std::function<void()> stopDiscovery;
+  };
+  static void SetNetworkHooks(NetworkHooks hooks);
+
+  // Any thread.
+  static void Enqueue(Engine::Routine routine);
+  // A plain action; it runs, then the drain waits for the next frame.
+  static void Enqueue(std::function<void()> action);
+  // A callable that makes the routine: it is called on the main thread when its turn
+  // comes (so what it builds never crosses threads half-made).
+  template <class F>
+    requires std::is_invocable_r_v<Engine::Routine, F&>
+  static void Enqueue(F&& makeRoutine) {
+    Enqueue(RunFactory(std::function<Engine::Routine()>(std::forward<F>(makeRoutine))));
+  }
+  // Routines waiting (main thread or tests).
+  static std::size_t QueuedCount();
+
+  static bool Exists();
+  // The live dispatcher; throws std::runtime_error when there is none.
+  static MainThreadDispatcher& Instance();
+
+  // The platform's pause (true) and resume (false) notice, and its quit notice.
+  void OnApplicationPause(bool paused);
+  void OnApplicationQuit();
+
+  bool IsRunning() const { return isRunning_; }
+  Game::PlayerStatusEnum LastStatus() const { return lastStatus_; }
+
+ protected:
+  void OnCreate() override;
+  void OnUpdate() override;
+
+ private:
+  Engine::Routine Drain();
+  static Engine::Routine RunAction(std::function<void()> action);
+  static Engine::Routine RunFactory(std::function<Engine::Routine()> makeRoutine);
+
+  bool isRunning_ = false;
+  Game::PlayerStatusEnum lastStatus_ = Game::PlayerStatusEnum::None;
+};
+
+}  // namespace Kelvarin::Utils
