@@ -194,8 +194,6 @@ BuildingProductionInfo City::GetBuildingProductionInfo() const {
   const bool kremlin = std::any_of(player->uniqueBuildings.begin(), player->uniqueBuildings.end(),
                                    [](const BuildingType* b) { return b && b->type == B::Kremlin; });
   const bool buildingUnit = constructionType == ConstructTypeEnum::Unit && unitInConstruction;
-  const bool buildingBuilding =
-      constructionType == ConstructTypeEnum::Building && buildingInConstruction;
   bool hasWorldWonder = false;
 
   auto add = [](bool isPercent, int value, int& flat, int& percent) {
@@ -332,7 +330,6 @@ BuildingProductionInfo City::GetBuildingProductionInfo() const {
       default: break;  // the Kremlin acts on each building's defence above
     }
   }
-  (void)buildingBuilding;
   return info;
 }
 

@@ -150,7 +150,7 @@ class City : public Engine::Component {
   void SetBaseNumbers();
   BuildingProductionInfo GetBuildingProductionInfo() const;
   // Recomputes every per-turn number and the owner's income.
-  void UpdateNumbers();
+  virtual void UpdateNumbers();
   int GetRequiredFoodForGrowth() const { return 7 * size + 8; }
   // Turns to the next size; -1 while food is not positive.
   int GetRequiredTimeToGrowth() const;
@@ -160,7 +160,8 @@ class City : public Engine::Component {
   int GetRequiredTimeToConstruct(const BuildingType& building) const;
   int GetRequiredTimeToConstruct(const UnitType& unit) const;
   void RefreshAvailableResources();
-  void Update3DCity();
+  // The model for the owner's era and the size's stage.
+  virtual void Update3DCity();
   // Leaves the owner and the cells and destroys the object; the game goes through the
   // world scene's DestroyCity instead.
   void Destroy();

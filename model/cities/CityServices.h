@@ -80,6 +80,7 @@ class CityProtocolHooks {
 
   virtual void CreateCity(const City& city) = 0;                        // "C21"
   virtual void UpdateCity(const City& city) = 0;                        // "C26"
+  virtual void DeleteCity(const City& city) = 0;
   virtual void SetCityOwner(const City& city, const Player& newOwner) = 0;  // "C30"
   virtual void MoveCity(const City& city, const Hex::HexCell& cell) = 0;    // "C38"
   virtual void MeetCivilization(const Player& fromPlayer, const Player& withPlayer) = 0;  // "C39"
