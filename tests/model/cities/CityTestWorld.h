@@ -2,8 +2,7 @@
 // A headless map of grassland with a small rules catalogue, a current party of three
 // players (the user, a computer player, the barbarians) and a scene controller that
 // records what cities ask of it. Cities are founded as the world scene founds them.
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
