@@ -13,13 +13,10 @@
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
 
-namespace Kelvarin::Hex {
+namespace Kelvarin::Game {
 
-using Game::City;
-using Game::Player;
-using Game::TradeCity;
-using Game::TradeRoute;
-namespace Detail = Game::CityDetail;
+using Hex::HexGrid;
+namespace Detail = CityDetail;
 
 namespace {
 
@@ -285,4 +282,4 @@ void HexWorldCities::PlaceCityJet(City& city, const Game::BuildingType& building
   city.cityJet = InstantiateIfKnown(building.modelFile, city.GetObject());
 }
 
-}  // namespace Kelvarin::Hex
+}  // namespace Kelvarin::Game

@@ -7,8 +7,10 @@
 //
 // HexWorld derives from this class and supplies the operations that belong to the rest
 // of the scene (units, spies, visibility, notifications, panels) by overriding the
-// hooks; left alone they do nothing, which is what a headless world without panels
-// wants.
+// hooks; its own PlaceUnit, DestroyUnit, SetVisibility and CheckIfPlayerIsEliminated
+// have the hooks' signatures and so override them. Left alone the hooks do nothing,
+// which is what a headless world without panels wants. HexWorld registers itself as
+// CityWorldHooks::SetInstance when it is created.
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +22,12 @@
 #include "model/cities/CityServices.h"
 
 namespace Kelvarin::Hex {
-
 class HexCell;
+}
+
+namespace Kelvarin::Game {
+
+using Hex::HexCell;
 
 class HexWorldCities : public Game::CityWorldHooks {
  public:
@@ -51,8 +57,13 @@ class HexWorldCities : public Game::CityWorldHooks {
   void PlaceCityJet(Game::City& city, const Game::BuildingType& building) override;
 
   // ---- the rest of the scene (HexWorld overrides) ----
-  Game::Unit* PlaceUnit(const Game::UnitType&, int, int, Game::Player&) override { return nullptr; }
-  Game::Spy* PlaceSpy(Game::City&, Game::Player&) override { return nullptr; }
+  Game::Unit* PlaceUnit(const Game::UnitType&, int, int, Game::Player&, std::optional<int>,
+                        bool) override {
+    return nullptr;
+  }
+  Game::Spy* PlaceSpy(Game::City&, Game::Player&, std::optional<int>, bool) override {
+    return nullptr;
+  }
   void DestroyUnit(Game::Unit&, bool) override {}
   void CheckIfPlayerIsEliminated(Game::Player&) override {}
   void SetVisibility(const std::vector<HexCell*>&, Game::Player&, bool) override {}
@@ -86,4 +97,4 @@ class HexWorldCities : public Game::CityWorldHooks {
   Game::City* MakeCity(HexCell& cell);
 };
 
-}  // namespace Kelvarin::Hex
+}  // namespace Kelvarin::Game

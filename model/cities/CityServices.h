@@ -5,6 +5,7 @@
 // registered component that is destroyed reads as absent, and with nothing registered
 // every call does nothing (the map editor, tests, a game without panels).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ class CityWorldHooks {
   virtual ~CityWorldHooks() = default;
 
   // ---- map operations (the controller keeps every list in step) ----
-  virtual Unit* PlaceUnit(const UnitType& type, int column, int row, Player& owner) = 0;
-  virtual Spy* PlaceSpy(City& city, Player& owner) = 0;
+  // Without an id the unit (or spy) is new and takes the owner's next id.
+  virtual Unit* PlaceUnit(const UnitType& type, int column, int row, Player& owner,
+                          std::optional<int> id, bool fromNet) = 0;
+  virtual Spy* PlaceSpy(City& city, Player& owner, std::optional<int> id, bool fromNet) = 0;
   virtual void DestroyUnit(Unit& unit, bool fromNet) = 0;
   virtual void AddTradeRoute(const std::shared_ptr<TradeRoute>& route) = 0;
   virtual void RemoveTradeRoute(const std::shared_ptr<TradeRoute>& route) = 0;

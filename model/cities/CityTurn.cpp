@@ -85,9 +85,9 @@ void City::DoEndOfTurn() {
       totalProduction -= type.constructionCost;
       if (CityWorldHooks* world = World()) {
         if (type.type == UnitTypeEnum::Spy) {
-          world->PlaceSpy(*this, owner);
+          world->PlaceSpy(*this, owner, std::nullopt, false);
         } else if (Hex::HexCell* centre = location.Get()) {
-          Unit* unit = world->PlaceUnit(type, centre->xPos, centre->zPos, owner);
+          Unit* unit = world->PlaceUnit(type, centre->xPos, centre->zPos, owner, std::nullopt, false);
           if (unit && tactic) unit->tactic = tactic;
         }
       }

@@ -10,7 +10,7 @@ namespace {
 
 // The city side of the world controller, with the rest of the scene recorded.
 class TestController : public Engine::Component,
-                       public Hex::HexWorldCities,
+                       public HexWorldCities,
                        public Hex::HexWorldInterface,
                        public CityProtocolHooks {
  public:

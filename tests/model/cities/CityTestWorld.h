@@ -4,6 +4,7 @@
 // records what cities ask of it. Cities are founded as the world scene founds them.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,11 +196,11 @@ class RecordingWorld : public Engine::Component,
 
   bool IsGenerating() const override { return generating; }
 
-  Unit* PlaceUnit(const UnitType& type, int, int, Player& owner) override {
+  Unit* PlaceUnit(const UnitType& type, int, int, Player& owner, std::optional<int>, bool) override {
     placedUnits.emplace_back(&type, &owner);
     return nullptr;
   }
-  Spy* PlaceSpy(City& city, Player&) override {
+  Spy* PlaceSpy(City& city, Player&, std::optional<int>, bool) override {
     placedSpies.push_back(&city);
     return nullptr;
   }
