@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Version.h"
+#include "app/GenerateCommand.h"
 
 namespace Kelvarin::App {
 
@@ -56,8 +57,8 @@ int RunGame(Context& ctx) {
   }
   if (!engine.HasScene("MainMenu")) {
     ctx.out << "no game scenes in this build yet; nothing to play "
-               "(--frames N runs the empty frame loop)\n";
-    return 0;
+               "(--frames N runs the empty frame loop); generating the default world:\n";
+    return RunGeneration(GenerateOptions{}, ctx.out, ctx.err);
   }
   engine.LoadScene("MainMenu");
   engine.Run();
@@ -69,6 +70,7 @@ int RunGame(Context& ctx) {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"run", "start the game (the default)", RunGame},
+      {"generate", "make a world headless and write it as a map file", GenerateCommand},
   };
   return commands;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "codec/Text.h"
+
 namespace Kelvarin::Codec {
 
 namespace {
@@ -10,17 +12,6 @@ namespace {
 [[noreturn]] void Bad(const char* kind, std::string_view text) {
   std::string shown(text.substr(0, 40));
   throw CodecError(std::string("not ") + kind + ": \"" + shown + "\"");
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 template <typename T>

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "codec/Text.h"
+
 namespace Kelvarin::Codec {
 
 namespace {
@@ -12,17 +14,6 @@ namespace {
 std::string WithOffset(const std::string& message, std::size_t offset) {
   if (offset == JsonError::npos) return message;
   return message + " at byte " + std::to_string(offset);
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {

@@ -11,6 +11,10 @@ namespace Kelvarin::Codec {
 // The text without a leading UTF-8 byte-order mark (files from other tools may carry one).
 std::string_view Utf8StripBom(std::string_view text);
 
+// ASCII letters compared without case; other bytes must match exactly (the record form's
+// 'True'/'False' arrive in any case).
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
 // UTC time as "yyyy-MM-dd HH:mm:ss" (log lines, party dates).
 std::string FormatUtcTime(std::chrono::system_clock::time_point time);
 // Exactly that form, read as UTC; anything else (a missing field, a 31st of April)

@@ -68,8 +68,11 @@ class Component : public Tracked {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnStart() {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  // The base versions only note that the component has no per-frame work, so the loop
+  // stops calling them: a map of thousands of cell components costs nothing per frame.
+  // An override must not call them.
+  virtual void OnUpdate() { noUpdate_ = true; }
+  virtual void OnLateUpdate() { noLateUpdate_ = true; }
   virtual void OnDestroy() {}
 
  private:
@@ -82,6 +85,8 @@ class Component : public Tracked {
   bool started_ = false;
   bool enableNotified_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyPending_ = false;
+  bool noUpdate_ = false;      // OnUpdate is the base's: nothing to call
+  bool noLateUpdate_ = false;  // likewise OnLateUpdate
   std::size_t registryIndex_ = 0;
 };
 

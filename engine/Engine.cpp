@@ -426,13 +426,14 @@ void Engine::Frame() {
   n = registry_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = registry_[i];
-    if (c && c->started_ && c->ActiveAndEnabled()) Invoke(*c, Callback::Update);
+    if (c && c->started_ && !c->noUpdate_ && c->ActiveAndEnabled()) Invoke(*c, Callback::Update);
   }
   routines_.ResumeFramePhase();
   n = registry_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = registry_[i];
-    if (c && c->started_ && c->ActiveAndEnabled()) Invoke(*c, Callback::LateUpdate);
+    if (c && c->started_ && !c->noLateUpdate_ && c->ActiveAndEnabled())
+      Invoke(*c, Callback::LateUpdate);
   }
   backend_->Draw(*this);
   routines_.ResumeEndOfFramePhase();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "codec/Guid.h"
+#include "engine/Device.h"
 #include "codec/Text.h"
 #include "model/party/JsonRead.h"
 #include "model/party/Player.h"
@@ -44,9 +45,23 @@ std::shared_ptr<Player> ResolveRef(const Codec::JsonValue& json, const std::vect
 
 }  // namespace
 
+namespace {
+std::filesystem::path& DeviceIdentifierFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+}  // namespace
+
+void SetDeviceIdentifierFolder(std::filesystem::path folder) {
+  DeviceIdentifierFolder() = std::move(folder);
+}
+
 std::string DeviceUniqueIdentifier() {
-  // Until the platform layer reports a lasting device identifier, one per run.
-  static const std::string id = Codec::NewGuid();
+  // Read once: the party keeps the identifier in its players, so it must not change
+  // while the program runs.
+  static const std::string id = DeviceIdentifierFolder().empty()
+                                    ? Codec::NewGuid()
+                                    : Engine::DeviceUniqueIdentifier(DeviceIdentifierFolder());
   return id;
 }
 

@@ -9,6 +9,7 @@
 // unattached one that the caller points at the right element); creator plays the
 // computer players in network games; playerTurn is whose turn it is, or null.
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,7 +78,10 @@ class Party {
   static std::shared_ptr<Party> FromJson(const Codec::JsonValue& json);
 };
 
-// The identifier this device's user plays under.
+// The identifier this device's user plays under. It lasts across runs once the program
+// has named the folder that keeps it (the config folder); until then (tests, tools) it
+// is one new identifier per run.
 std::string DeviceUniqueIdentifier();
+void SetDeviceIdentifierFolder(std::filesystem::path folder);
 
 }  // namespace Kelvarin::Game

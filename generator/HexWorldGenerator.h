@@ -1,0 +1,163 @@
+#pragma once
+
+// The world generator: fills the scene's hex grid with a world. One lives in the game
+// scene, which runs Generate once behind its loading panel, and one in the map editor,
+// which runs it to make an empty sea or to open a map file.
+//
+// Generate reads the party's world parameters, takes the path of the world type
+// (scattered islands, islands around a central sea, a built-in map, a map file, an
+// all-ocean map, a saved game) and then runs the finishing steps: polar ice, lakes next
+// to the sea, terrain and heights, coasts, deep ocean, forests, resource objects,
+// rivers, the water plane and the fog of war. Everything seeded follows from one
+// Random made from the world seed, so one seed, one set of parameters and one rules
+// catalogue give the same islands, deep-ocean resources and rivers.
+//
+// The same class carries the map dressing (forests, resource objects, water plane, fog
+// of war). Until the renderer exists those operations change only what the model reads:
+// a placed resource is the cell's resource, uncovered fog marks cells explored, and
+// showing a resource refreshes the cities that own it.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Routine.h"
+#include "generator/MapFile.h"
+#include "generator/Random.h"
+#include "model/Enums.h"
+#include "model/party/HexWorldParam.h"
+
+namespace Kelvarin::Game {
+struct ResourceType;
+}
+
+namespace Kelvarin::Shared::Hex::Generator::Map {
+class Graph;
+struct Center;
+}  // namespace Kelvarin::Shared::Hex::Generator::Map
+
+namespace Kelvarin::Hex {
+
+class HexCell;
+class HexGrid;
+
+class HexWorldGenerator : public Engine::Component {
+ public:
+  using Random = Kelvarin::Shared::Utils::Random;
+  using Graph = Kelvarin::Shared::Hex::Generator::Map::Graph;
+  using Center = Kelvarin::Shared::Hex::Generator::Map::Center;
+
+  HexWorldGenerator();
+  ~HexWorldGenerator() override;
+
+  // The generator of the running scene, or nullptr.
+  static HexWorldGenerator* Instance() { return instance_.Get(); }
+
+  // ---- generation ----
+  // The whole run; start it and wait for its end. Not re-entrant.
+  Engine::Routine Generate();
+
+  // Progress of the loading panel, each 0 while its divisor is 0.
+  float GenerationProgression() const;
+  float PlayerProgression() const;
+  float PlaceResourcesProgression() const;
+  float ForestsProgression() const;
+  float RiversProgression() const;
+
+  // ---- island layouts ----
+  Engine::Routine GenerateRandom(Random& random);
+  Engine::Routine GenerateSeaInCenter(Random& random);
+  bool AddIslandForSeaCenter(Random& random, int pos);
+  Engine::Routine GenerateWaterWorld();
+  bool IsMapFree(const HexIsland& island, int xPos, int zPos) const;
+  void AddIsland(const HexIsland& island, int xPos, int zPos);
+  std::unique_ptr<Graph> GenerateIsland(const HexIsland& island);
+  static std::vector<Engine::Vec2> GeneratePointyHexagon(const HexIsland& island, int width, int height);
+  // Draws the land polygons' biomes from the weighted bag of the biome percentages;
+  // false (and nothing drawn) when every weight is 0.
+  bool AssignRandomBiomes(std::deque<Center>& centers, Random& random) const;
+
+  // ---- finishing steps ----
+  void PlaceIce();
+  void DefineBorders();
+  void DefineDeepOcean(Random& random);
+  Engine::Routine AddRivers(Random& random);
+
+  // ---- map files ----
+  // Reads a map file of either version into the grid. A file that cannot be read or is
+  // malformed leaves the grid as it was and sets lastError ("Error: " and the reason).
+  Engine::Routine LoadCustomMap(std::string fileName);
+  // Builds the grid from a parsed file (the caller has set numIslands).
+  Engine::Routine LoadCustomMapV2(MapFileData data);
+  Engine::Routine LoadCustomMapV1(MapFileData data);
+  // The saved-game reader; built with the saved-game format.
+  Engine::Routine LoadWorld();
+
+  // ---- map dressing ----
+  void PrepareForestandJungleTextures();
+  Engine::Routine GenerateForestsJungles();
+  void AddForestToCell(HexCell* cell);
+  void AddJungleToCell(HexCell* cell);
+  Engine::Routine PlaceResources();
+  void PlaceResource(HexCell* cell, const Game::ResourceType* resource);
+  void InitWater();
+  void CreateFogOfWar();
+  void SetMapVisibility(const std::vector<HexCell*>& cells, bool isVisible);
+  void ShowResourceType(const Game::ResourceType& resource);
+
+  // ---- state ----
+  HexWorldParam* worldParam = nullptr;  // the party's own, set by every Generate
+  int numIslands = 0;
+  int islandsDone = 0;
+  int resPlaceDone = 0;
+  int forestsDone = 0;
+  int numRivers = 0;
+  int riversDone = 0;
+  bool riversLoaded = false;
+  bool bordersDefined = false;
+  int numPlayersDone = 0;
+  int numPlayers = 0;
+  std::vector<HexCell*> startingPoints;
+  HexWorldTypeEnum loadedWorldType = HexWorldTypeEnum::Custom;
+  std::vector<std::vector<HexCell*>> borders;  // coastlines of the foam drawing
+  // Why the last map could not be read ("Error: " and the reason); empty when it was.
+  std::string lastError;
+  // Whether the terrain shows its grid lines (the terrain material's "GRID_ON").
+  bool gridLinesOn = false;
+  bool fogOfWarCreated = false;
+  // Where the built-in maps are read from: the game's data folder unless a scene says.
+  Engine::Assets assets;
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  HexGrid& Grid() const;
+  bool WorldScenePresent() const;
+  // The island's draws from the world random: seeds, shape, sizes.
+  HexIsland DrawIsland(Random& random, HexIslandSizeEnum size) const;
+  void DrawIslandSize(Random& random, HexIsland& island) const;
+  void TurnLakesNextToSeaIntoOcean();
+  Engine::Routine SetTerrainFromBiomes();
+  void RollResource(HexCell& cell, HexBiomeEnum biome, Random& random) const;
+  void RollMapResource(HexCell& cell, Random& random) const;
+  void AddRiverFrom(HexCell* source, Random& random, std::vector<char>& used);
+  void FailMapLoad(const std::string& message);
+
+  static inline Engine::Handle<HexWorldGenerator> instance_;
+};
+
+// The terrain texture, elevation and water level a biome gives a cell (a farm changes
+// the texture of open land).
+void ApplyBiomeTerrain(HexCell& cell);
+
+// The resource path of a built-in map: "maps/Europe64x48" for Europe at 64 x 48.
+std::string BuiltInMapResource(HexWorldTypeEnum type, int xSize, int zSize);
+
+}  // namespace Kelvarin::Hex

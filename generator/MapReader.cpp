@@ -1,0 +1,160 @@
+// Reading a map file into the grid. The text is checked whole first (ParseMapFile), so a
+// broken file is refused before the grid is touched; building then cannot fail.
+
+#include <chrono>
+
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "generator/HexWorldGenerator.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/rules/GameData.h"
+
+namespace Kelvarin::Hex {
+
+namespace {
+
+void SetMapHeight(HexCell& cell) {
+  switch (cell.biome) {
+    case HexBiomeEnum::Ocean:
+    case HexBiomeEnum::DeepOcean:
+    case HexBiomeEnum::Lake:
+      cell.SetWaterLevel(2);
+      cell.SetElevation(0);
+      break;
+    case HexBiomeEnum::Mountain: cell.SetElevation(4); break;
+    case HexBiomeEnum::Ice: cell.SetElevation(3); break;
+    case HexBiomeEnum::Snow: cell.SetElevation(5); break;
+    default: cell.SetElevation(2); break;
+  }
+}
+
+std::uint32_t ClockSeed() {
+  return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+Engine::Routine HexWorldGenerator::LoadCustomMap(std::string fileName) {
+  co_await Engine::EndOfFrame();
+  lastError.clear();
+  std::optional<std::string> text = Engine::ReadFile(fileName);
+  if (!text) {
+    FailMapLoad("cannot open the map file " + fileName);
+    co_return;
+  }
+  MapFileData data;
+  try {
+    data = ParseMapFile(*text, worldParam ? worldParam->xSize : 0, worldParam ? worldParam->zSize : 0);
+  } catch (const MapFileError& e) {
+    FailMapLoad(e.what());
+    co_return;
+  }
+  numIslands = data.numIslands;
+  if (data.isV1)
+    co_await LoadCustomMapV1(std::move(data));
+  else
+    co_await LoadCustomMapV2(std::move(data));
+}
+
+// A game (not the editor) rolls resources on a map that gives none.
+void HexWorldGenerator::RollMapResource(HexCell& cell, Random& random) const {
+  const Game::GameData* rules = Game::GameData::instance.get();
+  if (!rules) return;
+  const Game::TerrainResources* terrain = rules->GetTerrainResources(cell.biome);
+  if (!terrain || terrain->resourceTypes.empty()) return;
+  const int a = random.NextIntRange(0, 100);
+  if (worldParam->resourceAmount < a) return;
+  const int i = random.NextIntRange(0, static_cast<double>(terrain->resourceTypes.size()) - 1);
+  const Game::ResourceType* t = rules->GetResourceType(terrain->resourceTypes[static_cast<std::size_t>(i)]);
+  if (t && t->rarity >= random.NextIntRange(0, 100)) cell.SetResourceType(t);
+}
+
+Engine::Routine HexWorldGenerator::LoadCustomMapV2(MapFileData data) {
+  HexGrid& grid = Grid();
+  worldParam->xSize = data.xSize;
+  worldParam->zSize = data.zSize;
+  co_await grid.CreateMap(data.xSize, data.zSize);
+  co_await Engine::EndOfFrame();
+  Random random(ClockSeed());
+
+  for (const std::vector<MapFileCell>& island : data.islands) {
+    for (const MapFileCell& c : island) {
+      HexCell& cell = *grid.GetCell(c.x, c.z);
+      cell.biome = c.biome;
+      SetMapHeight(cell);
+    }
+    ++islandsDone;
+    co_await Engine::EndOfFrame();
+  }
+
+  const Game::GameData* rules = Game::GameData::instance.get();
+  for (const MapFileSection& section : data.sections) {
+    switch (section.kind) {
+      case MapFileSection::Kind::Ice:
+        for (MapCellPos p : section.cells) {
+          HexCell& cell = *grid.GetCell(p.x, p.z);
+          cell.biome = HexBiomeEnum::Ice;
+          cell.SetElevation(3);
+        }
+        DefineBorders();
+        for (HexCell* cell : grid.cells) {
+          if (cell->biome == HexBiomeEnum::Ocean && !cell->coast) {
+            cell->biome = HexBiomeEnum::DeepOcean;
+            cell->SetTerrainTypeIndex(13);
+          }
+        }
+        break;
+      case MapFileSection::Kind::Resources: {
+        bool any = false;
+        for (std::size_t j = 0; j < section.resources.size() && j < grid.cells.size(); ++j) {
+          if (section.resources[j] == Game::ResourceTypeEnum::None) continue;
+          any = true;
+          grid.cells[j]->SetResourceType(rules ? rules->GetResourceType(section.resources[j]) : nullptr);
+        }
+        if (!any && WorldScenePresent())
+          for (HexCell* cell : grid.cells) RollMapResource(*cell, random);
+        break;
+      }
+      case MapFileSection::Kind::Rivers:
+        riversLoaded = true;
+        for (const MapFileRiver& river : section.rivers) {
+          HexCell* cell = grid.GetCell(river.x, river.z);
+          for (HexDirection d : river.directions) {
+            if (!cell) break;
+            cell->SetOutgoingRiver(d);
+            cell = cell->GetNeighbor(d);
+          }
+        }
+        break;
+      case MapFileSection::Kind::StartingPoints:
+        for (MapCellPos p : section.cells) startingPoints.push_back(grid.GetCell(p.x, p.z));
+        break;
+    }
+  }
+}
+
+Engine::Routine HexWorldGenerator::LoadCustomMapV1(MapFileData data) {
+  HexGrid& grid = Grid();
+  worldParam->xSize = data.xSize;
+  worldParam->zSize = data.zSize;
+  co_await grid.CreateMap(data.xSize, data.zSize);
+  co_await Engine::EndOfFrame();
+  const bool inGame = WorldScenePresent();
+  for (std::size_t i = 0; i < data.islands.size(); ++i) {
+    Random random(data.islandSeeds[i]);
+    for (const MapFileCell& c : data.islands[i]) {
+      HexCell& cell = *grid.GetCell(c.x, c.z);
+      cell.biome = c.biome;
+      if (inGame) RollMapResource(cell, random);
+    }
+    ++islandsDone;
+    co_await Engine::EndOfFrame();
+  }
+}
+
+// Saved games are read by the saved-game reader, which comes with the saved-game format;
+// until then a saved world loads as the grid that is already there.
+Engine::Routine HexWorldGenerator::LoadWorld() { co_return; }
+
+}  // namespace Kelvarin::Hex

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/GenerateCommand.h"
+#include "engine/Files.h"
+#include "generator/MapFile.h"
+
+namespace Kelvarin::App {
+namespace {
+
+TEST(GenerateCommand, Options) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // substring; nullptr: accepted
+  };
+  const Case cases[] = {
+      {{"--seed", "5", "--size", "Big", "--type", "Fractal", "--climate", "Wet", "--out", "a.txt"}, nullptr},
+      {{"--seed", "0"}, "--seed needs"},
+      {{"--seed", "2147483647"}, "--seed needs"},
+      {{"--seed", "12x"}, "--seed needs"},
+      {{"--size", "Huge"}, "unknown size"},
+      {{"--type", "Load"}, "unknown world type"},
+      {{"--type", "Custom"}, "unknown world type"},
+      {{"--climate", "Hot"}, "unknown climate"},
+      {{"--out"}, "needs a value"},
+      {{"--colour", "red"}, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    GenerateOptions o;
+    std::optional<std::string> error = ParseGenerateOptions(c.args, o);
+    if (!c.error) {
+      EXPECT_FALSE(error) << *error;
+      EXPECT_EQ(o.seed, 5u);
+      EXPECT_EQ(o.size, Hex::HexWorldSizeEnum::Big);
+      EXPECT_EQ(o.type, Hex::HexWorldTypeEnum::Fractal);
+      EXPECT_EQ(o.climate, Hex::HexWorldClimatEnum::Wet);
+      EXPECT_EQ(o.out, "a.vdnm");
+    } else {
+      ASSERT_TRUE(error) << c.args[0];
+      EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+    }
+  }
+}
+
+TEST(GenerateCommand, WritesTheSameReadableMapForTheSameSeed) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vdn-generate-test";
+  std::filesystem::create_directories(dir);
+  std::string texts[2];
+  for (int i = 0; i < 2; ++i) {
+    GenerateOptions o;
+    o.seed = 99;
+    o.size = Hex::HexWorldSizeEnum::VerySmall;
+    o.out = (dir / ("w" + std::to_string(i) + ".vdnm")).string();
+    std::ostringstream out, err;
+    ASSERT_EQ(RunGeneration(o, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("islands: "), std::string::npos);
+    EXPECT_NE(out.str().find("map written to"), std::string::npos);
+    texts[i] = Engine::ReadFile(*o.out).value_or("");
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(texts[0], texts[1]);
+  Hex::MapFileData map = Hex::ParseMapFile(texts[0]);
+  EXPECT_EQ(map.xSize, 48);
+  EXPECT_EQ(map.zSize, 32);
+}
+
+}  // namespace
+}  // namespace Kelvarin::App
