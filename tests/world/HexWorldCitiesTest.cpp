@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "model/cities/SpyStandIn.h"
+#include "model/units/Unit.h"
+#include "tests/model/cities/CityTestWorld.h"
+#include "world/HexWorldCities.h"
+
+namespace Kelvarin::Game::CityTesting {
+namespace {
+
+// The city side of the world controller, with the rest of the scene recorded.
+class TestController : public Engine::Component,
+                       public HexWorldCities,
+                       public Hex::HexWorldInterface,
+                       public CityProtocolHooks {
+ public:
+  bool generating = false;
+  std::vector<std::string> calls;
+  std::vector<std::string> sent;
+  std::vector<Unit*> destroyedUnits;
+  std::vector<std::pair<Spy*, City*>> movedSpies;
+  std::vector<Spy*> destroyedSpies;
+
+  bool IsGenerating() const override { return generating; }
+  void SetVisibility(const std::vector<Hex::HexCell*>& cells, Player& p, bool visible) override {
+    for (Hex::HexCell* c : cells) p.visibility[static_cast<std::size_t>(c->index)] = visible;
+  }
+  void DestroyUnit(Unit& u, bool) override { destroyedUnits.push_back(&u); }
+  void UpdateTerritory(City&) override { calls.push_back("UpdateTerritory"); }
+  void AddCityToList(City&) override { calls.push_back("AddCityToList"); }
+  void RemoveCityFromList(City&) override { calls.push_back("RemoveCityFromList"); }
+  void CancelTacticsAimedAt(City&) override { calls.push_back("CancelTactics"); }
+  void CheckIfPlayerIsEliminated(Player&) override { calls.push_back("CheckEliminated"); }
+
+  void CreateCity(const City&) override { sent.push_back("C21"); }
+  void UpdateCity(const City&) override { sent.push_back("C26"); }
+  void DeleteCity(const City&) override { sent.push_back("delete"); }
+  void SetCityOwner(const City&, const Player&) override { sent.push_back("C30"); }
+  void MoveCity(const City&, const Hex::HexCell&) override { sent.push_back("C38"); }
+  void MeetCivilization(const Player&, const Player&) override { sent.push_back("C39"); }
+
+  int Count(const std::string& what) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), what));
+  }
+
+ protected:
+  void DestroySpy(Spy& spy, bool) override { destroyedSpies.push_back(&spy); }
+  void SendSpyToCity(Spy& spy, City& to) override { movedSpies.emplace_back(&spy, &to); }
+  void RemoveTerritoryOutline(City&) override { calls.push_back("RemoveOutline"); }
+  void ParkCarrier(Unit&) override { calls.push_back("ParkCarrier"); }
+  void ReturnCarrier(Unit&) override { calls.push_back("ReturnCarrier"); }
+  void OnCreate() override {
+    Hex::HexWorldInterface::SetInstance(*this);
+    CityWorldHooks::SetInstance(*this);
+    CityProtocolHooks::SetInstance(this);
+  }
+  void OnDestroy() override {
+    Hex::HexWorldInterface::ClearInstance(this);
+    CityWorldHooks::ClearInstance(this);
+    CityProtocolHooks::ClearInstance(this);
+  }
+};
+
+struct Scene {
+  CityWorld w;
+  TestController* world = nullptr;
+  Scene() {
+    w.world->GetObject().Destroy();
+    w.engine().Frame();
+    world = &w.engine().CreateObject("HexWorld").AddComponent<TestController>();
+  }
+};
+
+TEST(PlaceCity, TakesTheCentreAndItsFreeNeighbours) {
+  Scene s;
+  City* other = s.world->PlaceCity(*s.w.ai, 1, "Other", 5, 3);
+  ASSERT_NE(other, nullptr);
+  Engine::Object& resource = s.w.engine().CreateObject("Wheat");
+  s.w.Cell(3, 3).resourceObj = Engine::ObjectHandle(resource);
+  City* city = s.world->PlaceCity(*s.w.human, 1, "Mine", 3, 3);
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->id, 1);
+  EXPECT_EQ(s.w.human->cityId, 1);
+  EXPECT_EQ(city->territory.size(), 6u) << "the neighbour held by the other city stays with it";
+  EXPECT_EQ(s.w.Cell(4, 3).territory.Get(), other);
+  EXPECT_EQ(s.w.Cell(3, 3).city.Get(), city);
+  EXPECT_TRUE(s.w.human->visibility[static_cast<std::size_t>(s.w.Cell(2, 3).index)]);
+  EXPECT_EQ(s.w.human->cities.size(), 1u);
+  EXPECT_TRUE(city->isCapital);
+  EXPECT_EQ(city->workingTerritory.size(), 2u);
+  EXPECT_EQ(s.world->Count("AddCityToList"), 1) << "only the user's cities are listed";
+  s.w.engine().Frame();
+  EXPECT_FALSE(s.w.Cell(3, 3).resourceObj) << "the resource model makes room for the city";
+  EXPECT_EQ(s.world->PlaceCity(*s.w.human, 1, "Nowhere", 40, 3), nullptr);
+  EXPECT_EQ(s.world->PlaceCity(*s.w.human, 1, "Given", 10, 10, 77)->id, 77);
+  EXPECT_EQ(s.w.human->cityId, 1) << "a given id leaves the counter";
+}
+
+TEST(PlaceCity, ACentreInsideAnotherCityIsGivenUp) {
+  Scene s;
+  City* other = s.world->PlaceCity(*s.w.ai, 3, "Other", 5, 3);
+  ASSERT_EQ(s.w.Cell(4, 3).territory.Get(), other);
+  City* city = s.world->PlaceCity(*s.w.human, 1, "Mine", 4, 3);
+  EXPECT_EQ(s.w.Cell(4, 3).territory.Get(), city);
+  EXPECT_EQ(other->territory.size(), 6u);
+  for (const auto& h : other->workingTerritory) EXPECT_NE(h.Get(), &s.w.Cell(4, 3));
+  EXPECT_EQ(s.world->Count("UpdateTerritory"), 1);
+}
+
+TEST(PlaceCity, BarbariansFreeBuildingsAndGivenCells) {
+  Scene s;
+  City* camp = s.world->PlaceCity(*s.w.barbarians, 1, "Camp", 3, 3);
+  EXPECT_EQ(camp->territory.size(), 1u);
+
+  auto free = Ability(CivilizationAbilityEnum::FreeBuilding);
+  free->buildingType = B::Barracks;
+  s.w.ai->abilities = {free};
+  std::vector<Hex::HexCell*> territory = {&s.w.Cell(10, 10), &s.w.Cell(11, 10), &s.w.Cell(10, 11)};
+  std::vector<Hex::HexCell*> worked = {&s.w.Cell(10, 10), &s.w.Cell(10, 11)};
+  City* city = s.world->PlaceCity(*s.w.ai, 2, "Gift", 10, 10, std::nullopt, &territory, &worked,
+                                  CityManageEnum::Custom);
+  EXPECT_TRUE(city->HasBuilding(B::Barracks));
+  EXPECT_EQ(city->freeBuildings.size(), 1u);
+  EXPECT_EQ(city->goldMaintenance, 0);
+  EXPECT_EQ(city->territory.size(), 3u);
+  ASSERT_EQ(city->workingTerritory.size(), 2u);
+  EXPECT_EQ(city->workingTerritory[1].Get(), &s.w.Cell(10, 11));
+}
+
+TEST(PlaceCity, NetworkPartiesHearOfNewCities) {
+  Scene s;
+  s.w.party->mode = PartyModeEnum::Lan;
+  s.world->PlaceCity(*s.w.human, 1, "A", 3, 3);
+  EXPECT_EQ(std::count(s.world->sent.begin(), s.world->sent.end(), "C21"), 1);
+  s.world->calls.clear();
+  s.world->PlaceCity(*s.w.ai, 1, "B", 10, 10, 5, nullptr, nullptr, CityManageEnum::Balanced, true);
+  EXPECT_EQ(std::count(s.world->sent.begin(), s.world->sent.end(), "C21"), 1);
+  EXPECT_EQ(s.world->Count("UpdateTerritory"), 1) << "a received city draws its outline";
+  s.world->generating = true;
+  s.world->sent.clear();
+  s.world->PlaceCity(*s.w.ai, 1, "C", 12, 3);
+  EXPECT_TRUE(s.world->sent.empty());
+}
+
+TEST(PlaceFloatingCity, OwnCellOnlyWorkingTheSea) {
+  Scene s;
+  for (Hex::HexCell* c : s.w.grid->cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
+  City* city = s.world->PlaceFloatingCity(*s.w.human, 4, "Ark", 6, 6);
+  ASSERT_NE(city, nullptr);
+  EXPECT_TRUE(city->isFloating);
+  EXPECT_EQ(city->distanceToWater, 1);
+  EXPECT_EQ(city->territory.size(), 1u);
+  EXPECT_EQ(city->workingTerritory.size(), 7u);
+  EXPECT_EQ(city->manage, CityManageEnum::Balanced);
+  EXPECT_TRUE(s.w.human->visibility[static_cast<std::size_t>(s.w.Cell(7, 6).index)]);
+  EXPECT_GE(city->GetTransform().Position().y, 5.0f);
+}
+
+TEST(DestroyCity, EveryListForgetsTheCity) {
+  Scene s;
+  s.w.party->mode = PartyModeEnum::Online;
+  City* city = s.world->PlaceCity(*s.w.ai, 1, "Doomed", 3, 3);
+  City* refuge = s.world->PlaceCity(*s.w.human, 1, "Refuge", 10, 10);
+  City* far = s.world->PlaceCity(*s.w.human, 1, "Far", 14, 14);
+  Unit& carrier = s.w.engine().CreateObject("Caravan").AddComponent<Unit>();
+  carrier.player = s.w.ai;
+  auto route = std::make_shared<TradeRoute>();
+  route->unit = Engine::Handle<Unit>(carrier);
+  route->fromCity.city = Engine::Handle<City>(*city);
+  route->withCity.city = Engine::Handle<City>(*refuge);
+  s.world->AddTradeRoute(route);
+  auto homeless = std::make_shared<Spy>();
+  homeless->player = s.w.barbarians;
+  auto traveller = std::make_shared<Spy>();
+  traveller->player = s.w.human;
+  city->spies = {homeless, traveller};
+  s.world->sent.clear();
+
+  s.world->DestroyCity(*city, false);
+  EXPECT_TRUE(s.w.ai->cities.empty());
+  EXPECT_FALSE(s.w.Cell(4, 3).territory);
+  EXPECT_FALSE(s.w.Cell(3, 3).city);
+  EXPECT_TRUE(refuge->tradeRoutes.empty());
+  EXPECT_EQ(refuge->foodComm, 0);
+  EXPECT_EQ(s.world->destroyedUnits, std::vector<Unit*>{&carrier});
+  EXPECT_EQ(s.world->destroyedSpies, std::vector<Spy*>{homeless.get()});
+  ASSERT_EQ(s.world->movedSpies.size(), 1u);
+  EXPECT_EQ(s.world->movedSpies[0].second, refuge) << "the nearest of the owner's cities";
+  (void)far;
+  EXPECT_EQ(s.world->sent, std::vector<std::string>{"delete"});
+  EXPECT_EQ(s.world->Count("CancelTactics"), 1);
+  EXPECT_EQ(s.world->Count("CheckEliminated"), 1);
+  EXPECT_EQ(s.world->Count("RemoveOutline"), 1);
+  s.w.engine().Frame();
+  EXPECT_TRUE(s.w.engine().FindComponents<City>().size() == 2u);
+}
+
+TEST(TradeRoutes, AttachingAppliesTheBalancesAndDetachingTakesThemBack) {
+  Scene s;
+  City* a = s.world->PlaceCity(*s.w.human, 1, "A", 3, 3, std::nullopt, nullptr, nullptr, CityManageEnum::Custom);
+  City* b = s.world->PlaceCity(*s.w.ai, 1, "B", 10, 10, std::nullopt, nullptr, nullptr, CityManageEnum::Custom);
+  const int foodA = a->food, foodB = b->food;
+  Unit& carrier = s.w.engine().CreateObject("Caravan").AddComponent<Unit>();
+  carrier.player = s.w.human;
+  auto route = std::make_shared<TradeRoute>();
+  route->unit = Engine::Handle<Unit>(carrier);
+  route->fromCity.city = Engine::Handle<City>(*a);
+  route->fromCity.food = 3;
+  route->fromCity.gold = 1;
+  route->fromCity.resources = {R::Wheat};
+  route->withCity.city = Engine::Handle<City>(*b);
+  route->withCity.food = 1;
+  route->withCity.production = 2;
+  route->withCity.resources = {R::Iron};
+
+  s.world->AddTradeRoute(route);
+  EXPECT_EQ(a->foodComm, -2);
+  EXPECT_EQ(a->prodComm, 2);
+  EXPECT_EQ(a->goldComm, -1);
+  EXPECT_EQ(b->foodComm, 2);
+  EXPECT_EQ(b->prodComm, -2);
+  EXPECT_EQ(a->food, foodA - 2);
+  EXPECT_EQ(b->food, foodB + 2);
+  EXPECT_EQ(a->resourcesAvailable, std::vector<R>{R::Iron});
+  EXPECT_EQ(b->resourcesAvailable, std::vector<R>{R::Wheat});
+  EXPECT_EQ(carrier.currentAction, UnitActionEnum::Trade);
+  EXPECT_EQ(s.world->Count("ParkCarrier"), 1);
+
+  s.world->RemoveTradeRoute(route);
+  s.world->RemoveTradeRoute(route);  // a second time changes nothing
+  for (City* c : {a, b}) {
+    EXPECT_TRUE(c->tradeRoutes.empty());
+    EXPECT_EQ(c->foodComm, 0);
+    EXPECT_EQ(c->prodComm, 0);
+    EXPECT_EQ(c->goldComm, 0);
+    EXPECT_TRUE(c->resourcesAvailable.empty());
+  }
+  EXPECT_EQ(a->food, foodA);
+  EXPECT_EQ(carrier.currentAction, UnitActionEnum::None);
+
+  auto orphan = std::make_shared<TradeRoute>();
+  orphan->fromCity.city = Engine::Handle<City>(*a);
+  s.world->AddTradeRoute(orphan);
+  EXPECT_TRUE(a->tradeRoutes.empty()) << "a route without its partner attaches nowhere";
+}
+
+}  // namespace
+}  // namespace Kelvarin::Game::CityTesting

@@ -1,0 +1,285 @@
+#include "world/HexWorldCities.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/Engine.h"
+#include "model/cities/City.h"
+#include "model/cities/CityInternal.h"
+#include "model/cities/SpyStandIn.h"
+#include "model/cities/TradeRoute.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/rules/Records.h"
+#include "model/units/Unit.h"
+
+namespace Kelvarin::Game {
+
+using Hex::HexGrid;
+namespace Detail = CityDetail;
+
+namespace {
+
+std::vector<HexCell*> Cells(const std::vector<City::CellHandle>& handles) {
+  std::vector<HexCell*> out;
+  out.reserve(handles.size());
+  for (const auto& h : handles)
+    if (HexCell* c = h.Get()) out.push_back(c);
+  return out;
+}
+
+void EraseHandle(std::vector<City::CellHandle>& list, const HexCell* cell) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const City::CellHandle& h) { return h.Get() == cell; });
+  if (it != list.end()) list.erase(it);
+}
+
+// A city's balance from one route: what the other side sends minus what its own sends.
+void ApplyBalance(City& city, const TradeCity& own, const TradeCity& other, int sign) {
+  city.foodComm += sign * (other.food - own.food);
+  city.prodComm += sign * (other.production - own.production);
+  city.goldComm += sign * (other.gold - own.gold);
+}
+
+bool EraseRoute(City& city, const std::shared_ptr<TradeRoute>& route) {
+  auto it = std::find(city.tradeRoutes.begin(), city.tradeRoutes.end(), route);
+  if (it == city.tradeRoutes.end()) return false;
+  city.tradeRoutes.erase(it);
+  return true;
+}
+
+Engine::ObjectHandle InstantiateIfKnown(const std::string& name, Engine::Object& parent) {
+  Engine::Engine& engine = parent.GetEngine();
+  if (name.empty() || !engine.HasTemplate(name)) return {};
+  return engine.Instantiate(name, &parent);
+}
+
+}  // namespace
+
+City* HexWorldCities::MakeCity(HexCell& cell) {
+  Engine::Engine& engine = cell.GetEngine();
+  Engine::Object& object = engine.CreateObject("City");
+  City& city = object.AddComponent<City>();
+  // The cell's resource object would stand inside the city.
+  if (Engine::Object* res = cell.resourceObj.Get()) res->Destroy();
+  cell.resourceObj.Reset();
+  return &city;
+}
+
+City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name, int column,
+                                int row, std::optional<int> id,
+                                const std::vector<HexCell*>* territory,
+                                const std::vector<HexCell*>* workedCells,
+                                Game::CityManageEnum manage, bool fromNet) {
+  HexGrid* grid = HexGrid::Instance();
+  HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
+  if (!cell) return nullptr;
+  const bool barbarian = owner.control == Game::PlayerControlEnum::Barbarian;
+
+  std::vector<HexCell*> cells;
+  if (territory) {
+    cells = *territory;
+  } else if (barbarian) {
+    cells = {cell};
+  } else {
+    for (HexCell* c : grid->GetCellsInRadius(cell, 1)) {
+      City* other = c->territory.Get();
+      if (c == cell || !other) cells.push_back(c);
+    }
+  }
+  // A centre inside another city's borders is given up by that city.
+  if (City* other = cell->territory.Get()) {
+    EraseHandle(other->territory, cell);
+    EraseHandle(other->workingTerritory, cell);
+    cell->territory.Reset();
+    other->SetManage(other->manage);
+    other->UpdateNumbers();
+    UpdateTerritory(*other);
+  }
+
+  City* city = MakeCity(*cell);
+  const int cityId = id ? *id : ++owner.cityId;
+  city->Init(cityId, name, owner, size, *cell, cells, &cell->GetObject());
+  if (!barbarian) city->Update3DCity();
+  owner.AddCity(*city);
+
+  if (const Game::GameData* rules = Detail::Rules()) {
+    for (const auto& a : owner.abilities) {
+      if (!a || a->ability != Game::CivilizationAbilityEnum::FreeBuilding) continue;
+      if (const Game::BuildingType* b = rules->GetBuildingType(a->buildingType)) {
+        city->freeBuildings.push_back(b);
+        city->AddBuilding(*b, false);
+      }
+    }
+  }
+  if (workedCells) {
+    city->workingTerritory.clear();
+    for (HexCell* c : *workedCells)
+      if (c) city->workingTerritory.emplace_back(*c);
+  }
+  SetVisibility(Cells(city->territory), owner, true);
+  city->SetManage(manage);
+  city->UpdateNumbers();
+  if (Detail::IsUserPlayer(&owner)) AddCityToList(*city);
+
+  if (Detail::NetworkParty() && !Detail::Generating()) {
+    if (fromNet) UpdateTerritory(*city);
+    else if (Game::CityProtocolHooks* net = Game::CityProtocolHooks::Instance()) net->CreateCity(*city);
+  }
+  return city;
+}
+
+City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::string& name,
+                                        int column, int row, std::optional<int> id,
+                                        bool fromNet) {
+  HexGrid* grid = HexGrid::Instance();
+  HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
+  if (!cell) return nullptr;
+
+  Engine::Object* parent = floatingCitiesParent.Get();
+  City* city = MakeCity(*cell);
+  const int cityId = id ? *id : ++owner.cityId;
+  city->Init(cityId, name, owner, size, *cell, {cell}, parent);
+  city->isFloating = true;
+  city->distanceToWater = 1;
+  Engine::Vec3 position = cell->GetTransform().Position();
+  position.y += 5.0f;
+  city->GetTransform().SetPosition(position);
+  if (const Game::GameData* rules = Detail::Rules())
+    city->city3dObject = InstantiateIfKnown(rules->floatingCityModel, city->GetObject());
+  owner.AddCity(*city);
+
+  if (const Game::GameData* rules = Detail::Rules()) {
+    for (const auto& a : owner.abilities) {
+      if (!a || a->ability != Game::CivilizationAbilityEnum::FreeBuilding) continue;
+      if (const Game::BuildingType* b = rules->GetBuildingType(a->buildingType)) {
+        city->freeBuildings.push_back(b);
+        city->AddBuilding(*b, false);
+      }
+    }
+  }
+  SetVisibility(grid->GetCellsInRadius(cell, 1), owner, true);
+  city->SetManage(Game::CityManageEnum::Balanced);
+  city->UpdateNumbers();
+  if (Detail::IsUserPlayer(&owner)) AddCityToList(*city);
+  if (!fromNet)
+    if (Game::CityProtocolHooks* net = Detail::Net()) net->CreateCity(*city);
+  return city;
+}
+
+void HexWorldCities::DestroyCity(City& city, bool fromNet) {
+  Player* owner = city.player;
+  if (owner) owner->RemoveCity(city);
+  for (const auto& h : city.territory)
+    if (HexCell* c = h.Get(); c && c->territory.Get() == &city) c->territory.Reset();
+  if (!owner || owner->control != Game::PlayerControlEnum::Barbarian) RemoveTerritoryOutline(city);
+  if (city.cityInList) RemoveCityFromList(city);
+
+  while (!city.tradeRoutes.empty()) {
+    const std::shared_ptr<TradeRoute> route = city.tradeRoutes.front();
+    const bool started = route && route->fromCity.city.Get() == &city;
+    if (route) RemoveTradeRoute(route);
+    if (!city.tradeRoutes.empty() && city.tradeRoutes.front() == route)
+      city.tradeRoutes.erase(city.tradeRoutes.begin());
+    if (started)
+      if (Game::Unit* carrier = route->unit.Get()) DestroyUnit(*carrier, false);
+  }
+
+  if (!fromNet) {
+    // Sending a spy away takes it out of this list: walk a copy.
+    const auto spies = city.spies;
+    HexGrid* grid = HexGrid::Instance();
+    const HexCell* centre = city.location.Get();
+    for (const auto& spy : spies) {
+      if (!spy || !spy->player) continue;
+      City* nearest = nullptr;
+      int best = INT_MAX;
+      for (const auto& h : spy->player->cities) {
+        City* c = h.Get();
+        const HexCell* at = c ? c->location.Get() : nullptr;
+        if (!at || c == &city) continue;
+        const int d = grid && centre ? grid->Distance(centre->coordinates, at->coordinates) : 0;
+        if (d < best) {
+          best = d;
+          nearest = c;
+        }
+      }
+      if (nearest) SendSpyToCity(*spy, *nearest);
+      else DestroySpy(*spy, false);
+    }
+    CancelTacticsAimedAt(city);
+    if (Game::CityProtocolHooks* net = Detail::Net()) net->DeleteCity(city);
+    if (owner) CheckIfPlayerIsEliminated(*owner);
+    if (Detail::IsUserPlayer(owner)) {
+      ForgetCityWithoutConstruction(city);
+      RefreshEndOfTurn();
+    }
+  }
+
+  if (HexCell* centre = city.location.Get(); centre && centre->city.Get() == &city) centre->city.Reset();
+  city.GetObject().Destroy();
+}
+
+void HexWorldCities::AddTradeRoute(const std::shared_ptr<TradeRoute>& route) {
+  if (!route) return;
+  City* from = route->fromCity.city.Get();
+  City* with = route->withCity.city.Get();
+  // A side that no longer exists (razed, or unknown to this device) carries nothing.
+  if (!from || !with) return;
+  from->tradeRoutes.push_back(route);
+  with->tradeRoutes.push_back(route);
+  ApplyBalance(*from, route->fromCity, route->withCity, +1);
+  ApplyBalance(*with, route->withCity, route->fromCity, +1);
+  Game::Unit* carrier = route->unit.Get();
+  if (carrier) {
+    carrier->Trade();
+    ParkCarrier(*carrier);
+  }
+  if (!Detail::Generating()) {
+    from->RefreshAvailableResources();
+    with->RefreshAvailableResources();
+    from->UpdateNumbers();
+    with->UpdateNumbers();
+    if (carrier && Detail::IsUserPlayer(carrier->player)) RefreshEndOfTurn();
+  }
+}
+
+void HexWorldCities::RemoveTradeRoute(const std::shared_ptr<TradeRoute>& route) {
+  if (!route) return;
+  // Each city gives back only what it took: a route it never listed changes nothing.
+  for (TradeCity* own : {&route->fromCity, &route->withCity}) {
+    TradeCity& other = own == &route->fromCity ? route->withCity : route->fromCity;
+    City* city = own->city.Get();
+    if (!city || !EraseRoute(*city, route)) continue;
+    ApplyBalance(*city, *own, other, -1);
+    city->RefreshAvailableResources();
+    city->UpdateNumbers();
+  }
+  if (Game::Unit* carrier = route->unit.Get()) {
+    carrier->currentAction = Game::UnitActionEnum::None;
+    ReturnCarrier(*carrier);
+    if (Detail::IsUserPlayer(carrier->player)) RefreshEndOfTurn();
+  }
+}
+
+void HexWorldCities::PlaceCityShield(City& city) {
+  const Game::GameData* rules = Detail::Rules();
+  if (!rules || city.cityShield) return;
+  city.cityShield = InstantiateIfKnown(rules->cityShield, city.GetObject());
+  if (Engine::Object* shield = city.cityShield.Get(); shield && city.isFloating) {
+    Engine::Vec3 p = shield->GetTransform().LocalPosition();
+    p.y += 4.0f;
+    shield->GetTransform().SetLocalPosition(p);
+  }
+}
+
+void HexWorldCities::DestroyCityShield(City& city) {
+  if (Engine::Object* shield = city.cityShield.Get()) shield->Destroy();
+  city.cityShield.Reset();
+}
+
+void HexWorldCities::PlaceCityJet(City& city, const Game::BuildingType& building) {
+  if (city.cityJet) return;
+  city.cityJet = InstantiateIfKnown(building.modelFile, city.GetObject());
+}
+
+}  // namespace Kelvarin::Game
