@@ -1,6 +1,7 @@
 #include "net/VDNClient.h"
 
 #include "codec/Json.h"
+#include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Player.h"
 #include "model/units/Unit.h"
@@ -29,12 +30,27 @@ void Owner(Codec::RecordWriter& w, const Game::Player* p, const char* idKey, con
 
 }  // namespace
 
-VDNClient::VDNClient() { UnitProtocolHooks::SetInstance(this); }
+VDNClient::VDNClient() {
+  UnitProtocolHooks::SetInstance(this);
+  CityProtocolHooks::SetInstance(this);
+}
 
-VDNClient::~VDNClient() { UnitProtocolHooks::ClearInstance(this); }
+VDNClient::~VDNClient() {
+  UnitProtocolHooks::ClearInstance(this);
+  CityProtocolHooks::ClearInstance(this);
+}
 
 void VDNClient::Send(std::string code, std::string json) {
   sent.push_back({std::move(code), std::move(json)});
+}
+
+void VDNClient::SendRecord(const char* code, const char* key, const std::string& record) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", code);
+  w.RawField(key, record);
+  w.EndObject();
+  Send(code, w.Take());
 }
 
 void VDNClient::MoveUnit(const Game::Unit& unit, const std::vector<Hex::HexCell*>& path) {
@@ -48,23 +64,9 @@ void VDNClient::MoveUnit(const Game::Unit& unit, const std::vector<Hex::HexCell*
   Send("C20", w.Take());
 }
 
-void VDNClient::CreateUnit(const Game::Unit& unit) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C23");
-  w.RawField("unit", unit.ToJson());
-  w.EndObject();
-  Send("C23", w.Take());
-}
+void VDNClient::CreateUnit(const Game::Unit& unit) { SendRecord("C23", "unit", unit.ToJson()); }
 
-void VDNClient::UpdateUnit(const Game::Unit& unit) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C25");
-  w.RawField("unit", unit.ToJson());
-  w.EndObject();
-  Send("C25", w.Take());
-}
+void VDNClient::UpdateUnit(const Game::Unit& unit) { SendRecord("C25", "unit", unit.ToJson()); }
 
 void VDNClient::DestroyUnit(const Game::Unit& unit) {
   Codec::RecordWriter w;
@@ -106,6 +108,42 @@ void VDNClient::MeetCivilization(const Game::Player& fromPlayer, const Game::Pla
   Owner(w, &withPlayer, "withPlayerId", "withPlayerDeviceId");
   w.EndObject();
   Send("C39", w.Take());
+}
+
+void VDNClient::CreateCity(const Game::City& city) { SendRecord("C21", "city", city.ToJson()); }
+
+void VDNClient::UpdateCity(const Game::City& city) { SendRecord("C26", "city", city.ToJson()); }
+
+void VDNClient::DeleteCity(const Game::City& city) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C24");
+  Owner(w, city.player, "playerId", "playerDeviceId");
+  w.Field("cityId", city.id);
+  w.EndObject();
+  Send("C24", w.Take());
+}
+
+void VDNClient::SetCityOwner(const Game::City& city, const Game::Player& newOwner) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C30");
+  w.Field("cityId", city.id);
+  Owner(w, city.player, "playerId", "playerDeviceId");
+  Owner(w, &newOwner, "newOwnerId", "newOwnerDeviceId");
+  w.EndObject();
+  Send("C30", w.Take());
+}
+
+void VDNClient::MoveCity(const Game::City& city, const Hex::HexCell& cell) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C38");
+  Owner(w, city.player, "playerId", "playerDeviceId");
+  w.Field("cityId", city.id);
+  w.Field("cell", std::to_string(cell.xPos) + ";" + std::to_string(cell.zPos));
+  w.EndObject();
+  Send("C38", w.Take());
 }
 
 }  // namespace Kelvarin::Net

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/cities/CityServices.h"
 #include "model/units/UnitServices.h"
 
 namespace Kelvarin::Net {
@@ -16,7 +17,7 @@ struct SentCommand {
   std::string json;
 };
 
-class VDNClient : public Game::UnitProtocolHooks {
+class VDNClient : public Game::UnitProtocolHooks, public Game::CityProtocolHooks {
  public:
   // Registers itself as the model's protocol client for its lifetime.
   VDNClient();
@@ -36,11 +37,19 @@ class VDNClient : public Game::UnitProtocolHooks {
                              const Game::Player& eliminatedPlayer) override;
   void MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) override;
 
+  void CreateCity(const Game::City& city) override;
+  void UpdateCity(const Game::City& city) override;
+  void DeleteCity(const Game::City& city) override;
+  void SetCityOwner(const Game::City& city, const Game::Player& newOwner) override;
+  void MoveCity(const Game::City& city, const Hex::HexCell& cell) override;
+
   // What would have been sent, oldest first.
   std::vector<SentCommand> sent;
 
  private:
   void Send(std::string code, std::string json);
+  // {'cmd':code,'key':record}: the commands that carry a whole unit or city.
+  void SendRecord(const char* code, const char* key, const std::string& record);
 };
 
 }  // namespace Kelvarin::Net

@@ -9,12 +9,14 @@ void HexWorld::OnCreate() {
   instance_ = this;
   HexWorldInterface::SetInstance(*this);
   UnitWorldHooks::SetInstance(*this);
+  CityWorldHooks::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
 }
 
 void HexWorld::OnDestroy() {
   HexWorldInterface::ClearInstance(this);
   UnitWorldHooks::ClearInstance(this);
+  CityWorldHooks::ClearInstance(this);
 }
 
 }  // namespace Kelvarin::Game

@@ -16,6 +16,7 @@
 #include "model/Enums.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/units/UnitServices.h"
+#include "world/HexWorldCities.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -29,7 +30,10 @@ class Unit;
 struct CivilizationAbility;
 struct UnitType;
 
-class HexWorld : public Engine::Component, public Hex::HexWorldInterface, public UnitWorldHooks {
+class HexWorld : public Engine::Component,
+                 public Hex::HexWorldInterface,
+                 public UnitWorldHooks,
+                 public HexWorldCities {
  public:
   // The one controller of the game scene; empty outside it.
   static HexWorld* Instance() { return instance_.Get(); }
@@ -45,8 +49,8 @@ class HexWorld : public Engine::Component, public Hex::HexWorldInterface, public
   // Null when the cell does not exist. Without an id the unit is new: it takes the
   // owner's next unit id, the city on the cell as home and the owner's bonuses.
   Unit* PlaceUnit(const UnitType& type, int column, int row, Player& owner, std::optional<int> id,
-                  bool fromNet);
-  void DestroyUnit(Unit& unit, bool fromNet);
+                  bool fromNet) override;
+  void DestroyUnit(Unit& unit, bool fromNet) override;
   // In place: same id, cell, home city, passengers and experience; the numbers keep
   // their bonuses over the new type's base.
   void UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet);
@@ -61,7 +65,7 @@ class HexWorld : public Engine::Component, public Hex::HexWorldInterface, public
   void SetVisibility(Hex::HexCell* cell, Player& player, bool visible);
   // A player with neither unit nor city leaves the party; in a network party the
   // elimination is sent and the relayed message removes the player everywhere.
-  void CheckIfPlayerIsEliminated(Player& player);
+  void CheckIfPlayerIsEliminated(Player& player) override;
   void RemovePlayer(Player& player);
 
   // The panels come with the interface; until then there is nothing to show.
