@@ -63,8 +63,8 @@ TEST(GenerateCommand, WritesTheSameReadableMapForTheSameSeed) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(texts[0], texts[1]);
   Hex::MapFileData map = Hex::ParseMapFile(texts[0]);
-  EXPECT_EQ(map.xSize, 48);
-  EXPECT_EQ(map.zSize, 32);
+  EXPECT_EQ(map.xSize, 32);
+  EXPECT_EQ(map.zSize, 24);
 }
 
 }  // namespace

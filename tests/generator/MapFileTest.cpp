@@ -261,5 +261,66 @@ TEST(BuiltInMaps, EverySizeOfEveryMapLoads) {
   EXPECT_EQ(loaded, 8);
 }
 
+// Opened in the editor, each built-in map holds exactly what its file says, and saving
+// it, opening the save and saving again gives the same text.
+TEST(BuiltInMaps, OpenSaveOpenSaveGivesTheSameText) {
+  const std::filesystem::path data = std::filesystem::path(VDN_SOURCE_DIR) / "data";
+  std::shared_ptr<Game::GameData> shipped = Game::LoadGameData(data / "rules");
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+      ("vdn-builtin-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  // Opens a map file in the editor with the shipped rules, so that every resource resolves.
+  auto open = [&](const std::string& file, auto&& check) {
+    HexWorldParam p;
+    p.worldType = HexWorldTypeEnum::Custom;
+    p.worldMapFile = file;
+    Testing::TestWorld w(p, HeadlessGeneration::Scene::MapEditor);
+    Game::GameData::Install(shipped);
+    ASSERT_TRUE(w.Generate());
+    ASSERT_EQ(w.Generator().lastError, "") << file;
+    for (HexCell* c : w.Generator().startingPoints) c->startingPoint = true;
+    check(w);
+  };
+  for (HexWorldTypeEnum type : {HexWorldTypeEnum::Europe, HexWorldTypeEnum::Earth}) {
+    for (auto [x, z] : {std::pair{32, 24}, {64, 48}, {96, 72}, {128, 96}}) {
+      const std::string name = BuiltInMapResource(type, x, z);
+      const std::string text = Engine::ReadFile(data / (name + ".vdnm")).value_or("");
+      MapFileData file = ParseMapFile(text);
+      std::string first, second;
+      open((data / (name + ".vdnm")).string(), [&](Testing::TestWorld& w) {
+        HexGrid& g = w.Grid();
+        for (const auto& island : file.islands)
+          for (const MapFileCell& c : island) EXPECT_EQ(g.GetCell(c.x, c.z)->biome, c.biome) << name;
+        for (const MapFileSection& s : file.sections) {
+          if (s.kind != MapFileSection::Kind::Resources) continue;
+          for (std::size_t j = 0; j < s.resources.size(); ++j) {
+            const Game::ResourceType* r = g.cells[j]->GetResourceTypeForAdmin();
+            EXPECT_EQ(r ? r->type : Game::ResourceTypeEnum::None, s.resources[j]) << name << " cell " << j;
+          }
+        }
+        EXPECT_GE(w.Generator().startingPoints.size(), 8u) << name;
+        for (HexCell* c : w.Generator().startingPoints) {
+          EXPECT_NE(c->biome, HexBiomeEnum::Ocean) << name;
+          EXPECT_NE(c->biome, HexBiomeEnum::Ice) << name;
+        }
+        EXPECT_TRUE(w.Generator().riversLoaded) << name;
+        first = w.MapText();
+      });
+      // Every river of the file survives the heights of the cells it runs over.
+      auto rivers = [](const std::string& t) {
+        std::size_t a = t.find("\nRivers\n"), b = t.find("\nEndRivers\n");
+        return a == std::string::npos || b == std::string::npos ? std::string() : t.substr(a, b - a);
+      };
+      EXPECT_FALSE(rivers(text).empty()) << name;
+      EXPECT_EQ(rivers(first), rivers(text)) << name;
+      const std::string saved = (dir / "saved.vdnm").string();
+      std::ofstream(saved, std::ios::binary) << first;
+      open(saved, [&](Testing::TestWorld& w) { second = w.MapText(); });
+      EXPECT_EQ(second, first) << name;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace Kelvarin::Hex
