@@ -136,8 +136,10 @@ int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err
     return 1;
   }
 
-  std::vector<Hex::HexIslandEditor> islands = Hex::ScanIslands(*gen.grid);
+  // The summary describes the world as generated: the island scan that the map file
+  // needs marks enclosed water as lake, so it runs afterwards.
   Hex::WorldSummary s = Hex::Summarize(*gen.grid);
+  std::vector<Hex::HexIslandEditor> islands = Hex::ScanIslands(*gen.grid);
   out << "generated " << EnumName(o.type) << " world " << p.xSize << " x " << p.zSize << ", climate "
       << EnumName(o.climate) << ", seed " << o.seed << " in " << std::fixed << std::setprecision(3) << seconds
       << " s (" << gen.frames << " frames)\n";
