@@ -201,7 +201,7 @@ TEST(EndToEnd, AUnitWalksItsPathOverSeveralTurnsSendingOneMoveEach) {
       EXPECT_TRUE(Sees(p, c)) << c->index;
     walked.insert(u.Location()->index);
     EXPECT_FALSE(u.MoveTo(target, false)) << "no points left";
-    EXPECT_TRUE(net.sent.size() == 1u);
+    EXPECT_EQ(net.sent.size(), 1u) << "a refused order sends nothing";
     s.ExpectListsInStep();
     u.SetCurrentMovePoints(u.MovePoints());  // as the unit's own end of turn restores it
   }
