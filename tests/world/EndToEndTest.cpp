@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "codec/Json.h"
 #include "model/cities/NetCity.h"
@@ -15,8 +16,6 @@ namespace Kelvarin::Game::EndToEnd {
 namespace {
 
 constexpr std::uint32_t kSeed = 424242;
-
-std::string Coordinates(const HexCell* c) { return std::to_string(c->xPos) + ";" + std::to_string(c->zPos); }
 
 bool Sees(const Player& p, const HexCell* c) { return p.visibility.at(static_cast<std::size_t>(c->index)); }
 
@@ -175,9 +174,11 @@ TEST(EndToEnd, AUnitWalksItsPathOverSeveralTurnsSendingOneMoveEach) {
   Player& p = s.P(0);
   HexCell* target = WalkTarget(s, u);
   ASSERT_NE(target, nullptr);
+  const int distance = s.Grid().Distance(u.Location()->coordinates, target->coordinates);
 
   std::set<int> walked{u.Location()->index};
   int turns = 0;
+  int steps = 0;
   while (u.Location() != target && turns < 20) {
     ++turns;
     SCOPED_TRACE("turn " + std::to_string(turns));
@@ -187,27 +188,48 @@ TEST(EndToEnd, AUnitWalksItsPathOverSeveralTurnsSendingOneMoveEach) {
     ASSERT_TRUE(u.MoveTo(target, false));
     ASSERT_TRUE(s.engine.RunUntil([&] { return !u.isMoving; }, 5000));
     ASSERT_NE(u.Location(), from) << "every step of this path fits into one turn";
-    EXPECT_LE(u.CurrentMovePoints(), 0);
-    EXPECT_EQ(points - u.CurrentMovePoints(), u.Location()->cost) << "one step a turn";
+    EXPECT_LE(u.CurrentMovePoints(), 0) << "a unit short of its target spends every point";
     std::string codes;
     for (const Net::SentCommand& c : net.sent) codes += c.code + " ";
     ASSERT_EQ(net.sent.size(), 1u) << codes;
     EXPECT_EQ(net.sent[0].code, "C20");
-    EXPECT_NE(net.sent[0].json.find("'path':'" + Coordinates(from) + ";" + Coordinates(u.Location()) + "'"),
-              std::string::npos)
-        << net.sent[0].json;
     EXPECT_NE(net.sent[0].json.find("'unitId':" + std::to_string(u.id)), std::string::npos);
+
+    // The command's path is the walk of this turn: from the old cell to the new one,
+    // and the points it cost fit the points the unit had.
+    const std::string json = net.sent[0].json;
+    const std::size_t at = json.find("'path':'");
+    ASSERT_NE(at, std::string::npos) << json;
+    std::vector<int> numbers;
+    std::stringstream text(json.substr(at + 8, json.find('\'', at + 8) - at - 8));
+    for (std::string n; std::getline(text, n, ';');) numbers.push_back(std::stoi(n));
+    ASSERT_GE(numbers.size(), 4u) << json;
+    ASSERT_EQ(numbers.size() % 2, 0u) << json;
+    std::vector<HexCell*> path;
+    for (std::size_t i = 0; i < numbers.size(); i += 2) path.push_back(s.Grid().GetCell(numbers[i], numbers[i + 1]));
+    EXPECT_EQ(path.front(), from);
+    EXPECT_EQ(path.back(), u.Location());
+    int cost = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      ASSERT_NE(path[i], nullptr);
+      EXPECT_EQ(s.Grid().Distance(path[i - 1]->coordinates, path[i]->coordinates), 1);
+      cost += path[i]->cost;
+      walked.insert(path[i]->index);
+    }
+    EXPECT_LE(cost, points);
+    steps += static_cast<int>(path.size()) - 1;
+
     for (HexCell* c : s.Grid().GetVisibleCells(u.Location(), u.visibilityRange))
       EXPECT_TRUE(Sees(p, c)) << c->index;
-    walked.insert(u.Location()->index);
     EXPECT_FALSE(u.MoveTo(target, false)) << "no points left";
     EXPECT_EQ(net.sent.size(), 1u) << "a refused order sends nothing";
     s.ExpectListsInStep();
     u.SetCurrentMovePoints(u.MovePoints());  // as the unit's own end of turn restores it
   }
   EXPECT_EQ(u.Location(), target);
-  EXPECT_GE(turns, 4);
-  EXPECT_EQ(static_cast<int>(walked.size()), turns + 1);
+  EXPECT_GE(turns, 2);
+  EXPECT_GE(steps, distance);
+  EXPECT_EQ(static_cast<int>(walked.size()), steps + 1) << "no cell walked twice";
   EXPECT_EQ(u.MainObject().GetTransform().Position(), target->GetTransform().Position());
 }
 

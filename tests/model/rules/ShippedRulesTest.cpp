@@ -3,6 +3,7 @@
 // every shown name has an English text).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -111,6 +112,30 @@ TEST(ShippedRules, UpgradesLeadToStrongerUnits) {
     EXPECT_GT(to->power + to->defense, u.power + u.defense) << EnumName(u.type);
     EXPECT_EQ(to->dimension, u.dimension) << EnumName(u.type);
     EXPECT_GT(to->constructionCost, u.constructionCost) << EnumName(u.type);
+  }
+}
+
+// A step costing more than a unit's whole move points can never be taken (the walk keeps
+// no cell whose cost exceeds the points left), so a land unit with fewer points than a
+// land biome costs could never enter that biome at all.
+TEST(ShippedRules, EveryLandUnitCanEnterEveryLandBiome) {
+  const GameData& d = Shipped();
+  using Hex::HexBiomeEnum;
+  int hardest = 0;
+  for (const auto& t : d.terrainResources) {
+    switch (t.biome) {
+      case HexBiomeEnum::Mountain: case HexBiomeEnum::Snow:  // closed to land units
+      case HexBiomeEnum::Ocean: case HexBiomeEnum::DeepOcean: case HexBiomeEnum::Lake:
+      case HexBiomeEnum::None:
+        continue;
+      default:
+        hardest = std::max(hardest, t.moveCost);
+    }
+  }
+  ASSERT_GT(hardest, 0);
+  for (const auto& u : d.unitTypes) {
+    if (u.dimension != UnitDimensionEnum::Land) continue;
+    EXPECT_GE(u.movePoints, hardest) << EnumName(u.type);
   }
 }
 
