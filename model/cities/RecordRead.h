@@ -8,6 +8,7 @@
 #include "codec/Invariant.h"
 #include "codec/Json.h"
 #include "model/Enums.h"
+#include "model/RecordRead.h"
 
 namespace Kelvarin::Game::CityDetail {
 
@@ -15,12 +16,7 @@ namespace Kelvarin::Game::CityDetail {
   throw Codec::JsonError("city record: " + what, Codec::JsonError::npos);
 }
 
-// Calls fn(key, value) for each property; anything but an object is malformed.
-template <class Fn>
-void ForEachProperty(const Codec::JsonValue& json, Fn&& fn) {
-  if (!json.IsObject()) Malformed("a record must be an object");
-  for (std::size_t i = 0; i < json.Size(); ++i) fn(json.KeyAt(i), json.At(i));
-}
+using detail::ForEachProperty;
 
 // The numbers of a ";"-separated text; the empty text is the empty list.
 inline std::vector<int> SplitInts(std::string_view text) {

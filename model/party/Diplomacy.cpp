@@ -4,7 +4,7 @@
 #include <set>
 
 #include "model/cities/City.h"
-#include "model/party/JsonRead.h"
+#include "model/RecordRead.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"

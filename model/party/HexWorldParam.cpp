@@ -1,6 +1,6 @@
 #include "model/party/HexWorldParam.h"
 
-#include "model/party/JsonRead.h"
+#include "model/RecordRead.h"
 
 namespace Kelvarin::Hex {
 

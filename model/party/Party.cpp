@@ -5,7 +5,7 @@
 #include "codec/Guid.h"
 #include "engine/Device.h"
 #include "codec/Text.h"
-#include "model/party/JsonRead.h"
+#include "model/RecordRead.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
 

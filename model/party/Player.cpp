@@ -5,7 +5,7 @@
 
 #include "model/cities/City.h"
 #include "model/party/Diplomacy.h"
-#include "model/party/JsonRead.h"
+#include "model/RecordRead.h"
 #include "model/party/Party.h"
 #include "model/party/SceneHooks.h"
 #include "model/rules/GameData.h"

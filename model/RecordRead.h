@@ -1,6 +1,7 @@
 #pragma once
-// Walking a received record: every property in the order it came, the value of a
-// known key converted, unknown keys left alone.
+// Walking a received or saved record: every property in the order it came, the value of
+// a known key converted, unknown keys left alone. Shared by every record reader of the
+// model, so that all of them refuse a non-object alike.
 #include <string>
 
 #include "codec/Json.h"
