@@ -80,10 +80,12 @@ class HexCell : public Engine::Component {
   HexDirection incomingRiver = HexDirection::NE;
   HexDirection outgoingRiver = HexDirection::NE;
 
-  const Game::UrbanImprovementType* _urbanType = nullptr;
+  // Whether a unit may enter: an empty handle is read in its first word only, so this
+  // order keeps that test on one line for the usual cell with no city and no owner.
   Engine::Handle<Game::City> city;
-  Engine::Handle<Game::City> territory;
   std::vector<Engine::Handle<HexUnit>> units;
+  Engine::Handle<Game::City> territory;
+  const Game::UrbanImprovementType* _urbanType = nullptr;
 
   const Game::TerrainImprovementType* improvementType = nullptr;
   Engine::Handle<Engine::Component> treeCreator;

@@ -176,6 +176,10 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, Pri
       grid.currentPathExists = true;
       return true;
     }
+    // The neighbours are scattered in memory and each is looked at in turn; asking for
+    // all six at once lets their cache misses overlap instead of queueing up.
+    for (const HexCell* neighbor : current->neighbors)
+      if (neighbor) __builtin_prefetch(&neighbor->searchPhase);
     const int turn = TurnOf(current->distance, speed);
     for (int i = 0; i < kHexDirectionCount; ++i) {
       HexCell* neighbor = current->neighbors[static_cast<std::size_t>(i)];
