@@ -1,6 +1,7 @@
 #include "model/units/PathSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -38,18 +39,30 @@ class SearchScratch {
   // A step price that has not been worked out yet in this search.
   static constexpr int kUnpriced = INT_MIN;
 
+  // The search's own copy of what it reads of a cell again and again. The cell holds
+  // the same (it is written as the search goes, for the callers), but looking at a cell
+  // costs a cache miss while the scratch stays in cache.
   struct Slot {
     std::uint32_t stamp = 0;
     int next = kNone;
     int prev = kNone;
+    int distance = 0;
+    int heuristic = 0;
     // What stepping into the cell costs across an edge without a road; see UnitPricer.
     int entryCost = kUnpriced;
     // Whether a city stands on the cell: -1 until looked at.
     std::int8_t city = -1;
+    bool open = false;
+    bool closed = false;
+    bool underwater = false;
+    bool coast = false;
   };
 
   void Begin(std::size_t cellCount) {
-    if (slots_.size() != cellCount) slots_.assign(cellCount, Slot{});
+    if (slots_.size() != cellCount) {
+      slots_.assign(cellCount, Slot{});
+      neighbors_.assign(cellCount, {kNone, kNone, kNone, kNone, kNone, kNone});
+    }
     if (++stamp_ == 0) {
       // After four billion searches: forget every stamp so that none can look current.
       for (Slot& s : slots_) s.stamp = 0;
@@ -61,13 +74,36 @@ class SearchScratch {
     minimum_ = INT_MAX;
   }
 
-  // The cell's slot, fresh when this search has not touched it yet.
-  Slot& At(int index) {
+  // The slot of a cell this search has reached; `fresh` tells whether it had not been.
+  Slot& At(int index, const HexCell& cell, bool& fresh) {
     Slot& s = slots_[static_cast<std::size_t>(index)];
-    if (s.stamp != stamp_) s = Slot{stamp_};
+    fresh = s.stamp != stamp_;
+    if (fresh) {
+      s = Slot{stamp_};
+      s.underwater = cell.IsUnderwater();
+      s.coast = cell.coast;
+    }
     return s;
   }
 
+  // The index of neighbour d of the cell at `index`, or kNone when it is not a cell of
+  // this grid. The indices are remembered from search to search as guesses, and a guess
+  // is taken only when the grid still holds that very neighbour at that index, so a
+  // new map or a relinked cell cannot mislead it; a wrong guess is looked up afresh.
+  // This spares reading a neighbour that the search has already dealt with.
+  int NeighborIndex(const HexGrid& grid, int index, int d, const HexCell* neighbor) {
+    int& guess = neighbors_[static_cast<std::size_t>(index)][static_cast<std::size_t>(d)];
+    const std::size_t count = grid.cells.size();
+    if (guess >= 0 && static_cast<std::size_t>(guess) < count &&
+        grid.cells[static_cast<std::size_t>(guess)] == neighbor)
+      return guess;
+    const int n = neighbor->index;
+    if (n < 0 || static_cast<std::size_t>(n) >= count || grid.cells[static_cast<std::size_t>(n)] != neighbor)
+      return kNone;
+    return guess = n;
+  }
+
+  std::vector<Slot>& Slots() { return slots_; }
   bool Empty() const { return count_ == 0; }
 
   void Enqueue(int index, int priority) {
@@ -121,6 +157,7 @@ class SearchScratch {
   }
 
   std::vector<Slot> slots_;
+  std::vector<std::array<int, kHexDirectionCount>> neighbors_;
   std::vector<int> buckets_;
   int usedBuckets_ = 0;
   std::uint32_t stamp_ = 0;
@@ -141,9 +178,10 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
          grid.cells[static_cast<std::size_t>(cell->index)] == cell;
 }
 
-// The best-first search both variants share. `price(current, neighbor, d, slot)` gives
-// the cost of the step, negative when it cannot be taken; the results are left on the
-// cells (stamps, distances, costs, links, heuristics) and in the grid's current path.
+// The best-first search both variants share. `price(current, its slot, neighbor, its
+// slot, d)` gives the cost of the step, negative when it cannot be taken; the results
+// are left on the cells (stamps, distances, costs, links, heuristics) and in the grid's
+// current path.
 template <class Price>
 bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, Price&& price) {
   grid.currentPathFrom = fromCell;
@@ -164,51 +202,60 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, Pri
   fromCell->cost = 0;
   fromCell->searchHeuristic = 0;
   fromCell->pathFrom = nullptr;
-  scratch.At(fromCell->index);
+  bool fresh = false;
+  scratch.At(fromCell->index, *fromCell, fresh).open = true;
   scratch.Enqueue(fromCell->index, 0);
 
+  // Each cell reached is stamped and given its distance, cost, link and heuristic as
+  // the search goes, for the callers; the decisions are taken on the scratch, which
+  // holds the same numbers. A cell is queued in this search exactly when its stamp is
+  // this search's phase, and closed when it is one more.
   while (!scratch.Empty()) {
     const int currentIndex = scratch.Dequeue();
     if (currentIndex == SearchScratch::kNone) break;
     HexCell* current = cells[currentIndex];
-    current->searchPhase += 1;
+    SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
+    here.closed = true;
+    current->searchPhase = phase + 1;
     if (current == toCell) {
       grid.currentPathExists = true;
       return true;
     }
-    // The neighbours are scattered in memory and each is looked at in turn; asking for
-    // all six at once lets their cache misses overlap instead of queueing up.
-    for (const HexCell* neighbor : current->neighbors)
-      if (neighbor) __builtin_prefetch(&neighbor->searchPhase);
-    const int turn = TurnOf(current->distance, speed);
+    const int currentDistance = here.distance;
+    const int turn = TurnOf(currentDistance, speed);
     for (int i = 0; i < kHexDirectionCount; ++i) {
       HexCell* neighbor = current->neighbors[static_cast<std::size_t>(i)];
-      if (!neighbor || neighbor->searchPhase > phase) continue;
-      const int n = neighbor->index;
-      if (static_cast<std::size_t>(n) >= grid.cells.size() || cells[n] != neighbor) continue;
-      SearchScratch::Slot& slot = scratch.At(n);
-      const int cost = price(current, neighbor, static_cast<HexDirection>(i), slot);
+      if (!neighbor) continue;
+      const int n = scratch.NeighborIndex(grid, currentIndex, i, neighbor);
+      if (n == SearchScratch::kNone) continue;
+      SearchScratch::Slot& slot = scratch.At(n, *neighbor, fresh);
+      if (slot.closed) continue;
+      const int cost = price(current, here, neighbor, slot, static_cast<HexDirection>(i));
       if (cost < 0) continue;
       // A step that does not fit into what is left of the current turn starts the next
       // one, and the points left are lost.
-      int distance = current->distance + cost;
+      int distance = currentDistance + cost;
       if (speed > 0) {
         const int stepTurn = (distance - 1) / speed;
         if (stepTurn > turn) distance = stepTurn * speed + cost;
       }
-      if (neighbor->searchPhase < phase) {
+      if (!slot.open) {
+        slot.open = true;
+        slot.distance = distance;
+        slot.heuristic = neighbor->coordinates.DistanceTo(target, wrap);
         neighbor->searchPhase = phase;
         neighbor->distance = distance;
         neighbor->cost = cost;
         neighbor->pathFrom = current;
-        neighbor->searchHeuristic = neighbor->coordinates.DistanceTo(target, wrap);
-        scratch.Enqueue(n, neighbor->SearchPriority());
-      } else if (distance < neighbor->distance) {
-        const int oldPriority = neighbor->SearchPriority();
+        neighbor->searchHeuristic = slot.heuristic;
+        scratch.Enqueue(n, distance + slot.heuristic);
+      } else if (distance < slot.distance) {
+        const int oldPriority = slot.distance + slot.heuristic;
+        slot.distance = distance;
         neighbor->distance = distance;
         neighbor->cost = cost;
         neighbor->pathFrom = current;
-        scratch.Change(n, oldPriority, neighbor->SearchPriority());
+        scratch.Change(n, oldPriority, distance + slot.heuristic);
       }
     }
   }
@@ -240,8 +287,8 @@ class UnitPricer {
     biomeCosts_ = Game::Unit::GetBiomeCosts();
   }
 
-  int operator()(const HexCell* current, const HexCell* neighbor, HexDirection d,
-                 SearchScratch::Slot& slot) const {
+  int operator()(const HexCell* current, const SearchScratch::Slot& here, const HexCell* neighbor,
+                 SearchScratch::Slot& slot, HexDirection d) const {
     int cost;
     if (current->roads[static_cast<std::size_t>(d)]) {
       cost = unit_.GetMoveCost(current, neighbor, d, biomeCosts_);
@@ -252,21 +299,21 @@ class UnitPricer {
     }
     if (cost < 0) return -1;
     if (dimension_ == UnitDimensionEnum::Land) {
-      const bool currentUnder = current->IsUnderwater();
-      const bool neighborUnder = neighbor->IsUnderwater();
+      const bool currentUnder = here.underwater;
+      const bool neighborUnder = slot.underwater;
       if (currentUnder && !neighborUnder) {
         cost = fullPoints_;
       } else if (!currentUnder && neighborUnder) {
         if (!mayEmbark_) return -1;
         cost = fullPoints_;
       } else if (currentUnder && neighborUnder) {
-        if (!knowsAstronomy_ && !neighbor->coast) return -1;
+        if (!knowsAstronomy_ && !slot.coast) return -1;
       }
     } else if (dimension_ == UnitDimensionEnum::Naval) {
       if (slot.city < 0) slot.city = neighbor->city ? 1 : 0;
       if (slot.city) {
         cost = fullPoints_;
-      } else if (onRiver_ && !neighbor->IsUnderwater() && !current->HasRiverThroughEdge(d)) {
+      } else if (onRiver_ && !slot.underwater && !current->HasRiverThroughEdge(d)) {
         return -1;
       }
     }
@@ -300,8 +347,8 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
   constexpr int kStep = 10;
   // Every step costs the same, so whether a cell may be crossed is its own matter and
   // is worked out once per cell and search.
-  auto price = [&](const HexCell*, const HexCell* neighbor, HexDirection,
-                   SearchScratch::Slot& slot) {
+  auto price = [&](const HexCell*, const SearchScratch::Slot&, const HexCell* neighbor,
+                   SearchScratch::Slot& slot, HexDirection) {
     if (slot.entryCost != SearchScratch::kUnpriced) return slot.entryCost;
     slot.entryCost = -1;
     if (neighbor->biome == HexBiomeEnum::Mountain || neighbor->biome == HexBiomeEnum::Ice ||
