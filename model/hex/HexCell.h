@@ -49,16 +49,51 @@ class HexCell : public Engine::Component {
   template <class T>
   using Six = std::array<T, kHexDirectionCount>;
 
+  // The searches (path search, sight flood) read a handful of fields of every cell they
+  // reach, often thousands of cells per search, while the rest of a cell is cold. Those
+  // fields come first and together, starting on a cache line of their own, so that a
+  // reached cell costs one or two cache lines instead of one per scattered member:
+  //   line 1: what a search reads and writes on every neighbour it looks at;
+  //   line 2: what it reads of the cell it expands (links, roads, rivers);
+  //   then what pricing a step reads once per cell and search (owner, city, units).
+  // Keep new cold members below this block.
+  alignas(64) int searchPhase = 0;
+  int distance = 0;
+  int cost = 0;
+  int searchHeuristic = 0;
+  HexCell* pathFrom = nullptr;
+  HexCell* nextWithSamePriority = nullptr;
+  int index = 0;
+  HexCoordinates coordinates;
   HexBiomeEnum biome = HexBiomeEnum::Ocean;
-  const Game::TerrainImprovementType* improvementType = nullptr;
+  // The smallest int until first set, so that the first assignment always takes effect.
+  int elevation = INT_MIN;
+  int waterLevel = 0;
+  bool coast = false;
+  bool Explorable = false;
+  bool hasIncomingRiver = false;
+  bool hasOutgoingRiver = false;
+
+  // Owned by the grid with this cell; none beyond the north and south edges.
+  Six<HexCell*> neighbors{};
+  Six<bool> roads{};
+  HexDirection incomingRiver = HexDirection::NE;
+  HexDirection outgoingRiver = HexDirection::NE;
+
+  // Whether a unit may enter: an empty handle is read in its first word only, so this
+  // order keeps that test on one line for the usual cell with no city and no owner.
+  Engine::Handle<Game::City> city;
+  std::vector<Engine::Handle<HexUnit>> units;
+  Engine::Handle<Game::City> territory;
   const Game::UrbanImprovementType* _urbanType = nullptr;
+
+  const Game::TerrainImprovementType* improvementType = nullptr;
   Engine::Handle<Engine::Component> treeCreator;
   int treeVertexIndex = 0;
   int treeVertexCount = 0;
   Engine::ObjectHandle resourceObj;
   Engine::ObjectHandle improvementObj;
   Engine::ObjectHandle shadowObj;
-  HexCoordinates coordinates;
   // The label object on the chunk's canvas, its text and its highlight.
   Engine::ObjectHandle uiRect;
   std::string txtMovePoint;
@@ -67,43 +102,21 @@ class HexCell : public Engine::Component {
   Engine::ObjectHandle imgIcon;
   bool startingPoint = false;
   HexGridChunk* chunk = nullptr;
-  int index = 0;
   int xPos = 0;
   int zPos = 0;
   Six<bool> isCoast{};
   Six<bool> coastIsDrawn{};
   Six<std::shared_ptr<HexVertex>> territoryVertices{};
-  bool coast = false;
   int resExtract = 0;
   Engine::Handle<Engine::Component> resourceOnMap;
   const Game::ResourceType* _resourceType = nullptr;
-  bool Explorable = false;
-  Engine::Handle<Game::City> city;
-  Engine::Handle<Game::City> territory;
-  std::vector<Engine::Handle<HexUnit>> units;
-  HexCell* pathFrom = nullptr;
-  int searchHeuristic = 0;
-  int searchPhase = 0;
-  HexCell* nextWithSamePriority = nullptr;
   int terrainTypeIndex = 0;
-  // The smallest int until first set, so that the first assignment always takes effect.
-  int elevation = INT_MIN;
-  int waterLevel = 0;
   int urbanLevel = 0;
   int farmLevel = 0;
   int plantLevel = 0;
   int specialIndex = 0;
-  int distance = 0;
-  int cost = 0;
   bool explored = false;
   bool walled = false;
-  bool hasIncomingRiver = false;
-  bool hasOutgoingRiver = false;
-  HexDirection incomingRiver = HexDirection::NE;
-  HexDirection outgoingRiver = HexDirection::NE;
-  // Owned by the grid with this cell; none beyond the north and south edges.
-  Six<HexCell*> neighbors{};
-  Six<bool> roads{};
 
   // ---- terrain; setters do nothing when the value is unchanged ----
   int Elevation() const { return elevation; }
