@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "engine/Files.h"
@@ -247,6 +248,66 @@ TEST(IslandScanOnWorlds, EveryCellOnceAndTheOceanStaysSea) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace Kelvarin::Hex
+
+namespace Kelvarin::Hex {
+namespace {
+
+// Generated islands take their outline from the island shape, not from their rectangle:
+// with the shipped size classes, no island of a good size has a whole row of land along
+// the top or bottom of its extent, nor a whole column along its left or right.
+TEST(GeneratedIslands, NoEdgeOfTheirExtentIsAStraightLineOfLand) {
+  const std::filesystem::path data = std::filesystem::path(VDN_SOURCE_DIR) / "data";
+  std::shared_ptr<Game::GameData> shipped = Game::LoadGameData(data / "rules");
+  struct Case {
+    HexWorldTypeEnum type;
+    int x, z;
+    std::uint32_t seed;
+  };
+  int checked = 0, straight = 0;
+  std::string report;
+  for (const Case& c : {Case{HexWorldTypeEnum::Continents, 128, 96, 7}, Case{HexWorldTypeEnum::Fractal, 128, 96, 3},
+                        Case{HexWorldTypeEnum::Continents, 96, 72, 11}, Case{HexWorldTypeEnum::Fractal, 64, 48, 5}}) {
+    HexWorldParam p;
+    p.worldType = c.type;
+    p.xSize = c.x;
+    p.zSize = c.z;
+    p.worldSeed = c.seed;
+    if (c.type == HexWorldTypeEnum::Continents) {
+      p.numExtraBigIslands = 100;
+      p.numBigIslands = 100;
+    } else {
+      p.numMediumIslands = 64;
+      p.numSmallIslands = 256;
+    }
+    TestWorld w(p);
+    w.rules = shipped;
+    Game::GameData::Install(shipped);
+    ASSERT_TRUE(w.Generate());
+    for (const HexIslandEditor& island : ScanIslands(w.Grid())) {
+      if (island.cells.size() <= 60) continue;
+      int x0 = 1 << 30, x1 = -1, z0 = 1 << 30, z1 = -1;
+      for (const HexCell* cell : island.cells) {
+        x0 = std::min(x0, cell->xPos), x1 = std::max(x1, cell->xPos);
+        z0 = std::min(z0, cell->zPos), z1 = std::max(z1, cell->zPos);
+      }
+      std::map<int, int> rows, columns;
+      for (const HexCell* cell : island.cells) ++rows[cell->zPos], ++columns[cell->xPos];
+      const bool line = rows[z0] == x1 - x0 + 1 || rows[z1] == x1 - x0 + 1 || columns[x0] == z1 - z0 + 1 ||
+                        columns[x1] == z1 - z0 + 1;
+      ++checked;
+      if (line) {
+        ++straight;
+        report += " " + std::to_string(x0) + ";" + std::to_string(z0) + " " + std::to_string(x1 - x0 + 1) + "x" +
+                  std::to_string(z1 - z0 + 1);
+      }
+    }
+  }
+  EXPECT_GT(checked, 10);
+  EXPECT_EQ(straight, 0) << "islands with a straight edge:" << report;
 }
 
 }  // namespace

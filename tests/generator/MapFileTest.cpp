@@ -205,6 +205,11 @@ TEST(MapFileParse, Version1FilesAndVersionLines) {
   EXPECT_EQ(kept.xSize, 32);
   EXPECT_EQ(kept.zSize, 24);
   EXPECT_FALSE(ParseMapFile("2.0\n0\n8;8\n").isV1);
+  // Files saved by editors that start UTF-8 with a byte-order mark.
+  MapFileData marked = ParseMapFile("\xEF\xBB\xBF" "2.0\n0\n8;8\n");
+  EXPECT_FALSE(marked.isV1);
+  EXPECT_EQ(marked.xSize, 8);
+  EXPECT_TRUE(ParseMapFile("\xEF\xBB\xBF" "1.5\n0\nSmall\n").isV1);
 }
 
 TEST(MapFileParse, ExtensionIsForced) {
