@@ -1,13 +1,15 @@
 #include "generator/HexMapEditor.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "generator/HexWorldGenerator.h"
 #include "generator/MapFile.h"
 #include "model/rules/Records.h"
 
@@ -21,70 +23,44 @@ namespace {
 bool IsSeaForScan(const HexCell* c) {
   return c->biome == HexBiomeEnum::Ocean || c->biome == HexBiomeEnum::DeepOcean || c->biome == HexBiomeEnum::Ice;
 }
-bool IsLand(const HexCell* c) { return c && !IsSeaForScan(c); }
+bool IsLandBiome(HexBiomeEnum b) { return b != HexBiomeEnum::Lake && b != HexBiomeEnum::Ocean &&
+                                          b != HexBiomeEnum::DeepOcean && b != HexBiomeEnum::Ice; }
 
-HexDirection Turn(HexDirection d, int by) {
-  return static_cast<HexDirection>(((static_cast<int>(d) + by) % 6 + 6) % 6);
+// The scan works on positions rather than on the cells' links, so it finds the same
+// islands whether or not the grid is welded east to west.
+HexCell* Neighbor(const HexGrid& grid, const HexCell* c, HexDirection d, bool acrossSeam) {
+  std::optional<MapCellPos> p = MapNeighbor({c->xPos, c->zPos}, d, grid.cellCountX, grid.cellCountZ);
+  if (!p) return nullptr;
+  if (!acrossSeam && std::abs(p->x - c->xPos) > 1) return nullptr;
+  return grid.GetCell(p->x, p->z);
 }
 
-// Follows the island's outline clockwise from its first cell until it is back there.
-void GetBorders(HexIslandEditor& island, HexCell* start, std::size_t cellCount) {
-  island.cells = {start};
-  if (std::none_of(start->neighbors.begin(), start->neighbors.end(), IsLand)) return;
-  HexCell* current = start;
-  HexDirection d = HexDirection::NW;
-  HexCell* candidate = start->GetNeighbor(d);
-  // An outline passes each cell side at most once; the bound only guards the loop.
-  for (std::size_t steps = 0; candidate != start && steps < 6 * cellCount + 6; ++steps) {
-    if (!IsLand(candidate)) {
-      d = Turn(d, -1);
-      candidate = current->GetNeighbor(d);
-    }
-    while (!IsLand(candidate)) {
-      d = Turn(d, 1);
-      candidate = current->GetNeighbor(d);
-    }
-    current = candidate;
-    island.cells.push_back(current);
-    if (current != start) candidate = nullptr;
-  }
-}
+constexpr HexDirection kAllHexDirections[] = {HexDirection::NE, HexDirection::E,  HexDirection::SE,
+                                             HexDirection::SW, HexDirection::W, HexDirection::NW};
+constexpr int kNone = -1;
 
-// Fills the outline row by row: every cell not yet claimed between its leftmost and
-// rightmost outline cell joins the island, water there becoming lake.
-void ScanIsland(HexIslandEditor& island, HexGrid& grid, std::vector<char>& done) {
-  std::map<int, std::pair<int, int>> spans;
-  for (HexCell* c : island.cells) {
-    auto [it, added] = spans.try_emplace(c->zPos, c->xPos, c->xPos);
-    if (!added) {
-      it->second.first = std::min(it->second.first, c->xPos);
-      it->second.second = std::max(it->second.second, c->xPos);
+// Connected cells of one kind, numbered from 0 in index order of their first cell.
+int Label(const HexGrid& grid, std::vector<int>& label, bool acrossSeam, auto&& member) {
+  int count = 0;
+  std::vector<HexCell*> stack;
+  for (HexCell* first : grid.cells) {
+    const std::size_t i = static_cast<std::size_t>(first->index);
+    if (label[i] != kNone || !member(first)) continue;
+    label[i] = count;
+    stack.push_back(first);
+    while (!stack.empty()) {
+      HexCell* c = stack.back();
+      stack.pop_back();
+      for (HexDirection d : kAllHexDirections) {
+        HexCell* n = Neighbor(grid, c, d, acrossSeam);
+        if (!n || label[static_cast<std::size_t>(n->index)] != kNone || !member(n)) continue;
+        label[static_cast<std::size_t>(n->index)] = count;
+        stack.push_back(n);
+      }
     }
+    ++count;
   }
-  island.cells.clear();
-  std::vector<HexCell*> water;
-  for (const auto& [z, span] : spans) {
-    if (span.first == span.second) {
-      HexCell* c = grid.GetCell(span.first, z);
-      island.cells.push_back(c);
-      done[static_cast<std::size_t>(c->index)] = 1;
-      continue;
-    }
-    for (int x = span.first; x <= span.second; ++x) {
-      HexCell* c = grid.GetCell(x, z);
-      if (done[static_cast<std::size_t>(c->index)]) continue;
-      island.cells.push_back(c);
-      if (IsLand(c))
-        done[static_cast<std::size_t>(c->index)] = 1;
-      else
-        water.push_back(c);
-    }
-  }
-  for (HexCell* c : water) {
-    if (done[static_cast<std::size_t>(c->index)]) continue;
-    c->biome = HexBiomeEnum::Lake;
-    done[static_cast<std::size_t>(c->index)] = 1;
-  }
+  return count;
 }
 
 void AppendCell(std::string& out, int x, int z) {
@@ -105,24 +81,98 @@ void HexMapEditor::OnDestroy() {
   HexMapEditorInterface::ClearInstance(this);
 }
 
+// An island is a group of touching land and lake cells; the seam does not join two
+// groups, so every island line stays on one side of it. Sea is written as lake only
+// where it is cut off from the open sea; a bay, however narrow its mouth, stays sea, so
+// opening a map and saving it keeps the map. A lake that touches no land is dropped.
 std::vector<HexIslandEditor> ScanIslands(HexGrid& grid) {
-  std::vector<char> done(grid.cells.size(), 0);
+  const std::size_t n = grid.cells.size();
+  std::vector<int> island(n, kNone);
+  const int islandCount = Label(grid, island, false, [](const HexCell* c) { return !IsSeaForScan(c); });
+
+  std::vector<char> hasLand(static_cast<std::size_t>(islandCount), 0);
+  for (const HexCell* c : grid.cells)
+    if (IsLandBiome(c->biome)) hasLand[static_cast<std::size_t>(island[static_cast<std::size_t>(c->index)])] = 1;
+
+  // Water across the seam is one water, as in the game. Sea that reaches the polar rows
+  // is open, and so is the largest sea when none does; any other sea is closed by the
+  // island just below its lowest cell, since nothing below that cell lies inside it.
+  std::vector<int> sea(n, kNone);
+  const int seaCount = Label(grid, sea, true, IsSeaForScan);
+  constexpr int kOpen = -2;
+  std::vector<int> encloser(static_cast<std::size_t>(seaCount), kNone);
+  std::vector<std::size_t> size(static_cast<std::size_t>(seaCount), 0);
+  bool polar = false;
+  for (const HexCell* c : grid.cells) {
+    const int s = sea[static_cast<std::size_t>(c->index)];
+    if (s == kNone) continue;
+    ++size[static_cast<std::size_t>(s)];
+    int& e = encloser[static_cast<std::size_t>(s)];
+    if (c->zPos == 0 || c->zPos == grid.cellCountZ - 1) {
+      e = kOpen;
+      polar = true;
+    }
+    if (e != kNone) continue;
+    // The first cell of a sea in index order is its lowest.
+    e = kOpen;
+    for (HexDirection d : {HexDirection::SW, HexDirection::SE}) {
+      HexCell* below = Neighbor(grid, c, d, true);
+      const int i = below ? island[static_cast<std::size_t>(below->index)] : kNone;
+      if (i != kNone && hasLand[static_cast<std::size_t>(i)]) {
+        e = i;
+        break;
+      }
+    }
+  }
+  if (!polar && seaCount > 0)
+    encloser[static_cast<std::size_t>(std::max_element(size.begin(), size.end()) - size.begin())] = kOpen;
+
+  std::vector<int> slot(static_cast<std::size_t>(islandCount), kNone);
   std::vector<HexIslandEditor> islands;
-  for (HexCell* cell : grid.cells) {
-    if (done[static_cast<std::size_t>(cell->index)] || IsSeaForScan(cell)) continue;
-    if (cell->biome == HexBiomeEnum::Lake) {
-      cell->biome = HexBiomeEnum::Ocean;  // a lake no island encloses
+  for (HexCell* c : grid.cells) {
+    int owner = island[static_cast<std::size_t>(c->index)];
+    if (owner == kNone) {
+      const int e = encloser[static_cast<std::size_t>(sea[static_cast<std::size_t>(c->index)])];
+      if (e < 0 || c->biome == HexBiomeEnum::Ice) continue;
+      c->biome = HexBiomeEnum::Lake;
+      owner = e;
+    } else if (!hasLand[static_cast<std::size_t>(owner)]) {
+      c->biome = HexBiomeEnum::Ocean;
       continue;
     }
-    HexIslandEditor island;
-    GetBorders(island, cell, grid.cells.size());
-    ScanIsland(island, grid, done);
-    islands.push_back(std::move(island));
+    int& k = slot[static_cast<std::size_t>(owner)];
+    if (k == kNone) {
+      k = static_cast<int>(islands.size());
+      islands.emplace_back();
+    }
+    islands[static_cast<std::size_t>(k)].cells.push_back(c);
   }
   return islands;
 }
 
-std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>& islands) {
+std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>& islands,
+                        const std::vector<MapRiverStep>& seamSteps) {
+  // Steps across the seam of an unwelded grid, which its cells cannot hold.
+  std::vector<int> seamOut(grid.cells.size(), kNone);
+  std::vector<char> seamIn(grid.cells.size(), 0);
+  for (const MapRiverStep& step : seamSteps) {
+    const HexCell* from = grid.GetCell(step.from.x, step.from.z);
+    std::optional<MapCellPos> to = MapNeighbor(step.from, step.direction, grid.cellCountX, grid.cellCountZ);
+    if (!from || !to || !grid.GetCell(to->x, to->z)) continue;
+    seamOut[static_cast<std::size_t>(from->index)] = static_cast<int>(step.direction);
+    seamIn[static_cast<std::size_t>(grid.GetCell(to->x, to->z)->index)] = 1;
+  }
+  auto riverOut = [&](const HexCell* c) -> std::optional<HexDirection> {
+    if (c->HasOutgoingRiver()) return c->OutgoingRiver();
+    const int d = seamOut[static_cast<std::size_t>(c->index)];
+    if (d != kNone) return static_cast<HexDirection>(d);
+    return std::nullopt;
+  };
+  auto hasRiver = [&](const HexCell* c) {
+    return c->HasRiver() || seamOut[static_cast<std::size_t>(c->index)] != kNone ||
+           seamIn[static_cast<std::size_t>(c->index)];
+  };
+
   std::string out;
   out += kMapVersion;
   out += '\n';
@@ -140,7 +190,7 @@ std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>&
         if (!starts.empty()) starts += ';';
         AppendCell(starts, c->xPos, c->zPos);
       }
-      rivers = rivers || c->HasRiver();
+      rivers = rivers || hasRiver(c);
     }
     out += '\n';
   }
@@ -149,7 +199,7 @@ std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>&
     if (c->biome != HexBiomeEnum::Ice) continue;
     AppendCell(out, c->xPos, c->zPos);
     out += ';';
-    rivers = rivers || c->HasRiver();
+    rivers = rivers || hasRiver(c);
   }
   out += "\nResources\n";
   for (const HexCell* c : grid.cells) {
@@ -160,13 +210,17 @@ std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>&
   if (rivers) {
     out += "Rivers\n";
     for (const HexCell* source : grid.cells) {
-      if (!source->RiverBegin()) continue;
+      if (!riverOut(source) || source->HasIncomingRiver() || seamIn[static_cast<std::size_t>(source->index)])
+        continue;
       AppendCell(out, source->xPos, source->zPos);
       const HexCell* c = source;
-      for (std::size_t steps = 0; c && c->HasOutgoingRiver() && steps < grid.cells.size(); ++steps) {
+      for (std::size_t steps = 0; c && steps < grid.cells.size(); ++steps) {
+        std::optional<HexDirection> d = riverOut(c);
+        if (!d) break;
         out += ';';
-        out += std::to_string(static_cast<int>(c->OutgoingRiver()));
-        c = c->GetNeighbor(c->OutgoingRiver());
+        out += std::to_string(static_cast<int>(*d));
+        std::optional<MapCellPos> next = MapNeighbor({c->xPos, c->zPos}, *d, grid.cellCountX, grid.cellCountZ);
+        c = next ? grid.GetCell(next->x, next->z) : nullptr;
       }
       out += '\n';
     }
@@ -179,7 +233,9 @@ std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>&
 void HexMapEditor::SaveMapInFile(const std::string& fileName, const std::vector<HexIslandEditor>& islands) {
   HexGrid* grid = HexGrid::Instance();
   if (!grid) throw std::runtime_error("there is no map to save");
-  if (!Engine::WriteFileAtomic(fileName, MapFileText(*grid, islands)))
+  const HexWorldGenerator* generator = HexWorldGenerator::Instance();
+  const std::vector<MapRiverStep> none;
+  if (!Engine::WriteFileAtomic(fileName, MapFileText(*grid, islands, generator ? generator->seamRiverSteps : none)))
     throw std::runtime_error("cannot write " + fileName);
 }
 

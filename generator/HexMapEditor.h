@@ -11,6 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "generator/MapFile.h"
 #include "model/hex/HexSceneControllers.h"
 
 namespace Kelvarin::Hex {
@@ -43,12 +44,14 @@ class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
   static inline Engine::Handle<HexMapEditor> instance_;
 };
 
-// The island scan over the grid of the scene. It changes the grid as the editor always
-// has: a lake outside every island becomes sea, and sea inside an island's row spans
-// becomes lake.
+// The island scan over the grid of the scene. It changes the grid where the file could
+// not say otherwise: a lake that touches no land becomes sea, and sea that one island
+// cuts off from the open sea becomes that island's lake.
 std::vector<HexIslandEditor> ScanIslands(HexGrid& grid);
 
-// The map file text of the grid and its islands.
-std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>& islands);
+// The map file text of the grid and its islands. `seamSteps` are the river steps across
+// the east-west seam that an unwelded grid keeps beside its cells.
+std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>& islands,
+                        const std::vector<MapRiverStep>& seamSteps = {});
 
 }  // namespace Kelvarin::Hex

@@ -88,6 +88,7 @@ Engine::Routine HexWorldGenerator::Generate() {
   worldParam = &party.worldParam;
   riversLoaded = false;
   startingPoints.clear();
+  seamRiverSteps.clear();
   lastError.clear();
   // Coasts belong to one map: a second map made by this generator needs its own, or
   // every sea cell of it would read as open sea and turn deep.

@@ -123,6 +123,10 @@ class HexWorldGenerator : public Engine::Component {
   int numPlayersDone = 0;
   int numPlayers = 0;
   std::vector<HexCell*> startingPoints;
+  // River steps of the last map read that cross the east-west seam of a grid without a
+  // weld (the map editor's): the cells cannot hold them, so the editor writes them back
+  // from here when it saves.
+  std::vector<MapRiverStep> seamRiverSteps;
   HexWorldTypeEnum loadedWorldType = HexWorldTypeEnum::Custom;
   std::vector<std::vector<HexCell*>> borders;  // coastlines of the foam drawing
   // Why the last map could not be read ("Error: " and the reason); empty when it was.

@@ -217,6 +217,9 @@ void ParseV2(LineReader& reader, MapFileData& data) {
 }  // namespace
 
 MapFileData ParseMapFile(std::string_view text, int fallbackX, int fallbackZ) {
+  // Text editors on some systems start UTF-8 files with a byte-order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   LineReader reader(text);
   MapFileData data;
   std::string_view version = reader.Expect("the version");

@@ -31,6 +31,12 @@ struct MapCellPos {
   bool operator==(const MapCellPos&) const = default;
 };
 
+// A river's step out of cell `from` in `direction`.
+struct MapRiverStep {
+  MapCellPos from;
+  HexDirection direction = HexDirection::NE;
+};
+
 struct MapFileCell {
   HexBiomeEnum biome = HexBiomeEnum::Ocean;
   int x = 0;

@@ -122,8 +122,17 @@ Engine::Routine HexWorldGenerator::LoadCustomMapV2(MapFileData data) {
           HexCell* cell = grid.GetCell(river.x, river.z);
           for (HexDirection d : river.directions) {
             if (!cell) break;
-            cell->SetOutgoingRiver(d);
-            cell = cell->GetNeighbor(d);
+            if (HexCell* next = cell->GetNeighbor(d)) {
+              cell->SetOutgoingRiver(d);
+              cell = next;
+              continue;
+            }
+            // The parser checked that every step stays on the map, so a missing link is
+            // the seam of an unwelded grid.
+            std::optional<MapCellPos> p = MapNeighbor({cell->xPos, cell->zPos}, d, grid.cellCountX, grid.cellCountZ);
+            if (!p) break;
+            seamRiverSteps.push_back({{cell->xPos, cell->zPos}, d});
+            cell = grid.GetCell(p->x, p->z);
           }
         }
         break;

@@ -205,6 +205,11 @@ TEST(MapFileParse, Version1FilesAndVersionLines) {
   EXPECT_EQ(kept.xSize, 32);
   EXPECT_EQ(kept.zSize, 24);
   EXPECT_FALSE(ParseMapFile("2.0\n0\n8;8\n").isV1);
+  // Files saved by editors that start UTF-8 with a byte-order mark.
+  MapFileData marked = ParseMapFile("\xEF\xBB\xBF" "2.0\n0\n8;8\n");
+  EXPECT_FALSE(marked.isV1);
+  EXPECT_EQ(marked.xSize, 8);
+  EXPECT_TRUE(ParseMapFile("\xEF\xBB\xBF" "1.5\n0\nSmall\n").isV1);
 }
 
 TEST(MapFileParse, ExtensionIsForced) {
@@ -261,8 +266,8 @@ TEST(BuiltInMaps, EverySizeOfEveryMapLoads) {
   EXPECT_EQ(loaded, 8);
 }
 
-// Opened in the editor, each built-in map holds exactly what its file says, and saving
-// it, opening the save and saving again gives the same text.
+// Opened in the editor, each built-in map holds exactly what its file says; saving it
+// and opening the save gives the same cells, and saving again the same text.
 TEST(BuiltInMaps, OpenSaveOpenSaveGivesTheSameText) {
   const std::filesystem::path data = std::filesystem::path(VDN_SOURCE_DIR) / "data";
   std::shared_ptr<Game::GameData> shipped = Game::LoadGameData(data / "rules");
@@ -287,6 +292,7 @@ TEST(BuiltInMaps, OpenSaveOpenSaveGivesTheSameText) {
       const std::string text = Engine::ReadFile(data / (name + ".vdnm")).value_or("");
       MapFileData file = ParseMapFile(text);
       std::string first, second;
+      std::vector<HexBiomeEnum> opened, reopened;
       open((data / (name + ".vdnm")).string(), [&](Testing::TestWorld& w) {
         HexGrid& g = w.Grid();
         for (const auto& island : file.islands)
@@ -304,6 +310,7 @@ TEST(BuiltInMaps, OpenSaveOpenSaveGivesTheSameText) {
           EXPECT_NE(c->biome, HexBiomeEnum::Ice) << name;
         }
         EXPECT_TRUE(w.Generator().riversLoaded) << name;
+        for (const HexCell* c : g.cells) opened.push_back(c->biome);
         first = w.MapText();
       });
       // Every river of the file survives the heights of the cells it runs over.
@@ -315,8 +322,16 @@ TEST(BuiltInMaps, OpenSaveOpenSaveGivesTheSameText) {
       EXPECT_EQ(rivers(first), rivers(text)) << name;
       const std::string saved = (dir / "saved.vdnm").string();
       std::ofstream(saved, std::ios::binary) << first;
-      open(saved, [&](Testing::TestWorld& w) { second = w.MapText(); });
+      open(saved, [&](Testing::TestWorld& w) {
+        for (const HexCell* c : w.Grid().cells) reopened.push_back(c->biome);
+        second = w.MapText();
+      });
       EXPECT_EQ(second, first) << name;
+      // Saving without edits keeps every cell, bays and inlets included.
+      ASSERT_EQ(reopened.size(), opened.size()) << name;
+      int changed = 0;
+      for (std::size_t i = 0; i < opened.size(); ++i) changed += opened[i] != reopened[i];
+      EXPECT_EQ(changed, 0) << name;
     }
   }
   std::filesystem::remove_all(dir);

@@ -95,7 +95,7 @@ struct TestWorld {
   HexWorldParam& Param() { return Game::Global::party->worldParam; }
   std::string MapText() {
     auto islands = ScanIslands(Grid());
-    return MapFileText(Grid(), islands);
+    return MapFileText(Grid(), islands, Generator().seamRiverSteps);
   }
 
   // Cells point into the catalogue, so each world keeps its own alive.
