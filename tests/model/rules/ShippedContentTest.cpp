@@ -511,8 +511,8 @@ TEST(ShippedContent, EveryAuthoredNumberIsOneARuleUses) {
       EXPECT_EQ(b.energyRequired, 0) << b.name;
       continue;
     }
-    // A moon building stands in a slot, not in a city: no city yield or bonus reads it.
-    EXPECT_FALSE(b.gold || b.search || b.production || b.food || b.happy || b.defense || b.culture || b.hp ||
+    // A moon building stands in a slot, not in a city: no city yield, upkeep or bonus reads it.
+    EXPECT_FALSE(b.maintenanceCost || b.gold || b.search || b.production || b.food || b.happy || b.defense || b.culture || b.hp ||
                  b.spyDefense || b.expPoints || b.bonusProductionLandUnit || b.bonusProductionNavalUnit ||
                  b.bonusProductionAirUnit)
         << b.name;
