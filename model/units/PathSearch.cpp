@@ -50,9 +50,7 @@ inline int StepDistance(int distance, int cost, int speed) {
 // The queue is a binary heap with stale entries left behind (a cell whose distance
 // drops is pushed again; the old entry is skipped when it surfaces). Priorities are
 // distance + estimate, which may be as large as the saturated distances, so a bucket
-// per priority is out of the question. Among equal priorities the latest queued leaves
-// first, as in the grid's bucket queue; on a map of equal step costs that follows one
-// line of cells to the target instead of widening a whole band of equally good ones.
+// per priority is out of the question.
 class SearchScratch {
  public:
   static constexpr int kNone = -1;
@@ -66,6 +64,9 @@ class SearchScratch {
     std::uint32_t stamp = 0;
     int distance = 0;
     int heuristic = 0;
+    // The cell the best path so far comes from, and the cost of that step.
+    int from = kNone;
+    int cost = 0;
     // What stepping into the cell costs across an edge without a road; see UnitPricer.
     int entryCost = kUnpriced;
     // Whether a city stands on the cell: -1 until looked at.
@@ -84,7 +85,6 @@ class SearchScratch {
       stamp_ = 1;
     }
     heap_.clear();
-    sequence_ = 0;
   }
 
   // The slot of a cell this search has reached; `fresh` tells whether it had not been.
@@ -104,7 +104,13 @@ class SearchScratch {
   // Queues the cell under its slot's distance and heuristic.
   void Push(int index) {
     const Slot& s = slots_[static_cast<std::size_t>(index)];
-    heap_.push_back({static_cast<std::int64_t>(s.distance) + s.heuristic, ++sequence_, s.distance, index});
+    // Lowest distance + estimate first; among equals the farthest along, which on a
+    // map of equal step costs follows one line of cells to the target instead of
+    // widening a whole band of equally good ones. Both are at most INT_MAX, so the sum
+    // takes 32 bits and the distance 31 below it.
+    const auto priority = static_cast<std::uint64_t>(static_cast<std::int64_t>(s.distance) + s.heuristic);
+    const auto behind = static_cast<std::uint64_t>(INT_MAX - s.distance);
+    heap_.push_back({priority << 31 | behind, s.distance, index});
     std::push_heap(heap_.begin(), heap_.end(), Later);
   }
 
@@ -125,22 +131,34 @@ class SearchScratch {
 
  private:
   struct Entry {
-    std::int64_t priority;
-    std::uint32_t sequence;
+    std::uint64_t key;
     int distance;
     int index;
   };
   // The heap's order: whether `a` leaves after `b`.
-  static bool Later(const Entry& a, const Entry& b) {
-    if (a.priority != b.priority) return a.priority > b.priority;
-    return a.sequence < b.sequence;
-  }
+  static bool Later(const Entry& a, const Entry& b) { return a.key > b.key; }
 
   std::vector<Slot> slots_;
   std::vector<Entry> heap_;
   std::uint32_t stamp_ = 0;
-  std::uint32_t sequence_ = 0;
 };
+
+// Leaves the path that ends at `last` on its cells, as the callers read it: each closed
+// in this search's phase, with its distance, the cost of the step into it, its link
+// and its estimate. The origin was written when the search began.
+void WritePath(SearchScratch& scratch, HexCell* const* cells, int last, int phase) {
+  for (int i = last; i != SearchScratch::kNone;) {
+    const SearchScratch::Slot& s = scratch.Slots()[static_cast<std::size_t>(i)];
+    if (s.from == SearchScratch::kNone) break;
+    HexCell* c = cells[i];
+    c->searchPhase = phase + 1;
+    c->distance = s.distance;
+    c->cost = s.cost;
+    c->searchHeuristic = s.heuristic;
+    c->pathFrom = cells[s.from];
+    i = s.from;
+  }
+}
 
 // One per thread, since the model may be searched from tests' or tools' threads too; the
 // game itself searches on the main thread only.
@@ -179,10 +197,8 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   fromCell->cost = 0;
   fromCell->searchHeuristic = 0;
   fromCell->pathFrom = nullptr;
-  if (fromCell == toCell) {
-    fromCell->searchPhase = phase + 1;
-    return grid.currentPathExists = true;
-  }
+  fromCell->searchPhase = phase + 1;
+  if (fromCell == toCell) return grid.currentPathExists = true;
   if (!targetEnterable) return false;
 
   const HexSearchMap& map = grid.SearchMap();
@@ -201,18 +217,18 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   origin.open = true;
   scratch.Push(fromCell->index);
 
-  // Each cell reached is stamped and given its distance, cost, link and estimate as the
-  // search goes, for the callers; the decisions are taken on the scratch, which holds
-  // the same numbers. A cell is queued in this search exactly when its stamp is this
-  // search's phase, and closed when it is one more.
+  // The decisions are taken on the scratch alone; of the cells, the callers read only
+  // those on the path found (its links, distances and step costs), so only they are
+  // written, once the target is reached. Looking at every cell reached would cost a
+  // cache miss each, most of a search's time.
   for (;;) {
     const int currentIndex = scratch.Pop();
     if (currentIndex == SearchScratch::kNone) break;
     HexCell* current = cells[currentIndex];
     SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
     here.closed = true;
-    current->searchPhase = phase + 1;
     if (current == toCell) {
+      WritePath(scratch, cells, currentIndex, phase);
       grid.currentPathExists = true;
       return true;
     }
@@ -229,21 +245,14 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
       const int distance = StepDistance(currentDistance, cost, speed);
       if (!slot.open) {
         slot.open = true;
-        slot.distance = distance;
         slot.heuristic = estimate(n);
-        neighbor->searchPhase = phase;
-        neighbor->distance = distance;
-        neighbor->cost = cost;
-        neighbor->pathFrom = current;
-        neighbor->searchHeuristic = slot.heuristic;
-        scratch.Push(n);
-      } else if (distance < slot.distance) {
-        slot.distance = distance;
-        neighbor->distance = distance;
-        neighbor->cost = cost;
-        neighbor->pathFrom = current;
-        scratch.Push(n);
+      } else if (distance >= slot.distance) {
+        continue;
       }
+      slot.distance = distance;
+      slot.cost = cost;
+      slot.from = currentIndex;
+      scratch.Push(n);
     }
   }
   return false;
