@@ -150,6 +150,9 @@ class Unit : public Hex::HexUnit {
   static BiomeCosts GetBiomeCosts();
   int GetMoveCost(const Hex::HexCell* fromCell, const Hex::HexCell* toCell,
                   Hex::HexDirection direction, const BiomeCosts& costs) const;
+  // The least a road step into a cell of move cost `base` can cost between cells of
+  // any of these road kinds (the path search's estimate is built on it).
+  static int CheapestRoadStep(int base, const std::vector<const UrbanImprovementType*>& kinds);
 
   // ---- movement ----
   // False when no path exists; true also when the first step is too dear to take.
