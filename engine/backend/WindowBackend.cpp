@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
@@ -22,6 +23,16 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(Log& log, const WindowOptio
 }
 
 bool WindowBackend::Init(const WindowOptions& o, std::string& error) {
+  // Without a display server SDL would probe console and other drivers one by one,
+  // which only fails slowly (and leaves what the probed modules allocated behind).
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    error = "no display ($DISPLAY and $WAYLAND_DISPLAY are unset)";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no video: ") + SDL_GetError();
     return false;

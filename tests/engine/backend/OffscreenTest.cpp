@@ -114,6 +114,12 @@ TEST_F(OffscreenScene, ColouredTriangleCoversWhereTheCameraProjectsIt) {
   Draw();
   ExpectColor(At(kW / 2, kH / 2), {0, 255, 0, 255}, 4, "tinted");
   EXPECT_EQ(backend->LastFrameStats().meshUploads, 1u);
+
+  // Keywords come from data: one that is not a plain name must not reach the shader text.
+  red->EnableKeyword("FOG\n#error injected");
+  engine->GetGraphics().EnableKeyword("1ST");
+  Draw();
+  ExpectColor(At(kW / 2, kH / 2), {0, 255, 0, 255}, 4, "odd keywords");
 }
 
 TEST_F(OffscreenScene, TexturedQuadShowsEachTexelWhereExpected) {
