@@ -101,7 +101,7 @@ class RecordingCombatProtocol : public CombatProtocolHooks {
 
 class CombatTestWorld : public UnitTestWorld {
  public:
-  CombatTestWorld() {
+  explicit CombatTestWorld(int x = 16, int z = 16) : UnitTestWorld(x, z) {
     auto r = std::make_unique<ScriptedRandom>();
     random = r.get();
     hex.engine().SetRandom(std::move(r));
