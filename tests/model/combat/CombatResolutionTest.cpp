@@ -419,14 +419,14 @@ TEST(CombatNuclear, AShieldKeepsTheCityAndWhatIsInIt) {
   city.cityShield = &w.hex.engine().CreateObject("Shield");
   Unit& inCity = w.Place(w.Type(1, 1), *w.defenderOwner, 5, 5);
   Unit& beside = w.Place(w.Type(1, 1), *w.defenderOwner, 4, 5);
-  Engine::Handle<Unit> kept(&inCity), gone(&beside);
+  Engine::Handle<Unit> kept(&inCity), gone(&beside), spent(&missile);
   w.Run(Combat::NuclearStrike(&missile, &w.Cell(5, 5), {}));
   EXPECT_EQ(city.size, 12);
   EXPECT_TRUE(kept);
   EXPECT_FALSE(gone);
   EXPECT_TRUE(city.buildings.empty());
   EXPECT_GE(city.numbersUpdated, 1);
-  EXPECT_EQ(missile.CurrentHitPoints(), 0);
+  EXPECT_FALSE(spent);
 }
 
 }  // namespace
