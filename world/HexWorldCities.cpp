@@ -70,7 +70,9 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
                                 const std::vector<HexCell*>* territory,
                                 const std::vector<HexCell*>* workedCells,
                                 Game::CityManageEnum manage, bool fromNet) {
-  const Detail::ReplayScope replay(fromNet);
+  // Whatever the set-up would send on the way goes out once, whole, as the new city's
+  // record at the end; a replayed city sends nothing at all.
+  std::optional<Detail::ReplayScope> quiet(std::in_place, true);
   HexGrid* grid = HexGrid::Instance();
   HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
   if (!cell) return nullptr;
@@ -122,6 +124,7 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
   city->UpdateNumbers();
   if (Detail::IsUserPlayer(&owner)) AddCityToList(*city);
 
+  quiet.reset();
   if (Detail::NetworkParty() && !Detail::Generating()) {
     if (fromNet) UpdateTerritory(*city);
     else if (Game::CityProtocolHooks* net = Game::CityProtocolHooks::Instance()) net->CreateCity(*city);
@@ -132,7 +135,9 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
 City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::string& name,
                                         int column, int row, std::optional<int> id,
                                         bool fromNet) {
-  const Detail::ReplayScope replay(fromNet);
+  // Whatever the set-up would send on the way goes out once, whole, as the new city's
+  // record at the end; a replayed city sends nothing at all.
+  std::optional<Detail::ReplayScope> quiet(std::in_place, true);
   HexGrid* grid = HexGrid::Instance();
   HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
   if (!cell) return nullptr;
@@ -163,6 +168,7 @@ City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::stri
   city->SetManage(Game::CityManageEnum::Balanced);
   city->UpdateNumbers();
   if (Detail::IsUserPlayer(&owner)) AddCityToList(*city);
+  quiet.reset();
   if (!fromNet)
     if (Game::CityProtocolHooks* net = Detail::Net()) net->CreateCity(*city);
   return city;
