@@ -229,6 +229,10 @@ void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
   unit.SetCurrentMovePoints(0);
   unit.type = &toType;
   unit.currentAction = UnitActionEnum::Nothing;
+  // A new type starts its own career: experience, rank and army size are a new unit's.
+  unit.xp = 0;
+  unit.rank = 0;
+  unit.armySize = 1;
   unit.Idle();
 
   // Of two abilities of one kind the unit keeps the stronger.
