@@ -29,7 +29,10 @@ void PrintHelp(std::ostream& out) {
       << "  --headless       run without a window (also when no display is available)\n"
       << "  --frames N       stop after N frames\n"
       << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
-      << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n\n"
+      << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n"
+      << "  --assets-dir DIR read the game's rules, maps and texts from DIR (else\n"
+      << "                   $VDN_ASSETS_DIR, else the installed share/vdn, else data/\n"
+      << "                   beside the program or in the source tree it was built from)\n\n"
       << "Commands:\n";
   for (const Command& c : Commands()) out << "  " << c.name << std::string(17 - c.name.size(), ' ') << c.summary << "\n";
 }
@@ -108,7 +111,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
     };
-    bool takesValue = arg == "--frames" || arg == "--data-dir";
+    bool takesValue = arg == "--frames" || arg == "--data-dir" || arg == "--assets-dir";
     if (inlineValue && !takesValue) {
       r.error = "option " + arg + " takes no value";
       return r;
@@ -134,6 +137,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.dataDir = *v;
+    } else if (arg == "--assets-dir") {
+      auto v = value();
+      if (!v || v->empty()) {
+        r.error = "--assets-dir needs a folder";
+        return r;
+      }
+      o.assetsDir = *v;
     } else {
       r.error = "unknown option " + arg;
       return r;
@@ -159,6 +169,14 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
     return 0;
   }
   std::string name = o.command.empty() ? "run" : o.command;
+  std::optional<std::filesystem::path> given;
+  if (o.assetsDir) given = std::filesystem::absolute(*o.assetsDir);
+  std::optional<std::filesystem::path> assets = Engine::FindAssetsRoot(Engine::DefaultAssetsSearch(env, given));
+  if (o.assetsDir && !assets) {
+    err << "vdn: no assets folder " << *o.assetsDir << "\n";
+    return 1;
+  }
+  Engine::SetAssetsRoot(assets);
   for (const Command& c : Commands()) {
     if (c.name != name) continue;
     Context ctx{o, env, out, err};

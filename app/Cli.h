@@ -21,6 +21,7 @@ struct Options {
   bool headless = false;
   std::optional<std::uint64_t> frames;
   std::optional<std::string> dataDir;
+  std::optional<std::string> assetsDir;
   std::string command;  // empty: "run"
   std::vector<std::string> commandArgs;
 };

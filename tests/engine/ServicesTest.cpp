@@ -202,6 +202,32 @@ TEST(Folders, AssetsRootBesideOrAboveTheExecutable) {
   EXPECT_FALSE(FindAssetsRoot(dir.path));
 }
 
+TEST(Folders, AssetsSearchOrder) {
+  TempDir dir;
+  for (const char* d : {"given", "env", "prefix/bin", "prefix/share/vdn", "build/app", "build/data", "src/data"})
+    fs::create_directories(dir / d);
+  const AssetsSearch all{dir / "given", dir / "env", dir / "prefix/bin", dir / "src/data"};
+  struct Case {
+    const char* name;
+    AssetsSearch search;
+    std::optional<fs::path> expected;
+  };
+  const Case cases[] = {
+      {"the option first", all, dir / "given"},
+      {"then the variable", {std::nullopt, dir / "env", dir / "prefix/bin", dir / "src/data"}, dir / "env"},
+      {"then the installed share/vdn", {std::nullopt, std::nullopt, dir / "prefix/bin", dir / "src/data"},
+       dir / "prefix/share/vdn"},
+      {"then beside the program", {std::nullopt, std::nullopt, dir / "build/app", dir / "src/data"},
+       dir / "build/data"},
+      {"then the source tree", {std::nullopt, std::nullopt, dir / "elsewhere/bin", dir / "src/data"},
+       dir / "src/data"},
+      {"a missing option folder is not replaced", {dir / "gone", dir / "env", {}, dir / "src/data"}, std::nullopt},
+      {"nor a missing variable folder", {std::nullopt, dir / "gone", {}, dir / "src/data"}, std::nullopt},
+      {"nothing anywhere", {std::nullopt, std::nullopt, dir / "elsewhere/bin", dir / "gone"}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindAssetsRoot(c.search), c.expected) << c.name;
+}
+
 // ---- assets ----
 
 TEST(Assets, ResolveByResourcePath) {
