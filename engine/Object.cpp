@@ -171,9 +171,10 @@ Component* Object::ComponentAt(std::size_t index) const {
 
 void Object::Destroy() { engine_.Destroy(this); }
 
-void Object::Attach(std::unique_ptr<Component> c) {
+void Object::Attach(std::unique_ptr<Component> c, std::uint8_t frameCalls) {
   Component& ref = *c;
   ref.object_ = this;
+  ref.frameCalls_ = frameCalls;
   components_.push_back(std::move(c));
   engine_.Register(ref);
   engine_.AfterAttach(ref);

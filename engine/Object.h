@@ -128,7 +128,7 @@ class Object : public Tracked {
   T& AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
-    Attach(std::move(c));
+    Attach(std::move(c), detail::FrameCallsOf::Get<T>());
     return ref;
   }
   template <class T>
@@ -160,7 +160,7 @@ class Object : public Tracked {
   friend class Component;
   Object(Engine& engine, std::string name);
 
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, std::uint8_t frameCalls);
   void RefreshActiveInHierarchy();
 
   Engine& engine_;

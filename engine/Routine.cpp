@@ -168,6 +168,9 @@ void RoutineScheduler::Stop(const RoutineHandle& handle, const Component* owner)
 }
 
 void RoutineScheduler::StopAllOf(const Component* owner) {
+  // Called for every component torn down: most own no routine, and must not pay for a
+  // copy of the whole list.
+  if (std::none_of(tasks_.begin(), tasks_.end(), [&](const auto& t) { return t->owner == owner; })) return;
   auto snapshot = tasks_;
   for (auto& task : snapshot)
     if (task->owner == owner) Stop(RoutineHandle(task));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -14,6 +15,21 @@ using Testing::Probe;
 using Testing::QuietConfig;
 
 using Lines = std::vector<std::string>;
+
+// ---- the engine context ----
+
+TEST(EngineContext, CurrentIsTheNewestLiveEngineWhateverTheOrderOfDestruction) {
+  auto a = std::make_unique<Engine>();
+  auto b = std::make_unique<Engine>();
+  EXPECT_EQ(Engine::Current(), b.get());
+  a.reset();
+  EXPECT_EQ(Engine::Current(), b.get());
+  auto c = std::make_unique<Engine>();
+  b.reset();
+  EXPECT_EQ(Engine::Current(), c.get());
+  c.reset();
+  EXPECT_EQ(Engine::Current(), nullptr);
+}
 
 // ---- callback order of one component ----
 
@@ -91,6 +107,63 @@ TEST(FrameLoop, EnableAsMarkForRebuildRunsOnceInTheSameFramesLatePhase) {
   EXPECT_EQ(r.rebuilds, 2);  // the first frame (it starts enabled) and frame 3
   EXPECT_EQ(r.lastFrame, 3u);
   EXPECT_FALSE(r.Enabled());
+}
+
+// Per-frame calls follow the class's overrides, not what the first call did.
+TEST(FrameLoop, FrameCallsGoOnWhateverTheOverrideCalls) {
+  LogCapture capture;
+  Engine engine(QuietConfig(capture));
+  class CallsBase : public Component {
+   public:
+    int updates = 0, lates = 0;
+
+   protected:
+    void OnUpdate() override {
+      ++updates;
+      Component::OnUpdate();
+    }
+    void OnLateUpdate() override {
+      ++lates;
+      Component::OnLateUpdate();
+    }
+  };
+  class Derived : public CallsBase {};  // inherits the overrides
+  class Plain : public Component {};
+  Object& o = engine.CreateObject("o");
+  CallsBase& a = o.AddComponent<CallsBase>();
+  Derived& d = o.AddComponent<Derived>();
+  o.AddComponent<Plain>();
+  engine.RunFrames(4);
+  EXPECT_EQ(a.updates, 4);
+  EXPECT_EQ(a.lates, 4);
+  EXPECT_EQ(d.updates, 4);
+  // Disabling is the way to opt out, and enabling again brings the calls back.
+  a.SetEnabled(false);
+  engine.RunFrames(2);
+  EXPECT_EQ(a.updates, 4);
+  a.SetEnabled(true);
+  o.SetActive(false);
+  o.SetActive(true);
+  engine.RunFrames(1);
+  EXPECT_EQ(a.updates, 5);
+  EXPECT_EQ(d.updates, 7);
+}
+
+// Components enabled again keep their place: calls stay in creation order.
+TEST(FrameLoop, ReEnabledComponentsKeepCreationOrder) {
+  LogCapture capture;
+  Journal j;
+  Engine engine(QuietConfig(capture));
+  Object& o = engine.CreateObject("o");
+  Probe& a = o.AddComponent<Probe>(&j, "a", true);
+  o.AddComponent<Probe>(&j, "b", true);
+  engine.RunFrames(1);
+  a.SetEnabled(false);
+  engine.RunFrames(1);
+  a.SetEnabled(true);
+  j.lines.clear();
+  engine.RunFrames(1);
+  EXPECT_EQ(j.lines, (Lines{"a.update@3", "b.update@3", "a.late@3", "b.late@3"}));
 }
 
 TEST(FrameLoop, ComponentAddedDuringUpdateJoinsNextFrame) {
