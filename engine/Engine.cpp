@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Kelvarin::Engine {
 
@@ -56,6 +57,14 @@ Engine::~Engine() {
 Engine* Engine::Current() {
   auto& engines = LiveEngines();
   return engines.empty() ? nullptr : engines.back();
+}
+
+void Engine::SetTimeScale(double scale) {
+  if (!std::isfinite(scale)) {
+    log_->Warning("time scale " + std::to_string(scale) + " refused; it stays " + std::to_string(time_.timeScale));
+    return;
+  }
+  time_.timeScale = scale < 0 ? 0 : scale;
 }
 
 void Engine::SetRandom(std::unique_ptr<RandomGenerator> generator) {

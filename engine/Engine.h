@@ -125,7 +125,9 @@ class Engine {
 
   // ---- time ----
   const FrameTime& Time() const { return time_; }
-  void SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+  // Negative scales pause; a scale that is not a finite number is refused (kept as it
+  // was, and logged), since it would poison scaled time for good.
+  void SetTimeScale(double scale);
 
   // ---- services ----
   RandomGenerator& Random() { return *random_; }

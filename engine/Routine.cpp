@@ -1,6 +1,7 @@
 #include "engine/Routine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Component.h"
 #include "engine/Log.h"
@@ -47,25 +48,24 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(HandleType parent) noexcept {
+void Routine::await_suspend(HandleType parent) noexcept {
   auto& child = handle_.promise();
   child.task = parent.promise().task;
   child.continuation = parent;
   child.task->resumePoint = handle_;
-  return handle_;
+  child.task->handOff = true;
 }
 
 void Routine::await_resume() {
   if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
 }
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(HandleType h) noexcept {
+void Routine::FinalAwaiter::await_suspend(HandleType h) noexcept {
   auto& p = h.promise();
   if (p.continuation) {
     p.task->resumePoint = p.continuation;
-    return p.continuation;
+    p.task->handOff = true;
   }
-  return std::noop_coroutine();
 }
 
 // ---- handles and awaitables ----
@@ -87,13 +87,18 @@ void EndOfFrame::await_suspend(Routine::HandleType h) const { SuspendIn(h, WaitK
 void Seconds::await_suspend(Routine::HandleType h) const {
   RoutineTask* task = h.promise().task;
   task->scheduler->Suspend(*task, h, WaitKind::Seconds);
-  task->wakeTime = task->scheduler->Time().time + seconds;
+  task->wakeTime = task->scheduler->Time().time + (std::isnan(seconds) ? 0.0 : seconds);
 }
 
 void Until::await_suspend(Routine::HandleType h) {
-  RoutineTask* task = h.promise().task;
-  task->scheduler->Suspend(*task, h, WaitKind::Until);
-  task->until = std::move(predicate);
+  task_ = h.promise().task;
+  task_->scheduler->Suspend(*task_, h, WaitKind::Until);
+  task_->waitError = nullptr;
+  task_->until = std::move(predicate);
+}
+
+void Until::await_resume() {
+  if (task_ && task_->waitError) std::rethrow_exception(std::exchange(task_->waitError, nullptr));
 }
 
 // ---- scheduler ----
@@ -128,7 +133,10 @@ void RoutineScheduler::Resume(std::shared_ptr<RoutineTask> task) {
   task->wait = WaitKind::None;
   task->until = nullptr;
   task->running = true;
-  task->resumePoint.resume();
+  do {
+    task->handOff = false;
+    task->resumePoint.resume();
+  } while (task->handOff);
   task->running = false;
   if (task->root.done()) {
     auto root = Routine::HandleType::from_address(task->root.address());
@@ -210,10 +218,8 @@ void RoutineScheduler::ResumeFramePhase() {
         try {
           ready = !task->until || task->until();
         } catch (...) {
-          log_.Error("routine of " + task->label + " failed in its wait condition: " +
-                     ErrorText(std::current_exception()));
-          End(task);
-          break;
+          task->waitError = std::current_exception();
+          ready = true;
         }
         if (ready) Resume(task);
         break;

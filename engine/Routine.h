@@ -63,7 +63,9 @@ struct RoutineTask {
   double wakeTime = 0;
   std::function<bool()> until;
   std::weak_ptr<RoutineTask> awaited;
+  std::exception_ptr waitError;  // thrown by the wait condition; rethrown at its co_await
   bool running = false;
+  bool handOff = false;   // resumePoint is a frame to run now: a nested routine starting or ending
   bool finished = false;  // ended by completing, throwing or being stopped
   bool stopRequested = false;
 };
@@ -78,7 +80,7 @@ class [[nodiscard]] Routine {
 
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(HandleType h) noexcept;
+    void await_suspend(HandleType h) noexcept;
     void await_resume() const noexcept {}
   };
 
@@ -100,9 +102,12 @@ class [[nodiscard]] Routine {
   Routine& operator=(const Routine&) = delete;
   ~Routine();
 
-  // Awaiting a routine runs it nested, inside the awaiting routine's task.
+  // Awaiting a routine runs it nested, inside the awaiting routine's task. The hand-offs
+  // into and out of it go back through the scheduler's loop rather than straight from
+  // frame to frame: unoptimised builds do not make those tail calls, and a routine
+  // awaiting thousands of nested routines that finish at once would use up the stack.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-  std::coroutine_handle<> await_suspend(HandleType parent) noexcept;
+  void await_suspend(HandleType parent) noexcept;
   void await_resume();
 
  private:
@@ -146,6 +151,7 @@ struct EndOfFrame {
   void await_resume() const noexcept {}
 };
 
+// A wait that is not a number waits no time (it would otherwise never end).
 struct Seconds {
   explicit Seconds(double s) : seconds(s) {}
   double seconds;
@@ -154,12 +160,18 @@ struct Seconds {
   void await_resume() const noexcept {}
 };
 
+// The predicate is tested in the routine phase of each following frame. If it throws
+// (a handle to something that has gone, say), the exception comes out of this
+// co_await, where the routine may catch it, as from a nested routine.
 struct Until {
   explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::HandleType h);
-  void await_resume() const noexcept {}
+  void await_resume();
+
+ private:
+  detail::RoutineTask* task_ = nullptr;
 };
 
 class Log;
