@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 
 #include <charconv>
+#include <chrono>
 #include <ostream>
 
 #include "engine/Engine.h"
@@ -58,7 +59,11 @@ int RunGame(Context& ctx) {
           << "engine: scene objects, components, step routines, templates, scenes,\n"
           << "        random generator, preferences, secret store, text assets, log\n";
 
-  Engine::Engine engine;
+  // Each game draws a different stream; tests and `vdn generate` give their own seeds.
+  Engine::EngineConfig config;
+  config.randomSeed = static_cast<std::int32_t>(
+      std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);
+  Engine::Engine engine(std::move(config));
   if (o.frames) {
     std::uint64_t ran = engine.Run(*o.frames);
     ctx.out << "ran " << ran << " frame(s), " << engine.Time().time << " s of game time\n";

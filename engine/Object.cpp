@@ -177,6 +177,11 @@ Component* Object::ComponentAt(std::size_t index) const {
 
 void Object::Destroy() { engine_.Destroy(this); }
 
+void Object::KeepAcrossSceneLoads() {
+  if (parent_) SetParent(nullptr, true);
+  keepAcrossLoads_ = true;
+}
+
 void Object::Attach(std::unique_ptr<Component> c, std::uint8_t frameCalls) {
   Component& ref = *c;
   ref.object_ = this;

@@ -179,9 +179,9 @@ class Object : public Tracked {
   void Destroy();
   bool DestroyPending() const { return destroyPending_; }
 
-  // A root object marked so survives scene loads (marking a child has no effect while
-  // it has a parent).
-  void KeepAcrossSceneLoads() { keepAcrossLoads_ = true; }
+  // The object survives scene loads. Only roots can (a scene load frees whole root
+  // subtrees), so a child is first made a root where it stands in the world.
+  void KeepAcrossSceneLoads();
   bool KeptAcrossSceneLoads() const { return keepAcrossLoads_; }
 
  private:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -521,6 +523,73 @@ TEST(Routines, NestedExceptionReachesTheAwaitingRoutine) {
   EXPECT_EQ(j.lines, (Lines{"p.start@1", "before@1", "caught@1"}));
   EXPECT_FALSE(h.IsRunning());
   EXPECT_TRUE(capture.errors.empty());
+}
+
+Routine CatchesCondition(Probe* p, Handle<Object> target) {
+  try {
+    co_await Until([target] { return target->Name() == "never"; });
+  } catch (const MissingObjectError&) {
+    p->Mark("caught");
+  }
+  co_await NextFrame();
+  p->Mark("went on");
+}
+
+TEST(Routines, ExceptionFromAWaitConditionReachesItsAwait) {
+  LogCapture capture;
+  Journal j;
+  Engine engine(QuietConfig(capture));
+  Probe& p = engine.CreateObject("o").AddComponent<Probe>(&j, "p");
+  Object& target = engine.CreateObject("target");
+  engine.RunFrames(1);
+  j.lines.clear();
+  RoutineHandle h = p.StartRoutine(CatchesCondition(&p, Handle<Object>(target)));
+  engine.RunFrames(1);
+  target.Destroy();
+  engine.RunFrames(3);
+  EXPECT_EQ(j.lines, (Lines{"caught@4", "went on@5"}));  // gone at the end of frame 3
+  EXPECT_FALSE(h.IsRunning());
+  EXPECT_TRUE(capture.errors.empty());
+}
+
+Routine WaitsSeconds(int* done, double seconds) {
+  co_await Seconds(seconds);
+  ++*done;
+}
+
+TEST(Routines, NotANumberNeitherPoisonsTimeNorWaitsForEver) {
+  LogCapture capture;
+  Engine engine(QuietConfig(capture));
+  class Holder : public Component {};
+  Holder& c = engine.CreateObject("o").AddComponent<Holder>();
+  engine.SetTimeScale(2);
+  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) engine.SetTimeScale(bad);
+  EXPECT_EQ(engine.Time().timeScale, 2);
+  EXPECT_EQ(capture.warnings.size(), 2u);
+  int done = 0;
+  c.StartRoutine(WaitsSeconds(&done, std::nan("")));
+  c.StartRoutine(WaitsSeconds(&done, 0.1));
+  engine.RunFrames(4);  // 4 frames of 1/60 s at scale 2 pass 0.1 s
+  EXPECT_EQ(done, 2);
+  EXPECT_TRUE(std::isfinite(engine.Time().time));
+}
+
+Routine Nothing() { co_return; }
+
+Routine AwaitsManyInstant(int count, int* done) {
+  for (int i = 0; i < count; ++i) co_await Nothing();
+  *done = 1;
+}
+
+// Unoptimised builds resume frame inside frame unless the scheduler does the hand-offs.
+TEST(Routines, ManyNestedRoutinesThatFinishAtOnceKeepTheStackFlat) {
+  LogCapture capture;
+  Engine engine(QuietConfig(capture));
+  class Holder : public Component {};
+  Holder& c = engine.CreateObject("o").AddComponent<Holder>();
+  int done = 0;
+  c.StartRoutine(AwaitsManyInstant(300000, &done));
+  EXPECT_EQ(done, 1);
 }
 
 Routine AwaitsThenMarks(Probe* p, RoutineHandle other) {

@@ -90,6 +90,9 @@ TEST(Preferences, UnreadableLinesAreSkippedNotFatal) {
            "s\tbad_escape\t\\q\n"
            "just garbage\n"
            "f\tvolume\t0.5\r\n"
+           "f\tnan_volume\tnan\n"
+           "f\tinf_period\tinf\n"
+           "f\tminus_inf\t-inf\n"
            "s\tlast\tno newline at end");
   Log log{Log::Silent{}};
   int warnings = 0;
@@ -100,6 +103,7 @@ TEST(Preferences, UnreadableLinesAreSkippedNotFatal) {
   EXPECT_EQ(p.GetString("last"), "no newline at end");
   EXPECT_FALSE(p.HasKey("not_a_number"));
   EXPECT_FALSE(p.HasKey("bad_escape"));
+  for (const char* key : {"nan_volume", "inf_period", "minus_inf"}) EXPECT_FALSE(p.HasKey(key)) << key;
   EXPECT_EQ(warnings, 1);
 }
 
@@ -136,6 +140,14 @@ TEST(Preferences, SecretStoreIsPrivateFromTheStart) {
   EXPECT_EQ(Mode(dir / "secret/tokens"), 0600u);
   EXPECT_EQ(Mode(dir / "secret"), 0700u);
   EXPECT_EQ(SecretStore(dir / "secret/tokens").GetString("vdn_token"), "s3cr3t");
+
+  // A folder that was there before, open to all, is closed when secrets go in.
+  fs::create_directories(dir / "shared");
+  fs::permissions(dir / "shared", fs::perms::all);
+  SecretStore existing(dir / "shared/tokens");
+  existing.SetString("vdn_token", "x");
+  ASSERT_TRUE(existing.Save());
+  EXPECT_EQ(Mode(dir / "shared"), 0700u);
 
   Preferences plain(dir / "plain");
   plain.SetInt("a", 1);
