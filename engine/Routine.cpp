@@ -91,14 +91,9 @@ void Seconds::await_suspend(Routine::HandleType h) const {
 }
 
 void Until::await_suspend(Routine::HandleType h) {
-  task_ = h.promise().task;
-  task_->scheduler->Suspend(*task_, h, WaitKind::Until);
-  task_->waitError = nullptr;
-  task_->until = std::move(predicate);
-}
-
-void Until::await_resume() {
-  if (task_ && task_->waitError) std::rethrow_exception(std::exchange(task_->waitError, nullptr));
+  RoutineTask* task = h.promise().task;
+  task->scheduler->Suspend(*task, h, WaitKind::Until);
+  task->until = std::move(predicate);
 }
 
 // ---- scheduler ----
@@ -218,8 +213,12 @@ void RoutineScheduler::ResumeFramePhase() {
         try {
           ready = !task->until || task->until();
         } catch (...) {
-          task->waitError = std::current_exception();
-          ready = true;
+          // Not rethrown at the co_await: g++ 12 then destroys the temporaries of the
+          // co_await expression (the predicate's closure) a second time.
+          log_.Error("routine of " + task->label + " failed in its wait condition: " +
+                     ErrorText(std::current_exception()));
+          End(task);
+          break;
         }
         if (ready) Resume(task);
         break;

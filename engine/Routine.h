@@ -63,7 +63,6 @@ struct RoutineTask {
   double wakeTime = 0;
   std::function<bool()> until;
   std::weak_ptr<RoutineTask> awaited;
-  std::exception_ptr waitError;  // thrown by the wait condition; rethrown at its co_await
   bool running = false;
   bool handOff = false;   // resumePoint is a frame to run now: a nested routine starting or ending
   bool finished = false;  // ended by completing, throwing or being stopped
@@ -161,17 +160,14 @@ struct Seconds {
 };
 
 // The predicate is tested in the routine phase of each following frame. If it throws
-// (a handle to something that has gone, say), the exception comes out of this
-// co_await, where the routine may catch it, as from a nested routine.
+// (a handle to something that has gone, say), the whole routine ends, logged with its
+// owner, as if the exception had escaped it.
 struct Until {
   explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::HandleType h);
-  void await_resume();
-
- private:
-  detail::RoutineTask* task_ = nullptr;
+  void await_resume() const noexcept {}
 };
 
 class Log;

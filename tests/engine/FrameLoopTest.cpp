@@ -525,17 +525,15 @@ TEST(Routines, NestedExceptionReachesTheAwaitingRoutine) {
   EXPECT_TRUE(capture.errors.empty());
 }
 
-Routine CatchesCondition(Probe* p, Handle<Object> target) {
-  try {
-    co_await Until([target] { return target->Name() == "never"; });
-  } catch (const MissingObjectError&) {
-    p->Mark("caught");
-  }
-  co_await NextFrame();
-  p->Mark("went on");
+Routine WaitsOnCondition(Probe* p, Handle<Object> target) {
+  // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice when
+  // the suspended routine is destroyed.
+  auto gone = [target] { return target->Name() == "never"; };
+  co_await Until(gone);
+  p->Mark("not reached");
 }
 
-TEST(Routines, ExceptionFromAWaitConditionReachesItsAwait) {
+TEST(Routines, ExceptionFromAWaitConditionEndsTheRoutineLogged) {
   LogCapture capture;
   Journal j;
   Engine engine(QuietConfig(capture));
@@ -543,13 +541,14 @@ TEST(Routines, ExceptionFromAWaitConditionReachesItsAwait) {
   Object& target = engine.CreateObject("target");
   engine.RunFrames(1);
   j.lines.clear();
-  RoutineHandle h = p.StartRoutine(CatchesCondition(&p, Handle<Object>(target)));
+  RoutineHandle h = p.StartRoutine(WaitsOnCondition(&p, Handle<Object>(target)));
   engine.RunFrames(1);
   target.Destroy();
   engine.RunFrames(3);
-  EXPECT_EQ(j.lines, (Lines{"caught@4", "went on@5"}));  // gone at the end of frame 3
+  EXPECT_TRUE(j.lines.empty());
   EXPECT_FALSE(h.IsRunning());
-  EXPECT_TRUE(capture.errors.empty());
+  ASSERT_EQ(capture.errors.size(), 1u);
+  EXPECT_NE(capture.errors[0].find("failed in its wait condition"), std::string::npos);
 }
 
 Routine WaitsSeconds(int* done, double seconds) {
