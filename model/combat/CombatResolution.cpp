@@ -53,17 +53,20 @@ void PayKill(Player* owner) {
 }
 
 Engine::Routine WaitProjectiles(const OutcomeOptions& options) {
-  if (options.projectilesInFlight && options.projectilesInFlight())
-    co_await Engine::Until([f = options.projectilesInFlight] { return !f(); });
+  if (!options.projectilesInFlight || !options.projectilesInFlight()) co_return;
+  auto landed = [f = options.projectilesInFlight] { return !f(); };
+  co_await Engine::Until(landed);
 }
 
 Engine::Routine WaitDying(const Engine::Handle<Unit>& unit, const OutcomeOptions& options) {
   if (!options.shown) co_return;
-  if (Unit* u = unit.Get(); u && u->isDying)
-    co_await Engine::Until([unit] {
-      const Unit* v = unit.Get();
-      return !v || !v->isDying;
-    });
+  Unit* u = unit.Get();
+  if (!u || !u->isDying) co_return;
+  auto dead = [unit] {
+    const Unit* v = unit.Get();
+    return !v || !v->isDying;
+  };
+  co_await Engine::Until(dead);
 }
 
 Engine::Routine WalkInto(Engine::Handle<Unit> attacker, HexCell* cell, bool fast) {

@@ -290,7 +290,8 @@ Routine Outer(Probe* p) {
 
 Routine Waiter(Probe* p) {
   p->Mark("a");
-  co_await Until([p] { return p->GetEngine().Time().frameCount >= 3; });
+  auto third = [p] { return p->GetEngine().Time().frameCount >= 3; };
+  co_await Until(third);
   p->Mark("b");
 }
 

@@ -21,8 +21,9 @@ struct Result {
   std::string output;
 };
 
-Result CheckTree(const fs::path& root) {
-  const std::string command = std::string(VDN_SOURCE_DIR) + "/scripts/check-layers.sh '" + root.string() + "' 2>&1";
+Result RunCheck(const char* script, const fs::path& root) {
+  const std::string command =
+      std::string(VDN_SOURCE_DIR) + "/scripts/" + script + " '" + root.string() + "' 2>&1";
   Result r;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return r;
@@ -32,6 +33,8 @@ Result CheckTree(const fs::path& root) {
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
 }
+
+Result CheckTree(const fs::path& root) { return RunCheck("check-layers.sh", root); }
 
 void Write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -81,6 +84,28 @@ TEST(LayerCheck, RefusesEveryUpwardIncludeAndOnlyThose) {
 TEST(LayerCheck, ThisTreeKeepsItsLayers) {
   Result r = CheckTree(VDN_SOURCE_DIR);
   EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// g++ 12 destroys a co_await expression's temporaries twice when the waiting routine is
+// destroyed; the routine check keeps conditions written inside the co_await out.
+TEST(RoutineCheck, RefusesAConditionWrittenInsideTheAwait) {
+  struct Case {
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"  co_await " "Engine::Until([h] { return !h.Get(); });\n", true},
+      {"  co_await " "Until( [&] { return done; });\n", true},
+      {"  auto gone = [h] { return !h.Get(); };\n  co_await Engine::Until(gone);\n", false},
+      {"  engine.RunUntil([&] { return done; }, 10);\n", false},
+  };
+  for (const Case& c : cases) {
+    Testing::TempDir tree;
+    Write(tree / "world/A.cpp", c.text);
+    Result r = RunCheck("check-routines.sh", tree.path);
+    EXPECT_EQ(r.status, c.refused ? 1 : 0) << c.text << r.output;
+  }
+  EXPECT_EQ(RunCheck("check-routines.sh", VDN_SOURCE_DIR).status, 0);
 }
 
 }  // namespace

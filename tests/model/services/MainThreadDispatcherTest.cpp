@@ -184,7 +184,8 @@ Routine Inner() {
 Routine OuterOfThrowingNested() { co_await Inner(); }
 
 Routine ThrowingCondition() {
-  co_await Engine::Until([]() -> bool { throw std::runtime_error("condition broke"); });
+  auto broken = []() -> bool { throw std::runtime_error("condition broke"); };
+  co_await Engine::Until(broken);
 }
 
 Routine Forever(DispatcherTest* test) {
