@@ -59,7 +59,7 @@ void GiveUp(Unit& unit) {
 Engine::Routine DoAutoImprove(Engine::Handle<Unit> handle) {
   Unit* unit = handle.Get();
   if (!unit || !unit->player) co_return;
-  Player& owner = *unit->player;
+  Player* owner = unit->player;
   const bool shown = IsShownToUser(unit->Location());
   const bool fast = !shown;
   if (shown && unit->player == Game::UserPlayer())
@@ -76,14 +76,14 @@ Engine::Routine DoAutoImprove(Engine::Handle<Unit> handle) {
     if (unit->MoveTo(unit->targetCell.Get(), fast)) {
       listIfShort = false;  // already listed where it was
     } else {
-      Unlist(owner, *unit);
+      Unlist(*owner, *unit);
       if (!ChooseAndWalk(*unit, fast)) {
         GiveUp(*unit);
         co_return;
       }
     }
   } else {
-    Unlist(owner, *unit);
+    Unlist(*owner, *unit);
     if (!ChooseAndWalk(*unit, fast)) {
       GiveUp(*unit);
       co_return;
@@ -95,9 +95,12 @@ Engine::Routine DoAutoImprove(Engine::Handle<Unit> handle) {
     unit = handle.Get();
     if (!unit) co_return;
   }
+  // The owner is read again after the walk: a record held across frames may have gone.
+  owner = unit->player;
+  if (!owner) co_return;
   HexCell* target = unit->targetCell.Get();
   if (target && unit->Location() == target) {
-    Unlist(owner, *unit);
+    Unlist(*owner, *unit);
     unit->targetCell.Reset();
     const Game::TerrainImprovementType* improvement = GetBestImprovementType(*unit);
     if (!improvement) {
@@ -109,7 +112,7 @@ Engine::Routine DoAutoImprove(Engine::Handle<Unit> handle) {
     unit->AutoImprove();
     co_return;
   }
-  if (listIfShort) List(owner, *unit);
+  if (listIfShort) List(*owner, *unit);
 }
 
 }  // namespace Kelvarin::AI
