@@ -20,6 +20,7 @@
 #include "engine/Object.h"
 #include "model/Enums.h"
 #include "model/cities/CityServices.h"
+#include "model/party/Tactic.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -72,7 +73,7 @@ class HexWorldCities : public Game::CityWorldHooks {
                         Game::UnitTypeEnum) override {}
   void SetUnitShown(Game::Unit&, bool) override {}
   void EmergencyDefence(Game::City&) override {}
-  void CancelTacticsAimedAt(Game::City&) override {}
+  void CancelTacticsAimedAt(Game::City& city) override { Game::CancelTacticsAimedAt(city); }
   void UpdateTerritory(Game::City&) override {}
   void AddCityToList(Game::City&) override {}
   void RemoveCityFromList(Game::City&) override {}

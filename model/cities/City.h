@@ -27,12 +27,14 @@
 namespace Kelvarin::Hex {
 class HexCell;
 }
+namespace Kelvarin::AI {
+class Tactic;
+}
 
 namespace Kelvarin::Game {
 
 class Player;
 class Spy;
-class Tactic;
 class TradeRoute;
 class Unit;
 struct BuildingType;
@@ -116,7 +118,9 @@ class City : public Engine::Component {
   std::vector<const BuildingType*> buildings;  // in the order built
   std::vector<ResourceTypeEnum> resourcesAvailable;
   std::vector<const BuildingType*> freeBuildings;
-  Tactic* tactic = nullptr;  // the computer player's attack group this city builds for
+  // The computer player's attack group this city builds for; held weakly, so a tactic
+  // its owner dropped reads empty.
+  std::weak_ptr<AI::Tactic> tactic;
   Engine::Handle<CityListRow> cityInList;
   std::vector<std::shared_ptr<TradeRoute>> tradeRoutes;
   Engine::ObjectHandle cityShield;

@@ -88,7 +88,7 @@ void City::DoEndOfTurn() {
           world->PlaceSpy(*this, owner, std::nullopt, false);
         } else if (Hex::HexCell* centre = location.Get()) {
           Unit* unit = world->PlaceUnit(type, centre->xPos, centre->zPos, owner, std::nullopt, false);
-          if (unit && tactic) unit->tactic = tactic;
+          if (unit && !tactic.expired()) unit->tactic = tactic;
         }
       }
       constructionType = ConstructTypeEnum::Nothing;

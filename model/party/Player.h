@@ -30,13 +30,15 @@
 namespace Kelvarin::Hex {
 class HexCell;
 }
+namespace Kelvarin::AI {
+class Tactic;
+}
 
 namespace Kelvarin::Game {
 
 class City;
 class Unit;
 class Spy;
-class Tactic;
 class Diplomacy;
 struct Civilization;
 struct BuildingType;
@@ -112,7 +114,7 @@ class Player {
   Engine::Handle<City> capitalCity;
   std::string lastCityName;
   std::vector<Engine::Handle<Unit>> autoImproveUnits;
-  std::vector<std::shared_ptr<Tactic>> tactics;
+  std::vector<std::shared_ptr<AI::Tactic>> tactics;
   int powerScore = 0;
   int researchScore = 0;
   int widerScore = 0;
@@ -160,6 +162,10 @@ class Player {
 
   // The civilization's city names in order, then "New City" for ever.
   std::string GetNextCityName();
+
+  // Releases the tactic: its units lose it with their target and order, its cities stop
+  // building for it and it aims at nothing. The caller drops it from `tactics`.
+  void CancelTactic(AI::Tactic& tactic);
 
   // The first relation that names withPlayer on either side, or null.
   std::shared_ptr<Diplomacy> GetDiplomacy(const Player& withPlayer) const;

@@ -28,12 +28,14 @@
 namespace Kelvarin::Hex {
 class HexGrid;
 }
+namespace Kelvarin::AI {
+class Tactic;
+}
 
 namespace Kelvarin::Game {
 
 class City;
 class Player;
-class Tactic;
 struct NetUnit;
 
 class Unit : public Hex::HexUnit {
@@ -87,7 +89,8 @@ class Unit : public Hex::HexUnit {
   Engine::RoutineHandle flyRoutine;
   int numInterceptions = 1;
   Engine::Vec3 unitScale = Engine::Vec3::One();
-  Tactic* tactic = nullptr;
+  // Held weakly: the owner's list holds the tactic, and one it dropped reads empty here.
+  std::weak_ptr<AI::Tactic> tactic;
   int rank = 0;
   bool isAttacked = false;
   int armySize = 1;

@@ -1,0 +1,144 @@
+#pragma once
+// The units' test map with what the automation asks of the scene recorded instead of
+// done: improvements and roads land on the cell, cities and destructions are counted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/AutomationHooks.h"
+#include "ai/UnitTurn.h"
+#include "model/cities/City.h"
+#include "model/party/Tactic.h"
+#include "tests/model/units/UnitTestWorld.h"
+
+namespace Kelvarin::AI::Testing {
+
+using namespace Kelvarin::Game;
+using namespace Kelvarin::Game::Testing;
+using Hex::HexCell;
+
+class RecordingAutomation : public Engine::Component, public AutomationHooks {
+ public:
+  std::vector<std::string> calls;
+  std::vector<HexCell*> cities;  // where PlaceCity was asked
+  bool attacking = false;
+  bool onScreen = false;
+
+  void PlaceImprovement(HexCell& cell, const TerrainImprovementType& i, bool) override {
+    cell.improvementType = &i;
+    calls.push_back("improve " + std::to_string(cell.index));
+  }
+  void PlaceUrban(HexCell& cell, const UrbanImprovementType& u, bool) override {
+    cell._urbanType = &u;
+    calls.push_back("road " + std::to_string(cell.index));
+  }
+  void TerraformCell(HexCell& cell, Hex::HexBiomeEnum biome, bool) override {
+    cell.biome = biome;
+    calls.push_back("terraform " + std::to_string(cell.index));
+  }
+  City* PlaceCity(Player&, int size, const std::string&, int column, int row, CityManageEnum, bool) override {
+    calls.push_back("city " + std::to_string(size) + " " + std::to_string(column) + "," + std::to_string(row));
+    return nullptr;
+  }
+  City* PlaceFloatingCity(Player&, int size, const std::string&, int column, int row, bool) override {
+    calls.push_back("floating " + std::to_string(size) + " " + std::to_string(column) + "," + std::to_string(row));
+    return nullptr;
+  }
+  void DestroyUnit(Unit& unit, bool) override {
+    calls.push_back("destroy " + std::to_string(unit.id));
+    if (unit.player) unit.player->RemoveUnit(unit);
+    unit.SetLocation(nullptr);
+    unit.GetObject().Destroy();
+  }
+  void UpgradeUnit(Unit& unit, const UnitType&, bool) override { calls.push_back("upgrade " + std::to_string(unit.id)); }
+  void NewTerritory(City&) override { calls.push_back("territory"); }
+  void ChooseBestConstruction(City&, bool) override { calls.push_back("construction"); }
+  void Attack(Unit& a, Unit& d, bool) override {
+    calls.push_back("attack " + std::to_string(a.id) + " unit " + std::to_string(d.id));
+  }
+  void Attack(Unit& a, City& c, bool) override {
+    calls.push_back("attack " + std::to_string(a.id) + " city " + std::to_string(c.id));
+  }
+  bool IsAttacking() const override { return attacking; }
+  bool IsCellVisibleOnScreen(const HexCell&) const override { return onScreen; }
+  void MoveToObject(Engine::Object&) override { calls.push_back("camera"); }
+  void MoveToObjectSlowly(Engine::Object&, float) override { calls.push_back("glide"); }
+
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
+    return n;
+  }
+
+ protected:
+  void OnCreate() override { AutomationHooks::SetInstance(*this); }
+  void OnDestroy() override { AutomationHooks::ClearInstance(this); }
+};
+
+class AutomationWorld : public UnitTestWorld {
+ public:
+  AutomationWorld(int x = 24, int z = 24) : UnitTestWorld(x, z) {
+    user = &AddPlayer(0);  // the first player is the one this device plays
+    hooks = &hex.engine().CreateObject("Automation").AddComponent<RecordingAutomation>();
+    AddType(UnitTypeEnum::Settler, UnitDimensionEnum::Land, 20);
+    AddType(UnitTypeEnum::Workboat, UnitDimensionEnum::Naval, 30);
+    AddType(UnitTypeEnum::ModernWorker, UnitDimensionEnum::Land, 20);
+    TerrainImprovementType mine;
+    mine.type = TerrainImprovementTypeEnum::Mine;
+    mine.production = 2;
+    data->terrainImprovementTypes.push_back(mine);
+    data->terrainImprovementTypes.front().food = 1;  // the farm
+    ResourceType wheat;
+    wheat.type = ResourceTypeEnum::Wheat;
+    wheat.improvements.push_back(data->terrainImprovementTypes.front());
+    ResourceType iron;
+    iron.type = ResourceTypeEnum::Iron;
+    iron.improvements.push_back(mine);
+    data->resourceTypes = {wheat, iron};
+    for (auto& r : data->terrainResources)
+      r.improvementTypes = {TerrainImprovementTypeEnum::Farm, TerrainImprovementTypeEnum::Mine};
+  }
+
+  Player& AddComputer(int id) {
+    Player& p = AddPlayer(id);
+    p.control = PlayerControlEnum::AI;
+    p.availableImprovements = {TerrainImprovementTypeEnum::Farm, TerrainImprovementTypeEnum::Mine};
+    for (const auto& r : data->resourceTypes) p.availableResources.push_back(&r);
+    return p;
+  }
+  void SeeAll(Player& p) { p.visibility.assign(grid().cells.size(), true); }
+  const ResourceType* Resource(ResourceTypeEnum t) { return data->GetResourceType(t); }
+  std::shared_ptr<Tactic> NewTactic(Player& owner, int id) {
+    auto t = std::make_shared<Tactic>();
+    t->id = id;
+    t->player = Shared(owner);
+    t->action = UnitActionEnum::TacticMove;
+    owner.tactics.push_back(t);
+    return t;
+  }
+  // Runs one unit's end of turn to its end.
+  void EndOfTurn(Unit& u) {
+    Engine::RoutineHandle h = hooks->StartRoutine(DoEndOfTurn(Engine::Handle<Unit>(&u)));
+    for (int i = 0; i < 400 && h.IsRunning(); ++i) RunFrames(1);
+    ASSERT_FALSE(h.IsRunning()) << "the end of turn did not finish";
+  }
+
+  RecordingAutomation* hooks = nullptr;
+  Player* user = nullptr;
+
+ private:
+  void AddType(UnitTypeEnum key, UnitDimensionEnum dim, int movePoints) {
+    UnitType t;
+    t.type = key;
+    t.dimension = dim;
+    t.category = UnitCategoryEnum::Civilian;
+    t.movePoints = movePoints;
+    t.hitPoints = 10;
+    t.visibilityRange = 1;
+    t.moveSpeed = 2.0f;
+    data->unitTypes.push_back(std::move(t));
+  }
+};
+
+}  // namespace Kelvarin::AI::Testing

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ai/UnitAutomation.h"
+#include "ai/UnitTurn.h"
+#include "tests/ai/AutomationTestWorld.h"
+
+namespace Kelvarin::AI::Testing {
+namespace {
+
+struct TurnWorld : AutomationWorld {
+  Player& ai = AddComputer(-1);
+  CountingCity& city = AddCity(ai, grid().GetCellsInRadius(&Cell(8, 8), 3), 1);
+  // Frames the last end of turn took.
+  int frames = 0;
+
+  void Run(Unit& u) {
+    Engine::RoutineHandle h = hooks->StartRoutine(DoEndOfTurn(Engine::Handle<Unit>(&u)));
+    for (frames = 0; frames < 400 && h.IsRunning(); ++frames) RunFrames(1);
+    ASSERT_FALSE(h.IsRunning());
+  }
+};
+
+TEST(UnitTurn, WorkerCycleImprovesOneCellAfterAnotherOnItsOwn) {
+  TurnWorld w;
+  HexCell& ore = *w.grid().GetCellsInRadius(&w.Cell(8, 8), 3).back();
+  ore.SetResourceType(w.Resource(ResourceTypeEnum::Iron));
+  Unit& worker = w.AddUnit(UnitTypeEnum::Worker, w.ai, 8, 8);
+
+  w.Run(worker);  // no order: automatic improvement, a target, the walk starts
+  EXPECT_EQ(worker.currentAction, UnitActionEnum::AutoImprove);
+  EXPECT_EQ(worker.targetCell.Get(), &ore);
+  if (worker.Location() != &ore) {  // stopped short: listed as on its way
+    EXPECT_EQ(w.ai.autoImproveUnits.size(), 1u);
+    w.Run(worker);
+  }
+  ASSERT_EQ(worker.Location(), &ore);
+  EXPECT_TRUE(w.ai.autoImproveUnits.empty());
+  EXPECT_FALSE(worker.targetCell);
+  ASSERT_TRUE(worker.currentImprovement);
+  EXPECT_EQ(worker.currentImprovement->type, TerrainImprovementTypeEnum::Mine);
+  EXPECT_EQ(worker.improvementTime, 6);
+
+  for (int turn = 0; turn < 5; ++turn) w.Run(worker);
+  EXPECT_EQ(w.hooks->Count("improve"), 0);
+  EXPECT_EQ(worker.improvementTime, 1);
+  w.Run(worker);  // the mine is placed, and the same turn a new cell is chosen
+  EXPECT_EQ(w.hooks->calls.front(), "improve " + std::to_string(ore.index));
+  EXPECT_EQ(ore.improvementType->type, TerrainImprovementTypeEnum::Mine);
+  EXPECT_EQ(worker.currentAction, UnitActionEnum::AutoImprove);
+  EXPECT_TRUE(worker.targetCell || worker.currentImprovement);
+  EXPECT_NE(worker.targetCell.Get(), &ore);
+}
+
+TEST(UnitTurn, WorkerWithNothingToImproveGoesIdle) {
+  TurnWorld w;
+  for (HexCell* c : w.grid().GetCellsInRadius(&w.Cell(8, 8), 3))
+    c->improvementType = w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Mine);
+  Unit& worker = w.AddUnit(UnitTypeEnum::Worker, w.ai, 8, 8);
+  w.Run(worker);
+  EXPECT_EQ(worker.currentAction, UnitActionEnum::None);  // Nothing turns back to None at the close
+  EXPECT_FALSE(worker.targetCell);
+  EXPECT_TRUE(w.ai.autoImproveUnits.empty());
+}
+
+TEST(UnitTurn, WorkboatUsedUpEndsTheRoutineAtOnce) {
+  TurnWorld w;
+  RecordingProtocol net;
+  w.party->mode = PartyModeEnum::Lan;
+  HexCell& sea = *w.grid().GetCellsInRadius(&w.Cell(8, 8), 1).back();
+  w.SetWater(sea);
+  Unit& boat = w.AddUnit(UnitTypeEnum::Workboat, w.ai, sea.xPos, sea.zPos);
+  boat.currentAction = UnitActionEnum::Improve;
+  boat.currentImprovement = w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
+  boat.improvementTime = 1;
+  w.Run(boat);
+  EXPECT_EQ(w.hooks->calls, (std::vector<std::string>{"improve " + std::to_string(sea.index), "destroy 1"}));
+  EXPECT_TRUE(net.other.empty());  // no closing step, no update sent
+}
+
+TEST(UnitTurn, HealingAndTheClose) {
+  TurnWorld w;
+  RecordingProtocol net;
+  w.party->mode = PartyModeEnum::Online;
+  struct Case {
+    UnitActionEnum order;
+    int hp;
+    bool regeneration;
+    int expected;
+  };
+  BuildingType regen;
+  regen.type = BuildingTypeEnum::RegenerationCenter;
+  for (const Case c : {Case{UnitActionEnum::Nothing, 10, false, 10}, {UnitActionEnum::Rest, 5, false, 7},
+                       {UnitActionEnum::Rest, 5, true, 9}, {UnitActionEnum::Nothing, 3, false, 4}}) {
+    w.city.buildings.clear();
+    if (c.regeneration) w.city.buildings.push_back(&regen);
+    Unit& u = w.AddUnit(UnitTypeEnum::Warrior, *w.user, 8, 8);
+    u.currentAction = c.order;
+    u.SetCurrentHitPoints(c.hp);
+    u.SetCurrentMovePoints(0);
+    u.nbTurnDefending = 4;
+    w.Run(u);
+    EXPECT_EQ(u.CurrentHitPoints(), c.expected) << static_cast<int>(c.order) << " from " << c.hp;
+    EXPECT_EQ(u.CurrentMovePoints(), u.MovePoints());
+    EXPECT_EQ(u.nbTurnDefending, 0);
+    if (c.order == UnitActionEnum::Nothing) {
+      EXPECT_EQ(u.currentAction, UnitActionEnum::None);
+    }
+  }
+  EXPECT_EQ(net.other.size(), 4u);  // one update per unit
+  Unit& guard = w.AddUnit(UnitTypeEnum::Warrior, *w.user, 8, 8);
+  guard.currentAction = UnitActionEnum::Defend;
+  w.Run(guard);
+  EXPECT_EQ(guard.nbTurnDefending, 1);
+}
+
+TEST(UnitTurn, AtMostTenDecisionPassesOneFrameEach) {
+  TurnWorld w;
+  Unit& u = w.AddUnit(UnitTypeEnum::Warrior, w.ai, 8, 8);
+  u.currentAction = UnitActionEnum::Embark;  // a pass that only ends
+  w.Run(u);
+  EXPECT_EQ(w.frames, 10);
+  EXPECT_EQ(u.currentAction, UnitActionEnum::Embark);
+}
+
+TEST(UnitTurn, SettlerWithoutASiteHeadsForTheFarthestReachableRingCell) {
+  TurnWorld w;
+  Unit& settler = w.AddUnit(UnitTypeEnum::Settler, w.ai, 8, 8);
+  for (HexCell* c : w.grid().GetCellsInRadius(&w.Cell(8, 8), 5)) c->territory = &w.city;
+  const std::vector<HexCell*> rings = w.grid().GetCellsInRadius(&w.Cell(8, 8), 5, 8);
+  w.Run(settler);
+  EXPECT_EQ(settler.currentAction, UnitActionEnum::Move);
+  EXPECT_EQ(settler.targetCell.Get(), rings.back());
+}
+
+TEST(UnitTurn, SettlerFoundsItsCityOnArrival) {
+  TurnWorld w;
+  Unit& settler = w.AddUnit(UnitTypeEnum::Settler, w.ai, 18, 18);
+  w.Run(settler);
+  for (int turn = 0; turn < 5 && w.hooks->Count("city") == 0; ++turn) w.Run(settler);
+  ASSERT_EQ(w.hooks->Count("city 1 "), 1);
+  EXPECT_EQ(w.hooks->Count("territory"), 0);  // the stand-in placed no city to outline
+  EXPECT_EQ(w.hooks->Count("destroy"), 1);
+}
+
+TEST(UnitTurn, TacticMoveStagesOutsideTheTargetsTerritoryThenWaitsReady) {
+  TurnWorld w;
+  Player& enemy = w.AddComputer(-2);
+  w.Relate(w.ai, enemy, DiplomacyTypeEnum::War);
+  CountingCity& target = w.AddCity(enemy, w.grid().GetCellsInRadius(&w.Cell(16, 8), 1), 9);
+  auto tactic = w.NewTactic(w.ai, 1);
+  tactic->SetTarget(&target);
+  Unit& u = w.AddUnit(UnitTypeEnum::Warrior, w.ai, 12, 8);
+  tactic->AddUnit(u);
+  LinkTactic(tactic);
+  u.currentAction = UnitActionEnum::TacticMove;
+  for (int turn = 0; turn < 4 && u.currentAction != UnitActionEnum::TacticReady; ++turn) w.Run(u);
+  EXPECT_EQ(u.currentAction, UnitActionEnum::TacticReady);
+  EXPECT_NE(u.Location()->territory.Get(), &target);
+  EXPECT_EQ(w.grid().Distance(u.Location()->coordinates, w.Cell(16, 8).coordinates), 2);
+  EXPECT_TRUE(tactic->IsReady());
+}
+
+}  // namespace
+}  // namespace Kelvarin::AI::Testing
