@@ -444,6 +444,21 @@ TEST(InitPlayers, AWorldWithoutStartCellsWhereTheyAreDrawnStillStarts) {
   }
 }
 
+// Start cells come from the world seed alone: the engine's stream, which shuffles
+// civilizations and colours, does not move them.
+TEST(InitPlayers, StartCellsFollowTheWorldSeed) {
+  std::vector<int> starts[2];
+  for (int run = 0; run < 2; ++run) {
+    NewGame g;
+    g.s.engine.SetRandom(std::make_unique<Engine::XorShiftRandom>(run == 0 ? 3 : 4));
+    g.party().numAI = 3;
+    g.party().noBarbarians = true;
+    g.Run();
+    for (const auto& p : g.party().players) starts[run].push_back(p->units.front()->Location()->index);
+  }
+  EXPECT_EQ(starts[0], starts[1]);
+}
+
 TEST(RemoveDuplicateAbilities, KeepsTheLaterOfEqualAbilities) {
   Player p;
   auto a1 = Ability(CivilizationAbilityEnum::UnitBonus, 0, 5);
