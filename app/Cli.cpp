@@ -4,6 +4,9 @@
 #include <ostream>
 
 #include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/backend/OffscreenBackend.h"
+#include "engine/backend/WindowBackend.h"
 #include "engine/Version.h"
 #include "app/GenerateCommand.h"
 #include "model/party/Party.h"
@@ -28,6 +31,8 @@ void PrintHelp(std::ostream& out) {
       << "  --version        print the version\n"
       << "  --headless       run without a window (also when no display is available)\n"
       << "  --frames N       stop after N frames\n"
+      << "  --screenshot F   draw off-screen (no display needed) and write the last\n"
+      << "                   frame as a PNG file F (one frame unless --frames says)\n"
       << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
       << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n\n"
       << "Commands:\n";
@@ -46,19 +51,52 @@ int RunGame(Context& ctx) {
   Game::Global::SetPersistentDataFolder(folders.data.string());
   Game::SetDeviceIdentifierFolder(folders.config);
   ctx.out << "vdn " << Engine::kVersion << "\n";
-  if (o.headless || NoDisplay(ctx.env))
+
+  Engine::Log log;
+  std::unique_ptr<Engine::Backend> backend;
+  Engine::OffscreenBackend* offscreen = nullptr;
+  std::string why;
+  if (o.screenshot) {
+    auto b = Engine::OffscreenBackend::Create(log, 1280, 720, &why);
+    if (!b) {
+      ctx.err << "vdn: cannot draw off-screen for the screenshot: " << why << "\n";
+      return 1;
+    }
+    offscreen = b.get();
+    backend = std::move(b);
+    ctx.out << "mode: off-screen\n";
+  } else if (o.headless || NoDisplay(ctx.env)) {
     ctx.out << "mode: headless\n";
-  else
-    ctx.out << "mode: headless (no windowed backend in this build)\n";
+  } else if (auto b = Engine::WindowBackend::Create(log, {}, &why)) {
+    backend = std::move(b);
+    ctx.out << "mode: windowed\n";
+  } else {
+    ctx.out << "mode: headless (no window could be opened: " << why << ")\n";
+  }
   ctx.out << "data folder: " << folders.data.string() << "\n"
           << "config folder: " << folders.config.string() << "\n"
           << "engine: scene objects, components, step routines, templates, scenes,\n"
-          << "        random generator, preferences, secret store, text assets, log\n";
+          << "        random generator, preferences, secret store, text assets, log,\n"
+          << "        meshes, textures, materials, cameras, drawing\n";
 
-  Engine::Engine engine;
-  if (o.frames) {
-    std::uint64_t ran = engine.Run(*o.frames);
+  Engine::EngineConfig config;
+  config.backend = std::move(backend);
+  config.log = &log;
+  Engine::Engine engine(std::move(config));
+  if (auto assets = Engine::FindAssetsRoot(Engine::ExecutableDir()))
+    engine.GetGraphics().SetAssets(Engine::Assets(*assets));
+  std::optional<std::uint64_t> frames = o.frames;
+  if (o.screenshot && !frames) frames = 1;
+  if (frames) {
+    std::uint64_t ran = engine.Run(*frames);
     ctx.out << "ran " << ran << " frame(s), " << engine.Time().time << " s of game time\n";
+    if (offscreen) {
+      if (ran == 0 || !offscreen->SaveScreenshot(*o.screenshot)) {
+        ctx.err << "vdn: could not write the screenshot " << *o.screenshot << "\n";
+        return 1;
+      }
+      ctx.out << "screenshot: " << *o.screenshot << "\n";
+    }
     return 0;
   }
   if (!engine.HasScene("MainMenu")) {
@@ -108,7 +146,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
     };
-    bool takesValue = arg == "--frames" || arg == "--data-dir";
+    bool takesValue = arg == "--frames" || arg == "--data-dir" || arg == "--screenshot";
     if (inlineValue && !takesValue) {
       r.error = "option " + arg + " takes no value";
       return r;
@@ -134,6 +172,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.dataDir = *v;
+    } else if (arg == "--screenshot") {
+      auto v = value();
+      if (!v || v->empty()) {
+        r.error = "--screenshot needs a file";
+        return r;
+      }
+      o.screenshot = *v;
     } else {
       r.error = "unknown option " + arg;
       return r;

@@ -20,6 +20,7 @@ struct Options {
   bool version = false;
   bool headless = false;
   std::optional<std::uint64_t> frames;
+  std::optional<std::string> screenshot;  // PNG of the last frame, drawn off-screen
   std::optional<std::string> dataDir;
   std::string command;  // empty: "run"
   std::vector<std::string> commandArgs;

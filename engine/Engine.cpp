@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Graphics.h"
+
 namespace Kelvarin::Engine {
 
 namespace {
@@ -27,7 +29,8 @@ Engine::Engine(EngineConfig config)
       ownedLog_(config.log ? nullptr : std::make_unique<Log>()),
       log_(config.log ? config.log : ownedLog_.get()),
       random_(std::make_unique<XorShiftRandom>(config.randomSeed)),
-      routines_(time_, *log_) {
+      routines_(time_, *log_),
+      graphics_(std::make_unique<Graphics>(*log_)) {
   previousCurrent_ = gCurrent;
   gCurrent = this;
 }
@@ -436,6 +439,7 @@ void Engine::Frame() {
       Invoke(*c, Callback::LateUpdate);
   }
   backend_->Draw(*this);
+  graphics_->EndFrame();
   routines_.ResumeEndOfFramePhase();
 
   FlushDestroys();

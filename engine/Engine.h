@@ -53,6 +53,8 @@ struct AppSwitches {
   int antiAliasing = 0;  // samples; 0 off
 };
 
+class Graphics;
+
 class Engine {
  public:
   explicit Engine(EngineConfig config = {});
@@ -130,6 +132,8 @@ class Engine {
   void SetRandom(std::unique_ptr<RandomGenerator> generator);
   Log& GetLog() { return *log_; }
   Backend& GetBackend() { return *backend_; }
+  // Cameras, renderers, shaders and one-frame draws (engine/Graphics.h).
+  Graphics& GetGraphics() { return *graphics_; }
   RoutineScheduler& Routines() { return routines_; }
   AppSwitches& Switches() { return switches_; }
   // Frees assets nothing refers to any more; nothing to free while headless.
@@ -169,6 +173,7 @@ class Engine {
   FrameTime time_;
   RoutineScheduler routines_;
   AppSwitches switches_;
+  std::unique_ptr<Graphics> graphics_;  // outlives the scene objects, which unlist from it
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Component*> registry_;  // creation order; nullptr for removed ones

@@ -1,6 +1,6 @@
 // Unit path searches on a 128 x 96 map (the largest world size), as the computer players
 // run them by the thousand each turn: a near and a far target over land, a crossing
-// that embarks, and a target that cannot be reached (the whole continent is searched).
+// that embarks, and a target no step can enter (a mountain).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -109,13 +109,8 @@ void Search(benchmark::State& state, int toX, int toZ) {
   for (auto _ : state) found += Hex::Search(*m.grid, from, to, *m.unit, 20) ? 1 : 0;
   benchmark::DoNotOptimize(found);
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
-  // Cells the last search closed, and the time per closed cell.
-  std::size_t closed = 0;
-  for (const HexCell* c : m.grid->cells)
-    if (c->searchPhase == m.grid->searchFrontierPhase + 1) ++closed;
-  state.counters["cells"] = static_cast<double>(closed);
-  state.counters["perCell"] = benchmark::Counter(static_cast<double>(closed) * static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Cells on the last path found (the search leaves nothing on the other cells).
+  state.counters["path"] = static_cast<double>(Hex::GetPath(*m.grid, false).size());
 }
 
 void BM_PathNearLand(benchmark::State& state) { Search(state, 14, 43); }

@@ -87,6 +87,7 @@ void HexCell::SetWalled(bool value) {
 void HexCell::SetUrbanType(const Game::UrbanImprovementType* value) {
   if (_urbanType == value) return;
   _urbanType = value;
+  roadsEdition.fetch_add(1, std::memory_order_relaxed);
   for (HexDirection d : kDirections) {
     HexCell* n = GetNeighbor(d);
     if (n && n->_urbanType) AddRoad(d);
@@ -170,6 +171,7 @@ void HexCell::SetRoad(HexDirection d, bool state) {
   if (!n) return;
   roads[Slot(d)] = state;
   n->roads[Slot(Opposite(d))] = state;
+  roadsEdition.fetch_add(1, std::memory_order_relaxed);
   n->RefreshSelfOnly();
   RefreshSelfOnly();
 }
@@ -320,6 +322,7 @@ void HexCell::Load(BinaryReader& reader, int header) {
   river(reader.ReadByte(), hasOutgoingRiver, outgoingRiver);
   std::uint8_t roadFlags = reader.ReadByte();
   for (std::size_t i = 0; i < roads.size(); ++i) roads[i] = (roadFlags & (1u << i)) != 0;
+  roadsEdition.fetch_add(1, std::memory_order_relaxed);
   explored = header >= 3 ? reader.ReadByte() != 0 : false;
 }
 

@@ -10,6 +10,8 @@
 // the units standing on the cell.
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -198,6 +200,9 @@ class HexCell : public Engine::Component {
   // Refused across a river, toward or from a special cell, or up or down a cliff.
   void AddRoad(HexDirection d);
   void SetRoad(HexDirection d, bool state);
+  // Counts changes of roads and road kinds on any map, so that the grid knows when its
+  // summary of the roads for the path search is out of date.
+  static inline std::atomic<std::uint64_t> roadsEdition{0};
   void RemoveRoads();
 
   // ---- neighbours ----

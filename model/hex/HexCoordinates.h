@@ -83,6 +83,27 @@ struct HexCoordinates {
     return (Abs(a.x - b.x) + Abs(a.Y() - b.Y()) + Abs(a.z - b.z)) / 2;
   }
 
+  // The fewest steps between two cells of a map welded east to west: the plain hex
+  // distance to the nearer of the other cell's copies one map width to either side.
+  // DistanceTo compares axial x, which drifts by half a column per row, so across the
+  // seam it can count more steps than the map needs; the path search's estimate must
+  // never do that. On a map that is not welded this is still no more than the steps.
+  constexpr int StepsTo(HexCoordinates other, HexWrap wrap) const {
+    const std::int64_t dz = static_cast<std::int64_t>(z) - other.z;
+    const std::int64_t dx = static_cast<std::int64_t>(x) - other.x;
+    auto steps = [dz](std::int64_t ddx) {
+      return (Abs64(ddx) + Abs64(dz) + Abs64(ddx + dz)) / 2;
+    };
+    std::int64_t best = steps(dx);
+    if (wrap.width > 0) {
+      const std::int64_t east = steps(dx + wrap.width);
+      const std::int64_t west = steps(dx - wrap.width);
+      if (east < best) best = east;
+      if (west < best) best = west;
+    }
+    return best > INT32_MAX ? INT32_MAX : static_cast<int>(best);
+  }
+
   // Distance on the galaxy prototype's ring, a fixed 100000 columns around.
   constexpr int SpaceDistanceTo(HexCoordinates other) const {
     return DistanceTo(other, HexWrap{100000, 50000});
@@ -107,6 +128,7 @@ struct HexCoordinates {
 
  private:
   static constexpr std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
+  static constexpr std::int64_t Abs64(std::int64_t v) { return v < 0 ? -v : v; }
 };
 
 }  // namespace Kelvarin::Hex

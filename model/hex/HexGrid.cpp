@@ -1,5 +1,7 @@
 #include "model/hex/HexGrid.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/hex/HexUnit.h"
@@ -79,6 +81,7 @@ Engine::Routine HexGrid::CreateMap(int x, int z) {
   co_await CreateCells();
 
   if (HexWorldInterface::Instance()) WeldWorldLeftRightBorders();
+  searchLayoutStale_ = true;
 }
 
 void HexGrid::DestroyChunks() {
@@ -88,6 +91,7 @@ void HexGrid::DestroyChunks() {
   cells.clear();
   marks_.clear();
   resultMarks_.clear();
+  searchLayoutStale_ = true;
 }
 
 Engine::Routine HexGrid::CreateChunks() {
@@ -392,6 +396,40 @@ bool HexGrid::Load(BinaryReader& reader, int header) {
   for (HexGridChunk* chunk : chunks)
     if (chunk) chunk->Refresh();
   return complete;
+}
+
+// ---- what the path searches read ----
+
+const HexSearchMap& HexGrid::SearchMap() {
+  HexSearchMap& m = searchMap_;
+  if (searchLayoutStale_ || m.neighbors.size() != cells.size()) {
+    m.neighbors.assign(cells.size(), {-1, -1, -1, -1, -1, -1});
+    m.coordinates.assign(cells.size(), HexCoordinates{});
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const HexCell* c = cells[i];
+      if (!c) continue;
+      m.coordinates[i] = c->coordinates;
+      for (std::size_t d = 0; d < kHexDirectionCount; ++d) {
+        const HexCell* n = c->neighbors[d];
+        if (n && n->index >= 0 && static_cast<std::size_t>(n->index) < cells.size() &&
+            cells[static_cast<std::size_t>(n->index)] == n)
+          m.neighbors[i][d] = n->index;
+      }
+    }
+    searchLayoutStale_ = false;
+    searchRoadsEdition_ = UINT64_MAX;
+  }
+  const std::uint64_t edition = HexCell::roadsEdition.load(std::memory_order_relaxed);
+  if (edition != searchRoadsEdition_) {
+    m.roadKinds.clear();
+    for (const HexCell* c : cells) {
+      if (!c || !c->HasRoads()) continue;
+      if (std::find(m.roadKinds.begin(), m.roadKinds.end(), c->urbanType()) == m.roadKinds.end())
+        m.roadKinds.push_back(c->urbanType());
+    }
+    searchRoadsEdition_ = edition;
+  }
+  return m;
 }
 
 // ---- the shown path ----

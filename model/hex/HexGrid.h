@@ -9,6 +9,7 @@
 // replaces them, so the grid and the cells link to each other by plain pointers; code
 // outside the map that keeps a cell across frames keeps an Engine::Handle<HexCell>.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,20 @@ struct HexGridSettings {
   std::string unitPrefab = "HexUnit";
   std::shared_ptr<const NoiseTexture> noiseSource;
   int seed = 1234;
+};
+
+// What the path searches read of the map for every cell they reach, kept compact and
+// in one place rather than in the large, scattered cells: the layout, fixed once the
+// grid has built and welded a map, and the road kinds that occur on it, summarised
+// again after any road or road kind changed (the search's estimate needs the cheapest
+// step the map offers).
+struct HexSearchMap {
+  // By cell index; -1 where the cell has no neighbour.
+  std::vector<std::array<std::int32_t, kHexDirectionCount>> neighbors;
+  std::vector<HexCoordinates> coordinates;
+  // The kinds of the cells at either end of a road, each once; nullptr stands for a
+  // cell without a kind. Empty when the map has no road.
+  std::vector<const Game::UrbanImprovementType*> roadKinds;
 };
 
 class HexGrid : public Engine::Component {
@@ -102,6 +117,9 @@ class HexGrid : public Engine::Component {
 
   void ClearPath();
 
+  // Brought up to date with the cells first.
+  const HexSearchMap& SearchMap();
+
  protected:
   void OnCreate() override;
   void OnEnable() override;
@@ -133,6 +151,9 @@ class HexGrid : public Engine::Component {
   std::vector<HexCell*> ring_;
   std::vector<HexCell*> nextRing_;
   bool createdOnce_ = false;
+  HexSearchMap searchMap_;
+  bool searchLayoutStale_ = true;
+  std::uint64_t searchRoadsEdition_ = UINT64_MAX;
 };
 
 }  // namespace Kelvarin::Hex

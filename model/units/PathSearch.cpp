@@ -23,16 +23,34 @@ constexpr HexColor kRed{1, 0, 0, 1};
 // The turn in which a distance is reached; everything is turn 0 without a speed.
 inline int TurnOf(int distance, int speed) { return speed > 0 ? (distance - 1) / speed : 0; }
 
+// Distances are saturated here rather than left to wrap: a unit's move points come from
+// peers and saved games and may be anywhere up to the largest int, and one step of such
+// a unit would already take a plain sum past it.
+constexpr std::int64_t kFarthest = INT_MAX;
+inline int Saturated(std::int64_t v) { return static_cast<int>(v > kFarthest ? kFarthest : v); }
+
+// The distance after a step of `cost` from `distance`: a step that does not fit into
+// what is left of the current turn starts the next one, and the points left are lost.
+inline int StepDistance(int distance, int cost, int speed) {
+  std::int64_t d = static_cast<std::int64_t>(distance) + cost;
+  if (speed > 0) {
+    const std::int64_t stepTurn = (d - 1) / speed;
+    if (stepTurn > (static_cast<std::int64_t>(distance) - 1) / speed)
+      d = stepTurn * speed + cost;
+  }
+  return Saturated(d);
+}
+
 // The searches keep their queue and what they learn about each cell in this scratch,
 // indexed by the cell's index, rather than in the cells themselves: the cells are large
 // and scattered, the scratch is small and contiguous, and it is reused so that a search
-// allocates nothing. Slots are valid only for the search whose stamp they carry, so
-// nothing is reset between searches but the few bucket heads that were used.
+// allocates nothing once warm. Slots are valid only for the search whose stamp they
+// carry, so nothing is reset between searches.
 //
-// The queue is the grid queue's bucket queue (same priorities, same last-in-first-out
-// order inside a bucket, same scan from the lowest bucket), with the chains linked both
-// ways so that moving a cell to a better bucket no longer walks its old chain: on a big
-// map thousands of cells share a bucket, and that walk was most of an exhaustive search.
+// The queue is a binary heap with stale entries left behind (a cell whose distance
+// drops is pushed again; the old entry is skipped when it surfaces). Priorities are
+// distance + estimate, which may be as large as the saturated distances, so a bucket
+// per priority is out of the question.
 class SearchScratch {
  public:
   static constexpr int kNone = -1;
@@ -44,10 +62,11 @@ class SearchScratch {
   // costs a cache miss while the scratch stays in cache.
   struct Slot {
     std::uint32_t stamp = 0;
-    int next = kNone;
-    int prev = kNone;
     int distance = 0;
     int heuristic = 0;
+    // The cell the best path so far comes from, and the cost of that step.
+    int from = kNone;
+    int cost = 0;
     // What stepping into the cell costs across an edge without a road; see UnitPricer.
     int entryCost = kUnpriced;
     // Whether a city stands on the cell: -1 until looked at.
@@ -59,19 +78,13 @@ class SearchScratch {
   };
 
   void Begin(std::size_t cellCount) {
-    if (slots_.size() != cellCount) {
-      slots_.assign(cellCount, Slot{});
-      neighbors_.assign(cellCount, {kNone, kNone, kNone, kNone, kNone, kNone});
-    }
+    if (slots_.size() != cellCount) slots_.assign(cellCount, Slot{});
     if (++stamp_ == 0) {
       // After four billion searches: forget every stamp so that none can look current.
       for (Slot& s : slots_) s.stamp = 0;
       stamp_ = 1;
     }
-    std::fill(buckets_.begin(), buckets_.begin() + usedBuckets_, kNone);
-    usedBuckets_ = 0;
-    count_ = 0;
-    minimum_ = INT_MAX;
+    heap_.clear();
   }
 
   // The slot of a cell this search has reached; `fresh` tells whether it had not been.
@@ -86,84 +99,66 @@ class SearchScratch {
     return s;
   }
 
-  // The index of neighbour d of the cell at `index`, or kNone when it is not a cell of
-  // this grid. The indices are remembered from search to search as guesses, and a guess
-  // is taken only when the grid still holds that very neighbour at that index, so a
-  // new map or a relinked cell cannot mislead it; a wrong guess is looked up afresh.
-  // This spares reading a neighbour that the search has already dealt with.
-  int NeighborIndex(const HexGrid& grid, int index, int d, const HexCell* neighbor) {
-    int& guess = neighbors_[static_cast<std::size_t>(index)][static_cast<std::size_t>(d)];
-    const std::size_t count = grid.cells.size();
-    if (guess >= 0 && static_cast<std::size_t>(guess) < count &&
-        grid.cells[static_cast<std::size_t>(guess)] == neighbor)
-      return guess;
-    const int n = neighbor->index;
-    if (n < 0 || static_cast<std::size_t>(n) >= count || grid.cells[static_cast<std::size_t>(n)] != neighbor)
-      return kNone;
-    return guess = n;
-  }
-
   std::vector<Slot>& Slots() { return slots_; }
-  bool Empty() const { return count_ == 0; }
 
-  void Enqueue(int index, int priority) {
-    ++count_;
-    Push(index, priority);
+  // Queues the cell under its slot's distance and heuristic.
+  void Push(int index) {
+    const Slot& s = slots_[static_cast<std::size_t>(index)];
+    // Lowest distance + estimate first; among equals the farthest along, which on a
+    // map of equal step costs follows one line of cells to the target instead of
+    // widening a whole band of equally good ones. Both are at most INT_MAX, so the sum
+    // takes 32 bits and the distance 31 below it.
+    const auto priority = static_cast<std::uint64_t>(static_cast<std::int64_t>(s.distance) + s.heuristic);
+    const auto behind = static_cast<std::uint64_t>(INT_MAX - s.distance);
+    heap_.push_back({priority << 31 | behind, s.distance, index});
+    std::push_heap(heap_.begin(), heap_.end(), Later);
   }
 
-  // The index of a cell of the lowest priority, kNone when the queue is empty.
-  int Dequeue() {
-    for (int p = minimum_ < 0 ? 0 : minimum_; p < usedBuckets_; ++p) {
-      const int head = buckets_[static_cast<std::size_t>(p)];
-      if (head == kNone) continue;
-      --count_;
-      Unlink(head, p);
-      minimum_ = p;
-      return head;
+  // The index of an open cell of the lowest priority, kNone when none is left.
+  int Pop() {
+    while (!heap_.empty()) {
+      std::pop_heap(heap_.begin(), heap_.end(), Later);
+      const Entry e = heap_.back();
+      heap_.pop_back();
+      const Slot& s = slots_[static_cast<std::size_t>(e.index)];
+      // Distances only drop, so an entry that no longer carries its cell's distance was
+      // overtaken by a later one.
+      if (s.closed || s.distance != e.distance) continue;
+      return e.index;
     }
     return kNone;
   }
 
-  void Change(int index, int oldPriority, int priority) {
-    Unlink(index, oldPriority < 0 ? 0 : oldPriority);
-    Push(index, priority);
-  }
-
  private:
-  void Push(int index, int priority) {
-    if (priority < 0) priority = 0;
-    if (priority < minimum_) minimum_ = priority;
-    if (priority >= usedBuckets_) {
-      if (static_cast<std::size_t>(priority) >= buckets_.size())
-        buckets_.resize(static_cast<std::size_t>(priority) + 1, kNone);
-      usedBuckets_ = priority + 1;
-    }
-    int& head = buckets_[static_cast<std::size_t>(priority)];
-    Slot& s = slots_[static_cast<std::size_t>(index)];
-    s.prev = kNone;
-    s.next = head;
-    if (head != kNone) slots_[static_cast<std::size_t>(head)].prev = index;
-    head = index;
-  }
-
-  void Unlink(int index, int priority) {
-    Slot& s = slots_[static_cast<std::size_t>(index)];
-    if (s.prev != kNone)
-      slots_[static_cast<std::size_t>(s.prev)].next = s.next;
-    else
-      buckets_[static_cast<std::size_t>(priority)] = s.next;
-    if (s.next != kNone) slots_[static_cast<std::size_t>(s.next)].prev = s.prev;
-    s.next = s.prev = kNone;
-  }
+  struct Entry {
+    std::uint64_t key;
+    int distance;
+    int index;
+  };
+  // The heap's order: whether `a` leaves after `b`.
+  static bool Later(const Entry& a, const Entry& b) { return a.key > b.key; }
 
   std::vector<Slot> slots_;
-  std::vector<std::array<int, kHexDirectionCount>> neighbors_;
-  std::vector<int> buckets_;
-  int usedBuckets_ = 0;
+  std::vector<Entry> heap_;
   std::uint32_t stamp_ = 0;
-  int count_ = 0;
-  int minimum_ = INT_MAX;
 };
+
+// Leaves the path that ends at `last` on its cells, as the callers read it: each closed
+// in this search's phase, with its distance, the cost of the step into it, its link
+// and its estimate. The origin was written when the search began.
+void WritePath(SearchScratch& scratch, HexCell* const* cells, int last, int phase) {
+  for (int i = last; i != SearchScratch::kNone;) {
+    const SearchScratch::Slot& s = scratch.Slots()[static_cast<std::size_t>(i)];
+    if (s.from == SearchScratch::kNone) break;
+    HexCell* c = cells[i];
+    c->searchPhase = phase + 1;
+    c->distance = s.distance;
+    c->cost = s.cost;
+    c->searchHeuristic = s.heuristic;
+    c->pathFrom = cells[s.from];
+    i = s.from;
+  }
+}
 
 // One per thread, since the model may be searched from tests' or tools' threads too; the
 // game itself searches on the main thread only.
@@ -179,11 +174,17 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
 }
 
 // The best-first search both variants share. `price(current, its slot, neighbor, its
-// slot, d)` gives the cost of the step, negative when it cannot be taken; the results
-// are left on the cells (stamps, distances, costs, links, heuristics) and in the grid's
-// current path.
+// slot, d)` gives the cost of the step, negative when it cannot be taken. The estimate
+// of what is left is the true number of steps to the target times `cheapestStep`, a
+// step no cheaper than any step the unit can take on this map: it never exceeds what
+// is left and drops by at most one step's cost per step, and every step adds at least
+// its cost to the distance (the turn rule only adds), so the first time the target
+// leaves the queue its distance is the least there is. The results are left on the
+// cells (stamps, distances, costs, links, estimates) and in the grid's current path.
+// `targetEnterable` false spares searching a map for a cell no step can enter.
 template <class Price>
-bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, Price&& price) {
+bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int cheapestStep,
+               bool targetEnterable, Price&& price) {
   grid.currentPathFrom = fromCell;
   grid.currentPathTo = toCell;
   grid.searchFrontierPhase += 2;
@@ -191,72 +192,67 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, Pri
   grid.currentPathExists = false;
   if (!InGrid(grid, fromCell) || !InGrid(grid, toCell)) return false;
 
-  SearchScratch& scratch = Scratch();
-  scratch.Begin(grid.cells.size());
-  const HexWrap wrap = grid.Wrap();
-  const HexCoordinates target = toCell->coordinates;
-  HexCell* const* cells = grid.cells.data();
-
   fromCell->searchPhase = phase;
   fromCell->distance = 0;
   fromCell->cost = 0;
   fromCell->searchHeuristic = 0;
   fromCell->pathFrom = nullptr;
-  bool fresh = false;
-  scratch.At(fromCell->index, *fromCell, fresh).open = true;
-  scratch.Enqueue(fromCell->index, 0);
+  fromCell->searchPhase = phase + 1;
+  if (fromCell == toCell) return grid.currentPathExists = true;
+  if (!targetEnterable) return false;
 
-  // Each cell reached is stamped and given its distance, cost, link and heuristic as
-  // the search goes, for the callers; the decisions are taken on the scratch, which
-  // holds the same numbers. A cell is queued in this search exactly when its stamp is
-  // this search's phase, and closed when it is one more.
-  while (!scratch.Empty()) {
-    const int currentIndex = scratch.Dequeue();
+  const HexSearchMap& map = grid.SearchMap();
+  SearchScratch& scratch = Scratch();
+  scratch.Begin(grid.cells.size());
+  const HexWrap wrap = grid.Wrap();
+  const HexCoordinates target = toCell->coordinates;
+  HexCell* const* cells = grid.cells.data();
+  const std::int64_t step = cheapestStep > 0 ? cheapestStep : 0;
+  auto estimate = [&](int index) {
+    return Saturated(step * map.coordinates[static_cast<std::size_t>(index)].StepsTo(target, wrap));
+  };
+
+  bool fresh = false;
+  SearchScratch::Slot& origin = scratch.At(fromCell->index, *fromCell, fresh);
+  origin.open = true;
+  scratch.Push(fromCell->index);
+
+  // The decisions are taken on the scratch alone; of the cells, the callers read only
+  // those on the path found (its links, distances and step costs), so only they are
+  // written, once the target is reached. Looking at every cell reached would cost a
+  // cache miss each, most of a search's time.
+  for (;;) {
+    const int currentIndex = scratch.Pop();
     if (currentIndex == SearchScratch::kNone) break;
     HexCell* current = cells[currentIndex];
     SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
     here.closed = true;
-    current->searchPhase = phase + 1;
     if (current == toCell) {
+      WritePath(scratch, cells, currentIndex, phase);
       grid.currentPathExists = true;
       return true;
     }
     const int currentDistance = here.distance;
-    const int turn = TurnOf(currentDistance, speed);
+    const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
     for (int i = 0; i < kHexDirectionCount; ++i) {
-      HexCell* neighbor = current->neighbors[static_cast<std::size_t>(i)];
-      if (!neighbor) continue;
-      const int n = scratch.NeighborIndex(grid, currentIndex, i, neighbor);
+      const int n = around[static_cast<std::size_t>(i)];
       if (n == SearchScratch::kNone) continue;
+      HexCell* neighbor = cells[n];
       SearchScratch::Slot& slot = scratch.At(n, *neighbor, fresh);
       if (slot.closed) continue;
       const int cost = price(current, here, neighbor, slot, static_cast<HexDirection>(i));
       if (cost < 0) continue;
-      // A step that does not fit into what is left of the current turn starts the next
-      // one, and the points left are lost.
-      int distance = currentDistance + cost;
-      if (speed > 0) {
-        const int stepTurn = (distance - 1) / speed;
-        if (stepTurn > turn) distance = stepTurn * speed + cost;
-      }
+      const int distance = StepDistance(currentDistance, cost, speed);
       if (!slot.open) {
         slot.open = true;
-        slot.distance = distance;
-        slot.heuristic = neighbor->coordinates.DistanceTo(target, wrap);
-        neighbor->searchPhase = phase;
-        neighbor->distance = distance;
-        neighbor->cost = cost;
-        neighbor->pathFrom = current;
-        neighbor->searchHeuristic = slot.heuristic;
-        scratch.Enqueue(n, distance + slot.heuristic);
-      } else if (distance < slot.distance) {
-        const int oldPriority = slot.distance + slot.heuristic;
-        slot.distance = distance;
-        neighbor->distance = distance;
-        neighbor->cost = cost;
-        neighbor->pathFrom = current;
-        scratch.Change(n, oldPriority, distance + slot.heuristic);
+        slot.heuristic = estimate(n);
+      } else if (distance >= slot.distance) {
+        continue;
       }
+      slot.distance = distance;
+      slot.cost = cost;
+      slot.from = currentIndex;
+      scratch.Push(n);
     }
   }
   return false;
@@ -285,6 +281,25 @@ class UnitPricer {
     }
     fullPoints_ = unit.MovePoints();
     biomeCosts_ = Game::Unit::GetBiomeCosts();
+  }
+
+  // No step the unit can take on the map costs less: the cheapest biome, along the
+  // cheapest road the map's road kinds allow, and for land and sea units the full move
+  // points that embarking, landing and entering a city cost.
+  int CheapestStep(const HexSearchMap& map) const {
+    int base = INT_MAX;
+    if (unit_.HasAbility(Game::UnitAbilityTypeEnum::IgnoreTerrainCost)) {
+      base = 10;
+    } else {
+      for (int c : biomeCosts_)
+        if (c >= 0) base = std::min(base, c);
+    }
+    if (base == INT_MAX) return 0;
+    int cheapest = base;
+    if (!map.roadKinds.empty()) cheapest = std::min(cheapest, Game::Unit::CheapestRoadStep(base, map.roadKinds));
+    if (dimension_ == UnitDimensionEnum::Land || dimension_ == UnitDimensionEnum::Naval)
+      if (fullPoints_ >= 0) cheapest = std::min(cheapest, fullPoints_);
+    return std::max(cheapest, 0);
   }
 
   int operator()(const HexCell* current, const SearchScratch::Slot& here, const HexCell* neighbor,
@@ -337,7 +352,10 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
     grid.currentPathExists = false;
     return false;
   }
-  return RunSearch(grid, fromCell, toCell, speed, UnitPricer(unit));
+  const UnitPricer pricer(unit);
+  // Every step into the target asks first whether the unit may stand there.
+  const bool enterable = unit.IsValidDestination(toCell);
+  return RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(grid.SearchMap()), enterable, pricer);
 }
 
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Player& player) {
@@ -345,15 +363,16 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
   if (!fromCell || !toCell) return false;
   const Game::Player* targetOwner = Game::TerritoryOwner(toCell);
   constexpr int kStep = 10;
+  auto barren = [](const HexCell* c) {
+    return c->biome == HexBiomeEnum::Mountain || c->biome == HexBiomeEnum::Ice || c->biome == HexBiomeEnum::Snow;
+  };
   // Every step costs the same, so whether a cell may be crossed is its own matter and
   // is worked out once per cell and search.
   auto price = [&](const HexCell*, const SearchScratch::Slot&, const HexCell* neighbor,
                    SearchScratch::Slot& slot, HexDirection) {
     if (slot.entryCost != SearchScratch::kUnpriced) return slot.entryCost;
     slot.entryCost = -1;
-    if (neighbor->biome == HexBiomeEnum::Mountain || neighbor->biome == HexBiomeEnum::Ice ||
-        neighbor->biome == HexBiomeEnum::Snow)
-      return -1;
+    if (barren(neighbor)) return -1;
     const Game::Player* owner = Game::TerritoryOwner(neighbor);
     if (owner && owner != &player && owner != targetOwner) {
       const Game::DiplomacyTypeEnum relation = Game::RelationOf(player, owner);
@@ -364,7 +383,8 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
     slot.entryCost = kStep;
     return kStep;
   };
-  return RunSearch(grid, fromCell, toCell, kStep, price);
+  // The target's own territory always lets the route in; only its biome can refuse it.
+  return RunSearch(grid, fromCell, toCell, kStep, kStep, !barren(toCell), price);
 }
 
 bool FindPath(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& unit, bool showUI) {

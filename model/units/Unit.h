@@ -18,6 +18,7 @@
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "model/Enums.h"
+#include "model/combat/CombatInfo.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexUnit.h"
 #include "model/rules/Records.h"
@@ -150,6 +151,9 @@ class Unit : public Hex::HexUnit {
   static BiomeCosts GetBiomeCosts();
   int GetMoveCost(const Hex::HexCell* fromCell, const Hex::HexCell* toCell,
                   Hex::HexDirection direction, const BiomeCosts& costs) const;
+  // The least a road step into a cell of move cost `base` can cost between cells of
+  // any of these road kinds (the path search's estimate is built on it).
+  static int CheapestRoadStep(int base, const std::vector<const UrbanImprovementType*>& kinds);
 
   // ---- movement ----
   // False when no path exists; true also when the first step is too dear to take.
@@ -173,6 +177,18 @@ class Unit : public Hex::HexUnit {
   bool Takes(const Unit& unit) const;
   int FreeRoom() const;
 
+  // ---- combat rules (no hit points change here) ----
+  float CalculateAttack(const Unit& target) const;
+  float CalculateAttack(const City& target) const;
+  // Without an attacker only the unit's own and the terrain's bonuses count.
+  float CalculateDefense(const Unit* attacker) const;
+  CombatInfo EstimateAttack(const Unit& target) const;
+  CombatInfo EstimateAttack(const City& target) const;
+  // The estimate with the random draws and, for an aircraft, the interceptions on the
+  // way (which spend the interceptors' numInterceptions).
+  CombatInfo Attack(Unit& target);
+  CombatInfo Attack(City& target);
+
   // ---- animation ----
   void Attack();
   void Hit();
@@ -189,6 +205,7 @@ class Unit : public Hex::HexUnit {
 
   // ---- what the map asks ----
   UnitDimensionEnum Dimension() const override;
+  Hex::HexAttackEstimate EstimateAttack(const Hex::HexUnit& defender) const override;
   bool IsCarried() const override { return static_cast<bool>(transportedInUnit); }
 
  protected:

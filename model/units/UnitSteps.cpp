@@ -1,4 +1,5 @@
 // Where a unit may stand and what one step costs it.
+#include <algorithm>
 #include <cmath>
 
 #include "model/hex/HexCell.h"
@@ -26,7 +27,22 @@ float RoadDivisor(const UrbanImprovementType* kind) {
   return kind && kind->moveCostReduce > 0 ? static_cast<float>(kind->moveCostReduce) : 1.0f;
 }
 
+// The float expression must stay one and the same for the step and for the cheapest
+// step, so that the bound never rounds above a real step.
+int RoadStep(int base, float fromDivisor, float toDivisor) {
+  const float half = static_cast<float>(base) * 0.5f;
+  return static_cast<int>(std::trunc(half / fromDivisor + half / toDivisor));
+}
+
 }  // namespace
+
+int Unit::CheapestRoadStep(int base, const std::vector<const UrbanImprovementType*>& kinds) {
+  // Each half shrinks as its divisor grows, so the dearest divisor at both ends gives
+  // the least any pair of the kinds can give.
+  float divisor = 1.0f;
+  for (const UrbanImprovementType* kind : kinds) divisor = std::max(divisor, RoadDivisor(kind));
+  return RoadStep(base, divisor, divisor);
+}
 
 bool Unit::IsValidDestination(const HexCell* cell) const {
   if (!cell || !player || !type) return false;
@@ -102,9 +118,7 @@ int Unit::GetMoveCost(const HexCell* fromCell, const HexCell* toCell, Hex::HexDi
     base = costs[b];
   }
   if (!fromCell->HasRoadThroughEdge(direction)) return base;
-  const float half = static_cast<float>(base) * 0.5f;
-  const float cost = half / RoadDivisor(fromCell->urbanType()) + half / RoadDivisor(toCell->urbanType());
-  return static_cast<int>(std::trunc(cost));
+  return RoadStep(base, RoadDivisor(fromCell->urbanType()), RoadDivisor(toCell->urbanType()));
 }
 
 }  // namespace Kelvarin::Game

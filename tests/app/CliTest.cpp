@@ -4,6 +4,10 @@
 #include <sstream>
 
 #include "app/Cli.h"
+#include "engine/Files.h"
+#include "engine/Texture.h"
+#include "engine/backend/OffscreenBackend.h"
+#include "tests/engine/TempDir.h"
 
 namespace Kelvarin::App {
 namespace {
@@ -30,6 +34,8 @@ TEST(CommandLine, Parsing) {
       {{"--data-dir="}, "--data-dir needs", false, {}, {}, "", {}},
       {{"--headless=yes"}, "takes no value", false, {}, {}, "", {}},
       {{"--fast"}, "unknown option --fast", false, {}, {}, "", {}},
+      {{"--screenshot"}, "--screenshot needs", false, {}, {}, "", {}},
+      {{"--screenshot="}, "--screenshot needs", false, {}, {}, "", {}},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -87,9 +93,36 @@ TEST(CommandLine, ProgramResults) {
 
   Outcome windowed = Call({}, {{"HOME", "/h"}, {"DISPLAY", ":0"}, {"VDN_DATA_DIR", "/games"}});
   EXPECT_EQ(windowed.status, 0);
-  EXPECT_NE(windowed.out.find("no windowed backend"), std::string::npos);
+  // A window opens only where the real environment has a display; the fallback says why.
+  bool windowOrWhy = windowed.out.find("mode: windowed\n") != std::string::npos ||
+                     windowed.out.find("mode: headless (no window could be opened") != std::string::npos;
+  EXPECT_TRUE(windowOrWhy) << windowed.out;
   EXPECT_NE(windowed.out.find("data folder: /games"), std::string::npos);
   EXPECT_NE(windowed.out.find("nothing to play"), std::string::npos);
+}
+
+TEST(CommandLine, ScreenshotOfTheLastFrameWithoutADisplay) {
+  if (!Engine::OffscreenBackend::Available()) GTEST_SKIP() << "no off-screen drawing here";
+  Engine::Testing::TempDir dir;
+  std::string file = (dir / "f.png").string();
+  Outcome shot = Call({"--frames", "3", "--screenshot", file, "--data-dir", dir.path.string()},
+                      {{"HOME", "/h"}});
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  EXPECT_NE(shot.out.find("mode: off-screen\n"), std::string::npos);
+  EXPECT_NE(shot.out.find("ran 3 frame(s)"), std::string::npos);
+  auto bytes = Engine::ReadFile(file);
+  ASSERT_TRUE(bytes);
+  auto image = Engine::DecodeImage({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Width(), 1280);
+  EXPECT_EQ(image->Height(), 720);
+
+  // An unwritable target fails the run instead of claiming a screenshot.
+  Outcome bad = Call({"--screenshot", "/proc/vdn.png",
+                      "--data-dir", dir.path.string()},
+                     {{"HOME", "/h"}});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("could not write the screenshot"), std::string::npos);
 }
 
 TEST(CommandLine, NoDisplay) {

@@ -1,8 +1,11 @@
-// The searches keep their own queue and remember step prices per cell; neither may
-// change a single result. Each case runs the plain search (every step priced on the
-// spot, the grid's own queue, as the game searched before) and the real one on the same
-// mixed map, and compares everything a search leaves behind: found or not, the path,
-// and the stamp, distance, cost, link and heuristic of every cell it touched.
+// The search's estimate counts what is left in steps times the cheapest step on the
+// map, and its queue breaks ties its own way, so it may pick another of several equally
+// cheap paths than the plain search (the grid's queue, an estimate in cells, every step
+// priced on the spot) would. It may never find a dearer one, miss a path or find one
+// where there is none. Each case runs the plain search and the real one on the same
+// mixed map and compares whether a path was found and what it costs, then checks the
+// real path step by step against the rules: neighbours, each cell's step cost and its
+// distance by the turn rule, which is what moving and showing a path read.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,8 +48,10 @@ int PlainBegin(HexGrid& grid, HexCell* from, HexCell* to) {
 }
 
 // `price(current, neighbor, d)` is the step cost, negative when the step is refused.
+// `weight` scales the estimate in cells: 1 as the plain search had it, 0 for a search
+// without estimate, which finds the cheapest path even where a step costs nothing.
 template <class Price>
-bool PlainLoop(HexGrid& grid, HexCell* to, int phase, int speed, Price price) {
+bool PlainLoop(HexGrid& grid, HexCell* to, int phase, int speed, Price price, int weight = 1) {
   while (grid.searchFrontier->Count() > 0) {
     HexCell* c = grid.searchFrontier->Dequeue();
     c->searchPhase += 1;
@@ -62,7 +67,7 @@ bool PlainLoop(HexGrid& grid, HexCell* to, int phase, int speed, Price price) {
         n->distance = d;
         n->cost = cost;
         n->pathFrom = c;
-        n->searchHeuristic = n->coordinates.DistanceTo(to->coordinates, grid.Wrap());
+        n->searchHeuristic = weight * n->coordinates.DistanceTo(to->coordinates, grid.Wrap());
         grid.searchFrontier->Enqueue(n);
       } else if (d < n->distance) {
         const int old = n->SearchPriority();
@@ -76,8 +81,8 @@ bool PlainLoop(HexGrid& grid, HexCell* to, int phase, int speed, Price price) {
   return grid.currentPathExists = false;
 }
 
-bool PlainSearch(HexGrid& grid, HexCell* from, HexCell* to, const Unit& unit, int speed) {
-  const int phase = PlainBegin(grid, from, to);
+// The unit's step price as the rules have it, read from the cells on every step.
+auto UnitPrice(const Unit& unit) {
   const UnitDimensionEnum dim = unit.type->dimension;
   const bool onRiver = unit.HasAbility(UnitAbilityTypeEnum::CanMoveOnRiver);
   bool optics = false, astronomy = false;
@@ -89,7 +94,7 @@ bool PlainSearch(HexGrid& grid, HexCell* from, HexCell* to, const Unit& unit, in
     }
   }
   const int full = unit.MovePoints();
-  return PlainLoop(grid, to, phase, speed, [&](HexCell* c, HexCell* n, HexDirection d) {
+  return [&unit, dim, onRiver, optics, astronomy, full](HexCell* c, HexCell* n, HexDirection d) {
     int cost = unit.GetMoveCost(c, n, d);
     if (cost < 0) return -1;
     if (dim == UnitDimensionEnum::Land) {
@@ -106,13 +111,12 @@ bool PlainSearch(HexGrid& grid, HexCell* from, HexCell* to, const Unit& unit, in
         return -1;
     }
     return cost;
-  });
+  };
 }
 
-bool PlainSearch(HexGrid& grid, HexCell* from, HexCell* to, const Player& player) {
-  const int phase = PlainBegin(grid, from, to);
+auto RoutePrice(const Player& player, const HexCell* to) {
   const Player* targetOwner = TerritoryOwner(to);
-  return PlainLoop(grid, to, phase, 10, [&](HexCell*, HexCell* n, HexDirection) {
+  return [&player, targetOwner](HexCell*, HexCell* n, HexDirection) {
     if (n->biome == HexBiomeEnum::Mountain || n->biome == HexBiomeEnum::Ice || n->biome == HexBiomeEnum::Snow)
       return -1;
     const Player* owner = TerritoryOwner(n);
@@ -122,39 +126,59 @@ bool PlainSearch(HexGrid& grid, HexCell* from, HexCell* to, const Player& player
         return -1;
     }
     return 10;
-  });
+  };
+}
+
+bool PlainSearch(HexGrid& grid, HexCell* from, HexCell* to, const Unit& unit, int speed, int weight = 1) {
+  const int phase = PlainBegin(grid, from, to);
+  return PlainLoop(grid, to, phase, speed, UnitPrice(unit), weight);
+}
+
+bool PlainSearch(HexGrid& grid, HexCell* from, HexCell* to, const Player& player) {
+  const int phase = PlainBegin(grid, from, to);
+  return PlainLoop(grid, to, phase, 10, RoutePrice(player, to));
 }
 
 // ---- what a search leaves behind ----
 
-struct CellState {
-  int stamp;  // 0 queued, 1 closed relative to the search's phase
-  int distance, cost, heuristic, from;
-  bool operator==(const CellState&) const = default;
-};
-
+// Found or not, and the target's distance when found.
 struct Outcome {
   bool found;
-  std::vector<int> path;
-  std::vector<std::pair<int, CellState>> touched;
+  int distance;
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome Record(const HexGrid& grid, bool found) {
-  Outcome o{found, Testing::Indices(Hex::GetPath(grid, true)), {}};
-  for (const HexCell* c : grid.cells) {
-    const int stamp = c->searchPhase - grid.searchFrontierPhase;
-    if (stamp < 0) continue;
-    o.touched.push_back({c->index,
-                         {stamp, c->distance, c->cost, c->searchHeuristic, c->pathFrom ? c->pathFrom->index : -1}});
-  }
-  return o;
+Outcome Record(const HexGrid& grid, HexCell* to, bool found) {
+  EXPECT_EQ(found, Hex::HasPath(grid));
+  return {found, found ? to->distance : -1};
 }
 
 std::string Describe(const Outcome& o) {
-  std::string s = o.found ? "found, path" : "not found, path";
-  for (int i : o.path) s += " " + std::to_string(i);
-  return s + ", " + std::to_string(o.touched.size()) + " cells touched";
+  return o.found ? "found at " + std::to_string(o.distance) : "not found";
+}
+
+// An empty text when the grid's path runs from `from` to `to` through neighbours, and
+// every cell carries the cost of the step into it and its distance by the turn rule.
+template <class Price>
+std::string CheckPath(const HexGrid& grid, HexCell* from, HexCell* to, int speed, Price price) {
+  const std::vector<HexCell*> path = Hex::GetPath(grid, true);
+  if (path.empty() || path.front() != from || path.back() != to) return "path does not join the ends";
+  if (from->distance != 0) return "origin at distance " + std::to_string(from->distance);
+  for (std::size_t k = 1; k < path.size(); ++k) {
+    HexCell* a = path[k - 1];
+    HexCell* b = path[k];
+    const std::string at = "step " + std::to_string(k) + " into " + std::to_string(b->index) + ": ";
+    int d = 0;
+    while (d < 6 && a->neighbors[static_cast<std::size_t>(d)] != b) ++d;
+    if (d == 6) return at + "not a neighbour";
+    const int cost = price(a, b, static_cast<HexDirection>(d));
+    if (cost < 0) return at + "refused by the rules";
+    if (b->cost != cost) return at + "cost " + std::to_string(b->cost) + ", rules " + std::to_string(cost);
+    const int distance = PlainStep(a->distance, cost, speed);
+    if (b->distance != distance)
+      return at + "distance " + std::to_string(b->distance) + ", turn rule " + std::to_string(distance);
+  }
+  return {};
 }
 
 // ---- a map with every ingredient of the rules ----
@@ -227,17 +251,21 @@ struct UnitKind {
   UnitTypeEnum type;
   std::vector<TechnologyTypeEnum> techs;
   std::vector<UnitAbilityTypeEnum> abilities;
+  int movePoints;  // -1: the type's
 };
 
 TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
   const UnitKind kinds[] = {
-      {"land, no technology", UnitTypeEnum::Warrior, {}, {}},
-      {"land, optics", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics}, {}},
-      {"land, astronomy", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics, TechnologyTypeEnum::Astronomy}, {}},
-      {"land, ignores terrain", UnitTypeEnum::Warrior, {}, {UnitAbilityTypeEnum::IgnoreTerrainCost}},
-      {"ship", UnitTypeEnum::Trireme, {}, {}},
-      {"river ship", UnitTypeEnum::Trireme, {}, {UnitAbilityTypeEnum::CanMoveOnRiver}},
-      {"aircraft", UnitTypeEnum::Fighter, {}, {}},
+      {"land, no technology", UnitTypeEnum::Warrior, {}, {}, -1},
+      {"land, optics", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics}, {}, -1},
+      {"land, astronomy", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics, TechnologyTypeEnum::Astronomy}, {}, -1},
+      {"land, ignores terrain", UnitTypeEnum::Warrior, {}, {UnitAbilityTypeEnum::IgnoreTerrainCost}, -1},
+      // Embarking and landing cost nothing: the estimate must drop to nothing too.
+      {"land, astronomy, no move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 0},
+      {"land, astronomy, few move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 4},
+      {"ship", UnitTypeEnum::Trireme, {}, {}, -1},
+      {"river ship", UnitTypeEnum::Trireme, {}, {UnitAbilityTypeEnum::CanMoveOnRiver}, -1},
+      {"aircraft", UnitTypeEnum::Fighter, {}, {}, -1},
   };
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
     for (const UnitKind& k : kinds) {
@@ -245,15 +273,26 @@ TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
       for (auto t : k.techs) m.w.Learn(*m.me, t);
       Unit& u = m.w.AddUnit(k.type, *m.me, 0, 0);
       for (auto a : k.abilities) u.abilities.push_back(m.w.Ability(a));
+      if (k.movePoints >= 0) u.SetMovePoints(k.movePoints);
       for (int trip = 0; trip < 12; ++trip) {
         HexCell* from = &m.Cell();
         HexCell* to = trip == 0 ? from : &m.Cell();
-        for (int speed : {u.MovePoints(), 0, 7}) {
-          const Outcome plain = Record(m.w.grid(), PlainSearch(m.w.grid(), from, to, u, speed));
-          const Outcome real = Record(m.w.grid(), Hex::Search(m.w.grid(), from, to, u, speed));
-          ASSERT_EQ(real, plain) << k.name << ", seed " << seed << ", " << from->index << " to " << to->index
-                                 << ", speed " << speed << "\nplain: " << Describe(plain)
-                                 << "\nreal:  " << Describe(real);
+        for (int speed : {u.MovePoints(), 0, 7, 1}) {
+          // The plain search's estimate in cells may overshoot where steps are cheaper
+          // than a cell, or across the seam, and then miss the cheapest path; without
+          // it, the plain search finds the least cost there is.
+          const Outcome plain = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, speed));
+          const Outcome least = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, speed, 0));
+          const Outcome real = Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, speed));
+          const std::string where = std::string(k.name) + ", seed " + std::to_string(seed) + ", " +
+                                    std::to_string(from->index) + " to " + std::to_string(to->index) +
+                                    ", speed " + std::to_string(speed);
+          ASSERT_EQ(real, least) << where << "\nleast: " << Describe(least) << "\nreal:  " << Describe(real);
+          ASSERT_EQ(real.found, plain.found) << where;
+          ASSERT_LE(real.distance, plain.distance) << where;
+          if (real.found) {
+            ASSERT_EQ(CheckPath(m.w.grid(), from, to, speed, UnitPrice(u)), "") << where;
+          }
         }
       }
     }
@@ -266,32 +305,53 @@ TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
     for (int trip = 0; trip < 20; ++trip) {
       HexCell* from = &m.Cell();
       HexCell* to = &m.Cell();
-      const Outcome plain = Record(m.w.grid(), PlainSearch(m.w.grid(), from, to, *m.me));
-      const Outcome real = Record(m.w.grid(), Hex::Search(m.w.grid(), from, to, *m.me));
-      ASSERT_EQ(real, plain) << "seed " << seed << ", " << from->index << " to " << to->index
-                             << "\nplain: " << Describe(plain) << "\nreal:  " << Describe(real);
+      const Outcome plain = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, *m.me));
+      const Outcome real = Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, *m.me));
+      const std::string where = "seed " + std::to_string(seed) + ", " + std::to_string(from->index) + " to " +
+                                std::to_string(to->index);
+      ASSERT_EQ(real, plain) << where << "\nplain: " << Describe(plain) << "\nreal:  " << Describe(real);
+      if (real.found) {
+        ASSERT_EQ(CheckPath(m.w.grid(), from, to, 10, RoutePrice(*m.me, to)), "") << where;
+      }
     }
   }
 }
 
-// Searches interleaved with the sight flood, which shares the grid's phase, and a map
-// change between searches: nothing the real search remembers may outlive its search.
+// Searches interleaved with the sight flood, which shares the grid's phase, and map
+// changes between searches: terrain, and roads of every kind built and torn up, which
+// change the cheapest step on the map and so the estimate. Nothing the real search
+// remembers may outlive its search.
 TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
   Mixed m(7);
   m.w.Learn(*m.me, TechnologyTypeEnum::Astronomy);
   Unit& u = m.w.AddUnit(UnitTypeEnum::Warrior, *m.me, 0, 0);
-  for (int trip = 0; trip < 20; ++trip) {
+  const UrbanImprovementType* kinds[] = {
+      nullptr, m.w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads),
+      m.w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Railroads)};
+  // Start without a road anywhere, so that the first searches take the strongest estimate.
+  for (HexCell* c : m.w.grid().cells) c->RemoveRoads();
+  for (int trip = 0; trip < 30; ++trip) {
     HexCell* from = &m.Cell();
     HexCell* to = &m.Cell();
     m.w.grid().GetVisibleCells(from, 3);
     HexCell& changed = m.Cell();
     changed.biome = trip % 2 ? HexBiomeEnum::Mountain : HexBiomeEnum::Plain;
-    const Outcome plain = Record(m.w.grid(), PlainSearch(m.w.grid(), from, to, u, 20));
-    const Outcome real = Record(m.w.grid(), Hex::Search(m.w.grid(), from, to, u, 20));
+    if (trip >= 4) {
+      for (int r = 0; r < 12; ++r) {
+        HexCell& c = m.Cell();
+        c.SetUrbanType(kinds[m.Roll(3)]);
+        c.SetRoad(static_cast<HexDirection>(m.Roll(6)), m.Roll(4) != 0);
+      }
+    }
+    const Outcome plain = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, 20));
+    const Outcome real = Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, 20));
     ASSERT_EQ(real, plain) << "trip " << trip << "\nplain: " << Describe(plain) << "\nreal:  " << Describe(real);
+    if (real.found) {
+      ASSERT_EQ(CheckPath(m.w.grid(), from, to, 20, UnitPrice(u)), "") << "trip " << trip;
+    }
     m.w.grid().GetVisibleCells(to, 2);
-    const Outcome route = Record(m.w.grid(), PlainSearch(m.w.grid(), from, to, *m.me));
-    ASSERT_EQ(Record(m.w.grid(), Hex::Search(m.w.grid(), from, to, *m.me)), route) << "trip " << trip;
+    const Outcome route = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, *m.me));
+    ASSERT_EQ(Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, *m.me)), route) << "trip " << trip;
   }
 }
 

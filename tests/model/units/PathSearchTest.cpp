@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "tests/model/units/UnitTestWorld.h"
 
 namespace Kelvarin::Game {
@@ -89,24 +92,55 @@ TEST(PathSearch, PathToTheOwnCellIsThatCell) {
   EXPECT_EQ(Hex::GetPath(w.grid(), true), std::vector<HexCell*>{u.Location()});
 }
 
-TEST(PathSearch, EqualPrioritiesLeaveLastInFirstOut) {
-  // Two shortest routes to the cell north-east then east: via the north-east neighbour
-  // (queued first) or the east one (queued second). The later one is expanded first and
-  // claims the target.
+TEST(PathSearch, EitherOfTwoEquallyCheapRoutesWillDo) {
+  // Two cheapest routes to the cell north-east then east: via the north-east neighbour
+  // or the east one. Which one the search takes is its own affair; the path must be one
+  // of them, with the origin first only when asked.
   UnitTestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 4, 4);
   HexCell* s = u.Location();
   HexCell* east = s->GetNeighbor(HexDirection::E);
-  HexCell* target = s->GetNeighbor(HexDirection::NE)->GetNeighbor(HexDirection::E);
+  HexCell* northEast = s->GetNeighbor(HexDirection::NE);
+  HexCell* target = northEast->GetNeighbor(HexDirection::E);
   ASSERT_EQ(east->GetNeighbor(HexDirection::NE), target);
   ASSERT_TRUE(Hex::Search(w.grid(), s, target, u, 20));
   const auto path = Hex::GetPath(w.grid(), true);
   ASSERT_EQ(path.size(), 3u);
-  EXPECT_EQ(path[1], east);
+  EXPECT_TRUE(path[1] == east || path[1] == northEast);
+  EXPECT_EQ(path[0], s);
+  EXPECT_EQ(target->distance, 20);
   const auto reversed = Hex::GetPath(w.grid(), false);
   EXPECT_EQ(reversed.front(), target);
   EXPECT_EQ(reversed.back(), s);
+}
+
+// Move points as a peer or a saved game may give them: embarking and landing cost the
+// full points, and those steps must neither wrap the distances nor stop the search.
+TEST(PathSearch, HugeMovePointsSaturateTheDistancesInsteadOfWrapping) {
+  struct Case {
+    int movePoints;
+    int speed;
+  } cases[] = {{INT_MAX, INT_MAX}, {INT_MAX, 20}, {INT_MAX - 5, 0}, {1 << 30, 1 << 30}};
+  for (const Case& c : cases) {
+    UnitTestWorld w;
+    // Sea both ways round the welded map, so that every path embarks.
+    for (HexCell* cell : w.grid().cells)
+      if ((cell->xPos >= 3 && cell->xPos <= 5) || cell->xPos >= 12) w.SetWater(*cell);
+    Player& p = w.AddPlayer(1);
+    w.Learn(p, TechnologyTypeEnum::Astronomy);
+    Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 1, 4);
+    u.SetMovePoints(c.movePoints);
+    const std::string name = std::to_string(c.movePoints) + " points, speed " + std::to_string(c.speed);
+    ASSERT_TRUE(Hex::Search(w.grid(), u.Location(), &w.Cell(8, 4), u, c.speed)) << name;
+    int last = -1;
+    for (HexCell* cell : Hex::GetPath(w.grid(), true)) {
+      EXPECT_GE(cell->distance, last) << name << " at column " << cell->xPos;
+      EXPECT_GE(cell->cost, 0) << name;
+      last = cell->distance;
+    }
+    EXPECT_EQ(w.Cell(8, 4).distance, INT_MAX) << name;
+  }
 }
 
 // Island A in columns 0-2, island B in columns 8-10, sea elsewhere; the sea cells next

@@ -1,0 +1,74 @@
+#include "engine/Camera.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+
+namespace Kelvarin::Engine {
+
+Camera::~Camera() {
+  if (graphics_) graphics_->Unlist(*this);
+}
+
+void Camera::OnEnable() { GetEngine().GetGraphics().List(*this); }
+void Camera::OnDisable() {
+  if (graphics_) graphics_->Unlist(*this);
+}
+
+int Camera::PixelWidth() const { return GetEngine().GetGraphics().ScreenWidth(); }
+int Camera::PixelHeight() const { return GetEngine().GetGraphics().ScreenHeight(); }
+float Camera::Aspect() const {
+  return static_cast<float>(PixelWidth()) / static_cast<float>(std::max(1, PixelHeight()));
+}
+
+Mat4 Camera::ViewMatrix() const {
+  const Transform& t = GetTransform();
+  Mat4 camToWorld = Mat4::TRS(t.Position(), t.Rotation(), Vec3::One());
+  return Mat4::Scaling({1, 1, -1}) * camToWorld.Inverse();
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+  float n = std::max(nearClip, 1e-5f), f = std::max(farClip, n * 1.001f);
+  float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
+  float y = 1.0f / std::tan(fov * kDegToRad * 0.5f);
+  Mat4 p;
+  p.At(0, 0) = y / Aspect();
+  p.At(1, 1) = y;
+  p.At(2, 2) = (f + n) / (n - f);
+  p.At(2, 3) = 2 * f * n / (n - f);
+  p.At(3, 2) = -1;
+  p.At(3, 3) = 0;
+  return p;
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  Mat4 vp = ViewProjectionMatrix();
+  float x = vp.At(0, 0) * world.x + vp.At(0, 1) * world.y + vp.At(0, 2) * world.z + vp.At(0, 3);
+  float y = vp.At(1, 0) * world.x + vp.At(1, 1) * world.y + vp.At(1, 2) * world.z + vp.At(1, 3);
+  float w = vp.At(3, 0) * world.x + vp.At(3, 1) * world.y + vp.At(3, 2) * world.z + vp.At(3, 3);
+  // w is the distance along the forward axis; on the camera plane the point has no
+  // screen position, so it maps to the centre.
+  if (std::abs(w) < 1e-12f) return {PixelWidth() * 0.5f, PixelHeight() * 0.5f, 0};
+  return {(x / w + 1) * 0.5f * PixelWidth(), (y / w + 1) * 0.5f * PixelHeight(), w};
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen) const {
+  Mat4 inv = ViewProjectionMatrix().Inverse();
+  float nx = 2 * screen.x / PixelWidth() - 1, ny = 2 * screen.y / PixelHeight() - 1;
+  Vec3 nearPoint = inv.MultiplyPoint({nx, ny, -1});
+  Vec3 farPoint = inv.MultiplyPoint({nx, ny, 1});
+  return {nearPoint, (farPoint - nearPoint).Normalized()};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+  Ray r = ScreenPointToRay({screen.x, screen.y});
+  Vec3 forward = GetTransform().Forward();
+  float along = Dot(r.direction, forward);
+  Vec3 origin = GetTransform().Position();
+  if (along <= 1e-6f) return origin;
+  // Every ray of a perspective camera starts at the eye.
+  return origin + r.direction * (screen.z / along);
+}
+
+}  // namespace Kelvarin::Engine

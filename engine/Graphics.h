@@ -1,0 +1,151 @@
+#pragma once
+
+// The engine's drawing state, one per Engine: the listed cameras and renderers, shaders
+// by name, global shader keywords, the screen size and the one-frame draws. Each frame
+// the backend asks for one render list per camera and draws it; the game never talks to
+// the drawing API itself.
+//
+// A render list is flat: every visible (mesh, material, world matrix) of the scene,
+// culled by its world bounds against the camera and sorted by shader and material so
+// that the backend switches state as little as possible. Headless, nothing is drawn,
+// but the lists of each frame can be recorded for tests to inspect.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Color.h"
+#include "engine/Material.h"
+#include "engine/Math.h"
+#include "engine/Mesh.h"
+
+namespace Kelvarin::Engine {
+
+class Camera;
+class Engine;
+class Log;
+class Renderer;
+
+struct RenderItem {
+  // For the current frame only; recorded lists keep them for identification.
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  const Renderer* renderer = nullptr;  // nullptr for one-frame draws
+  Mat4 world;
+  int layer = 0;
+};
+
+struct Line {
+  Vec3 a, b;
+  Color color;
+};
+
+struct ScreenQuad {
+  std::array<Vec2, 4> corners;  // normalised screen coordinates, in drawing order
+  Color color;
+};
+
+struct RenderList {
+  const Camera* camera = nullptr;
+  Mat4 view, projection;
+  Color clearColor;
+  int width = 0, height = 0;
+  std::vector<RenderItem> items;
+  std::vector<Line> lines;            // world space
+  std::vector<Line> screenLines;      // normalised screen coordinates (0..1, origin bottom-left)
+  std::vector<ScreenQuad> screenQuads;
+  std::size_t culled = 0;             // renderers dropped by the bounds test
+};
+
+class Graphics {
+ public:
+  explicit Graphics(Log& log);
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  // ---- shaders and materials ----
+  // Where shaders/<name>.glsl are found.
+  void SetAssets(Assets assets);
+  const Assets& GetAssets() const { return assets_; }
+  // The named shader, read once; nullptr (logged once) when its file is missing.
+  std::shared_ptr<const Shader> FindShader(std::string_view name);
+  // A new material of the named shader (with no shader when it is missing).
+  std::shared_ptr<Material> CreateMaterial(std::string_view shaderName);
+
+  void EnableKeyword(std::string_view keyword);
+  void DisableKeyword(std::string_view keyword);
+  bool IsKeywordEnabled(std::string_view keyword) const { return keywords_.contains(keyword); }
+  const std::set<std::string, std::less<>>& GlobalKeywords() const { return keywords_; }
+
+  // ---- screen ----
+  int ScreenWidth() const { return width_; }
+  int ScreenHeight() const { return height_; }
+  // Backends report their surface; sizes below 1 become 1.
+  void SetScreenSize(int width, int height);
+
+  // ---- one-frame draws: drawn by this frame's draw phase, then forgotten ----
+  void DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& world,
+                std::shared_ptr<const Material> material, int layer = 0);
+  void DrawLine(Vec3 a, Vec3 b, Color color);
+  void DrawScreenLine(Vec2 a, Vec2 b, Color color);
+  void DrawScreenQuad(const std::array<Vec2, 4>& corners, Color color);
+
+  // ---- render lists ----
+  // Enabled cameras on active objects, lowest depth first (ties: listing order).
+  std::vector<Camera*> Cameras() const;
+  Camera* MainCamera() const;
+  std::size_t RendererCount() const { return renderers_.size(); }
+  // Fills `out` (reusing its storage) with what `camera` sees.
+  void BuildRenderList(const Camera& camera, RenderList& out) const;
+
+  // Recording keeps the lists of the last frame drawn, one per camera.
+  void SetRecording(bool on) { recording_ = on; }
+  bool Recording() const { return recording_; }
+  const std::vector<RenderList>& RecordedFrame() const { return recorded_; }
+
+  // The end of the draw phase: records the frame when asked, drops one-frame draws.
+  void EndFrame();
+
+ private:
+  friend class Renderer;
+  friend class Camera;
+  void List(Renderer& r);
+  void Unlist(Renderer& r);
+  void List(Camera& c);
+  void Unlist(Camera& c);
+
+  struct OneFrameMesh {
+    std::shared_ptr<const Mesh> mesh;
+    std::shared_ptr<const Material> material;
+    Mat4 world;
+    int layer;
+  };
+
+  Log& log_;
+  Assets assets_;
+  std::map<std::string, std::shared_ptr<const Shader>, std::less<>> shaders_;
+  std::set<std::string, std::less<>> missingShaders_;
+  std::set<std::string, std::less<>> keywords_;
+  int width_ = 1280, height_ = 720;
+
+  std::vector<Renderer*> renderers_;
+  std::vector<Camera*> cameras_;
+  std::uint64_t nextSerial_ = 0;
+
+  std::vector<OneFrameMesh> meshes_;
+  std::vector<Line> lines_, screenLines_;
+  std::vector<ScreenQuad> screenQuads_;
+
+  bool recording_ = false;
+  std::vector<RenderList> recorded_;
+  std::vector<OneFrameMesh> recordedKeep_;  // keeps recorded one-frame meshes alive
+};
+
+}  // namespace Kelvarin::Engine

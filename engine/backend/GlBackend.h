@@ -1,0 +1,48 @@
+#pragma once
+
+// What the windowed and the off-screen backends share: drawing every camera's render
+// list with the GL renderer, and reading the finished frame back (screenshots).
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/backend/GlRenderer.h"
+
+namespace Kelvarin::Engine {
+
+class GlBackend : public Backend {
+ public:
+  ~GlBackend() override;
+
+  void Draw(Engine& engine) override;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Draw calls and uploads of the last frame.
+  const DrawStats& LastFrameStats() const { return lastStats_; }
+  // The last frame drawn, RGBA, bottom row first (Width() × Height()).
+  std::vector<std::uint8_t> ReadFrame();
+  // Writes the last frame as PNG, atomically; false on failure.
+  bool SaveScreenshot(const std::filesystem::path& path);
+
+ protected:
+  explicit GlBackend(Log& log) : log_(log) {}
+  // Makes the context current and binds the surface drawn to.
+  virtual void MakeCurrent() = 0;
+  virtual void Present() {}
+  // After the context exists and is current.
+  void StartRenderer();
+  void StopRenderer();  // with the context current, before it goes
+
+  Log& log_;
+  int width_ = 1, height_ = 1;
+
+ private:
+  std::unique_ptr<GlRenderer> renderer_;
+  DrawStats lastStats_;
+  bool drewFrame_ = false;
+};
+
+}  // namespace Kelvarin::Engine

@@ -1,0 +1,460 @@
+#include "engine/backend/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Texture.h"
+
+namespace Kelvarin::Engine {
+
+namespace {
+
+// GPU copies nobody drew for this many frames are freed.
+constexpr std::uint64_t kKeepFrames = 120;
+
+constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrUv0 = 3, kAttrUv1 = 4,
+              kAttrUv2 = 5, kAttrCount = 6;
+
+const char* kLineShader = R"(
+#ifdef VERTEX
+layout(location = 0) in vec3 vdn_Position;
+layout(location = 2) in vec4 vdn_Color;
+uniform mat4 vdn_MatrixVP;
+out vec4 color;
+void main() {
+  color = vdn_Color;
+  gl_Position = vdn_MatrixVP * vec4(vdn_Position, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec4 color;
+out vec4 fragColor;
+void main() { fragColor = color; }
+#endif
+)";
+
+unsigned Compile(GLenum stage, const std::string& text, std::string& error) {
+  GLuint s = glCreateShader(stage);
+  const char* src = text.c_str();
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048] = {};
+    glGetShaderInfoLog(s, sizeof buf - 1, nullptr, buf);
+    error = buf;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+struct GlRenderer::GpuMesh {
+  GLuint vao = 0, ebo = 0;
+  GLuint vbo[kAttrCount] = {};
+  bool has[kAttrCount] = {};
+  GLsizei indexCount = 0;
+  std::uint64_t version = 0;
+  std::uint64_t lastUsed = 0;
+  ~GpuMesh() {
+    glDeleteBuffers(kAttrCount, vbo);
+    glDeleteBuffers(1, &ebo);
+    glDeleteVertexArrays(1, &vao);
+  }
+};
+
+struct GlRenderer::GpuTexture {
+  GLuint id = 0;
+  GLenum target = GL_TEXTURE_2D;
+  std::uint64_t version = 0;
+  std::uint64_t lastUsed = 0;
+  ~GpuTexture() { glDeleteTextures(1, &id); }
+};
+
+struct GlRenderer::Program {
+  struct Uniform {
+    std::string name;
+    GLint location;
+    GLenum type;
+  };
+  GLuint id = 0;  // 0: failed to build, draws with it are skipped
+  GLint objectToWorld = -1, matrixV = -1, matrixP = -1, matrixVP = -1;
+  std::vector<Uniform> uniforms;  // the material's
+  ~Program() {
+    if (id) glDeleteProgram(id);
+  }
+};
+
+namespace {
+
+std::unique_ptr<GlRenderer::Program> Build(const std::string& source,
+                                           const std::set<std::string, std::less<>>& keywords,
+                                           std::string& error);
+
+}  // namespace
+
+GlRenderer::GlRenderer(Log& log) : log_(log) {
+  std::string error;
+  lineProgram_ = Build(kLineShader, {}, error);
+  if (!lineProgram_->id) log_.Error("line shader failed: " + error);
+  glGenVertexArrays(1, &lineVao_);
+  glGenBuffers(1, &lineVbo_);
+  glBindVertexArray(lineVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  glEnableVertexAttribArray(kAttrPosition);
+  glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(kAttrColor);
+  glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glBindVertexArray(0);
+
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenTextures(1, &whiteArray_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, whiteArray_);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 1, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GlRenderer::~GlRenderer() {
+  meshes_.clear();
+  textures_.clear();
+  programs_.clear();
+  lineProgram_.reset();
+  glDeleteBuffers(1, &lineVbo_);
+  glDeleteVertexArrays(1, &lineVao_);
+  glDeleteTextures(1, &whiteTexture_);
+  glDeleteTextures(1, &whiteArray_);
+}
+
+namespace {
+
+std::unique_ptr<GlRenderer::Program> Build(const std::string& source,
+                                           const std::set<std::string, std::less<>>& keywords,
+                                           std::string& error) {
+  auto p = std::make_unique<GlRenderer::Program>();
+  std::string head = "#version 330 core\n";
+  for (const std::string& k : keywords) {
+    // A keyword is a macro name; anything else would let data inject shader text.
+    bool ok = !k.empty() && !std::isdigit(static_cast<unsigned char>(k[0])) &&
+              std::all_of(k.begin(), k.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+              });
+    if (ok) head += "#define " + k + " 1\n";
+  }
+  GLuint vs = Compile(GL_VERTEX_SHADER, head + "#define VERTEX 1\n#line 1\n" + source, error);
+  if (!vs) return p;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, head + "#define FRAGMENT 1\n#line 1\n" + source, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return p;
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, vs);
+  glAttachShader(prog, fs);
+  glLinkProgram(prog);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char buf[2048] = {};
+    glGetProgramInfoLog(prog, sizeof buf - 1, nullptr, buf);
+    error = buf;
+    glDeleteProgram(prog);
+    return p;
+  }
+  p->id = prog;
+  p->objectToWorld = glGetUniformLocation(prog, "vdn_ObjectToWorld");
+  p->matrixV = glGetUniformLocation(prog, "vdn_MatrixV");
+  p->matrixP = glGetUniformLocation(prog, "vdn_MatrixP");
+  p->matrixVP = glGetUniformLocation(prog, "vdn_MatrixVP");
+  GLint count = 0;
+  glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    char name[256] = {};
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(prog, static_cast<GLuint>(i), sizeof name - 1, nullptr, &size, &type, name);
+    std::string n = name;
+    if (n.rfind("vdn_", 0) == 0 || n.rfind("gl_", 0) == 0) continue;
+    p->uniforms.push_back({n, glGetUniformLocation(prog, name), type});
+  }
+  return p;
+}
+
+void SetAttribute(GLuint& vbo, int location, int components, const void* data, std::size_t bytes) {
+  if (!vbo) glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(static_cast<GLuint>(location));
+  glVertexAttribPointer(static_cast<GLuint>(location), components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+}  // namespace
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
+  auto& slot = meshes_[mesh.Id()];
+  if (!slot) {
+    slot = std::make_unique<GpuMesh>();
+    glGenVertexArrays(1, &slot->vao);
+    glGenBuffers(1, &slot->ebo);
+  }
+  GpuMesh& g = *slot;
+  g.lastUsed = frame_;
+  if (g.version == mesh.Version()) return &g;
+  g.version = mesh.Version();
+  ++stats_.meshUploads;
+  glBindVertexArray(g.vao);
+  auto channel = [&](int loc, int comps, const auto& v) {
+    g.has[loc] = !v.empty() && v.size() == mesh.VertexCount();
+    if (g.has[loc])
+      SetAttribute(g.vbo[loc], loc, comps, v.data(), v.size() * sizeof(v[0]));
+    else
+      glDisableVertexAttribArray(static_cast<GLuint>(loc));
+  };
+  channel(kAttrPosition, 3, mesh.Vertices());
+  channel(kAttrNormal, 3, mesh.Normals());
+  channel(kAttrColor, 4, mesh.Colors());
+  channel(kAttrUv0, 2, mesh.Uv(0));
+  channel(kAttrUv1, 2, mesh.Uv(1));
+  channel(kAttrUv2, 3, mesh.Uv2());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+  const auto& idx = mesh.Indices();
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+               idx.data(), GL_STATIC_DRAW);
+  g.indexCount = static_cast<GLsizei>(idx.size());
+  glBindVertexArray(0);
+  return &g;
+}
+
+GlRenderer::GpuTexture* GlRenderer::Upload(const Texture& t) {
+  auto& slot = textures_[t.Id()];
+  if (!slot) {
+    slot = std::make_unique<GpuTexture>();
+    glGenTextures(1, &slot->id);
+  }
+  GpuTexture& g = *slot;
+  g.lastUsed = frame_;
+  if (g.version == t.Version()) return &g;
+  g.version = t.Version();
+  ++stats_.textureUploads;
+  g.target = t.IsArray() ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+  glBindTexture(g.target, g.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  bool alpha = t.Format() == TextureFormat::Alpha8;
+  GLint internal = alpha ? GL_R8 : GL_RGBA8;
+  GLenum format = alpha ? GL_RED : GL_RGBA;
+  if (t.IsArray())
+    glTexImage3D(g.target, 0, internal, t.Width(), t.Height(), t.Layers(), 0, format,
+                 GL_UNSIGNED_BYTE, t.Data().data());
+  else
+    glTexImage2D(g.target, 0, internal, t.Width(), t.Height(), 0, format, GL_UNSIGNED_BYTE,
+                 t.Data().data());
+  if (alpha) {
+    GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(g.target, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  }
+  GLint filter = t.Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(g.target, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(g.target, GL_TEXTURE_MAG_FILTER, filter);
+  GLint wrap = t.Wrap() == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  glTexParameteri(g.target, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(g.target, GL_TEXTURE_WRAP_T, wrap);
+  return &g;
+}
+
+GlRenderer::Program* GlRenderer::ProgramFor(const Material& m,
+                                            const std::set<std::string, std::less<>>& global) {
+  const auto& shader = m.GetShader();
+  if (!shader) return nullptr;
+  std::set<std::string, std::less<>> keywords = global;
+  keywords.insert(m.Keywords().begin(), m.Keywords().end());
+  std::string key = std::to_string(shader->Id());
+  for (const std::string& k : keywords) key += " " + k;
+  auto& slot = programs_[key];
+  if (!slot) {
+    std::string error;
+    slot = Build(shader->Source(), keywords, error);
+    if (!slot->id) log_.Error("shader '" + shader->Name() + "' failed: " + error);
+  }
+  return slot->id ? slot.get() : nullptr;
+}
+
+void GlRenderer::ApplyMaterial(Program& p, const Material& m) {
+  int unit = 0;
+  for (const Program::Uniform& u : p.uniforms) {
+    auto it = m.Properties().find(u.name);
+    const Material::Value* v = it == m.Properties().end() ? nullptr : &it->second;
+    switch (u.type) {
+      case GL_FLOAT:
+        glUniform1f(u.location, v && std::holds_alternative<float>(*v) ? std::get<float>(*v) : 0.0f);
+        break;
+      case GL_FLOAT_VEC4: {
+        Vec4 x;
+        if (v && std::holds_alternative<Vec4>(*v))
+          x = std::get<Vec4>(*v);
+        else if (u.name == kColor)
+          x = {1, 1, 1, 1};
+        else if (u.name.size() > 3 && u.name.ends_with("_ST"))
+          x = {1, 1, 0, 0};
+        glUniform4f(u.location, x.x, x.y, x.z, x.w);
+        break;
+      }
+      case GL_SAMPLER_2D:
+      case GL_SAMPLER_2D_ARRAY: {
+        GLenum target = u.type == GL_SAMPLER_2D ? GL_TEXTURE_2D : GL_TEXTURE_2D_ARRAY;
+        GLuint id = target == GL_TEXTURE_2D ? whiteTexture_ : whiteArray_;
+        if (v && std::holds_alternative<std::shared_ptr<Texture>>(*v)) {
+          const auto& t = std::get<std::shared_ptr<Texture>>(*v);
+          // A sampler only reads the kind of texture it was declared for.
+          if (t && (t->IsArray() == (target == GL_TEXTURE_2D_ARRAY))) id = Upload(*t)->id;
+        }
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(target, id);
+        glUniform1i(u.location, unit);
+        ++unit;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+  if (m.GetFloat("_Cull") == 0 && m.HasProperty("_Cull"))
+    glDisable(GL_CULL_FACE);
+  else
+    glEnable(GL_CULL_FACE);
+  if (m.GetFloat("_Blend") == 1) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+}
+
+void GlRenderer::Clear(Color c, int width, int height) {
+  glBindVertexArray(0);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(c.r, c.g, c.b, c.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::less<>>& global) {
+  Clear(list.clearColor, list.width, list.height);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // The scene's front faces are clockwise as seen, with +Z forward and +Y up.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  Mat4 vp = list.projection * list.view;
+
+  const Material* current = nullptr;
+  Program* program = nullptr;
+  for (const RenderItem& item : list.items) {
+    if (!item.material || !item.mesh) continue;
+    if (item.material != current) {
+      current = item.material;
+      program = ProgramFor(*item.material, global);
+      if (!program) continue;
+      glUseProgram(program->id);
+      if (program->matrixV >= 0) glUniformMatrix4fv(program->matrixV, 1, GL_FALSE, list.view.m);
+      if (program->matrixP >= 0) glUniformMatrix4fv(program->matrixP, 1, GL_FALSE, list.projection.m);
+      if (program->matrixVP >= 0) glUniformMatrix4fv(program->matrixVP, 1, GL_FALSE, vp.m);
+      ApplyMaterial(*program, *item.material);
+    }
+    if (!program) continue;
+    GpuMesh* g = Upload(*item.mesh);
+    if (g->indexCount == 0 || !g->has[kAttrPosition]) continue;
+    if (program->objectToWorld >= 0)
+      glUniformMatrix4fv(program->objectToWorld, 1, GL_FALSE, item.world.m);
+    glBindVertexArray(g->vao);
+    // Channels the mesh lacks read as constants (white colour, up normal, zero uv).
+    if (!g->has[kAttrNormal]) glVertexAttrib4f(kAttrNormal, 0, 1, 0, 0);
+    if (!g->has[kAttrColor]) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
+    if (!g->has[kAttrUv0]) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
+    if (!g->has[kAttrUv1]) glVertexAttrib4f(kAttrUv1, 0, 0, 0, 0);
+    if (!g->has[kAttrUv2]) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+
+  if (!list.lines.empty()) DrawLines(list.lines, vp, true);
+  if (!list.screenLines.empty() || !list.screenQuads.empty()) {
+    // Normalised screen coordinates 0..1 onto clip space -1..1.
+    Mat4 screen = Mat4::Translation({-1, -1, 0}) * Mat4::Scaling({2, 2, 1});
+    DrawLines(list.screenLines, screen, false);
+    if (!list.screenQuads.empty()) {
+      std::vector<float> v;
+      for (const ScreenQuad& q : list.screenQuads) {
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int i : order)
+          v.insert(v.end(), {q.corners[i].x, q.corners[i].y, 0, q.color.r, q.color.g, q.color.b, q.color.a});
+      }
+      glDisable(GL_DEPTH_TEST);
+      glUseProgram(lineProgram_->id);
+      glUniformMatrix4fv(lineProgram_->matrixVP, 1, GL_FALSE, screen.m);
+      glBindVertexArray(lineVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 7));
+      ++stats_.drawCalls;
+      glBindVertexArray(0);
+    }
+  }
+  glUseProgram(0);
+}
+
+void GlRenderer::DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool depthTest) {
+  if (lines.empty() || !lineProgram_->id) return;
+  std::vector<float> v;
+  v.reserve(lines.size() * 14);
+  for (const Line& l : lines) {
+    v.insert(v.end(), {l.a.x, l.a.y, l.a.z, l.color.r, l.color.g, l.color.b, l.color.a});
+    v.insert(v.end(), {l.b.x, l.b.y, l.b.z, l.color.r, l.color.g, l.color.b, l.color.a});
+  }
+  if (depthTest)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
+  glUseProgram(lineProgram_->id);
+  glUniformMatrix4fv(lineProgram_->matrixVP, 1, GL_FALSE, vp.m);
+  glBindVertexArray(lineVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
+  ++stats_.drawCalls;
+  glBindVertexArray(0);
+}
+
+void GlRenderer::EndFrame() {
+  ++frame_;
+  if (frame_ % 30 != 0) return;
+  std::erase_if(meshes_, [&](const auto& kv) { return frame_ - kv.second->lastUsed > kKeepFrames; });
+  std::erase_if(textures_, [&](const auto& kv) { return frame_ - kv.second->lastUsed > kKeepFrames; });
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadPixels(int width, int height) const {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  return out;
+}
+
+}  // namespace Kelvarin::Engine

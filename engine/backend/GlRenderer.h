@@ -1,0 +1,79 @@
+#pragma once
+
+// Draws render lists with OpenGL 3.3 core on whatever context is current. Keeps GPU
+// copies of meshes and textures keyed by their ids and uploads only what changed since
+// it last saw them; copies unused for a while are freed. Knows no game types.
+//
+// Shader conventions: attributes 0 position, 1 normal, 2 colour, 3 uv0, 4 uv1, 5 uv2
+// (3D); uniforms vdn_ObjectToWorld, vdn_MatrixV, vdn_MatrixP, vdn_MatrixVP; every other
+// uniform takes the material property of its name. An unset colour "_Color" reads
+// white, an unset "<texture>_ST" (1, 1, 0, 0), an unset sampler a white texture. The
+// float properties "_Cull" (0 draws both faces, else back faces are dropped) and
+// "_Blend" (1: alpha blending) set the pipeline.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Graphics.h"
+
+namespace Kelvarin::Engine {
+
+class Log;
+class Texture;
+
+struct DrawStats {
+  std::size_t drawCalls = 0;
+  std::size_t meshUploads = 0;
+  std::size_t textureUploads = 0;
+};
+
+class GlRenderer {
+ public:
+  explicit GlRenderer(Log& log);
+  ~GlRenderer();  // with its context current
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Clears to `clear` (and the depth buffer) over the whole target.
+  void Clear(Color clear, int width, int height);
+  // Draws one camera's list into the bound framebuffer, after clearing it.
+  void Draw(const RenderList& list, const std::set<std::string, std::less<>>& globalKeywords);
+  // Frees copies unused for the last few frames; once per frame.
+  void EndFrame();
+  const DrawStats& Stats() const { return stats_; }
+  void ResetStats() { stats_ = {}; }
+
+  // The bound framebuffer's pixels, RGBA, bottom row first.
+  std::vector<std::uint8_t> ReadPixels(int width, int height) const;
+
+  // GPU-side records, defined in the .cpp.
+  struct GpuMesh;
+  struct GpuTexture;
+  struct Program;
+
+ private:
+
+  GpuMesh* Upload(const Mesh& mesh);
+  GpuTexture* Upload(const Texture& texture);
+  Program* ProgramFor(const Material& material, const std::set<std::string, std::less<>>& global);
+  void ApplyMaterial(Program& p, const Material& m);
+  void DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool depthTest);
+  void DrawScreenQuads(const std::vector<ScreenQuad>& quads);
+
+  Log& log_;
+  std::uint64_t frame_ = 0;
+  DrawStats stats_;
+  std::unordered_map<std::uint64_t, std::unique_ptr<GpuMesh>> meshes_;
+  std::unordered_map<std::uint64_t, std::unique_ptr<GpuTexture>> textures_;
+  std::map<std::string, std::unique_ptr<Program>> programs_;  // shader id + keywords
+  std::unique_ptr<Program> lineProgram_;
+  unsigned lineVao_ = 0, lineVbo_ = 0;
+  unsigned whiteTexture_ = 0, whiteArray_ = 0;
+};
+
+}  // namespace Kelvarin::Engine

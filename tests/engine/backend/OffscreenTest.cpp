@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Graphics.h"
+#include "engine/Renderers.h"
+#include "engine/Texture.h"
+#include "engine/backend/OffscreenBackend.h"
+#include "tests/engine/Probe.h"
+#include "tests/engine/TempDir.h"
+
+namespace Kelvarin::Engine {
+namespace {
+
+using Testing::LogCapture;
+
+constexpr int kW = 64, kH = 48;
+
+// A small scene drawn off-screen: a camera at the origin looking along +Z at a plane
+// of things placed at z = 5.
+struct OffscreenScene : ::testing::Test {
+  LogCapture capture;
+  std::unique_ptr<Engine> engine;
+  OffscreenBackend* backend = nullptr;
+  Camera* camera = nullptr;
+
+  void SetUp() override {
+    std::string why;
+    if (!OffscreenBackend::Available(&why)) GTEST_SKIP() << "no off-screen drawing here: " << why;
+    auto b = OffscreenBackend::Create(capture.log, kW, kH, &why);
+    ASSERT_TRUE(b) << why;
+    backend = b.get();
+    EngineConfig config;
+    config.backend = std::move(b);
+    config.log = &capture.log;
+    engine = std::make_unique<Engine>(std::move(config));
+    engine->GetGraphics().SetAssets(Assets(std::filesystem::path(VDN_SOURCE_DIR) / "data"));
+    Object& o = engine->CreateObject("camera");
+    camera = &o.AddComponent<Camera>();
+    camera->backgroundColor = Color::Black();
+  }
+
+  void TearDown() override { EXPECT_TRUE(capture.errors.empty()) << capture.errors.front(); }
+
+  Object& AddMesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, Vec3 at = {0, 0, 5}) {
+    Object& o = engine->CreateObject(mesh->Name());
+    o.GetTransform().SetPosition(at);
+    o.AddComponent<MeshFilter>().SetSharedMesh(std::move(mesh));
+    o.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(material));
+    return o;
+  }
+
+  std::vector<std::uint8_t> frame;
+  void Draw() {
+    engine->Frame();
+    frame = backend->ReadFrame();
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kW * kH * 4));
+  }
+  Color32 At(int x, int y) const {
+    const std::uint8_t* p = &frame[(static_cast<std::size_t>(y) * kW + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  // Pixels within `tol` of the colour.
+  int Count(Color32 c, int tol = 8) const {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        Color32 p = At(x, y);
+        if (std::abs(p.r - c.r) <= tol && std::abs(p.g - c.g) <= tol && std::abs(p.b - c.b) <= tol) ++n;
+      }
+    return n;
+  }
+};
+
+std::shared_ptr<Mesh> Quad(float half) {
+  auto m = std::make_shared<Mesh>("quad");
+  // Facing the camera (towards -Z), clockwise as seen from it.
+  m->SetVertices({{-half, -half, 0}, {-half, half, 0}, {half, -half, 0}, {half, half, 0}});
+  m->SetUv(0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+  m->SetIndices({0, 1, 2, 2, 1, 3});
+  return m;
+}
+
+void ExpectColor(Color32 got, Color32 want, int tol, const std::string& where) {
+  EXPECT_NEAR(got.r, want.r, tol) << where;
+  EXPECT_NEAR(got.g, want.g, tol) << where;
+  EXPECT_NEAR(got.b, want.b, tol) << where;
+}
+
+TEST_F(OffscreenScene, ColouredTriangleCoversWhereTheCameraProjectsIt) {
+  auto tri = std::make_shared<Mesh>("triangle");
+  tri->SetVertices({{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}});
+  tri->SetIndices({0, 1, 2});
+  auto red = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  red->SetMainColor(Color::Red());
+  AddMesh(tri, red);
+  Draw();
+
+  // Its corners on screen give its area in pixels.
+  Vec3 a = camera->WorldToScreenPoint({-1, -1, 5}), b = camera->WorldToScreenPoint({0, 1, 5}),
+       c = camera->WorldToScreenPoint({1, -1, 5});
+  float area = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+  int red_pixels = Count({255, 0, 0, 255});
+  EXPECT_NEAR(red_pixels, area, area * 0.1f);
+  ExpectColor(At(kW / 2, kH / 2), {255, 0, 0, 255}, 4, "centre");
+  ExpectColor(At(1, kH - 2), {0, 0, 0, 255}, 4, "top-left corner");
+  EXPECT_EQ(Count({0, 0, 0, 255}) + red_pixels, kW * kH);
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
+
+  // Vertex colours tint it; the change is uploaded on the next frame.
+  tri->SetColors({Color::Green(), Color::Green(), Color::Green()});
+  red->SetMainColor(Color::White());
+  Draw();
+  ExpectColor(At(kW / 2, kH / 2), {0, 255, 0, 255}, 4, "tinted");
+  EXPECT_EQ(backend->LastFrameStats().meshUploads, 1u);
+
+  // Keywords come from data: one that is not a plain name must not reach the shader text.
+  red->EnableKeyword("FOG\n#error injected");
+  engine->GetGraphics().EnableKeyword("1ST");
+  Draw();
+  ExpectColor(At(kW / 2, kH / 2), {0, 255, 0, 255}, 4, "odd keywords");
+}
+
+TEST_F(OffscreenScene, TexturedQuadShowsEachTexelWhereExpected) {
+  auto tex = std::make_shared<Texture>(2, 2);
+  tex->SetFilter(FilterMode::Point);
+  tex->SetWrap(WrapMode::Clamp);
+  tex->SetPixel(0, 0, Color::Red());
+  tex->SetPixel(1, 0, Color::Green());
+  tex->SetPixel(0, 1, Color::Blue());
+  tex->SetPixel(1, 1, Color::White());
+  tex->Apply();
+  auto mat = engine->GetGraphics().CreateMaterial("Unlit/Texture");
+  mat->SetMainTexture(tex);
+  AddMesh(Quad(1), mat);
+  Draw();
+
+  Vec3 lo = camera->WorldToScreenPoint({-1, -1, 5}), hi = camera->WorldToScreenPoint({1, 1, 5});
+  auto px = [&](float fx, float fy) {
+    return At(static_cast<int>(lo.x + (hi.x - lo.x) * fx), static_cast<int>(lo.y + (hi.y - lo.y) * fy));
+  };
+  ExpectColor(px(0.25f, 0.25f), {255, 0, 0, 255}, 4, "bottom left");
+  ExpectColor(px(0.75f, 0.25f), {0, 255, 0, 255}, 4, "bottom right");
+  ExpectColor(px(0.25f, 0.75f), {0, 0, 255, 255}, 4, "top left");
+  ExpectColor(px(0.75f, 0.75f), {255, 255, 255, 255}, 4, "top right");
+  ExpectColor(At(0, 0), {0, 0, 0, 255}, 4, "outside");
+
+  // Pixel writes show once applied; the texture's offset moves it.
+  tex->SetPixel(0, 0, Color::Cyan());
+  Draw();
+  ExpectColor(px(0.25f, 0.25f), {255, 0, 0, 255}, 4, "not yet applied");
+  tex->Apply();
+  Draw();
+  ExpectColor(px(0.25f, 0.25f), {0, 255, 255, 255}, 4, "applied");
+  mat->SetTextureOffset(kMainTex, {0.5f, 0});
+  Draw();
+  ExpectColor(px(0.25f, 0.25f), {0, 255, 0, 255}, 4, "offset");
+}
+
+TEST_F(OffscreenScene, WhatIsBehindTheCameraCostsNoDrawCall) {
+  auto mat = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  AddMesh(Quad(1), mat, {0, 0, -5});
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 0u);
+  EXPECT_EQ(Count({0, 0, 0, 255}), kW * kH);
+}
+
+TEST_F(OffscreenScene, LinesAndScreenQuadsOfOneFrame) {
+  Graphics& g = engine->GetGraphics();
+  g.DrawScreenQuad({Vec2{0, 0}, Vec2{0, 0.5f}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 0}}, Color::Blue());
+  g.DrawScreenLine({0, 0.75f}, {1, 0.75f}, Color::Green());
+  Draw();
+  ExpectColor(At(kW / 4, kH / 4), {0, 0, 255, 255}, 4, "quad");
+  ExpectColor(At(3 * kW / 4, kH / 4), {0, 0, 0, 255}, 4, "beside the quad");
+  EXPECT_GE(Count({0, 255, 0, 255}), kW - 2);
+  Draw();  // gone the frame after
+  EXPECT_EQ(Count({0, 0, 0, 255}), kW * kH);
+}
+
+TEST_F(OffscreenScene, ScreenshotIsThePngOfTheLastFrame) {
+  camera->backgroundColor = {0, 0, 1, 1};
+  Draw();
+  Testing::TempDir dir;
+  ASSERT_TRUE(backend->SaveScreenshot(dir / "shot.png"));
+  auto text = ReadFile(dir / "shot.png");
+  ASSERT_TRUE(text);
+  auto shot = DecodeImage({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()});
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->Width(), kW);
+  EXPECT_EQ(shot->Height(), kH);
+  EXPECT_EQ(shot->GetPixel(3, 3), Color::Blue());
+}
+
+TEST_F(OffscreenScene, BrokenShaderIsLoggedAndSkipped) {
+  auto bad = std::make_shared<Material>(std::make_shared<Shader>("Broken", "this is not GLSL"));
+  AddMesh(Quad(1), bad);
+  Draw();
+  Draw();
+  ASSERT_EQ(capture.errors.size(), 1u);  // once, not every frame
+  EXPECT_NE(capture.errors[0].find("Broken"), std::string::npos);
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 0u);
+  capture.errors.clear();
+}
+
+}  // namespace
+}  // namespace Kelvarin::Engine
