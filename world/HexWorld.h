@@ -16,6 +16,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 #include "model/Enums.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/units/UnitServices.h"
@@ -114,6 +115,19 @@ class HexWorld : public Engine::Component,
   // The panels come with the interface; until then there is nothing to show.
   void AddPlayerToList(Player&) override {}
   void ClearTargetCells() override {}
+  // A row of the connected-players strip of a network party.
+  virtual void AddPlayerToChat(Player&) {}
+
+  // ---- a new game (HexWorldPlayers.cpp) ----
+  // Completes the party's players with computer players and the barbarians and gives
+  // each its civilization, colour, start, first units and relations, one player per
+  // frame. A custom map's start cells are taken from the front of startingPoints; the
+  // list must outlive the routine.
+  Engine::Routine InitPlayers(std::vector<Hex::HexCell*>& startingPoints);
+  Engine::Routine InitBarbarians();
+  // Of two equal abilities the later one stays.
+  static void RemoveDuplicateAbilities(Player& player);
+  static void EarnAllTechnologies(Player& player);
 
  protected:
   void OnCreate() override;
