@@ -137,7 +137,8 @@ NetUnit NetUnit::FromJson(const JsonValue& json, const Hex::HexGrid& grid, const
     else if (k == "currentHP") u.currentHP = IntIn(v, 0, kMaxStrength, k);
     // The path search adds step costs up to these; kept small, its sums cannot wrap.
     else if (k == "maxMove") u.maxMove = IntIn(v, 0, kMaxMove, k);
-    else if (k == "currentMove") u.currentMove = IntIn(v, 0, kMaxMove, k);
+    // A move that stops short on a dear step takes that step's cost too: below 0 is kept.
+    else if (k == "currentMove") u.currentMove = IntIn(v, -kMaxMove, kMaxMove, k);
     // Ranges become discs of cells around the unit.
     else if (k == "visibilityRange") u.visibilityRange = IntIn(v, 0, kMaxRange, k);
     else if (k == "attackRange") u.attackRange = IntIn(v, 0, kMaxRange, k);
@@ -163,7 +164,7 @@ NetUnit NetUnit::FromJson(const JsonValue& json, const Hex::HexGrid& grid, const
       if (u.currentUrban != UrbanImprovementTypeEnum::None && !data->GetUrbanImprovementType(u.currentUrban))
         Malformed("road kind not in the rules");
     } else if (k == "currentTerraforming") u.currentTerraforming = KnownEnum<Hex::HexBiomeEnum>(v, "biome");
-    else if (k == "improvementTime") u.improvementTime = IntIn(v, 0, kMaxTurns, k);
+    else if (k == "improvementTime") u.improvementTime = IntIn(v, -kMaxTurns, kMaxTurns, k);
     else if (k == "abilities") {
       if (!v.IsArray()) Malformed("abilities are not a list");
       abilities = &v;

@@ -186,7 +186,7 @@ TEST(UnitJson, MalformedRecordsAreRefused) {
       {"a number too large", "'type':6,'power':99999999999,'xPos':1,'zPos':1"},
       // Numbers that fit 32 bits but no game reaches; each feeds sums, discs or searches.
       {"endless move points", "'type':6,'maxMove':2147483647"},
-      {"negative move points", "'type':6,'currentMove':-1"},
+      {"move points far below 0", "'type':6,'currentMove':-2147483648"},
       {"a range wider than any map", "'type':6,'attackRange':100000"},
       {"a sight wider than any map", "'type':6,'visibilityRange':2147483647"},
       {"no army", "'type':6,'armySize':0"},
@@ -208,6 +208,7 @@ TEST(UnitJson, MalformedRecordsAreRefused) {
   JsonWorld j;
   EXPECT_THROW(j.Read("{'playerId':8,'type':6,'xPos':1,'zPos':1}"), Codec::JsonError) << "no such player";
   EXPECT_NO_THROW(j.Read("{'playerId':7,'type':6,'abilities':[{},{}],'promotions':'1,18'}"));
+  EXPECT_NO_THROW(j.Read("{'playerId':7,'type':6,'currentMove':-5}")) << "a move that stopped short";
 }
 
 // The sender's map can differ at its edge: a cell this map lacks gives no cell, and the
