@@ -2,6 +2,7 @@
 // the army badge and the boat shown under a land unit at sea; and the player-side
 // operations they lead to (visibility, elimination).
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
@@ -189,16 +190,25 @@ void HexWorld::DestroyUnit(Unit& unit, bool fromNet) {
   }
   unit.cityHome.Reset();
   unit.SetCurrentHitPoints(0);
-  while (!unit.unitTransported.empty()) {
-    Unit* carried = unit.unitTransported.front().Get();
-    if (!carried) {
-      unit.unitTransported.erase(unit.unitTransported.begin());
-      continue;
-    }
-    DestroyUnit(*carried, true);
-  }
+  // The cargo goes with its carrier, and the cargo's cargo too. Every link is cut before
+  // anything is destroyed, so links that loop back (received from a peer) end the walk,
+  // and a deep chain is walked in a list rather than by nested calls.
   if (Unit* carrier = unit.transportedInUnit.Get()) Unlist(carrier->unitTransported, &unit);
   unit.transportedInUnit.Reset();
+  std::vector<Unit*> cargo;
+  std::unordered_set<const Unit*> taken{&unit};
+  auto unload = [&](Unit& from) {
+    for (const auto& h : from.unitTransported) {
+      Unit* carried = h.Get();
+      if (!carried || !taken.insert(carried).second) continue;
+      carried->transportedInUnit.Reset();
+      cargo.push_back(carried);
+    }
+    from.unitTransported.clear();
+  };
+  unload(unit);
+  for (std::size_t i = 0; i < cargo.size(); ++i) unload(*cargo[i]);
+  for (Unit* carried : cargo) DestroyUnit(*carried, true);
   if (!fromNet && IsNetworkParty())
     if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->DestroyUnit(unit);
 

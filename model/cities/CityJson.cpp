@@ -30,18 +30,15 @@ std::string CellList(const std::vector<City::CellHandle>& cells) {
   return out;
 }
 
+// Pairs naming no cell of this map are skipped: the sender's map may differ at its edge,
+// and the other cells are still right.
 std::vector<Hex::HexCell*> ReadCells(std::string_view text, const Hex::HexGrid& grid) {
   const std::vector<int> numbers = SplitInts(text);
   if (numbers.size() % 2 != 0) Malformed("a cell list needs a row for every column");
   std::vector<Hex::HexCell*> cells;
   cells.reserve(numbers.size() / 2);
-  for (std::size_t i = 0; i < numbers.size(); i += 2) {
-    Hex::HexCell* c = grid.GetCell(numbers[i], numbers[i + 1]);
-    if (!c)
-      Malformed("cell " + std::to_string(numbers[i]) + ";" + std::to_string(numbers[i + 1]) +
-                " is outside the map");
-    cells.push_back(c);
-  }
+  for (std::size_t i = 0; i < numbers.size(); i += 2)
+    if (Hex::HexCell* c = grid.GetCell(numbers[i], numbers[i + 1])) cells.push_back(c);
   return cells;
 }
 
@@ -102,19 +99,31 @@ NetCity NetCity::FromJson(const Codec::JsonValue& json) {
   return FromJson(json, *grid);
 }
 
+namespace {
+// A city's size is its population; sizes past this no era describes and no food store
+// could feed.
+constexpr int kMaxCitySize = 1000;
+}  // namespace
+
 NetCity NetCity::FromJson(const Codec::JsonValue& json, const Hex::HexGrid& grid) {
+  using detail::IdIn;
+  using detail::IntIn;
+  using detail::kMaxAmount;
+  using detail::kMaxStrength;
+  using detail::kMaxTurns;
   NetCity ci;
-  bool hasPosition = false;
+  int x = -1, z = -1;
   ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
-    if (key == "id") ci.id = v.AsInt();
-    else if (key == "playerId") ci.playerId = v.AsInt();
+    if (key == "id") ci.id = IdIn(v, key);
+    else if (key == "playerId") ci.playerId = IdIn(v, key);
     else if (key == "playerDeviceId") ci.playerDeviceId = v.AsString();
     else if (key == "name") ci.cityName = v.AsString();
-    else if (key == "xPos") { ci.xPos = v.AsInt(); hasPosition = true; }
-    else if (key == "zPos") ci.zPos = v.AsInt();
-    else if (key == "size") ci.size = v.AsInt();
+    else if (key == "xPos") x = v.AsInt();
+    else if (key == "zPos") z = v.AsInt();
+    else if (key == "size") ci.size = IntIn(v, 1, kMaxCitySize, key);
     else if (key == "isFloating") ci.isFloating = v.AsBool();
-    else if (key == "movePoints") ci.movePoints = v.AsInt();
+    // Floating-city moves: one a turn, a few more with bonuses.
+    else if (key == "movePoints") ci.movePoints = IntIn(v, 0, detail::kMaxRange, key);
     else if (key == "isAttacked") ci.isAttacked = v.AsBool();
     else if (key == "territory") ci.territory = ReadCells(v.AsString(), grid);
     else if (key == "workingTerritory") ci.workingTerritory = ReadCells(v.AsString(), grid);
@@ -123,24 +132,24 @@ NetCity NetCity::FromJson(const Codec::JsonValue& json, const Hex::HexGrid& grid
     else if (key == "constructionType") ci.constructionType = EnumOf<ConstructTypeEnum>(v.AsInt());
     else if (key == "buildingInConstruction") ci.buildingInConstruction = EnumOf<BuildingTypeEnum>(v.AsInt());
     else if (key == "unitInConstruction") ci.unitInConstruction = EnumOf<UnitTypeEnum>(v.AsInt());
-    else if (key == "totalProduction") ci.totalProduction = v.AsInt();
-    else if (key == "totalFood") ci.totalFood = v.AsInt();
-    else if (key == "totalCulture") ci.totalCulture = v.AsInt();
+    // The stores go below 0 when a turn costs more than the city has.
+    else if (key == "totalProduction") ci.totalProduction = IntIn(v, -kMaxAmount, kMaxAmount, key);
+    else if (key == "totalFood") ci.totalFood = IntIn(v, -kMaxAmount, kMaxAmount, key);
+    else if (key == "totalCulture") ci.totalCulture = IntIn(v, -kMaxAmount, kMaxAmount, key);
     else if (key == "isCapital") ci.isCapital = v.AsBool();
-    else if (key == "nbCityExpansions") ci.nbCityExpansions = v.AsInt();
-    else if (key == "maxHP") ci.maxHP = v.AsInt();
-    else if (key == "currentHP") ci.currentHP = v.AsInt();
-    else if (key == "defense") ci.defense = v.AsInt();
-    else if (key == "spyDefense") ci.spyDefense = v.AsInt();
-    else if (key == "civilDisorderPower") ci.civilDisorderPower = v.AsInt();
-    else if (key == "civilDisorderTurnsLeft") ci.civilDisorderTurnsLeft = v.AsInt();
+    else if (key == "nbCityExpansions") ci.nbCityExpansions = IntIn(v, 0, kMaxAmount, key);
+    else if (key == "maxHP") ci.maxHP = IntIn(v, 0, kMaxStrength, key);
+    else if (key == "currentHP") ci.currentHP = IntIn(v, 0, kMaxStrength, key);
+    else if (key == "defense") ci.defense = IntIn(v, 0, kMaxStrength, key);
+    else if (key == "spyDefense") ci.spyDefense = IntIn(v, 0, kMaxStrength, key);
+    else if (key == "civilDisorderPower") ci.civilDisorderPower = IntIn(v, 0, kMaxStrength, key);
+    else if (key == "civilDisorderTurnsLeft") ci.civilDisorderTurnsLeft = IntIn(v, 0, kMaxTurns, key);
     else if (key == "tradeRoutes") {
       if (!v.IsArray()) Malformed("tradeRoutes must be a list");
       for (std::size_t i = 0; i < v.Size(); ++i) ci.tradeRoutes.push_back(TradeRoute::FromJson(v.At(i)));
     }
   });
-  if (hasPosition && !grid.GetCell(ci.xPos, ci.zPos)) Malformed("the city's cell is outside the map");
-  if (ci.size < 0) Malformed("a negative size");
+  ci.location = grid.GetCell(x, z);
   return ci;
 }
 

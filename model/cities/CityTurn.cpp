@@ -129,11 +129,15 @@ void City::DoEndOfTurn() {
       totalFood = totalFood * keep / 100 - need;
       if (StageOf(owner, size) != stage) Update3DCity();
     } else if (totalFood < 0) {
-      SetSize(size - 1);
-      if (size <= 0) {
+      if (size <= 1) {
+        // The last citizen starves: the turn routine razes the city. Choosing worked cells
+        // for size 0 would send the other players a city about to vanish.
+        owner.biggerScore -= size;
+        SetSizeFromNet(0);
         isDestroyed = true;
         return;
       }
+      SetSize(size - 1);
       totalFood += GetRequiredFoodForGrowth();
     }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A city record received from another device ("C21", "C26"), parsed and checked on the
 // network read thread before anything touches the live city. A record whose values do not
-// fit this map or these rules (cells outside the grid, an odd list of coordinates,
-// numbers no enumeration has, values of the wrong kind) is malformed: FromJson throws
-// Codec::JsonError and the connection that sent it is closed.
+// fit these rules (an odd list of coordinates, numbers no enumeration has or no game
+// reaches, values of the wrong kind) is malformed: FromJson throws Codec::JsonError and
+// the connection that sent it is closed. A cell that is not on this map is only dropped:
+// the record stays usable without it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,15 +26,14 @@ struct NetCity {
   int playerId = 0;
   std::string playerDeviceId;
   std::string cityName;
-  int xPos = 0;
-  int zPos = 0;
+  Hex::HexCell* location = nullptr;  // none without a cell of this map
   int size = 0;
   bool isFloating = false;
-  int movePoints = 1;
+  int movePoints = 0;
   bool isAttacked = false;
   std::vector<Hex::HexCell*> territory;
   std::vector<Hex::HexCell*> workingTerritory;
-  CityManageEnum manage = CityManageEnum::Balanced;
+  CityManageEnum manage = CityManageEnum::Custom;
   std::vector<BuildingTypeEnum> buildings;
   ConstructTypeEnum constructionType = ConstructTypeEnum::Nothing;
   BuildingTypeEnum buildingInConstruction = BuildingTypeEnum::None;

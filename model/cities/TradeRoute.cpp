@@ -34,12 +34,13 @@ TradeCity TradeCity::FromJson(const Codec::JsonValue& token) {
   int playerId = 0;
   std::string deviceId;
   ForEachProperty(token, [&](const std::string& key, const Codec::JsonValue& v) {
-    if (key == "cityId") cityId = v.AsInt();
-    else if (key == "playerId") playerId = v.AsInt();
+    if (key == "cityId") cityId = detail::IdIn(v, key);
+    else if (key == "playerId") playerId = detail::IdIn(v, key);
     else if (key == "playerDeviceId") deviceId = v.AsString();
-    else if (key == "gold") side.gold = v.AsInt();
-    else if (key == "food") side.food = v.AsInt();
-    else if (key == "production") side.production = v.AsInt();
+    // What a side gives each turn is part of one city's yield.
+    else if (key == "gold") side.gold = detail::IntIn(v, 0, detail::kMaxAmount, key);
+    else if (key == "food") side.food = detail::IntIn(v, 0, detail::kMaxAmount, key);
+    else if (key == "production") side.production = detail::IntIn(v, 0, detail::kMaxAmount, key);
     else if (key == "resources") side.resources = SplitEnums<ResourceTypeEnum>(v.AsString());
   });
   if (Player* owner = FindPlayer(playerId, deviceId)) {
@@ -74,10 +75,10 @@ std::shared_ptr<TradeRoute> TradeRoute::FromJson(const Codec::JsonValue& token) 
   int playerId = 0;
   std::string deviceId;
   ForEachProperty(token, [&](const std::string& key, const Codec::JsonValue& v) {
-    if (key == "unitId") unitId = v.AsInt();
-    else if (key == "playerId") playerId = v.AsInt();
+    if (key == "unitId") unitId = detail::IdIn(v, key);
+    else if (key == "playerId") playerId = detail::IdIn(v, key);
     else if (key == "playerDeviceId") deviceId = v.AsString();
-    else if (key == "nbTurns") route->nbTurns = v.AsInt();
+    else if (key == "nbTurns") route->nbTurns = detail::IntIn(v, 0, detail::kMaxTurns, key);
     else if (key == "fromCity") route->fromCity = TradeCity::FromJson(v);
     else if (key == "withCity") route->withCity = TradeCity::FromJson(v);
   });

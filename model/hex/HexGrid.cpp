@@ -266,7 +266,10 @@ std::vector<HexCell*> HexGrid::GetCellsInRadius(HexCell* center, int radius) {
     out.push_back(center);
     return out;
   }
-  out.reserve(static_cast<std::size_t>(1 + 3 * radius * (radius + 1)));
+  // A received range can be anything; the disc still holds each cell of the map once.
+  const std::size_t whole = cells.size();
+  const auto r = static_cast<std::size_t>(radius);
+  out.reserve(r >= whole ? whole : std::min(whole, 1 + 3 * r * (r + 1)));
   AppendRings(center, 0, radius, out);
   return out;
 }

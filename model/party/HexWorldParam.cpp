@@ -17,21 +17,36 @@ std::string HexWorldParam::ToJson() const {
   return w.Take();
 }
 
+namespace {
+
+// The map files' own limit: no world this game makes or loads is wider or taller.
+constexpr int kMaxMapSide = 512;
+
+// Maps are made of chunks of 8 x 8 cells; 0 is a size not chosen yet (lobby lists).
+int MapSide(const Codec::JsonValue& v, std::string_view key) {
+  const int n = Game::detail::IntIn(v, 0, kMaxMapSide, key);
+  if (n % 8 != 0)
+    throw Codec::JsonError("JSON: '" + std::string(key) + "' is not a multiple of 8", Codec::JsonError::npos);
+  return n;
+}
+
+}  // namespace
+
 HexWorldParam HexWorldParam::FromJson(const Codec::JsonValue& json) {
   HexWorldParam p;
   Game::detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
     if (key == "xSize") {
-      p.xSize = v.AsInt();
+      p.xSize = MapSide(v, key);
     } else if (key == "zSize") {
-      p.zSize = v.AsInt();
+      p.zSize = MapSide(v, key);
     } else if (key == "climat") {
-      p.climat = static_cast<HexWorldClimatEnum>(v.AsInt());
+      p.climat = Game::detail::KnownEnum<HexWorldClimatEnum>(v, key);
     } else if (key == "worldType") {
-      p.worldType = static_cast<HexWorldTypeEnum>(v.AsInt());
+      p.worldType = Game::detail::KnownEnum<HexWorldTypeEnum>(v, key);
     } else if (key == "useFogOfWar") {
       p.useFogOfWar = v.AsBool();
     } else if (key == "resourceAmount") {
-      p.resourceAmount = v.AsInt();
+      p.resourceAmount = Game::detail::IntIn(v, 0, 100, key);
     }
   });
   return p;

@@ -19,6 +19,10 @@ namespace {
   return true;
 }();
 
+// The production factor is shown as "x1", "x2", ...; the turn timer counts seconds.
+constexpr int kMaxProductionSpeed = 100;
+constexpr int kMaxTimePerTurn = 24 * 60 * 60;
+
 void WritePlayerRef(Codec::RecordWriter& w, std::string_view key, const Player& p) {
   w.BeginObject(key);
   w.Field("id", p.id);
@@ -33,7 +37,7 @@ std::shared_ptr<Player> ResolveRef(const Codec::JsonValue& json, const std::vect
   std::string deviceId;
   detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
     if (key == "id") {
-      id = v.AsInt();
+      id = detail::IdIn(v, key);
     } else if (key == "deviceId") {
       deviceId = v.AsString();
     }
@@ -144,27 +148,27 @@ std::shared_ptr<Party> Party::FromJson(const Codec::JsonValue& json) {
     } else if (key == "version") {
       p.version = v.AsString();
     } else if (key == "mode") {
-      p.mode = detail::EnumValue<PartyModeEnum>(v);
+      p.mode = detail::KnownEnum<PartyModeEnum>(v, key);
     } else if (key == "visibility") {
-      p.visibility = detail::EnumValue<PartyVisibilityEnum>(v);
+      p.visibility = detail::KnownEnum<PartyVisibilityEnum>(v, key);
     } else if (key == "startGold") {
-      p.startGold = v.AsInt();
+      p.startGold = detail::IntIn(v, 0, detail::kMaxAmount, key);
     } else if (key == "productionSpeed") {
-      p.productionSpeed = v.AsInt();
+      p.productionSpeed = detail::IntIn(v, 1, kMaxProductionSpeed, key);
     } else if (key == "numAI") {
-      p.numAI = v.AsInt();
+      p.numAI = detail::IntIn(v, 0, detail::kMaxPlayers, key);
     } else if (key == "numHumans") {
-      p.numHumans = v.AsInt();
+      p.numHumans = detail::IntIn(v, 0, detail::kMaxPlayers, key);
     } else if (key == "aiLevel") {
-      p.aiLevel = detail::EnumValue<AILevelEnum>(v);
+      p.aiLevel = detail::KnownEnum<AILevelEnum>(v, key);
     } else if (key == "turnNumber") {
-      p.turnNumber = v.AsInt();
+      p.turnNumber = detail::IntIn(v, 0, detail::kMaxTurns, key);
     } else if (key == "startEra") {
-      p.startEra = detail::EnumValue<EraEnum>(v);
+      p.startEra = detail::KnownEnum<EraEnum>(v, key);
     } else if (key == "status") {
-      p.status = detail::EnumValue<PartyStatusEnum>(v);
+      p.status = detail::KnownEnum<PartyStatusEnum>(v, key);
     } else if (key == "timePerTurn") {
-      p.timePerTurn = v.AsInt();
+      p.timePerTurn = detail::IntIn(v, 0, kMaxTimePerTurn, key);
     } else if (key == "hackTechnologies") {
       p.hackTechnologies = v.AsBool();
     } else if (key == "alwaysAtWar") {
@@ -177,6 +181,8 @@ std::shared_ptr<Party> Party::FromJson(const Codec::JsonValue& json) {
       p.worldParam = Hex::HexWorldParam::FromJson(v);
     } else if (key == "players") {
       if (!v.IsArray()) throw Codec::JsonError("JSON: players must be an array", Codec::JsonError::npos);
+      if (p.players.size() + v.Size() > static_cast<std::size_t>(detail::kMaxPlayers))
+        throw Codec::JsonError("JSON: more players than a party holds", Codec::JsonError::npos);
       for (std::size_t i = 0; i < v.Size(); ++i) p.players.push_back(Player::FromJson(v.At(i)));
     } else if (key == "createDate") {
       p.createDate = Codec::ParseUtcTime(v.AsString());

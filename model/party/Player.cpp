@@ -323,17 +323,17 @@ std::shared_ptr<Player> Player::FromJson(const Codec::JsonValue& json) {
   const GameData* data = Rules();
   detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
     if (key == "id") {
-      p.id = v.AsInt();
+      p.id = detail::IdIn(v, key);
     } else if (key == "deviceId") {
       p.deviceId = v.AsString();
     } else if (key == "name") {
       p.name = v.AsString();
     } else if (key == "control") {
-      p.control = detail::EnumValue<PlayerControlEnum>(v);
+      p.control = detail::KnownEnum<PlayerControlEnum>(v, key);
     } else if (key == "status") {
-      p.status = detail::EnumValue<PlayerStatusEnum>(v);
+      p.status = detail::KnownEnum<PlayerStatusEnum>(v, key);
     } else if (key == "civilization") {
-      auto civ = detail::EnumValue<CivilizationEnum>(v);
+      auto civ = detail::KnownEnum<CivilizationEnum>(v, key);
       p.civilization = data ? data->GetCivilization(civ) : nullptr;
     } else if (key == "abilities") {
       if (!v.IsArray()) throw Codec::JsonError("JSON: abilities must be an array", Codec::JsonError::npos);

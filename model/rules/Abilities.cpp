@@ -1,13 +1,24 @@
 #include "model/rules/Abilities.h"
 
+#include "model/RecordRead.h"
+
 namespace Kelvarin::Game {
 
 namespace {
 
+// Abilities arrive inside players and units from other devices. Their kinds and filters
+// pick rules by number, and their bonuses are added to and multiplied with yields and
+// strengths: a bonus of ten thousand (percent or points) is far past any civilization's
+// and still keeps those products inside an int.
+constexpr int kMaxBonus = 10'000;
+
+int Bonus(const Codec::JsonValue& v, std::string_view key) {
+  return detail::IntIn(v, -kMaxBonus, kMaxBonus, key);
+}
+
 template <GameEnum E>
-E ReadEnumNumber(const Codec::JsonValue& v) {
-  // Numbers without a name still travel: a newer peer may know values we do not.
-  return static_cast<E>(v.AsInt());
+E ReadEnumNumber(const Codec::JsonValue& v, std::string_view key) {
+  return detail::KnownEnum<E>(v, key);
 }
 
 }  // namespace
@@ -81,25 +92,22 @@ std::string CivilizationAbility::ToJson() const {
 
 std::shared_ptr<CivilizationAbility> CivilizationAbility::FromJson(const Codec::JsonValue& json) {
   auto a = std::make_shared<CivilizationAbility>();
-  if (!json.IsObject()) return a;
-  for (std::size_t i = 0; i < json.Size(); ++i) {
-    const std::string& k = json.KeyAt(i);
-    const Codec::JsonValue& v = json.At(i);
-    if (k == "ability") a->ability = ReadEnumNumber<CivilizationAbilityEnum>(v);
-    else if (k == "production") a->production = v.AsInt();
-    else if (k == "gold") a->gold = v.AsInt();
-    else if (k == "search") a->search = v.AsInt();
-    else if (k == "culture") a->culture = v.AsInt();
-    else if (k == "food") a->food = v.AsInt();
-    else if (k == "happy") a->happy = v.AsInt();
-    else if (k == "power") a->power = v.AsInt();
-    else if (k == "defense") a->defense = v.AsInt();
-    else if (k == "hp") a->hp = v.AsInt();
-    else if (k == "move") a->move = v.AsInt();
-    else if (k == "visibility") a->visibility = v.AsInt();
-    else if (k == "attackRange") a->attackRange = v.AsInt();
-    else if (k == "growth") a->growth = v.AsInt();
-    else if (k == "value") a->value = v.AsInt();
+  detail::ForEachProperty(json, [&](const std::string& k, const Codec::JsonValue& v) {
+    if (k == "ability") a->ability = ReadEnumNumber<CivilizationAbilityEnum>(v, k);
+    else if (k == "production") a->production = Bonus(v, k);
+    else if (k == "gold") a->gold = Bonus(v, k);
+    else if (k == "search") a->search = Bonus(v, k);
+    else if (k == "culture") a->culture = Bonus(v, k);
+    else if (k == "food") a->food = Bonus(v, k);
+    else if (k == "happy") a->happy = Bonus(v, k);
+    else if (k == "power") a->power = Bonus(v, k);
+    else if (k == "defense") a->defense = Bonus(v, k);
+    else if (k == "hp") a->hp = Bonus(v, k);
+    else if (k == "move") a->move = Bonus(v, k);
+    else if (k == "visibility") a->visibility = Bonus(v, k);
+    else if (k == "attackRange") a->attackRange = Bonus(v, k);
+    else if (k == "growth") a->growth = Bonus(v, k);
+    else if (k == "value") a->value = Bonus(v, k);
     else if (k == "pproduction") a->productionIsPercent = v.AsBool();
     else if (k == "pgold") a->goldIsPercent = v.AsBool();
     else if (k == "psearch") a->searchIsPercent = v.AsBool();
@@ -111,14 +119,14 @@ std::shared_ptr<CivilizationAbility> CivilizationAbility::FromJson(const Codec::
     else if (k == "php") a->hpIsPercent = v.AsBool();
     else if (k == "pgrowth") a->growthIsPercent = v.AsBool();
     else if (k == "pvalue") a->valueIsPercent = v.AsBool();
-    else if (k == "unitType") a->unitType = ReadEnumNumber<UnitTypeEnum>(v);
-    else if (k == "unitCategory") a->unitCategory = ReadEnumNumber<UnitCategoryEnum>(v);
-    else if (k == "unitDimension") a->unitDimension = ReadEnumNumber<UnitDimensionEnum>(v);
-    else if (k == "unitCombat") a->unitCombatType = ReadEnumNumber<UnitCombatTypeEnum>(v);
-    else if (k == "buildingType") a->buildingType = ReadEnumNumber<BuildingTypeEnum>(v);
-    else if (k == "buildingCategory") a->buildingCategory = ReadEnumNumber<BuildingCategoryEnum>(v);
-    else if (k == "improvementType") a->improvementType = ReadEnumNumber<TerrainImprovementTypeEnum>(v);
-  }
+    else if (k == "unitType") a->unitType = ReadEnumNumber<UnitTypeEnum>(v, k);
+    else if (k == "unitCategory") a->unitCategory = ReadEnumNumber<UnitCategoryEnum>(v, k);
+    else if (k == "unitDimension") a->unitDimension = ReadEnumNumber<UnitDimensionEnum>(v, k);
+    else if (k == "unitCombat") a->unitCombatType = ReadEnumNumber<UnitCombatTypeEnum>(v, k);
+    else if (k == "buildingType") a->buildingType = ReadEnumNumber<BuildingTypeEnum>(v, k);
+    else if (k == "buildingCategory") a->buildingCategory = ReadEnumNumber<BuildingCategoryEnum>(v, k);
+    else if (k == "improvementType") a->improvementType = ReadEnumNumber<TerrainImprovementTypeEnum>(v, k);
+  });
   return a;
 }
 
@@ -148,28 +156,25 @@ std::string UnitAbility::ToJson() const {
 
 std::shared_ptr<UnitAbility> UnitAbility::FromJson(const Codec::JsonValue& json) {
   auto a = std::make_shared<UnitAbility>();
-  if (!json.IsObject()) return a;
-  for (std::size_t i = 0; i < json.Size(); ++i) {
-    const std::string& k = json.KeyAt(i);
-    const Codec::JsonValue& v = json.At(i);
-    if (k == "type") a->type = ReadEnumNumber<UnitAbilityTypeEnum>(v);
-    else if (k == "againstUnitType") a->againstUnitType = ReadEnumNumber<UnitTypeEnum>(v);
-    else if (k == "againstUnitDimension") a->againstUnitDimension = ReadEnumNumber<UnitDimensionEnum>(v);
-    else if (k == "againstCombatType") a->againstCombatType = ReadEnumNumber<UnitCombatTypeEnum>(v);
-    else if (k == "againstCategory") a->againstCategory = ReadEnumNumber<UnitCategoryEnum>(v);
-    else if (k == "power") a->power = v.AsInt();
-    else if (k == "defense") a->defense = v.AsInt();
-    else if (k == "hp") a->hp = v.AsInt();
-    else if (k == "mp") a->mp = v.AsInt();
-    else if (k == "visibilityRange") a->visibilityRange = v.AsInt();
-    else if (k == "attackRange") a->attackRange = v.AsInt();
+  detail::ForEachProperty(json, [&](const std::string& k, const Codec::JsonValue& v) {
+    if (k == "type") a->type = ReadEnumNumber<UnitAbilityTypeEnum>(v, k);
+    else if (k == "againstUnitType") a->againstUnitType = ReadEnumNumber<UnitTypeEnum>(v, k);
+    else if (k == "againstUnitDimension") a->againstUnitDimension = ReadEnumNumber<UnitDimensionEnum>(v, k);
+    else if (k == "againstCombatType") a->againstCombatType = ReadEnumNumber<UnitCombatTypeEnum>(v, k);
+    else if (k == "againstCategory") a->againstCategory = ReadEnumNumber<UnitCategoryEnum>(v, k);
+    else if (k == "power") a->power = Bonus(v, k);
+    else if (k == "defense") a->defense = Bonus(v, k);
+    else if (k == "hp") a->hp = Bonus(v, k);
+    else if (k == "mp") a->mp = Bonus(v, k);
+    else if (k == "visibilityRange") a->visibilityRange = Bonus(v, k);
+    else if (k == "attackRange") a->attackRange = Bonus(v, k);
     else if (k == "powerIsPercent") a->powerIsPercent = v.AsBool();
     else if (k == "defenseIsPercent") a->defenseIsPercent = v.AsBool();
     else if (k == "hpIsPercent") a->hpIsPercent = v.AsBool();
     else if (k == "mpIsPercent") a->mpIsPercent = v.AsBool();
-    else if (k == "value") a->value = v.AsInt();
+    else if (k == "value") a->value = Bonus(v, k);
     else if (k == "valueIsPercent") a->valueIsPerent = v.AsBool();
-  }
+  });
   return a;
 }
 

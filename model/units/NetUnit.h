@@ -1,9 +1,10 @@
 #pragma once
 // A unit received from another device, read from the unit's record form. Everything in
-// it comes from outside: FromJson checks every cell against the grid, every catalogue
-// number against the rules and every list against what a unit can hold, and refuses the
-// record as malformed (Codec::JsonError) rather than keep anything that would later be
-// indexed past an end. The caller closes the connection that sent it.
+// it comes from outside: FromJson checks every catalogue number against the rules, every
+// other number against what a game reaches and every list against what a unit can hold,
+// and refuses the record as malformed (Codec::JsonError) rather than keep anything that
+// would later overflow or be indexed past an end; the caller closes the connection that
+// sent it. A cell this map lacks is only left out (no location, no target).
 #include <memory>
 #include <string>
 #include <vector>

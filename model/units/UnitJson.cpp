@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <unordered_set>
 
+#include "model/RecordRead.h"
 #include "model/hex/HexGrid.h"
 #include "model/rules/GameData.h"
 #include "model/units/NetUnit.h"
@@ -80,18 +82,14 @@ namespace {
   throw JsonError("received unit: " + what, JsonError::npos);
 }
 
+// Military science joins two units into an army, telecommunication three.
+constexpr int kMaxArmySize = 3;
+
 template <class E>
 E KnownEnum(const JsonValue& v, const char* what) {
   auto e = EnumFromInt<E>(v.AsInt());
   if (!e) Malformed(std::string("unknown ") + what);
   return *e;
-}
-
-HexCell* CellAt(const Hex::HexGrid& grid, int x, int z, const char* what) {
-  if (x < 0 || z < 0 || x >= grid.cellCountX || z >= grid.cellCountZ) Malformed(std::string(what) + " outside the map");
-  HexCell* cell = grid.GetCell(x, z);
-  if (!cell) Malformed(std::string(what) + " outside the map");
-  return cell;
 }
 
 int StrictInt(std::string_view text) {
@@ -108,44 +106,54 @@ NetUnit NetUnit::FromJson(const JsonValue& json, const Hex::HexGrid& grid, const
   if (!json.IsObject()) Malformed("not an object");
   const GameData* data = GameData::instance.get();
   if (!data) Malformed("no rules catalogue");
+  using detail::IdIn;
+  using detail::IntIn;
+  using detail::kMaxAmount;
+  using detail::kMaxMove;
+  using detail::kMaxRange;
+  using detail::kMaxStrength;
+  using detail::kMaxTurns;
   NetUnit u;
   int playerId = 0;
   std::string deviceId;
-  bool hasX = false, hasZ = false, hasTargetX = false, hasTargetZ = false;
-  int x = 0, z = 0, targetX = 0, targetZ = 0;
+  int x = -1, z = -1, targetX = -1, targetZ = -1;
   const JsonValue* abilities = nullptr;
   std::string promotions;
   for (std::size_t i = 0; i < json.Size(); ++i) {
     const std::string& k = json.KeyAt(i);
     const JsonValue& v = json.At(i);
-    if (k == "id") u.id = v.AsInt();
-    else if (k == "playerId") playerId = v.AsInt();
+    if (k == "id") u.id = IdIn(v, k);
+    else if (k == "playerId") playerId = IdIn(v, k);
     else if (k == "playerDeviceId") deviceId = v.AsString();
     else if (k == "type") {
       u.type = data->GetUnitType(KnownEnum<UnitTypeEnum>(v, "unit type"));
       if (!u.type) Malformed("unit type not in the rules");
     } else if (k == "currentAction") u.currentAction = KnownEnum<UnitActionEnum>(v, "order");
-    else if (k == "armySize") u.armySize = v.AsInt();
-    else if (k == "cityHomeId") u.cityHomeId = v.AsInt();
-    else if (k == "power") u.power = v.AsInt();
-    else if (k == "defense") u.defense = v.AsInt();
-    else if (k == "maxHP") u.maxHP = v.AsInt();
-    else if (k == "currentHP") u.currentHP = v.AsInt();
-    else if (k == "maxMove") u.maxMove = v.AsInt();
-    else if (k == "currentMove") u.currentMove = v.AsInt();
-    else if (k == "visibilityRange") u.visibilityRange = v.AsInt();
-    else if (k == "attackRange") u.attackRange = v.AsInt();
-    else if (k == "xp") u.xp = v.AsInt();
-    else if (k == "nbTurnDefending") u.nbTurnDefending = v.AsInt();
-    else if (k == "numInterceptions") u.numInterceptions = v.AsInt();
-    else if (k == "xPos") { x = v.AsInt(); hasX = true; }
-    else if (k == "zPos") { z = v.AsInt(); hasZ = true; }
+    else if (k == "armySize") u.armySize = IntIn(v, 1, kMaxArmySize, k);
+    else if (k == "cityHomeId") u.cityHomeId = IdIn(v, k);
+    else if (k == "power") u.power = IntIn(v, 0, kMaxStrength, k);
+    else if (k == "defense") u.defense = IntIn(v, 0, kMaxStrength, k);
+    else if (k == "maxHP") u.maxHP = IntIn(v, 0, kMaxStrength, k);
+    else if (k == "currentHP") u.currentHP = IntIn(v, 0, kMaxStrength, k);
+    // The path search adds step costs up to these; kept small, its sums cannot wrap.
+    else if (k == "maxMove") u.maxMove = IntIn(v, 0, kMaxMove, k);
+    // A move that stops short on a dear step takes that step's cost too: below 0 is kept.
+    else if (k == "currentMove") u.currentMove = IntIn(v, -kMaxMove, kMaxMove, k);
+    // Ranges become discs of cells around the unit.
+    else if (k == "visibilityRange") u.visibilityRange = IntIn(v, 0, kMaxRange, k);
+    else if (k == "attackRange") u.attackRange = IntIn(v, 0, kMaxRange, k);
+    else if (k == "xp") u.xp = IntIn(v, 0, kMaxAmount, k);
+    else if (k == "nbTurnDefending") u.nbTurnDefending = IntIn(v, 0, kMaxTurns, k);
+    else if (k == "numInterceptions") u.numInterceptions = IntIn(v, 0, kMaxRange, k);
+    else if (k == "xPos") x = v.AsInt();
+    else if (k == "zPos") z = v.AsInt();
     else if (k == "isAttacked") u.isAttacked = v.AsBool();
-    else if (k == "rank") u.rank = v.AsInt();
-    else if (k == "transportCapacity") u.transportCapacity = v.AsInt();
-    else if (k == "transportedInUnitId") u.transportedInUnitId = v.AsInt();
-    else if (k == "targetX") { targetX = v.AsInt(); hasTargetX = true; }
-    else if (k == "targetZ") { targetZ = v.AsInt(); hasTargetZ = true; }
+    // One rank per eight experience points.
+    else if (k == "rank") u.rank = IntIn(v, 0, kMaxAmount / 8, k);
+    else if (k == "transportCapacity") u.transportCapacity = IntIn(v, 0, kMaxRange, k);
+    else if (k == "transportedInUnitId") u.transportedInUnitId = IdIn(v, k);
+    else if (k == "targetX") targetX = v.AsInt();
+    else if (k == "targetZ") targetZ = v.AsInt();
     else if (k == "currentImprovement") {
       u.currentImprovement = KnownEnum<TerrainImprovementTypeEnum>(v, "improvement");
       if (u.currentImprovement != TerrainImprovementTypeEnum::None &&
@@ -156,17 +164,16 @@ NetUnit NetUnit::FromJson(const JsonValue& json, const Hex::HexGrid& grid, const
       if (u.currentUrban != UrbanImprovementTypeEnum::None && !data->GetUrbanImprovementType(u.currentUrban))
         Malformed("road kind not in the rules");
     } else if (k == "currentTerraforming") u.currentTerraforming = KnownEnum<Hex::HexBiomeEnum>(v, "biome");
-    else if (k == "improvementTime") u.improvementTime = v.AsInt();
+    else if (k == "improvementTime") u.improvementTime = IntIn(v, -kMaxTurns, kMaxTurns, k);
     else if (k == "abilities") {
       if (!v.IsArray()) Malformed("abilities are not a list");
       abilities = &v;
     } else if (k == "promotions") promotions = v.AsString();
   }
 
-  if (hasX != hasZ) Malformed("half a cell");
-  if (hasX) u.location = CellAt(grid, x, z, "cell");
-  if (hasTargetX != hasTargetZ) Malformed("half a target cell");
-  if (hasTargetX) u.targetCell = CellAt(grid, targetX, targetZ, "target cell");
+  // A cell the sender has and this map lacks leaves the unit where it is.
+  u.location = grid.GetCell(x, z);
+  u.targetCell = grid.GetCell(targetX, targetZ);
 
   // Each promotion can be taken once, so a unit never holds more than the catalogue has;
   // its abilities are its type's plus one per promotion.
@@ -213,6 +220,21 @@ void Unlist(std::vector<Engine::Handle<Unit>>& list, const Unit* unit) {
   auto it = std::find_if(list.begin(), list.end(),
                          [unit](const Engine::Handle<Unit>& u) { return u.Get() == unit; });
   if (it != list.end()) list.erase(it);
+}
+
+// Whether `unit` is `carrier` or travels in it, however deep: such a unit cannot carry
+// the carrier, or the two would hold each other.
+bool InCargoOf(const Unit& carrier, const Unit* unit) {
+  std::vector<const Unit*> open{&carrier};
+  std::unordered_set<const Unit*> seen{&carrier};
+  while (!open.empty()) {
+    const Unit* u = open.back();
+    open.pop_back();
+    if (u == unit) return true;
+    for (const auto& h : u->unitTransported)
+      if (const Unit* c = h.Get(); c && seen.insert(c).second) open.push_back(c);
+  }
+  return false;
 }
 
 }  // namespace
@@ -307,7 +329,7 @@ void Unit::UpdateFromNet(const NetUnit& r) {
       transportedInUnit.Reset();
       if (player) {
         for (const auto& h : player->units) {
-          if (Unit* t = h.Get(); t && t != this && t->id == r.transportedInUnitId) {
+          if (Unit* t = h.Get(); t && t->id == r.transportedInUnitId && !InCargoOf(*this, t)) {
             transportedInUnit = t;
             t->unitTransported.emplace_back(this);
             break;

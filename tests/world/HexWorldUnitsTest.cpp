@@ -154,6 +154,34 @@ TEST(HexWorldUnits, DestroyingTakesTheUnitAndItsPassengersOutOfEveryList) {
   EXPECT_EQ(s.w.party->players.size(), 1u) << "the creator is never removed";
 }
 
+// Links that loop (as two received records naming each other could make them) or run
+// deep must still end the destruction, and take every unit of the chain with it.
+TEST(HexWorldUnits, DestroyingACarrierEndsOnLoopsAndLongChains) {
+  struct Case {
+    const char* name;
+    int length;
+    bool loop;
+  } cases[] = {{"two carrying each other", 2, true}, {"one carrying itself", 1, true},
+               {"a chain three deep", 3, false}};
+  for (const Case& c : cases) {
+    WorldScene s;
+    std::vector<Unit*> chain;
+    std::vector<Engine::Handle<Unit>> handles;
+    for (int i = 0; i < c.length; ++i) {
+      chain.push_back(&s.Place(UnitTypeEnum::Trireme, 2, 2));
+      handles.emplace_back(chain.back());
+    }
+    for (int i = 0; i + 1 < c.length; ++i) s.w.Carry(*chain[static_cast<std::size_t>(i)], *chain[static_cast<std::size_t>(i) + 1]);
+    if (c.loop) s.w.Carry(*chain.back(), *chain.front());
+
+    s.world->DestroyUnit(*chain.front(), true);
+    EXPECT_TRUE(s.p->units.empty()) << c.name;
+    EXPECT_TRUE(s.w.Cell(2, 2).units.empty()) << c.name;
+    s.w.RunFrames(1);
+    for (const auto& h : handles) EXPECT_FALSE(h) << c.name;
+  }
+}
+
 TEST(HexWorldUnits, APlayerWithNothingLeftLeavesTheParty) {
   WorldScene s;
   Player& q = s.w.AddPlayer(2);

@@ -149,10 +149,7 @@ TEST(CityJson, MalformedRecordsAreRefused) {
   EXPECT_NO_THROW(Parse(good, *w.grid));
   const std::pair<const char*, std::string> cases[] = {
       {"odd cell list", with("territory", "'12;5;13'")},
-      {"cell outside the map", with("territory", "'12;5;16;5'")},
-      {"negative cell", with("workingTerritory", "'-1;5'")},
       {"not a number", with("territory", "'12;x'")},
-      {"centre outside", with("xPos", "40")},
       {"unknown focus", with("manage", "9")},
       {"unknown construction", with("constructionType", "3")},
       {"unknown building", with("constructionType", "0,'buildings':'1;999'")},
@@ -160,6 +157,20 @@ TEST(CityJson, MalformedRecordsAreRefused) {
       {"text for a number", with("size", "'big'")},
       {"number out of range", with("totalFood", "99999999999")},
       {"negative size", with("size", "-2")},
+      // Numbers no game reaches; each overflowed in the merge or at the next end of turn.
+      {"size 0", with("size", "0")},
+      {"huge size", with("size", "2147483647")},
+      {"huge hit points", with("maxHP", "2147483647")},
+      {"negative disorder", with("civilDisorderPower", "-2147483648")},
+      {"huge culture", with("totalCulture", "2147483647")},
+      {"huge food", with("totalFood", "2147483647")},
+      {"huge production", with("totalProduction", "-2147483648")},
+      {"negative expansions", with("nbCityExpansions", "-1")},
+      {"huge id", with("id", "2147483647")},
+      {"route of endless turns",
+       with("civilDisorderTurnsLeft", "0,'tradeRoutes':[{'nbTurns':2147483647}]")},
+      {"route giving less than nothing",
+       with("civilDisorderTurnsLeft", "0,'tradeRoutes':[{'fromCity':{'gold':-5}}]")},
       {"routes not a list", with("civilDisorderTurnsLeft", "0,'tradeRoutes':3")},
       {"route with unknown resource",
        with("civilDisorderTurnsLeft", "0,'tradeRoutes':[{'fromCity':{'resources':'2;77'}}]")},
@@ -168,6 +179,26 @@ TEST(CityJson, MalformedRecordsAreRefused) {
   };
   for (const auto& [label, text] : cases)
     EXPECT_THROW(Parse(text, *w.grid), Codec::JsonError) << label << ": " << text;
+}
+
+// The sender's map can differ from this one at its edge; the cells it names that this
+// map has are still right, so the record stays usable.
+TEST(CityJson, CellsOffTheMapAreDroppedAndTheRestRead) {
+  Engine::Engine engine;
+  Hex::HexGrid& grid = engine.CreateObject("Grid").AddComponent<Hex::HexGrid>();
+  Engine::RoutineHandle h = grid.StartRoutine(grid.CreateMap(96, 80));
+  while (h.IsRunning()) engine.Frame();
+
+  const NetCity ci = Parse("{'territory':'3;4;200;7;5;4','workingTerritory':'-1;5;3;4','xPos':100,'zPos':7}", grid);
+  EXPECT_EQ(ci.territory, (std::vector<Hex::HexCell*>{grid.GetCell(3, 4), grid.GetCell(5, 4)}));
+  EXPECT_EQ(ci.workingTerritory, std::vector<Hex::HexCell*>{grid.GetCell(3, 4)});
+  EXPECT_EQ(ci.location, nullptr) << "a centre off the map";
+  EXPECT_EQ(Parse("{'xPos':3,'zPos':4}", grid).location, grid.GetCell(3, 4));
+
+  const NetCity bare = Parse("{'id':2}", grid);
+  EXPECT_EQ(bare.location, nullptr) << "no coordinates, no cell (not the corner)";
+  EXPECT_EQ(bare.manage, CityManageEnum::Custom);
+  EXPECT_EQ(bare.movePoints, 0);
 }
 
 TEST(TradeRouteJson, GoldenTextsAndResolution) {

@@ -63,16 +63,23 @@ TEST(CityTurn, StarvationShrinksOrDestroys) {
   EXPECT_EQ(two.city->totalFood, -3 + 15);
   EXPECT_FALSE(two.city->isDestroyed);
 
-  TurnCity one(1);
-  one.w.party->mode = PartyModeEnum::Lan;
-  one.Set(-5, 1);
-  one.city->hasBought = true;
-  one.w.world->sent.clear();
-  one.city->DoEndOfTurn();
-  EXPECT_TRUE(one.city->isDestroyed);
-  EXPECT_EQ(one.city->size, 0);
-  EXPECT_TRUE(one.city->hasBought) << "the step ends at once";
-  EXPECT_TRUE(one.w.world->sent.empty());
+  // A focus that chooses worked cells would send the city on every change of size.
+  for (CityManageEnum focus : {CityManageEnum::Custom, CityManageEnum::Balanced}) {
+    TurnCity one(1);
+    one.w.party->mode = PartyModeEnum::Lan;
+    one.city->territory.emplace_back(one.w.Cell(4, 3));
+    one.city->manage = focus;
+    one.Set(-5, 1);
+    one.city->hasBought = true;
+    const int bigger = one.w.human->biggerScore;
+    one.w.world->sent.clear();
+    one.city->DoEndOfTurn();
+    EXPECT_TRUE(one.city->isDestroyed);
+    EXPECT_EQ(one.city->size, 0);
+    EXPECT_EQ(one.w.human->biggerScore, bigger - 1);
+    EXPECT_TRUE(one.city->hasBought) << "the step ends at once";
+    EXPECT_TRUE(one.w.world->sent.empty()) << static_cast<int>(focus);
+  }
 }
 
 TEST(CityTurn, ProductionCompletesAndKeepsTheExcess) {

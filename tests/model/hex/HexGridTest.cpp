@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "model/hex/HexUnit.h"
@@ -179,6 +180,17 @@ TEST(HexGrid, DiscsListRingByRingInDirectionOrder) {
   }
   EXPECT_TRUE(g.GetCellsInRadius(nullptr, 3).empty());
   EXPECT_TRUE(g.GetCellsInRadius(nullptr, 1, 3).empty());
+
+  // A received range can be any number: the disc is then the whole map, each cell once,
+  // and asks for no more room than that.
+  for (int radius : {26755, 100000, std::numeric_limits<int>::max()}) {
+    std::vector<HexCell*> all = g.GetCellsInRadius(&c, radius);
+    EXPECT_EQ(all.size(), g.cells.size()) << radius;
+    EXPECT_LE(all.capacity(), g.cells.size()) << radius;
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << radius;
+    EXPECT_EQ(g.GetCellsInRadius(&c, 1, radius).size(), g.cells.size() - 1) << radius;
+  }
 }
 
 TEST(HexGrid, DiscsStopAtTheMapEdgeAndFollowTheWeld) {

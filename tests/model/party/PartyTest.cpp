@@ -226,6 +226,57 @@ TEST_F(PartyTest, ReaderKeepsConstructorValuesAndReadsDates) {
   EXPECT_THROW(Party::FromJson(Parse("{'players':{'id':1}}")), Codec::JsonError);
 }
 
+// A party arrives from another device with its players, their abilities and the world
+// parameters inside it; every number in it must be one a game reaches, or the generator,
+// the rules lookups and the turn arithmetic would run on it.
+TEST_F(PartyTest, ReceivedNumbersNoGameReachesAreMalformed) {
+  const std::string ability = "{'ability':2,'production':25,'pproduction':'True','unitType':6}";
+  const std::string good = "{'startGold':50,'productionSpeed':2,'numAI':3,'numHumans':2,'turnNumber':1,"
+                           "'timePerTurn':120,'mode':2,'aiLevel':1,'startEra':1,'status':1,'visibility':0,"
+                           "'players':[{'id':3,'control':1,'status':1,'civilization':2,'abilities':[" + ability +
+                           "]}],'creator':{'id':3},'worldParam':{'xSize':64,'zSize':48,'climat':1,"
+                           "'worldType':8,'useFogOfWar':'True','resourceAmount':50}}";
+  EXPECT_NO_THROW(Party::FromJson(Parse(good)));
+  EXPECT_EQ(Hex::HexWorldParam::FromJson(Parse(Hex::HexWorldParam{}.ToJson())), Hex::HexWorldParam{})
+      << "a world not chosen yet still travels";
+
+  const std::pair<const char*, std::string> cases[] = {
+      {"negative start gold", "{'startGold':-1}"},
+      {"no production speed", "{'productionSpeed':0}"},
+      {"huge production speed", "{'productionSpeed':2147483647}"},
+      {"negative computer players", "{'numAI':-1}"},
+      {"huge humans", "{'numHumans':100000}"},
+      {"huge turn", "{'turnNumber':2147483647}"},
+      {"negative turn timer", "{'timePerTurn':-5}"},
+      {"unknown mode", "{'mode':4}"},
+      {"unknown level", "{'aiLevel':9}"},
+      {"unknown era", "{'startEra':8}"},
+      {"unknown party status", "{'status':-1}"},
+      {"unknown visibility", "{'visibility':3}"},
+      {"huge player id", "{'players':[{'id':2147483647}]}"},
+      {"unknown control", "{'players':[{'control':3}]}"},
+      {"unknown player status", "{'players':[{'status':5}]}"},
+      {"unknown civilization", "{'players':[{'civilization':9999}]}"},
+      {"an ability that is not a record", "{'players':[{'abilities':[7]}]}"},
+      {"an ability of no kind", "{'players':[{'abilities':[{'ability':28}]}]}"},
+      {"an ability filter of no kind", "{'players':[{'abilities':[{'buildingCategory':7}]}]}"},
+      {"a huge bonus", "{'players':[{'abilities':[{'gold':2147483647}]}]}"},
+      {"a huge negative bonus", "{'players':[{'abilities':[{'move':-2147483648}]}]}"},
+      {"huge creator id", "{'creator':{'id':2147483647}}"},
+      {"a world with no width", "{'worldParam':{'xSize':-8}}"},
+      {"a width off the chunks", "{'worldParam':{'xSize':60}}"},
+      {"a world too tall", "{'worldParam':{'zSize':2147483640}}"},
+      {"an unknown climate", "{'worldParam':{'climat':5}}"},
+      {"an unknown world type", "{'worldParam':{'worldType':9}}"},
+      {"resources beyond every cell", "{'worldParam':{'resourceAmount':101}}"},
+  };
+  for (const auto& [label, text] : cases)
+    EXPECT_THROW(Party::FromJson(Parse(text)), Codec::JsonError) << label << ": " << text;
+  std::string many = "{'players':[";
+  for (int i = 0; i < 65; ++i) many += (i ? ",{}" : "{}");
+  EXPECT_THROW(Party::FromJson(Parse(many + "]}")), Codec::JsonError) << "more players than a party holds";
+}
+
 TEST(GlobalParty, TheApplicationStartsWithAConstructedParty) {
   ASSERT_TRUE(Global::party);
   EXPECT_TRUE(Global::party->userPlayer);

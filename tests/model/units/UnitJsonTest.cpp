@@ -170,10 +170,6 @@ TEST(UnitJson, MalformedRecordsAreRefused) {
     const char* name;
     std::string body;  // the keys after the owner
   } cases[] = {
-      {"cell beyond the map", "'type':6,'xPos':16,'zPos':0"},
-      {"negative row", "'type':6,'xPos':0,'zPos':-1"},
-      {"half a cell", "'type':6,'xPos':3"},
-      {"target beyond the map", "'type':6,'xPos':1,'zPos':1,'targetX':1,'targetZ':400"},
       {"unknown unit type", "'type':999,'xPos':1,'zPos':1"},
       {"unit type missing from the rules", "'type':8,'xPos':1,'zPos':1"},
       {"unknown order", "'type':6,'currentAction':28,'xPos':1,'zPos':1"},
@@ -188,6 +184,21 @@ TEST(UnitJson, MalformedRecordsAreRefused) {
       {"more abilities than slots", "'type':6,'abilities':[{},{},{}],'xPos':1,'zPos':1"},
       {"abilities not a list", "'type':6,'abilities':{},'xPos':1,'zPos':1"},
       {"a number too large", "'type':6,'power':99999999999,'xPos':1,'zPos':1"},
+      // Numbers that fit 32 bits but no game reaches; each feeds sums, discs or searches.
+      {"endless move points", "'type':6,'maxMove':2147483647"},
+      {"move points far below 0", "'type':6,'currentMove':-2147483648"},
+      {"a range wider than any map", "'type':6,'attackRange':100000"},
+      {"a sight wider than any map", "'type':6,'visibilityRange':2147483647"},
+      {"no army", "'type':6,'armySize':0"},
+      {"a huge army", "'type':6,'armySize':2147483647"},
+      {"negative power", "'type':6,'power':-1"},
+      {"huge hit points", "'type':6,'maxHP':2147483647"},
+      {"huge experience", "'type':6,'xp':2147483647"},
+      {"negative work left", "'type':6,'improvementTime':-2147483648"},
+      {"huge id", "'type':6,'id':2147483647"},
+      {"an ability of no kind", "'type':6,'abilities':[{'type':999}]"},
+      {"an ability of huge power", "'type':6,'abilities':[{'power':2147483647}]"},
+      {"an ability that is not a record", "'type':6,'abilities':[3]"},
   };
   for (const Case& c : cases) {
     JsonWorld j;
@@ -197,6 +208,59 @@ TEST(UnitJson, MalformedRecordsAreRefused) {
   JsonWorld j;
   EXPECT_THROW(j.Read("{'playerId':8,'type':6,'xPos':1,'zPos':1}"), Codec::JsonError) << "no such player";
   EXPECT_NO_THROW(j.Read("{'playerId':7,'type':6,'abilities':[{},{}],'promotions':'1,18'}"));
+  EXPECT_NO_THROW(j.Read("{'playerId':7,'type':6,'currentMove':-5}")) << "a move that stopped short";
+}
+
+// The sender's map can differ at its edge: a cell this map lacks gives no cell, and the
+// rest of the record still applies.
+TEST(UnitJson, CellsOffTheMapGiveNone) {
+  JsonWorld j;
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"cell beyond the map", "'xPos':16,'zPos':0,'targetX':2,'targetZ':3"},
+      {"negative row", "'xPos':0,'zPos':-1,'targetX':2,'targetZ':3"},
+      {"half a cell", "'xPos':3,'targetX':2,'targetZ':3"},
+      {"no cell at all", "'targetX':2,'targetZ':3"},
+  };
+  for (const Case& c : cases) {
+    const NetUnit u = j.Read("{'playerId':7,'type':6,'power':5," + c.body + "}");
+    EXPECT_EQ(u.location, nullptr) << c.name;
+    EXPECT_EQ(u.targetCell, &j.w.Cell(2, 3)) << c.name;
+    EXPECT_EQ(u.power, 5) << c.name;
+  }
+  EXPECT_EQ(j.Read("{'playerId':7,'type':6,'xPos':1,'zPos':1,'targetX':1,'targetZ':400}").targetCell, nullptr);
+
+  Unit& unit = j.w.AddUnit(UnitTypeEnum::Warrior, *j.p, 4, 4);
+  unit.UpdateFromNet(j.Read("{'playerId':7,'type':6,'power':9,'xPos':40,'zPos':4}"));
+  EXPECT_EQ(unit.Location(), &j.w.Cell(4, 4)) << "a unit stays where it is";
+  EXPECT_EQ(unit.Power(), 9);
+}
+
+// Two records naming each other as carrier would make each carry the other, and their
+// destruction would never end.
+TEST(UnitJson, ACarrierCannotTravelInItsOwnCargo) {
+  JsonWorld j;
+  Unit& ship = j.w.AddUnit(UnitTypeEnum::Trireme, *j.p, 1, 1);
+  Unit& boat = j.w.AddUnit(UnitTypeEnum::Trireme, *j.p, 1, 1);
+  Unit& soldier = j.w.AddUnit(UnitTypeEnum::Warrior, *j.p, 1, 1);
+  auto carriedIn = [&](const Unit& carrier) {
+    return "{'playerId':7,'type':15,'xPos':1,'zPos':1,'transportedInUnitId':" + std::to_string(carrier.id) + "}";
+  };
+  boat.UpdateFromNet(j.Read(carriedIn(ship)));
+  soldier.UpdateFromNet(j.Read(carriedIn(boat)));
+  ASSERT_EQ(boat.transportedInUnit.Get(), &ship);
+  ASSERT_EQ(soldier.transportedInUnit.Get(), &boat);
+
+  for (Unit* cargo : {&boat, &soldier, &ship}) {
+    ship.UpdateFromNet(j.Read(carriedIn(*cargo)));
+    EXPECT_FALSE(ship.transportedInUnit) << "carried in unit " << cargo->id;
+    for (Unit* u : {&boat, &soldier, &ship})
+      for (const auto& h : u->unitTransported) EXPECT_NE(h.Get(), &ship);
+  }
+  EXPECT_EQ(boat.transportedInUnit.Get(), &ship) << "the cargo stays loaded";
+  EXPECT_EQ(soldier.transportedInUnit.Get(), &boat);
 }
 
 TEST(UnitJson, LanPartiesFindTheOwnerByDevice) {
