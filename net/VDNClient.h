@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/CombatSceneHooks.h"
 #include "model/cities/CityServices.h"
+#include "model/combat/CombatHooks.h"
 #include "model/units/UnitServices.h"
 
 namespace Kelvarin::Net {
@@ -17,7 +19,10 @@ struct SentCommand {
   std::string json;
 };
 
-class VDNClient : public Game::UnitProtocolHooks, public Game::CityProtocolHooks {
+class VDNClient : public Game::UnitProtocolHooks,
+                  public Game::CityProtocolHooks,
+                  public Game::CombatProtocolHooks,
+                  public Game::EmbarkProtocolHooks {
  public:
   // Registers itself as the model's protocol client for its lifetime.
   VDNClient();
@@ -42,6 +47,12 @@ class VDNClient : public Game::UnitProtocolHooks, public Game::CityProtocolHooks
   void DeleteCity(const Game::City& city) override;
   void SetCityOwner(const Game::City& city, const Game::Player& newOwner) override;
   void MoveCity(const Game::City& city, const Hex::HexCell& cell) override;
+
+  void Combat(const Game::Unit& attacker, const Game::Unit* targetUnit, const Game::City* targetCity,
+              const Game::CombatInfo& info) override;
+  void SpaceCombat(const Game::SpaceCombatInfo& info) override;
+  void EmbarkUnit(const Game::Unit& unit, const Game::Unit& carrier) override;
+  void DisembarkUnit(const Game::Unit& unit, const Hex::HexCell& destination) override;
 
   // What would have been sent, oldest first.
   std::vector<SentCommand> sent;

@@ -14,9 +14,11 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "model/Enums.h"
+#include "model/combat/CombatHooks.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/units/UnitServices.h"
 #include "world/HexWorldCities.h"
+#include "world/HexWorldCombat.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -33,7 +35,8 @@ struct UnitType;
 class HexWorld : public Engine::Component,
                  public Hex::HexWorldInterface,
                  public UnitWorldHooks,
-                 public HexWorldCities {
+                 public HexWorldCities,
+                 public CombatWorldHooks {
  public:
   // The one controller of the game scene; empty outside it.
   static HexWorld* Instance() { return instance_.Get(); }
@@ -67,6 +70,17 @@ class HexWorld : public Engine::Component,
   // elimination is sent and the relayed message removes the player everywhere.
   void CheckIfPlayerIsEliminated(Player& player) override;
   void RemovePlayer(Player& player);
+
+  // ---- fights (HexWorldCombat.cpp) ----
+  void DestroyCity(City& city, bool fromNet) override { HexWorldCities::DestroyCity(city, fromNet); }
+  // In a network party the protocol client carries it; otherwise the user's row shows
+  // it, attacks and losses only when they concern the user.
+  void SendNotification(NotificationTypeEnum type, Hex::HexCell* cell, Player* player1,
+                        Player* player2, BuildingTypeEnum building, TechnologyTypeEnum technology,
+                        UnitTypeEnum unitType) override;
+  void TakeVillage(City& village, Unit& unit) override;
+  // What the notification row would show, oldest first.
+  std::vector<WorldNotification> notifications;
 
   // The panels come with the interface; until then there is nothing to show.
   void AddPlayerToList(Player&) override {}
