@@ -102,7 +102,11 @@ Engine::Routine CombatSystem::MoveForEmbark(Engine::Handle<Unit> unit, Engine::H
 Engine::Routine CombatSystem::EmbarkUnitAction(Engine::Handle<Unit> unit, Engine::Handle<Unit> carrier) {
   Busy busy(*this);
   Unit* c = carrier.Get();
-  co_await MoveForEmbark(unit, c ? Engine::Handle<HexCell>(c->Location()) : Engine::Handle<HexCell>());
+  // Named, not a temporary of the co_await: g++ 12 destroys a conditional's temporary
+  // there twice.
+  Engine::Handle<HexCell> aboard;
+  if (c) aboard = c->Location();
+  co_await MoveForEmbark(unit, aboard);
   Unit* u = unit.Get();
   if (!u || !(c = carrier.Get())) co_return;
   Join(*u, *c);

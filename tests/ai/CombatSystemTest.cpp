@@ -323,14 +323,14 @@ TEST(CombatSystemStrike, ShotsOnOneCellHitTwiceAndTheDeadOnlyOnce) {
   Unit& carrier = s.w.Place(s.w.Type(1, 10), third, 5, 5);
   Unit& passenger = s.w.Place(s.w.Type(1, 10), third, 5, 5);
   s.w.Carry(carrier, passenger);
-  passenger.MainObject().GetTransform();
   Unit& caravan = s.w.Place(s.w.Type(1, 10), third, 5, 5);
   caravan.GetObject().SetActive(false);
   s.w.random->ints = {0, 0, 1};
   s.w.system->SpaceAttack(*s.ai, WeaponTypeEnum::SpaceRocket, {&s.w.Cell(4, 4), &s.w.Cell(5, 5)}, 3, 10);
+  const int weakId = weak.id;
   s.w.RunFight();
   EXPECT_EQ(tough.CurrentHitPoints(), 10 - 3 - 3);
-  EXPECT_EQ(s.w.combat->calls, Strings{"destroy unit " + std::to_string(weak.id)});
+  EXPECT_EQ(s.w.combat->calls, Strings{"destroy unit " + std::to_string(weakId)});
   EXPECT_EQ(carrier.CurrentHitPoints(), 7);
   EXPECT_EQ(passenger.CurrentHitPoints(), 7);
   EXPECT_EQ(caravan.CurrentHitPoints(), 10);
