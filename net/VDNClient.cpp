@@ -3,6 +3,7 @@
 #include "codec/Json.h"
 #include "model/cities/City.h"
 #include "model/cities/SpyStandIn.h"
+#include "model/combat/CombatInfo.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Player.h"
 #include "model/rules/Records.h"
@@ -55,12 +56,16 @@ VDNClient::VDNClient() {
   UnitProtocolHooks::SetInstance(this);
   CityProtocolHooks::SetInstance(this);
   MapProtocolHooks::SetInstance(this);
+  CombatProtocolHooks::SetInstance(this);
+  EmbarkProtocolHooks::SetInstance(this);
 }
 
 VDNClient::~VDNClient() {
   UnitProtocolHooks::ClearInstance(this);
   CityProtocolHooks::ClearInstance(this);
   MapProtocolHooks::ClearInstance(this);
+  CombatProtocolHooks::ClearInstance(this);
+  EmbarkProtocolHooks::ClearInstance(this);
 }
 
 void VDNClient::Send(std::string code, std::string json) {
@@ -232,6 +237,49 @@ void VDNClient::SendNotification(Game::NotificationTypeEnum type, const Hex::Hex
   if (unitType != Game::UnitTypeEnum::None) w.Field("unitType", static_cast<int>(unitType));
   w.EndObject();
   Send("C34", w.Take());
+}
+
+void VDNClient::Combat(const Game::Unit& attacker, const Game::Unit* targetUnit,
+                       const Game::City* targetCity, const Game::CombatInfo& info) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C29");
+  w.Field("fromUnitId", attacker.id);
+  Owner(w, attacker.player, "fromPlayerId", "fromPlayerDeviceId");
+  if (targetUnit) {
+    w.Field("toUnitId", targetUnit->id);
+    Owner(w, targetUnit->player, "toPlayerId", "toPlayerDeviceId");
+  } else {
+    w.Field("toCityId", targetCity ? targetCity->id : 0);
+    Owner(w, targetCity ? targetCity->player : nullptr, "toPlayerId", "toPlayerDeviceId");
+  }
+  w.RawField("info", info.ToJson());
+  w.EndObject();
+  Send("C29", w.Take());
+}
+
+void VDNClient::SpaceCombat(const Game::SpaceCombatInfo& info) { SendRecord("C46", "info", info.ToJson()); }
+
+void VDNClient::EmbarkUnit(const Game::Unit& unit, const Game::Unit& carrier) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C44");
+  w.Field("unitId", unit.id);
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("targetUnitId", carrier.id);
+  w.EndObject();
+  Send("C44", w.Take());
+}
+
+void VDNClient::DisembarkUnit(const Game::Unit& unit, const Hex::HexCell& destination) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C45");
+  w.Field("unitId", unit.id);
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("target", std::to_string(destination.xPos) + ";" + std::to_string(destination.zPos));
+  w.EndObject();
+  Send("C45", w.Take());
 }
 
 }  // namespace Kelvarin::Net

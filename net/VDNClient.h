@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "ai/CombatSceneHooks.h"
 #include "model/cities/CityServices.h"
 #include "model/party/MapProtocolHooks.h"
+#include "model/combat/CombatHooks.h"
 #include "model/units/UnitServices.h"
 
 namespace Kelvarin::Net {
@@ -20,7 +22,9 @@ struct SentCommand {
 
 class VDNClient : public Game::UnitProtocolHooks,
                   public Game::CityProtocolHooks,
-                  public Game::MapProtocolHooks {
+                  public Game::MapProtocolHooks,
+                  public Game::CombatProtocolHooks,
+                  public Game::EmbarkProtocolHooks {
  public:
   // Registers itself as the model's protocol client for its lifetime.
   VDNClient();
@@ -55,6 +59,11 @@ class VDNClient : public Game::UnitProtocolHooks,
                         const Game::Player* player1, const Game::Player* player2,
                         Game::BuildingTypeEnum building, Game::TechnologyTypeEnum technology,
                         Game::UnitTypeEnum unitType) override;
+  void Combat(const Game::Unit& attacker, const Game::Unit* targetUnit, const Game::City* targetCity,
+              const Game::CombatInfo& info) override;
+  void SpaceCombat(const Game::SpaceCombatInfo& info) override;
+  void EmbarkUnit(const Game::Unit& unit, const Game::Unit& carrier) override;
+  void DisembarkUnit(const Game::Unit& unit, const Hex::HexCell& destination) override;
 
   // What would have been sent, oldest first.
   std::vector<SentCommand> sent;

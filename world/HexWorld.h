@@ -18,9 +18,11 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "model/Enums.h"
+#include "model/combat/CombatHooks.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/units/UnitServices.h"
 #include "world/HexWorldCities.h"
+#include "world/HexWorldCombat.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -48,7 +50,8 @@ class MapCard : public Engine::Component {
 class HexWorld : public Engine::Component,
                  public Hex::HexWorldInterface,
                  public UnitWorldHooks,
-                 public HexWorldCities {
+                 public HexWorldCities,
+                 public CombatWorldHooks {
  public:
   // The one controller of the game scene; empty outside it.
   static HexWorld* Instance() { return instance_.Get(); }
@@ -86,10 +89,13 @@ class HexWorld : public Engine::Component,
   // Out of the party on this device; the party keeps the player for whatever still
   // names it. A second call changes nothing.
   void RemovePlayer(Player& player);
-  // Sent to the others in a network party; shown here otherwise.
+  // In a network party the protocol client carries it to the others; otherwise the
+  // user's row shows it, attacks and losses only when they concern the user.
   void SendNotification(NotificationTypeEnum type, Hex::HexCell* cell, Player* player1,
                         Player* player2, BuildingTypeEnum building, TechnologyTypeEnum technology,
                         UnitTypeEnum unitType) override;
+  // What the notification row would show, oldest first.
+  std::vector<WorldNotification> notifications;
 
   // ---- cells ----
   void PlaceUrban(Hex::HexCell& cell, const UrbanImprovementType* road, bool fromNet);
@@ -110,7 +116,10 @@ class HexWorld : public Engine::Component,
   void DestroySpy(Spy& spy, bool fromNet) override;
   void EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet);
   // The reward of a barbarian village entered by the unit, then the village goes.
-  void TakeVillage(City& village, Unit& withUnit);
+  void TakeVillage(City& village, Unit& withUnit) override;
+
+  // ---- fights (HexWorldCombat.cpp) ----
+  void DestroyCity(City& city, bool fromNet) override { HexWorldCities::DestroyCity(city, fromNet); }
 
   // The panels come with the interface; until then there is nothing to show.
   void AddPlayerToList(Player&) override {}

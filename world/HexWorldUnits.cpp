@@ -411,12 +411,17 @@ void HexWorld::RemovePlayer(Player& player) {
 void HexWorld::SendNotification(NotificationTypeEnum type, HexCell* cell, Player* player1,
                                 Player* player2, BuildingTypeEnum building,
                                 TechnologyTypeEnum technology, UnitTypeEnum unitType) {
+  if (type == NotificationTypeEnum::None) return;
   if (IsNetworkParty()) {
     if (MapProtocolHooks* net = MapProtocolHooks::Instance())
       net->SendNotification(type, cell, player1, player2, building, technology, unitType);
     return;
   }
-  // The notification row comes with the interface.
+  const bool alwaysShown = type != NotificationTypeEnum::UnitAttacked &&
+                           type != NotificationTypeEnum::CityAttacked &&
+                           type != NotificationTypeEnum::CityLost;
+  if (!alwaysShown && (!player2 || player2 != UserPlayer())) return;
+  notifications.push_back({type, cell, player1, player2, building, technology, unitType});
 }
 
 }  // namespace Kelvarin::Game

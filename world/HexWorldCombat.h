@@ -1,0 +1,26 @@
+#pragma once
+// What fights ask of the game scene besides units and cities: the notification row and
+// the barbarian villages. The row comes with the interface; until then the scene keeps
+// the notifications it would show, in order.
+#include "engine/Handle.h"
+#include "model/Enums.h"
+
+namespace Kelvarin::Hex {
+class HexCell;
+}
+
+namespace Kelvarin::Game {
+
+class Player;
+
+struct WorldNotification {
+  NotificationTypeEnum type = NotificationTypeEnum::None;
+  Engine::Handle<Hex::HexCell> cell;
+  Player* player1 = nullptr;
+  Player* player2 = nullptr;
+  BuildingTypeEnum building = BuildingTypeEnum::None;
+  TechnologyTypeEnum technology = TechnologyTypeEnum::None;
+  UnitTypeEnum unitType = UnitTypeEnum::None;
+};
+
+}  // namespace Kelvarin::Game
