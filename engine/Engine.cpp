@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
 
 namespace Kelvarin::Engine {
 
@@ -30,7 +32,9 @@ Engine::Engine(EngineConfig config)
       log_(config.log ? config.log : ownedLog_.get()),
       random_(std::make_unique<XorShiftRandom>(config.randomSeed)),
       routines_(time_, *log_),
-      graphics_(std::make_unique<Graphics>(*log_)) {
+      graphics_(std::make_unique<Graphics>(*log_)),
+      input_(std::make_unique<Input>(*log_)),
+      physics_(std::make_unique<Physics>()) {
   previousCurrent_ = gCurrent;
   gCurrent = this;
 }
@@ -416,6 +420,7 @@ void Engine::Frame() {
   time_.realtimeSinceStartup = backend_->RealTime();
 
   backend_->PollInput(*this);
+  input_->Process(time_);
 
   // Components added during a phase wait for the next frame: walk only the first n.
   std::size_t n = registry_.size();
