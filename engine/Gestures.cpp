@@ -12,6 +12,10 @@ namespace Kelvarin::Engine {
 
 namespace {
 
+// A fixed step sums to times like 0.30000000000000004; a limit reached on the clock's
+// face counts as reached.
+constexpr double kClockSlack = 1e-9;
+
 float Distance2(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 const char* KindName(GestureKind k) {
@@ -156,7 +160,7 @@ void Gestures::Process(std::span<const Touch> touches, double now, const Input& 
   }
 
   bool stillTap = mostFingers_ == 1 && farthest_ <= settings_.tapMovement;
-  if (!longTapRaised_ && stillTap && !held.empty() && now - startTime_ >= settings_.longTapSeconds) {
+  if (!longTapRaised_ && stillTap && !held.empty() && now - startTime_ >= settings_.longTapSeconds - kClockSlack) {
     longTapRaised_ = true;
     Gesture g = base;
     g.kind = GestureKind::LongTap;
@@ -171,7 +175,7 @@ void Gestures::Process(std::span<const Touch> touches, double now, const Input& 
     bool tap = stillTap && !longTapRaised_;
     if (!tap) {
       tapPending_ = false;
-    } else if (tapPending_ && startTime_ - tapEnd_ <= settings_.doubleTapSeconds &&
+    } else if (tapPending_ && startTime_ - tapEnd_ <= settings_.doubleTapSeconds + kClockSlack &&
                Distance2(startPosition_, tapPosition_) <= settings_.doubleTapDistance) {
       tapPending_ = false;
       Gesture g = base;

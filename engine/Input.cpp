@@ -97,116 +97,99 @@ void Input::BeginTouch(std::int64_t id, Vec2 position, double now) {
   touches_.push_back(t);
 }
 
-bool Input::EndTouch(std::int64_t id, Vec2 position) {
-  Touch* t = Find(id);
-  if (!t || t->phase == TouchPhase::Ended) return true;  // nothing to end
-  if (t->phase == TouchPhase::Began) return false;       // began this frame: next frame
-  t->deltaPosition = t->deltaPosition + (position - t->position);
-  t->position = position;
-  t->phase = TouchPhase::Ended;
-  return true;
+void Input::MoveTouch(Touch& t, Vec2 position) {
+  // A touch's movement counts from the frame after it began.
+  if (t.phase != TouchPhase::Began) t.deltaPosition = t.deltaPosition + (position - t.position);
+  t.position = position;
 }
 
-bool Input::Apply(Event& e, double now, std::set<ControlId>& waiting) {
-  auto control = [&](int space, std::int64_t code) { return ControlId{space, code}; };
+bool Input::Apply(Event& e, double now, Controls& waiting, Controls& changed) {
+  const ControlId mouseTouch{kFingerSpace, kMouseFingerId};
   switch (e.kind) {
     case Kind::MouseMove: {
-      Vec2 step = e.position - mousePosition_;
       mousePosition_ = e.position;
-      // The mouse's touch follows unless its own release is waiting.
+      // The mouse's touch follows unless its release is waiting for the next frame.
       Touch* t = Find(kMouseFingerId);
-      if (t && t->phase != TouchPhase::Ended && !waiting.contains(control(kFingerSpace, kMouseFingerId))) {
-        t->deltaPosition = t->deltaPosition + step;
-        t->position = e.position;
-      }
+      if (t && t->phase != TouchPhase::Ended && !waiting.contains(mouseTouch)) MoveTouch(*t, e.position);
       return true;
     }
-    case Kind::MouseButton: {
-      ControlId id = control(kButtonSpace, e.code);
-      Control& c = buttons_[static_cast<std::size_t>(e.code)];
-      bool left = e.code == static_cast<int>(MouseButton::Left);
-      const Touch* mouseTouch = left ? Find(kMouseFingerId) : nullptr;
-      // A press after a release in this frame needs the ended touch gone first.
-      bool touchBusy = e.down && mouseTouch && mouseTouch->phase == TouchPhase::Ended;
-      if (waiting.contains(id) || (!e.down && c.held && c.down) || touchBusy) {
-        // Where the pointer was when it happened, not where it is when it applies.
-        if (!waiting.contains(id)) e.position = mousePosition_;
-        waiting.insert(id);
-        if (left) waiting.insert(control(kFingerSpace, kMouseFingerId));
-        return false;
-      }
-      Vec2 at = e.fromQueue ? mousePosition_ : e.position;
-      if (e.down == c.held) return true;
-      c.held = e.down;
-      (e.down ? c.down : c.up) = true;
-      if (left) {
-        if (e.down) {
-          if (!mouseTouch) BeginTouch(kMouseFingerId, at, now);
-        } else {
-          EndTouch(kMouseFingerId, at);
+    case Kind::MouseButton:
+    case Kind::Key: {
+      bool button = e.kind == Kind::MouseButton;
+      ControlId id{button ? kButtonSpace : kKeySpace, e.code};
+      bool left = button && e.code == static_cast<int>(MouseButton::Left);
+      Control& c = button ? buttons_[static_cast<std::size_t>(e.code)] : keys_[static_cast<std::size_t>(e.code)];
+      if (!waiting.contains(id)) {
+        if (e.down == c.held) return true;  // key repeat, or a release never pressed
+        if (!changed.contains(id)) {
+          c.held = e.down;
+          (e.down ? c.down : c.up) = true;
+          changed.insert(id);
+          if (left && e.down) BeginTouch(kMouseFingerId, e.fromQueue ? mousePosition_ : e.position, now);
+          if (left && !e.down)
+            if (Touch* t = Find(kMouseFingerId)) {
+              MoveTouch(*t, e.fromQueue ? mousePosition_ : e.position);
+              t->phase = TouchPhase::Ended;
+            }
+          return true;
         }
       }
-      return true;
+      // Where the pointer was when it happened, not where it is when it applies.
+      if (e.fromQueue) e.position = mousePosition_;
+      waiting.insert(id);
+      if (left) waiting.insert(mouseTouch);
+      return false;
     }
     case Kind::Wheel:
       scroll_ = scroll_ + e.position;
       return true;
-    case Kind::Key: {
-      ControlId id = control(kKeySpace, e.code);
-      Control& c = keys_[static_cast<std::size_t>(e.code)];
-      if (waiting.contains(id) || (!e.down && c.held && c.down)) {
-        waiting.insert(id);
-        return false;
-      }
-      if (e.down == c.held) return true;  // key repeat, or a release never pressed
-      c.held = e.down;
-      (e.down ? c.down : c.up) = true;
-      return true;
-    }
     case Kind::Text:
       text_ += e.text;
       return true;
     case Kind::FingerDown:
     case Kind::FingerMove:
     case Kind::FingerUp: {
-      ControlId id = control(kFingerSpace, e.finger);
       if (e.finger == kMouseFingerId) return true;  // the mouse's own; fingers cannot claim it
+      ControlId id{kFingerSpace, e.finger};
       if (waiting.contains(id)) return false;
       Touch* t = Find(e.finger);
-      if (e.kind == Kind::FingerDown) {
-        if (!t) {
-          BeginTouch(e.finger, e.position, now);
-          return true;
-        }
-        if (t->phase != TouchPhase::Ended) return true;  // a repeated down: nothing new
-        waiting.insert(id);  // the same finger again after lifting this frame
-        return false;
-      }
-      if (!t || t->phase == TouchPhase::Ended) return true;
+      bool live = t && t->phase != TouchPhase::Ended;
       if (e.kind == Kind::FingerMove) {
-        t->deltaPosition = t->deltaPosition + (e.position - t->position);
-        t->position = e.position;
+        if (live) MoveTouch(*t, e.position);
         return true;
       }
-      if (EndTouch(e.finger, e.position)) return true;
-      waiting.insert(id);
-      return false;
+      bool down = e.kind == Kind::FingerDown;
+      if (down ? live : !live) return true;  // a repeated down, or the end of no touch
+      if (changed.contains(id)) {
+        waiting.insert(id);
+        return false;
+      }
+      changed.insert(id);
+      if (down) {
+        BeginTouch(e.finger, e.position, now);
+      } else {
+        MoveTouch(*t, e.position);
+        t->phase = TouchPhase::Ended;
+      }
+      return true;
     }
     case Kind::ReleaseAll:
       for (std::size_t i = 0; i < buttons_.size(); ++i)
         if (buttons_[i].held) {
-          buttons_[i].held = false;
-          buttons_[i].up = true;
+          buttons_[i] = {false, buttons_[i].down, true};
+          changed.insert({kButtonSpace, static_cast<std::int64_t>(i)});
         }
-      for (Control& k : keys_)
-        if (k.held) {
-          k.held = false;
-          k.up = true;
+      for (std::size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i].held) {
+          keys_[i] = {false, keys_[i].down, true};
+          changed.insert({kKeySpace, static_cast<std::int64_t>(i)});
         }
       for (Touch& t : touches_)
-        if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Ended;
+        if (t.phase != TouchPhase::Ended) {
+          t.phase = TouchPhase::Ended;
+          changed.insert({kFingerSpace, t.fingerId});
+        }
       waiting.clear();
-      carried_.clear();
       return true;
   }
   return true;
@@ -230,10 +213,10 @@ void Input::Process(const FrameTime& time) {
   events.insert(events.end(), std::make_move_iterator(queue_.begin()),
                 std::make_move_iterator(queue_.end()));
   queue_.clear();
-  std::set<ControlId> waiting;
+  Controls waiting, changed;
   for (Event& e : events) {
     bool releaseAll = e.kind == Kind::ReleaseAll;
-    if (!Apply(e, now, waiting)) {
+    if (!Apply(e, now, waiting, changed)) {
       e.fromQueue = false;
       carried_.push_back(std::move(e));
     }

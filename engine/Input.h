@@ -9,9 +9,11 @@
 // reads the same input. Screen positions are pixels with the origin at the bottom left,
 // like the camera's screen points.
 //
-// A press is always seen held for at least one frame: a release that arrives in the same
-// input phase as its press (a quick click between two slow frames, or a test delivering
-// both at once) waits for the next frame, and with it every later event of that control.
+// Each key, button and finger changes at most once per frame, so a press is always seen
+// held for at least one frame and a release for one: a change that arrives in the same
+// input phase as an earlier change of that control (a quick click between two slow
+// frames, or a test delivering both at once) waits for the next frame, and with it every
+// later event of that control.
 //
 // The left mouse button drives one touch (finger kMouseFingerId) on the desktop, so code
 // written for fingers works with a mouse; real fingers add touches of their own.
@@ -161,10 +163,11 @@ class Input {
     return i < static_cast<std::size_t>(Key::Count) ? i : 0;
   }
 
+  using Controls = std::set<ControlId>;
   // Applies one event; false when it must wait for the next frame.
-  bool Apply(Event& e, double now, std::set<ControlId>& waiting);
+  bool Apply(Event& e, double now, Controls& waiting, Controls& changed);
   void BeginTouch(std::int64_t id, Vec2 position, double now);
-  bool EndTouch(std::int64_t id, Vec2 position);
+  void MoveTouch(Touch& t, Vec2 position);
   Touch* Find(std::int64_t id);
 
   Log& log_;
