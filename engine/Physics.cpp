@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
@@ -130,8 +131,13 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance,
     Bounds b;
     if (!c->LocalBounds(b)) continue;
     Mat4 toWorld = c->GetTransform().LocalToWorldMatrix();
+    if (!c->placed_ || std::memcmp(toWorld.m, c->toWorld_.m, sizeof toWorld.m) != 0) {
+      c->placed_ = true;
+      c->toWorld_ = toWorld;
+      c->toLocal_ = toWorld.Inverse();
+    }
     if (!(std::abs(Det3(toWorld)) > 1e-18f)) continue;  // squashed flat: nothing to hit
-    Mat4 toLocal = toWorld.Inverse();
+    const Mat4& toLocal = c->toLocal_;
     Vec3 o = toLocal.MultiplyPoint(ray.origin), d = toLocal.MultiplyVector(dir);
     float enter = 0;
     if (!SlabTest(o, d, b.Min(), b.Max(), maxDistance, enter)) continue;

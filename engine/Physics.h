@@ -45,6 +45,9 @@ class MeshCollider : public Component {
   mutable std::uint64_t boundsMesh_ = 0, boundsVersion_ = 0;
   mutable bool hasBounds_ = false;
   mutable Bounds bounds_;
+  // The last placement seen and its inverse, which most casts can reuse.
+  mutable bool placed_ = false;
+  mutable Mat4 toWorld_, toLocal_;
   Physics* physics_ = nullptr;
   std::size_t physicsIndex_ = 0;
 };
