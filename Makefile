@@ -6,14 +6,19 @@
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 CMAKE_FLAGS ?=
-ifeq ($(SAN),1)
-  BUILD ?= build-san
-  CMAKE_FLAGS += -DVDN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-else
-  BUILD ?= build
-endif
+# CI builds in folders of its own: options it sets (warnings as errors) stay out of the
+# cache of the developer's build folders.
 ifeq ($(CI),true)
   CMAKE_FLAGS += -DVDN_WERROR=ON
+  FOLDER_PREFIX := build-ci
+else
+  FOLDER_PREFIX := build
+endif
+ifeq ($(SAN),1)
+  BUILD ?= $(FOLDER_PREFIX)-san
+  CMAKE_FLAGS += -DVDN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+  BUILD ?= $(FOLDER_PREFIX)
 endif
 
 deps:
@@ -24,7 +29,6 @@ configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >$(BUILD).configure.log 2>&1 || { cat $(BUILD).configure.log; exit 1; }
 
 build: configure
-	@scripts/check-layers.sh
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -50,4 +54,4 @@ fuzz-run: fuzz
 	@scripts/run-fuzz.sh build-fuzz $(SECONDS)
 
 clean:
-	rm -rf build build-san build-bench build-fuzz
+	rm -rf build build-san build-bench build-fuzz build-ci build-ci-san

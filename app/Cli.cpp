@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 
 #include <charconv>
+#include <chrono>
 #include <ostream>
 
 #include "engine/Engine.h"
@@ -34,7 +35,10 @@ void PrintHelp(std::ostream& out) {
       << "  --screenshot F   draw off-screen (no display needed) and write the last\n"
       << "                   frame as a PNG file F (one frame unless --frames says)\n"
       << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
-      << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n\n"
+      << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n"
+      << "  --assets-dir DIR read the game's rules, maps and texts from DIR (else\n"
+      << "                   $VDN_ASSETS_DIR, else the installed share/vdn, else data/\n"
+      << "                   beside the program or in the source tree it was built from)\n\n"
       << "Commands:\n";
   for (const Command& c : Commands()) out << "  " << c.name << std::string(17 - c.name.size(), ' ') << c.summary << "\n";
 }
@@ -79,11 +83,14 @@ int RunGame(Context& ctx) {
           << "        random generator, preferences, secret store, text assets, log,\n"
           << "        meshes, textures, materials, cameras, drawing\n";
 
+  // Each game draws a different stream; tests and `vdn generate` give their own seeds.
   Engine::EngineConfig config;
   config.backend = std::move(backend);
   config.log = &log;
+  config.randomSeed = static_cast<std::int32_t>(
+      std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);
   Engine::Engine engine(std::move(config));
-  if (auto assets = Engine::FindAssetsRoot(Engine::ExecutableDir()))
+  if (auto assets = Engine::ProcessAssetsRoot())
     engine.GetGraphics().SetAssets(Engine::Assets(*assets));
   std::optional<std::uint64_t> frames = o.frames;
   if (o.screenshot && !frames) frames = 1;
@@ -146,7 +153,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
     };
-    bool takesValue = arg == "--frames" || arg == "--data-dir" || arg == "--screenshot";
+    bool takesValue = arg == "--frames" || arg == "--data-dir" || arg == "--screenshot" ||
+                      arg == "--assets-dir";
     if (inlineValue && !takesValue) {
       r.error = "option " + arg + " takes no value";
       return r;
@@ -179,6 +187,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.screenshot = *v;
+    } else if (arg == "--assets-dir") {
+      auto v = value();
+      if (!v || v->empty()) {
+        r.error = "--assets-dir needs a folder";
+        return r;
+      }
+      o.assetsDir = *v;
     } else {
       r.error = "unknown option " + arg;
       return r;
@@ -204,6 +219,14 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
     return 0;
   }
   std::string name = o.command.empty() ? "run" : o.command;
+  std::optional<std::filesystem::path> given;
+  if (o.assetsDir) given = std::filesystem::absolute(*o.assetsDir);
+  std::optional<std::filesystem::path> assets = Engine::FindAssetsRoot(Engine::DefaultAssetsSearch(env, given));
+  if (o.assetsDir && !assets) {
+    err << "vdn: no assets folder " << *o.assetsDir << "\n";
+    return 1;
+  }
+  Engine::SetAssetsRoot(assets);
   for (const Command& c : Commands()) {
     if (c.name != name) continue;
     Context ctx{o, env, out, err};

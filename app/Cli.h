@@ -22,6 +22,7 @@ struct Options {
   std::optional<std::uint64_t> frames;
   std::optional<std::string> screenshot;  // PNG of the last frame, drawn off-screen
   std::optional<std::string> dataDir;
+  std::optional<std::string> assetsDir;
   std::string command;  // empty: "run"
   std::vector<std::string> commandArgs;
 };

@@ -93,9 +93,9 @@ std::optional<std::string> ParseGenerateOptions(const std::vector<std::string>& 
 }
 
 int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err) {
-  std::optional<std::filesystem::path> assets = Engine::FindAssetsRoot(Engine::ExecutableDir());
+  std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
   if (!assets) {
-    err << "vdn generate: no data folder found beside the program\n";
+    err << "vdn generate: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
     return 1;
   }
   std::shared_ptr<Game::GameData> rules = Game::InstallRules(*assets / "rules");

@@ -9,19 +9,29 @@
 //   OnStart       once, in the first-frame phase of the first frame it is enabled
 //   OnUpdate      every frame while enabled and active, after OnStart
 //   OnLateUpdate  every frame while enabled and active, after routines waiting a frame
+// Only classes that override OnStart, OnUpdate or OnLateUpdate are visited by the frame
+// loop at all (AddComponent sees the overrides at compile time), so thousands of plain
+// components cost nothing per frame. A component that overrides them and has nothing
+// to do for a while opts out by disabling itself; calling the base versions is harmless.
 //   OnDisable     each time it stops being enabled-and-active, and before destruction
 //   OnDestroy     once, at the end of the frame it was destroyed in (if it was created)
 // A disabled component gets neither OnUpdate nor OnLateUpdate; its routines go on
 // (deactivating the object stops them). An exception escaping a callback is logged with
 // the component's owner and does not stop the frame.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 
 namespace Kelvarin::Engine {
+
+namespace detail {
+struct FrameCallsOf;
+}
 
 class Engine;
 class Object;
@@ -68,16 +78,19 @@ class Component : public Tracked {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnStart() {}
-  // The base versions only note that the component has no per-frame work, so the loop
-  // stops calling them: a map of thousands of cell components costs nothing per frame.
-  // An override must not call them.
-  virtual void OnUpdate() { noUpdate_ = true; }
-  virtual void OnLateUpdate() { noLateUpdate_ = true; }
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
   virtual void OnDestroy() {}
 
  private:
   friend class Object;
   friend class Engine;
+  friend struct detail::FrameCallsOf;
+
+  // The frame loop's lists a component can be on.
+  enum FrameList : unsigned { kStartList, kUpdateList, kLateUpdateList, kFrameLists };
+  static constexpr std::uint8_t kStarts = 1, kUpdates = 2, kLateUpdates = 4;
+  static constexpr std::uint32_t kUnlisted = ~std::uint32_t{0};
 
   Object* object_ = nullptr;
   bool enabled_ = true;
@@ -85,9 +98,47 @@ class Component : public Tracked {
   bool started_ = false;
   bool enableNotified_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyPending_ = false;
-  bool noUpdate_ = false;      // OnUpdate is the base's: nothing to call
-  bool noLateUpdate_ = false;  // likewise OnLateUpdate
+  std::uint8_t frameCalls_ = 0;  // kStarts | kUpdates | kLateUpdates its class overrides
+  std::uint64_t order_ = 0;      // creation order, the order of calls within a phase
+  std::uint32_t listSlot_[kFrameLists] = {kUnlisted, kUnlisted, kUnlisted};
   std::size_t registryIndex_ = 0;
 };
+
+namespace detail {
+
+// Which frame callbacks T overrides. Naming &T::OnUpdate from here finds Component's
+// own (this is a friend) unless a class between redeclares it, in which case it is
+// either of another class type or not accessible: both mean an override.
+struct FrameCallsOf {
+  template <class T>
+  static constexpr std::uint8_t Get() {
+    return (Overrides<T, 0>() ? Component::kStarts : 0) | (Overrides<T, 1>() ? Component::kUpdates : 0) |
+           (Overrides<T, 2>() ? Component::kLateUpdates : 0);
+  }
+
+ private:
+  template <class T, int which>
+  static constexpr bool Overrides() {
+    using Base = void (Component::*)();
+    if constexpr (which == 0) {
+      if constexpr (requires { &T::OnStart; })
+        return !std::is_same_v<decltype(&T::OnStart), Base>;
+      else
+        return true;
+    } else if constexpr (which == 1) {
+      if constexpr (requires { &T::OnUpdate; })
+        return !std::is_same_v<decltype(&T::OnUpdate), Base>;
+      else
+        return true;
+    } else {
+      if constexpr (requires { &T::OnLateUpdate; })
+        return !std::is_same_v<decltype(&T::OnLateUpdate), Base>;
+      else
+        return true;
+    }
+  }
+};
+
+}  // namespace detail
 
 }  // namespace Kelvarin::Engine

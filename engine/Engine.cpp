@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Graphics.h"
 #include "engine/Input.h"
@@ -10,7 +11,11 @@ namespace Kelvarin::Engine {
 
 namespace {
 
-Engine* gCurrent = nullptr;
+// Live engines in construction order; Current() is the last.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
 
 void CollectComponents(Object& root, bool activeOnly, std::vector<Handle<Component>>& out) {
   if (activeOnly && !root.ActiveInHierarchy()) return;
@@ -35,8 +40,7 @@ Engine::Engine(EngineConfig config)
       graphics_(std::make_unique<Graphics>(*log_)),
       input_(std::make_unique<Input>(*log_)),
       physics_(std::make_unique<Physics>()) {
-  previousCurrent_ = gCurrent;
-  gCurrent = this;
+  LiveEngines().push_back(this);
 }
 
 Engine::~Engine() {
@@ -54,10 +58,21 @@ Engine::~Engine() {
     routines_.StopAll();
   }
   roots_.clear();
-  if (gCurrent == this) gCurrent = previousCurrent_;
+  std::erase(LiveEngines(), this);
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() {
+  auto& engines = LiveEngines();
+  return engines.empty() ? nullptr : engines.back();
+}
+
+void Engine::SetTimeScale(double scale) {
+  if (!std::isfinite(scale)) {
+    log_->Warning("time scale " + std::to_string(scale) + " refused; it stays " + std::to_string(time_.timeScale));
+    return;
+  }
+  time_.timeScale = scale < 0 ? 0 : scale;
+}
 
 void Engine::SetRandom(std::unique_ptr<RandomGenerator> generator) {
   random_ = generator ? std::move(generator) : std::make_unique<XorShiftRandom>();
@@ -87,17 +102,58 @@ void Engine::Invoke(Component& c, Callback which) {
 
 void Engine::Register(Component& c) {
   c.registryIndex_ = registry_.size();
+  c.order_ = nextOrder_++;
   registry_.push_back(&c);
 }
 
 void Engine::Unregister(Component& c) {
-  if (c.registryIndex_ < registry_.size() && registry_[c.registryIndex_] == &c)
+  for (unsigned list = 0; list < Component::kFrameLists; ++list) Unlist(c, list);
+  if (c.registryIndex_ < registry_.size() && registry_[c.registryIndex_] == &c) {
     registry_[c.registryIndex_] = nullptr;
+    ++registryHoles_;
+  }
 }
 
 void Engine::CompactRegistry() {
+  // Amortised: a frame that destroys a few components must not walk all of them.
+  if (registryHoles_ * 2 <= registry_.size()) return;
   std::erase(registry_, nullptr);
   for (std::size_t i = 0; i < registry_.size(); ++i) registry_[i]->registryIndex_ = i;
+  registryHoles_ = 0;
+}
+
+void Engine::List(Component& c, unsigned list) {
+  if (c.listSlot_[list] != Component::kUnlisted) return;
+  auto& v = frameLists_[list];
+  if (!v.empty() && v.back() && v.back()->order_ > c.order_) listUntidy_[list] = true;
+  c.listSlot_[list] = static_cast<std::uint32_t>(v.size());
+  v.push_back(&c);
+}
+
+void Engine::Unlist(Component& c, unsigned list) {
+  std::uint32_t slot = std::exchange(c.listSlot_[list], Component::kUnlisted);
+  if (slot == Component::kUnlisted) return;
+  frameLists_[list][slot] = nullptr;
+  listUntidy_[list] = true;
+}
+
+void Engine::TidyList(unsigned list) {
+  if (!listUntidy_[list]) return;
+  listUntidy_[list] = false;
+  auto& v = frameLists_[list];
+  std::erase(v, nullptr);
+  std::stable_sort(v.begin(), v.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+  for (std::size_t i = 0; i < v.size(); ++i) v[i]->listSlot_[list] = static_cast<std::uint32_t>(i);
+}
+
+void Engine::RefreshFrameLists(Component& c) {
+  const bool live = c.enableNotified_;
+  const bool wantsStart = live && !c.started_ && c.frameCalls_ != 0;
+  const bool wantsUpdate = live && c.started_ && (c.frameCalls_ & Component::kUpdates);
+  const bool wantsLate = live && c.started_ && (c.frameCalls_ & Component::kLateUpdates);
+  wantsStart ? List(c, Component::kStartList) : Unlist(c, Component::kStartList);
+  wantsUpdate ? List(c, Component::kUpdateList) : Unlist(c, Component::kUpdateList);
+  wantsLate ? List(c, Component::kLateUpdateList) : Unlist(c, Component::kLateUpdateList);
 }
 
 void Engine::Awaken(Component& c) {
@@ -109,12 +165,14 @@ void Engine::Awaken(Component& c) {
 void Engine::NotifyEnable(Component& c) {
   if (c.enableNotified_ || !c.created_ || !c.ActiveAndEnabled()) return;
   c.enableNotified_ = true;
+  RefreshFrameLists(c);
   Invoke(c, Callback::Enable);
 }
 
 void Engine::NotifyDisable(Component& c) {
   if (!c.enableNotified_) return;
   c.enableNotified_ = false;
+  RefreshFrameLists(c);
   Invoke(c, Callback::Disable);
 }
 
@@ -215,9 +273,12 @@ std::vector<std::unique_ptr<Object>>& Engine::SiblingsOf(Object& object) {
 
 std::unique_ptr<Object> Engine::Detach(Object& object) {
   auto& siblings = SiblingsOf(object);
-  auto it = std::find_if(siblings.begin(), siblings.end(),
-                         [&](const auto& p) { return p.get() == &object; });
-  if (it == siblings.end()) return nullptr;
+  // From the back: what moves is mostly what was just made (a cell made under the grid,
+  // then given to its chunk), and a search from the front made that quadratic.
+  auto rit = std::find_if(siblings.rbegin(), siblings.rend(),
+                          [&](const auto& p) { return p.get() == &object; });
+  if (rit == siblings.rend()) return nullptr;
+  auto it = std::prev(rit.base());
   std::unique_ptr<Object> owned = std::move(*it);
   siblings.erase(it);
   object.parent_ = nullptr;
@@ -422,27 +483,23 @@ void Engine::Frame() {
   backend_->PollInput(*this);
   input_->Process(time_);
 
-  // Components added during a phase wait for the next frame: walk only the first n.
-  std::size_t n = registry_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = registry_[i];
-    if (c && !c->started_ && c->created_ && c->ActiveAndEnabled()) {
-      c->started_ = true;
-      Invoke(*c, Callback::Start);
-    }
-  }
-  n = registry_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = registry_[i];
-    if (c && c->started_ && !c->noUpdate_ && c->ActiveAndEnabled()) Invoke(*c, Callback::Update);
-  }
+  // Each phase walks its list as it stood when the phase began: components that join
+  // meanwhile are appended beyond n and wait for the next frame; ones that leave leave
+  // an empty slot. Nothing is freed before the clean-up, so the pointers hold.
+  auto walk = [this](unsigned list, auto&& call) {
+    TidyList(list);
+    const std::size_t n = frameLists_[list].size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Component* c = frameLists_[list][i]; c && c->ActiveAndEnabled()) call(*c);
+  };
+  walk(Component::kStartList, [this](Component& c) {
+    c.started_ = true;
+    RefreshFrameLists(c);
+    Invoke(c, Callback::Start);
+  });
+  walk(Component::kUpdateList, [this](Component& c) { Invoke(c, Callback::Update); });
   routines_.ResumeFramePhase();
-  n = registry_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = registry_[i];
-    if (c && c->started_ && !c->noLateUpdate_ && c->ActiveAndEnabled())
-      Invoke(*c, Callback::LateUpdate);
-  }
+  walk(Component::kLateUpdateList, [this](Component& c) { Invoke(c, Callback::LateUpdate); });
   backend_->Draw(*this);
   graphics_->EndFrame();
   routines_.ResumeEndOfFramePhase();

@@ -14,7 +14,8 @@
 //   7. end of frame   routines waiting for the end of the frame
 //   8. clean-up       pending destructions, then a requested scene load
 // Components are called in the order they were added. Components added during a phase
-// join in from the next frame.
+// join in from the next frame. A frame costs in proportion to the components that have
+// frame callbacks and are enabled, and to what changed, not to the objects that exist.
 
 #include <cstdint>
 #include <functional>
@@ -65,7 +66,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // The most recently constructed engine still alive, for code that is not a component
-  // (model records drawing random numbers, say). nullptr when there is none.
+  // (model records drawing random numbers, say). nullptr when there is none, whatever
+  // order engines are destroyed in.
   static Engine* Current();
 
   // ---- objects ----
@@ -127,7 +129,9 @@ class Engine {
 
   // ---- time ----
   const FrameTime& Time() const { return time_; }
-  void SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+  // Negative scales pause; a scale that is not a finite number is refused (kept as it
+  // was, and logged), since it would poison scaled time for good.
+  void SetTimeScale(double scale);
 
   // ---- services ----
   RandomGenerator& Random() { return *random_; }
@@ -171,6 +175,12 @@ class Engine {
                      const std::function<void(Object&)>& place);
   void BuildNode(Object& object, const TemplateNode& node);
   void CompactRegistry();
+  // Puts c on, or takes it off, the frame loop's lists, as its state now asks.
+  void RefreshFrameLists(Component& c);
+  void List(Component& c, unsigned list);
+  void Unlist(Component& c, unsigned list);
+  // Drops emptied slots and restores creation order; only between phases.
+  void TidyList(unsigned list);
 
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Log> ownedLog_;
@@ -185,6 +195,12 @@ class Engine {
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Component*> registry_;  // creation order; nullptr for removed ones
+  std::size_t registryHoles_ = 0;
+  std::uint64_t nextOrder_ = 0;
+  // Components waiting for OnStart, with OnUpdate, with OnLateUpdate; nullptr for ones
+  // taken off since the list was last tidied.
+  std::vector<Component*> frameLists_[Component::kFrameLists];
+  bool listUntidy_[Component::kFrameLists] = {};
   std::vector<ObjectHandle> pendingObjects_;
   std::vector<Handle<Component>> pendingComponents_;
 
@@ -199,7 +215,6 @@ class Engine {
   bool inFrame_ = false;
   bool quitRequested_ = false;
   bool tearingDown_ = false;
-  Engine* previousCurrent_ = nullptr;
 };
 
 template <class T>

@@ -25,9 +25,13 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 bool EnsureDirectory(const fs::path& path, bool privateFolder) {
   if (path.empty()) return true;
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return true;
-  if (!fs::create_directories(path, ec) && !fs::is_directory(path, ec)) return false;
-  if (privateFolder) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (!fs::is_directory(path, ec) && !fs::create_directories(path, ec) && !fs::is_directory(path, ec))
+    return false;
+  // A private folder is made private also when it was already there, looser.
+  if (privateFolder) {
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (ec) return false;
+  }
   return fs::is_directory(path, ec);
 }
 

@@ -13,34 +13,39 @@ Transform* Transform::Parent() const {
   return p ? &p->GetTransform() : nullptr;
 }
 
-Mat4 Transform::LocalToWorldMatrix() const {
-  Transform* p = Parent();
-  return p ? p->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+const Transform::WorldPlacement& Transform::World() const {
+  if (worldKnown_) return world_;
+  if (Transform* p = Parent()) {
+    const WorldPlacement& pw = p->World();
+    world_.matrix = pw.matrix * LocalMatrix();
+    world_.position = pw.matrix.MultiplyPoint(localPosition_);
+    world_.rotation = (pw.rotation * localRotation_).Normalized();
+    world_.lossyScale = Scale(pw.lossyScale, localScale_);
+  } else {
+    world_.matrix = LocalMatrix();
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+    world_.lossyScale = localScale_;
+  }
+  worldKnown_ = true;
+  return world_;
 }
 
-Vec3 Transform::Position() const {
-  Transform* p = Parent();
-  return p ? p->LocalToWorldMatrix().MultiplyPoint(localPosition_) : localPosition_;
+void Transform::Invalidate() {
+  if (!worldKnown_) return;
+  worldKnown_ = false;
+  for (auto& child : owner_.children_) child->transform_.Invalidate();
 }
 
 void Transform::SetPosition(Vec3 world) {
   Transform* p = Parent();
-  localPosition_ = p ? p->WorldToLocalMatrix().MultiplyPoint(world) : world;
-}
-
-Quat Transform::Rotation() const {
-  Transform* p = Parent();
-  return p ? (p->Rotation() * localRotation_).Normalized() : localRotation_;
+  SetLocalPosition(p ? p->WorldToLocalMatrix().MultiplyPoint(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
   Transform* p = Parent();
   localRotation_ = (p ? p->Rotation().Inverse() * world : world).Normalized();
-}
-
-Vec3 Transform::LossyScale() const {
-  Transform* p = Parent();
-  return p ? Scale(p->LossyScale(), localScale_) : localScale_;
+  Invalidate();
 }
 
 void Transform::LookAt(Vec3 target, Vec3 worldUp) {
@@ -128,6 +133,7 @@ bool Object::SetParent(Object* parent, bool keepWorldPlacement) {
   std::unique_ptr<Object> self = engine_.Detach(*this);
   parent_ = parent;
   (parent ? parent->children_ : engine_.roots_).push_back(std::move(self));
+  transform_.Invalidate();
 
   if (keepWorldPlacement) {
     transform_.SetPosition(position);
@@ -171,9 +177,15 @@ Component* Object::ComponentAt(std::size_t index) const {
 
 void Object::Destroy() { engine_.Destroy(this); }
 
-void Object::Attach(std::unique_ptr<Component> c) {
+void Object::KeepAcrossSceneLoads() {
+  if (parent_) SetParent(nullptr, true);
+  keepAcrossLoads_ = true;
+}
+
+void Object::Attach(std::unique_ptr<Component> c, std::uint8_t frameCalls) {
   Component& ref = *c;
   ref.object_ = this;
+  ref.frameCalls_ = frameCalls;
   components_.push_back(std::move(c));
   engine_.Register(ref);
   engine_.AfterAttach(ref);

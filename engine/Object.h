@@ -26,6 +26,9 @@ class Object;
 enum class Space { Self, World };
 
 // Placement of an object relative to its parent (local) and to the scene (world).
+// World values are computed once and kept until the object's own placement or that of
+// an ancestor changes, or it moves to another parent: the renderer reads thousands of
+// them each frame, and most never move.
 class Transform {
  public:
   explicit Transform(Object& owner) : owner_(owner) {}
@@ -34,25 +37,37 @@ class Transform {
   Transform* Parent() const;
 
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Invalidate();
+  }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    Invalidate();
+  }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Invalidate();
+  }
   Vec3 LocalEulerAngles() const { return localRotation_.Euler(); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::FromEuler(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) {
+    localRotation_ = Quat::FromEuler(degrees);
+    Invalidate();
+  }
 
-  Vec3 Position() const;
+  Vec3 Position() const { return World().position; }
   void SetPosition(Vec3 world);
-  Quat Rotation() const;
+  Quat Rotation() const { return World().rotation; }
   void SetRotation(Quat world);
   Vec3 EulerAngles() const { return Rotation().Euler(); }
   void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::FromEuler(degrees)); }
   // World scale, ignoring any skew that rotated parents with uneven scale produce.
-  Vec3 LossyScale() const;
+  Vec3 LossyScale() const { return World().lossyScale; }
 
   Mat4 LocalMatrix() const { return Mat4::TRS(localPosition_, localRotation_, localScale_); }
-  Mat4 LocalToWorldMatrix() const;
+  Mat4 LocalToWorldMatrix() const { return World().matrix; }
   Mat4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
 
   Vec3 TransformPoint(Vec3 local) const { return LocalToWorldMatrix().MultiplyPoint(local); }
@@ -75,10 +90,24 @@ class Transform {
   void Translate(Vec3 delta, Space relativeTo = Space::Self);
 
  private:
+  friend class Object;
+  struct WorldPlacement {
+    Mat4 matrix;
+    Vec3 position;
+    Quat rotation;
+    Vec3 lossyScale;
+  };
+  const WorldPlacement& World() const;
+  // Forgets the world values of this object and its descendants. An object whose values
+  // are already forgotten has descendants in the same state, so the walk stops there.
+  void Invalidate();
+
   Object& owner_;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
+  mutable WorldPlacement world_;
+  mutable bool worldKnown_ = false;
 };
 
 class Object : public Tracked {
@@ -128,7 +157,7 @@ class Object : public Tracked {
   T& AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
-    Attach(std::move(c));
+    Attach(std::move(c), detail::FrameCallsOf::Get<T>());
     return ref;
   }
   template <class T>
@@ -150,17 +179,18 @@ class Object : public Tracked {
   void Destroy();
   bool DestroyPending() const { return destroyPending_; }
 
-  // A root object marked so survives scene loads (marking a child has no effect while
-  // it has a parent).
-  void KeepAcrossSceneLoads() { keepAcrossLoads_ = true; }
+  // The object survives scene loads. Only roots can (a scene load frees whole root
+  // subtrees), so a child is first made a root where it stands in the world.
+  void KeepAcrossSceneLoads();
   bool KeptAcrossSceneLoads() const { return keepAcrossLoads_; }
 
  private:
   friend class Engine;
   friend class Component;
+  friend class Transform;
   Object(Engine& engine, std::string name);
 
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, std::uint8_t frameCalls);
   void RefreshActiveInHierarchy();
 
   Engine& engine_;

@@ -1,6 +1,7 @@
 #include "engine/Preferences.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 #include <vector>
 
@@ -181,7 +182,8 @@ void Preferences::Load() {
       case 'f': {
         float v = 0;
         auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc() || r.ptr != e) { ++bad; break; }
+        // "nan" and "inf" parse, but no volume or period can be one.
+        if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) { ++bad; break; }
         values_.insert_or_assign(key, Value(v));
         break;
       }

@@ -1,6 +1,7 @@
 #include "engine/Routine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Component.h"
 #include "engine/Log.h"
@@ -47,25 +48,24 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(HandleType parent) noexcept {
+void Routine::await_suspend(HandleType parent) noexcept {
   auto& child = handle_.promise();
   child.task = parent.promise().task;
   child.continuation = parent;
   child.task->resumePoint = handle_;
-  return handle_;
+  child.task->handOff = true;
 }
 
 void Routine::await_resume() {
   if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
 }
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(HandleType h) noexcept {
+void Routine::FinalAwaiter::await_suspend(HandleType h) noexcept {
   auto& p = h.promise();
   if (p.continuation) {
     p.task->resumePoint = p.continuation;
-    return p.continuation;
+    p.task->handOff = true;
   }
-  return std::noop_coroutine();
 }
 
 // ---- handles and awaitables ----
@@ -87,7 +87,7 @@ void EndOfFrame::await_suspend(Routine::HandleType h) const { SuspendIn(h, WaitK
 void Seconds::await_suspend(Routine::HandleType h) const {
   RoutineTask* task = h.promise().task;
   task->scheduler->Suspend(*task, h, WaitKind::Seconds);
-  task->wakeTime = task->scheduler->Time().time + seconds;
+  task->wakeTime = task->scheduler->Time().time + (std::isnan(seconds) ? 0.0 : seconds);
 }
 
 void Until::await_suspend(Routine::HandleType h) {
@@ -128,7 +128,10 @@ void RoutineScheduler::Resume(std::shared_ptr<RoutineTask> task) {
   task->wait = WaitKind::None;
   task->until = nullptr;
   task->running = true;
-  task->resumePoint.resume();
+  do {
+    task->handOff = false;
+    task->resumePoint.resume();
+  } while (task->handOff);
   task->running = false;
   if (task->root.done()) {
     auto root = Routine::HandleType::from_address(task->root.address());
@@ -168,6 +171,9 @@ void RoutineScheduler::Stop(const RoutineHandle& handle, const Component* owner)
 }
 
 void RoutineScheduler::StopAllOf(const Component* owner) {
+  // Called for every component torn down: most own no routine, and must not pay for a
+  // copy of the whole list.
+  if (std::none_of(tasks_.begin(), tasks_.end(), [&](const auto& t) { return t->owner == owner; })) return;
   auto snapshot = tasks_;
   for (auto& task : snapshot)
     if (task->owner == owner) Stop(RoutineHandle(task));
@@ -207,6 +213,8 @@ void RoutineScheduler::ResumeFramePhase() {
         try {
           ready = !task->until || task->until();
         } catch (...) {
+          // Not rethrown at the co_await: g++ 12 then destroys the temporaries of the
+          // co_await expression (the predicate's closure) a second time.
           log_.Error("routine of " + task->label + " failed in its wait condition: " +
                      ErrorText(std::current_exception()));
           End(task);

@@ -64,6 +64,7 @@ struct RoutineTask {
   std::function<bool()> until;
   std::weak_ptr<RoutineTask> awaited;
   bool running = false;
+  bool handOff = false;   // resumePoint is a frame to run now: a nested routine starting or ending
   bool finished = false;  // ended by completing, throwing or being stopped
   bool stopRequested = false;
 };
@@ -78,7 +79,7 @@ class [[nodiscard]] Routine {
 
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(HandleType h) noexcept;
+    void await_suspend(HandleType h) noexcept;
     void await_resume() const noexcept {}
   };
 
@@ -100,9 +101,12 @@ class [[nodiscard]] Routine {
   Routine& operator=(const Routine&) = delete;
   ~Routine();
 
-  // Awaiting a routine runs it nested, inside the awaiting routine's task.
+  // Awaiting a routine runs it nested, inside the awaiting routine's task. The hand-offs
+  // into and out of it go back through the scheduler's loop rather than straight from
+  // frame to frame: unoptimised builds do not make those tail calls, and a routine
+  // awaiting thousands of nested routines that finish at once would use up the stack.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-  std::coroutine_handle<> await_suspend(HandleType parent) noexcept;
+  void await_suspend(HandleType parent) noexcept;
   void await_resume();
 
  private:
@@ -146,6 +150,7 @@ struct EndOfFrame {
   void await_resume() const noexcept {}
 };
 
+// A wait that is not a number waits no time (it would otherwise never end).
 struct Seconds {
   explicit Seconds(double s) : seconds(s) {}
   double seconds;
@@ -154,6 +159,9 @@ struct Seconds {
   void await_resume() const noexcept {}
 };
 
+// The predicate is tested in the routine phase of each following frame. If it throws
+// (a handle to something that has gone, say), the whole routine ends, logged with its
+// owner, as if the exception had escaped it.
 struct Until {
   explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;

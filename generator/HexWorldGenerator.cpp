@@ -30,7 +30,7 @@ bool IsScatteredLayout(HexWorldTypeEnum t) {
 }  // namespace
 
 HexWorldGenerator::HexWorldGenerator() {
-  if (auto root = Engine::FindAssetsRoot(Engine::ExecutableDir())) assets = Engine::Assets(*root);
+  if (auto root = Engine::ProcessAssetsRoot()) assets = Engine::Assets(*root);
 }
 
 std::string BuiltInMapResource(HexWorldTypeEnum type, int xSize, int zSize) {

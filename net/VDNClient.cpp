@@ -2,8 +2,10 @@
 
 #include "codec/Json.h"
 #include "model/cities/City.h"
+#include "model/cities/SpyStandIn.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Player.h"
+#include "model/rules/Records.h"
 #include "model/units/Unit.h"
 
 namespace Kelvarin::Net {
@@ -28,16 +30,37 @@ void Owner(Codec::RecordWriter& w, const Game::Player* p, const char* idKey, con
   w.Field(deviceKey, p ? std::string_view(p->deviceId) : std::string_view());
 }
 
+// The spy's record form. The spy keeps no record writer of its own yet.
+std::string SpyRecord(const Game::Spy& spy) {
+  const Game::City* city = spy.city.Get();
+  const Game::Player* cityOwner = city ? city->player : nullptr;
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("id", spy.id);
+  w.Field("name", spy.name);
+  w.Field("level", spy.level);
+  w.Field("xp", spy.xp);
+  Owner(w, spy.player, "playerId", "playerDeviceId");
+  w.Field("cityId", city ? city->id : 0);
+  Owner(w, cityOwner, "cityPlayerId", "cityPlayerDeviceId");
+  w.Field("currentAction", static_cast<int>(spy.currentAction));
+  w.Field("nbTurnsLeft", spy.turnsLeft);
+  w.EndObject();
+  return w.Take();
+}
+
 }  // namespace
 
 VDNClient::VDNClient() {
   UnitProtocolHooks::SetInstance(this);
   CityProtocolHooks::SetInstance(this);
+  MapProtocolHooks::SetInstance(this);
 }
 
 VDNClient::~VDNClient() {
   UnitProtocolHooks::ClearInstance(this);
   CityProtocolHooks::ClearInstance(this);
+  MapProtocolHooks::ClearInstance(this);
 }
 
 void VDNClient::Send(std::string code, std::string json) {
@@ -144,6 +167,71 @@ void VDNClient::MoveCity(const Game::City& city, const Hex::HexCell& cell) {
   w.Field("cell", std::to_string(cell.xPos) + ";" + std::to_string(cell.zPos));
   w.EndObject();
   Send("C38", w.Take());
+}
+
+void VDNClient::CreateSpy(const Game::Spy& spy) { SendRecord("C40", "spy", SpyRecord(spy)); }
+
+void VDNClient::DeleteSpy(const Game::Spy& spy) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C42");
+  w.Field("spyId", spy.id);
+  Owner(w, spy.player, "playerId", "playerDeviceId");
+  w.EndObject();
+  Send("C42", w.Take());
+}
+
+void VDNClient::EndActionSpy(const Game::Spy& spy, int value, bool discovered) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C43");
+  w.RawField("spy", SpyRecord(spy));
+  w.Field("value", value);
+  w.Field("discovered", discovered);
+  w.EndObject();
+  Send("C43", w.Take());
+}
+
+void VDNClient::UpdateCell(const Hex::HexCell& cell) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C28");
+  w.Field("xPos", cell.xPos);
+  w.Field("zPos", cell.zPos);
+  w.Field("biome", static_cast<int>(cell.biome));
+  if (cell.improvementType) w.Field("improvementType", static_cast<int>(cell.improvementType->type));
+  if (const Game::UrbanImprovementType* road = cell.urbanType())
+    w.Field("urbanType", static_cast<int>(road->type));
+  if (const Game::ResourceType* res = cell.GetResourceTypeForAdmin())
+    w.Field("resourceType", static_cast<int>(res->type));
+  w.EndObject();
+  Send("C28", w.Take());
+}
+
+void VDNClient::UpdatePlayer(const Game::Player& player) {
+  SendRecord("C27", "player", player.ToJson(true));
+}
+
+void VDNClient::SendNotification(Game::NotificationTypeEnum type, const Hex::HexCell* cell,
+                                 const Game::Player* player1, const Game::Player* player2,
+                                 Game::BuildingTypeEnum building,
+                                 Game::TechnologyTypeEnum technology, Game::UnitTypeEnum unitType) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C34");
+  w.Field("type", static_cast<int>(type));
+  if (cell) {
+    w.Field("xPos", cell->xPos);
+    w.Field("zPos", cell->zPos);
+  }
+  Owner(w, player1, "player1Id", "player1DeviceId");
+  if (player2) Owner(w, player2, "player2Id", "player2DeviceId");
+  if (building != Game::BuildingTypeEnum::None) w.Field("buildingType", static_cast<int>(building));
+  if (technology != Game::TechnologyTypeEnum::None)
+    w.Field("technologyType", static_cast<int>(technology));
+  if (unitType != Game::UnitTypeEnum::None) w.Field("unitType", static_cast<int>(unitType));
+  w.EndObject();
+  Send("C34", w.Take());
 }
 
 }  // namespace Kelvarin::Net

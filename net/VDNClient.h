@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/cities/CityServices.h"
+#include "model/party/MapProtocolHooks.h"
 #include "model/units/UnitServices.h"
 
 namespace Kelvarin::Net {
@@ -17,7 +18,9 @@ struct SentCommand {
   std::string json;
 };
 
-class VDNClient : public Game::UnitProtocolHooks, public Game::CityProtocolHooks {
+class VDNClient : public Game::UnitProtocolHooks,
+                  public Game::CityProtocolHooks,
+                  public Game::MapProtocolHooks {
  public:
   // Registers itself as the model's protocol client for its lifetime.
   VDNClient();
@@ -42,6 +45,16 @@ class VDNClient : public Game::UnitProtocolHooks, public Game::CityProtocolHooks
   void DeleteCity(const Game::City& city) override;
   void SetCityOwner(const Game::City& city, const Game::Player& newOwner) override;
   void MoveCity(const Game::City& city, const Hex::HexCell& cell) override;
+
+  void CreateSpy(const Game::Spy& spy) override;
+  void DeleteSpy(const Game::Spy& spy) override;
+  void EndActionSpy(const Game::Spy& spy, int value, bool discovered) override;
+  void UpdateCell(const Hex::HexCell& cell) override;
+  void UpdatePlayer(const Game::Player& player) override;
+  void SendNotification(Game::NotificationTypeEnum type, const Hex::HexCell* cell,
+                        const Game::Player* player1, const Game::Player* player2,
+                        Game::BuildingTypeEnum building, Game::TechnologyTypeEnum technology,
+                        Game::UnitTypeEnum unitType) override;
 
   // What would have been sent, oldest first.
   std::vector<SentCommand> sent;

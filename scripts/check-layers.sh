@@ -1,24 +1,62 @@
 #!/usr/bin/env bash
-# Keeps the layers honest: a folder may include only the folders beneath it. Only quoted
-# includes are the project's own; <net/if.h> and the like are system headers.
-# engine and codec know nothing of the game; the model never sees rendering or UI.
+# Keeps the layers honest: a folder may include only the folders on the rows beneath it
+# in the layer diagram of docs/architecture.md (read from there, so the two cannot
+# drift apart). Both include forms count: "model/X.h" and <model/X.h>. An angle include
+# is the project's own only when the file exists in the tree, so <net/if.h> stays a
+# system header.
+# Usage: scripts/check-layers.sh [ROOT]   (ROOT: the source tree, default this one)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-fail=0
-check() { # folder, forbidden include prefixes...
-  local folder=$1; shift
-  [ -d "$folder" ] || return 0
-  for bad in "$@"; do
-    if grep -rnE "#include\s+\"$bad/" "$folder" --include='*.h' --include='*.cpp' >/tmp/vdn-layers.$$ 2>/dev/null; then
-      echo "layer check: $folder must not include $bad/:" >&2; cat /tmp/vdn-layers.$$ >&2; fail=1
-    fi
-  done
-  rm -f /tmp/vdn-layers.$$
-}
-game="model ai generator world render ui net galaxy app"
-check engine codec $game
-check codec engine $game
-check model ai generator world render ui net galaxy app
-check ai generator world render ui net galaxy app
-check generator world render ui net galaxy app
-exit $fail
+root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+doc="$root/docs/architecture.md"
+[ -f "$doc" ] || { echo "layer check: no $doc" >&2; exit 2; }
+
+# The diagram: the indented lines after "## Layers" up to the next heading, top row
+# first; words in parentheses are remarks.
+mapfile -t rows < <(awk '
+  /^## / { inside = ($0 == "## Layers"); next }
+  inside && /^    [^ ]/ { sub(/\(.*\)/, ""); print }
+' "$doc")
+[ ${#rows[@]} -gt 0 ] || { echo "layer check: no layer diagram in $doc" >&2; exit 2; }
+
+# One pass over every include line of the layer folders; awk knows each folder's row.
+cd "$root"
+folders=()
+for row in "${rows[@]}"; do
+  for f in $row; do [ -d "$f" ] && folders+=("$f"); done
+done
+[ ${#folders[@]} -gt 0 ] || exit 0
+{ grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inl' \
+    '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${folders[@]}" || [ $? -eq 1 ]; } |
+  awk -v rowsText="$(printf '%s\n' "${rows[@]}")" '
+    BEGIN {
+      n = split(rowsText, lines, "\n")
+      for (i = 1; i <= n; i++) {
+        k = split(lines[i], words, " ")
+        for (j = 1; j <= k; j++) rank[words[j]] = n - i + 1
+      }
+    }
+    # The layer a path belongs to: its longest leading folder that is a layer.
+    function layer(path,   f, best) {
+      best = ""
+      for (f in rank)
+        if (index(path, f "/") == 1 && length(f) > length(best)) best = f
+      return best
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = substr($0, length(file) + 2)
+      lineno = rest; sub(/:.*/, "", lineno)
+      text = substr(rest, length(lineno) + 2)
+      if (!match(text, /include[ \t]*[<"][^>"]+[>"]/)) next
+      spec = substr(text, RSTART, RLENGTH); sub(/^include[ \t]*/, "", spec)
+      form = substr(spec, 1, 1); target = substr(spec, 2, length(spec) - 2)
+      from = layer(file); to = layer(target)
+      if (to == "" || to == from) next
+      if (form == "<" && system("test -e \"" target "\"") != 0) next
+      if (rank[to] >= rank[from]) {
+        printf "layer check: %s:%s: %s must not include %s/ (%s)\n", file, lineno, from, to, target
+        bad = 1
+      }
+    }
+    END { exit bad }
+  ' >&2

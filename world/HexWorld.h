@@ -7,7 +7,10 @@
 // Operations that other players must see take a fromNet flag: called locally in a Lan or
 // Online party they also send the matching command; replayed from a received one (or
 // while the world is generating) they send nothing.
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -25,10 +28,21 @@ class HexCell;
 namespace Kelvarin::Game {
 
 class City;
+class DiplomacyProposition;
 class Player;
+class Spy;
 class Unit;
 struct CivilizationAbility;
+struct TerrainImprovementType;
 struct UnitType;
+struct UrbanImprovementType;
+
+// A flat card floating over a unit (its symbol, its army badge) and the material it
+// shows; the renderer draws it once it exists.
+class MapCard : public Engine::Component {
+ public:
+  std::string material;
+};
 
 class HexWorld : public Engine::Component,
                  public Hex::HexWorldInterface,
@@ -51,10 +65,12 @@ class HexWorld : public Engine::Component,
   Unit* PlaceUnit(const UnitType& type, int column, int row, Player& owner, std::optional<int> id,
                   bool fromNet) override;
   void DestroyUnit(Unit& unit, bool fromNet) override;
-  // In place: same id, cell, home city, passengers and experience; the numbers keep
-  // their bonuses over the new type's base.
+  // In place: same id, cell, home city, carrier and passengers; the numbers keep their
+  // bonuses over the new type's base; experience, rank and army size start again.
   void UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet);
   void ApplyBonus(const CivilizationAbility& ability, Unit& unit);
+  // Merges unit2 into unit1 (numbers, promotions, room and passengers) and destroys it.
+  void CreateArmy(Unit& unit1, Unit& unit2);
   void UpdateArmySymbol(Unit& unit) override;
   void TransformLandUnitInBoat(Unit& unit) override;
   void RevertLandUnitFromBoat(Unit& unit) override;
@@ -66,7 +82,34 @@ class HexWorld : public Engine::Component,
   // A player with neither unit nor city leaves the party; in a network party the
   // elimination is sent and the relayed message removes the player everywhere.
   void CheckIfPlayerIsEliminated(Player& player) override;
+  // Out of the party on this device; the party keeps the player for whatever still
+  // names it. A second call changes nothing.
   void RemovePlayer(Player& player);
+  // Sent to the others in a network party; shown here otherwise.
+  void SendNotification(NotificationTypeEnum type, Hex::HexCell* cell, Player* player1,
+                        Player* player2, BuildingTypeEnum building, TechnologyTypeEnum technology,
+                        UnitTypeEnum unitType) override;
+
+  // ---- cells ----
+  void PlaceUrban(Hex::HexCell& cell, const UrbanImprovementType* road, bool fromNet);
+  void PlaceImprovement(Hex::HexCell& cell, const TerrainImprovementType& improvement, bool fromNet);
+  // Sends nothing: callers that need it send the cell themselves.
+  void RemoveImprovement(Hex::HexCell& cell);
+  // Land units that are not carried take to a boat or leave it with the cell.
+  void TerraformCell(Hex::HexCell& cell, Hex::HexBiomeEnum biome, bool fromNet);
+  // The extractors travel with their player's record: neither sends anything.
+  void PlaceResourcesExtractor(Hex::HexCell& centre);
+  void RemoveResourcesExtractor(Hex::HexCell& centre);
+  std::map<const Hex::HexCell*, Engine::ObjectHandle> resourcesExtractors;
+
+  // ---- treaties, spies, villages ----
+  // Applies an accepted offer on this device; the answer itself travels elsewhere.
+  void AcceptDiplomacyProposition(const DiplomacyProposition& prop);
+  Spy* PlaceSpy(City& city, Player& owner, std::optional<int> id, bool fromNet) override;
+  void DestroySpy(Spy& spy, bool fromNet) override;
+  void EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet);
+  // The reward of a barbarian village entered by the unit, then the village goes.
+  void TakeVillage(City& village, Unit& withUnit);
 
   // The panels come with the interface; until then there is nothing to show.
   void AddPlayerToList(Player&) override {}
@@ -75,6 +118,9 @@ class HexWorld : public Engine::Component,
  protected:
   void OnCreate() override;
   void OnDestroy() override;
+  void SendSpyToCity(Spy& spy, City& destination) override;
+  void ParkCarrier(Unit& carrier) override;
+  void ReturnCarrier(Unit& carrier) override;
 
  private:
   static inline Engine::Handle<HexWorld> instance_;

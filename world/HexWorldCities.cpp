@@ -70,6 +70,9 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
                                 const std::vector<HexCell*>* territory,
                                 const std::vector<HexCell*>* workedCells,
                                 Game::CityManageEnum manage, bool fromNet) {
+  // Whatever the set-up would send on the way goes out once, whole, as the new city's
+  // record at the end; a replayed city sends nothing at all.
+  std::optional<Detail::ReplayScope> quiet(std::in_place, true);
   HexGrid* grid = HexGrid::Instance();
   HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
   if (!cell) return nullptr;
@@ -121,6 +124,7 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
   city->UpdateNumbers();
   if (Detail::IsUserPlayer(&owner)) AddCityToList(*city);
 
+  quiet.reset();
   if (Detail::NetworkParty() && !Detail::Generating()) {
     if (fromNet) UpdateTerritory(*city);
     else if (Game::CityProtocolHooks* net = Game::CityProtocolHooks::Instance()) net->CreateCity(*city);
@@ -131,6 +135,9 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
 City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::string& name,
                                         int column, int row, std::optional<int> id,
                                         bool fromNet) {
+  // Whatever the set-up would send on the way goes out once, whole, as the new city's
+  // record at the end; a replayed city sends nothing at all.
+  std::optional<Detail::ReplayScope> quiet(std::in_place, true);
   HexGrid* grid = HexGrid::Instance();
   HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
   if (!cell) return nullptr;
@@ -161,19 +168,18 @@ City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::stri
   city->SetManage(Game::CityManageEnum::Balanced);
   city->UpdateNumbers();
   if (Detail::IsUserPlayer(&owner)) AddCityToList(*city);
+  quiet.reset();
   if (!fromNet)
     if (Game::CityProtocolHooks* net = Detail::Net()) net->CreateCity(*city);
   return city;
 }
 
 void HexWorldCities::DestroyCity(City& city, bool fromNet) {
+  const Detail::ReplayScope replay(fromNet);
   Player* owner = city.player;
-  if (owner) owner->RemoveCity(city);
-  for (const auto& h : city.territory)
-    if (HexCell* c = h.Get(); c && c->territory.Get() == &city) c->territory.Reset();
-  if (!owner || owner->control != Game::PlayerControlEnum::Barbarian) RemoveTerritoryOutline(city);
-  if (city.cityInList) RemoveCityFromList(city);
 
+  // Routes go while the city still counts for its owner: removing one recomputes the
+  // city, and a city already out of its owner's income would put its share back.
   while (!city.tradeRoutes.empty()) {
     const std::shared_ptr<TradeRoute> route = city.tradeRoutes.front();
     const bool started = route && route->fromCity.city.Get() == &city;
@@ -181,8 +187,20 @@ void HexWorldCities::DestroyCity(City& city, bool fromNet) {
     if (!city.tradeRoutes.empty() && city.tradeRoutes.front() == route)
       city.tradeRoutes.erase(city.tradeRoutes.begin());
     if (started)
-      if (Game::Unit* carrier = route->unit.Get()) DestroyUnit(*carrier, false);
+      if (Game::Unit* carrier = route->unit.Get()) DestroyUnit(*carrier, fromNet);
   }
+  // Its units lose their home now, for the same reason: a unit that dies later would
+  // recompute a city that no longer counts.
+  for (const auto& h : city.units)
+    if (Game::Unit* u = h.Get(); u && u->cityHome.Get() == &city) u->cityHome.Reset();
+  city.units.clear();
+
+  if (owner) owner->RemoveCity(city);
+  for (const auto& h : city.territory)
+    if (HexCell* c = h.Get(); c && c->territory.Get() == &city) c->territory.Reset();
+  if (!owner || owner->control != Game::PlayerControlEnum::Barbarian) RemoveTerritoryOutline(city);
+  if (HexCell* centre = city.location.Get(); centre && centre->city.Get() == &city) centre->city.Reset();
+  if (city.cityInList) RemoveCityFromList(city);
 
   if (!fromNet) {
     // Sending a spy away takes it out of this list: walk a copy.
@@ -206,16 +224,22 @@ void HexWorldCities::DestroyCity(City& city, bool fromNet) {
       if (nearest) SendSpyToCity(*spy, *nearest);
       else DestroySpy(*spy, false);
     }
-    CancelTacticsAimedAt(city);
+  }
+  CancelTacticsAimedAt(city);
+  if (!fromNet) {
     if (Game::CityProtocolHooks* net = Detail::Net()) net->DeleteCity(city);
-    if (owner) CheckIfPlayerIsEliminated(*owner);
-    if (Detail::IsUserPlayer(owner)) {
-      ForgetCityWithoutConstruction(city);
-      RefreshEndOfTurn();
-    }
+    // The human who created the party stays in it without cities, as with units.
+    const Party* party = Detail::CurrentParty();
+    const bool humanCreator = owner && owner->control == Game::PlayerControlEnum::Human && party &&
+                              party->creator.get() == owner;
+    if (owner && !humanCreator) CheckIfPlayerIsEliminated(*owner);
+  }
+  if (Detail::IsUserPlayer(owner)) {
+    ForgetCityWithoutConstruction(city);
+    RefreshEndOfTurn();
   }
 
-  if (HexCell* centre = city.location.Get(); centre && centre->city.Get() == &city) centre->city.Reset();
+  city.location.Reset();
   city.GetObject().Destroy();
 }
 

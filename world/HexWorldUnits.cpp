@@ -5,7 +5,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "model/cities/SpyStandIn.h"
 #include "model/hex/HexGrid.h"
+#include "model/party/MapProtocolHooks.h"
 #include "model/rules/GameData.h"
 #include "model/services/Settings.h"
 #include "model/units/Unit.h"
@@ -99,6 +101,22 @@ void ApplyBuildingBonuses(const City& city, const UnitType& type, Unit& unit) {
   }
 }
 
+// Foreign spies watching a city may notice a nuclear weapon being built there; each of
+// their owners hears of it once.
+void WatchNuclearBuild(City& city, const UnitType& type, Engine::Engine& engine, HexWorld& world) {
+  if (type.type != UnitTypeEnum::AtomicBomb && type.type != UnitTypeEnum::NuclearMissile) return;
+  std::vector<const Player*> warned;
+  for (const auto& spy : city.spies) {
+    if (!spy || !spy->player || spy->player == city.player) continue;
+    if (std::find(warned.begin(), warned.end(), spy->player) != warned.end()) continue;
+    if (spy->currentAction != SpyActionEnum::Surveillance) continue;
+    if (engine.Random().RangeInt(0, 100) >= spy->level * 10) continue;
+    world.SendNotification(NotificationTypeEnum::SpySurveillance, city.location.Get(), spy->player,
+                           city.player, BuildingTypeEnum::None, TechnologyTypeEnum::None, type.type);
+    warned.push_back(spy->player);
+  }
+}
+
 }  // namespace
 
 Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& owner,
@@ -138,6 +156,7 @@ Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& own
     for (const auto& a : owner.abilities)
       if (a && Fits(*a, type, *cell)) ApplyBonus(*a, unit);
     if (const City* city = cell->city.Get()) ApplyBuildingBonuses(*city, type, unit);
+    if (City* city = cell->city.Get()) WatchNuclearBuild(*city, type, engine, *this);
   }
 
   owner.AddUnit(unit);
@@ -146,6 +165,9 @@ Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& own
   Engine::Object& symbol = engine.CreateObject("UnitSymbol", &main);
   symbol.GetTransform().SetLocalPosition({0, 20, 0});
   symbol.GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Engine::Vec3::Right(), 40));
+  MapCard& card = symbol.AddComponent<MapCard>();
+  if (auto found = owner.unitSymbols.find(type.symbol); found != owner.unitSymbols.end())
+    card.material = found->second.material;
   unit.unitSymbolObject = symbol;
 
   unit.SetLocation(cell);
@@ -207,6 +229,10 @@ void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
   unit.SetCurrentMovePoints(0);
   unit.type = &toType;
   unit.currentAction = UnitActionEnum::Nothing;
+  // A new type starts its own career: experience, rank and army size are a new unit's.
+  unit.xp = 0;
+  unit.rank = 0;
+  unit.armySize = 1;
   unit.Idle();
 
   // Of two abilities of one kind the unit keeps the stronger.
@@ -231,11 +257,66 @@ void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
 // ---- badges and boats ----
 
 void HexWorld::UpdateArmySymbol(Unit& unit) {
-  if (unit.armySize <= 1 || unit.armySymbolObject) return;
-  Engine::Object& badge = GetEngine().CreateObject("ArmySymbol", &unit.MainObject());
-  badge.GetTransform().SetLocalPosition({5, 20, 0});
-  badge.GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Engine::Vec3::Right(), 40));
-  unit.armySymbolObject = badge;
+  if (unit.armySize < 2) return;
+  const GameData* data = GameData::instance.get();
+  const std::string material = !data ? std::string() : unit.armySize == 2 ? data->armySize2Mat : data->armySize3Mat;
+  Engine::Object* badge = unit.armySymbolObject.Get();
+  if (!badge) {
+    badge = &GetEngine().CreateObject("ArmySymbol", &unit.MainObject());
+    badge->GetTransform().SetLocalPosition({5, 20, 0});
+    badge->GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Engine::Vec3::Right(), 40));
+    badge->AddComponent<MapCard>();
+    unit.armySymbolObject = *badge;
+  }
+  if (MapCard* card = badge->GetComponent<MapCard>()) card->material = material;
+}
+
+void HexWorld::CreateArmy(Unit& unit1, Unit& unit2) {
+  if (&unit1 == &unit2) return;
+  // The merge arithmetic is single precision, truncated.
+  const auto scaled = [](int sum, float factor) { return static_cast<int>(static_cast<float>(sum) * factor); };
+  unit1.armySize += unit2.armySize;
+  unit1.SetPower(scaled(unit1.Power() + unit2.Power(), 0.75f));
+  unit1.defense = scaled(unit1.defense + unit2.defense, 0.6f);
+  unit1.SetMovePoints(std::min(unit1.MovePoints(), unit2.MovePoints()));
+  unit1.SetHitPoints(scaled(unit1.HitPoints() + unit2.HitPoints(), 0.75f));
+  unit1.SetCurrentHitPoints(
+      std::min(scaled(unit1.CurrentHitPoints() + unit2.CurrentHitPoints(), 0.75f), unit1.HitPoints()));
+  unit1.SetCurrentMovePoints(0);
+  unit1.visibilityRange = std::min(unit1.visibilityRange, unit2.visibilityRange);
+  unit1.attackRange = std::min(unit1.attackRange, unit2.attackRange);
+  unit1.nbTurnDefending = 0;
+  unit1.rank = std::max(unit1.rank, unit2.rank);
+  if (Player* owner = unit1.player) {
+    auto bonus = std::find_if(owner->abilities.begin(), owner->abilities.end(), [](const auto& a) {
+      return a && a->ability == CivilizationAbilityEnum::ArmyBonus;
+    });
+    if (bonus != owner->abilities.end()) {
+      const CivilizationAbility& a = **bonus;
+      unit1.SetPower(unit1.Power() * (100 + a.power) / 100);
+      unit1.defense = unit1.defense * (100 + a.defense) / 100;
+      unit1.SetHitPoints(unit1.HitPoints() * (100 + a.hp) / 100);
+    }
+  }
+  for (UnitPromotionEnum p : unit2.promotions)
+    if (std::find(unit1.promotions.begin(), unit1.promotions.end(), p) == unit1.promotions.end())
+      unit1.promotions.push_back(p);
+  unit1.transportCapacity += unit2.transportCapacity;
+
+  UnitProtocolHooks* net = IsNetworkParty() ? UnitProtocolHooks::Instance() : nullptr;
+  const auto passengers = unit2.unitTransported;
+  unit2.unitTransported.clear();
+  for (const auto& h : passengers) {
+    Unit* carried = h.Get();
+    if (!carried) continue;
+    unit1.unitTransported.push_back(h);
+    carried->transportedInUnit = unit1;
+    if (net) net->UpdateUnit(*carried);
+  }
+  DestroyUnit(unit2, false);
+  UpdateArmySymbol(unit1);
+  if (net) net->UpdateUnit(unit1);
+  if (UnitListRow* row = unit1.unitInList.Get()) row->Refresh();
 }
 
 void HexWorld::TransformLandUnitInBoat(Unit& unit) {
@@ -301,8 +382,11 @@ void HexWorld::RemovePlayer(Player& player) {
   auto it = std::find_if(party->players.begin(), party->players.end(),
                          [&](const auto& p) { return p.get() == &player; });
   if (it == party->players.end()) return;
-  const std::shared_ptr<Player> keep = *it;  // alive until the relations are gone
+  const std::shared_ptr<Player> keep = *it;
   party->players.erase(it);
+  party->removedPlayers.push_back(keep);
+  if (keep->control == PlayerControlEnum::AI) --party->numAI;
+  else if (keep->control == PlayerControlEnum::Human) --party->numHumans;
   for (const auto& other : party->players) {
     if (!other) continue;
     auto& list = other->diplomacies;
@@ -312,6 +396,17 @@ void HexWorld::RemovePlayer(Player& player) {
                               }),
                list.end());
   }
+}
+
+void HexWorld::SendNotification(NotificationTypeEnum type, HexCell* cell, Player* player1,
+                                Player* player2, BuildingTypeEnum building,
+                                TechnologyTypeEnum technology, UnitTypeEnum unitType) {
+  if (IsNetworkParty()) {
+    if (MapProtocolHooks* net = MapProtocolHooks::Instance())
+      net->SendNotification(type, cell, player1, player2, building, technology, unitType);
+    return;
+  }
+  // The notification row comes with the interface.
 }
 
 }  // namespace Kelvarin::Game

@@ -33,6 +33,23 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000);
 
+class Idle : public Component {};
+
+// A map's worth of components without per-frame work beside a few that have some: the
+// frame's cost follows the ten, not the fifteen thousand.
+void BM_FrameMostlyIdle(benchmark::State& state) {
+  Log log{Log::Silent{}};
+  EngineConfig config;
+  config.log = &log;
+  Engine engine(std::move(config));
+  Object& grid = engine.CreateObject("grid");
+  for (int i = 0; i < state.range(0); ++i) engine.CreateObject("cell", &grid).AddComponent<Idle>();
+  for (int i = 0; i < 10; ++i) engine.CreateObject("unit").AddComponent<Spinner>();
+  engine.Frame();
+  for (auto _ : state) engine.Frame();
+}
+BENCHMARK(BM_FrameMostlyIdle)->Arg(0)->Arg(15000);
+
 // Create and destroy a small subtree per iteration.
 void BM_CreateDestroy(benchmark::State& state) {
   Log log{Log::Silent{}};

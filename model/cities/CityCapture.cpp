@@ -39,17 +39,9 @@ void City::SetOwner(Player& owner, bool fromNet) {
     return true;
   });
 
-  if (old) old->RemoveCity(*this);
-  // The old owner's income has given up this city's share; the new owner's never held it.
-  gold = 0;
-  search = 0;
-
+  // Routes go while the city still counts for its old owner: removing one recomputes the
+  // city, which must change the income of the owner that holds its share.
   CityWorldHooks* world = World();
-  if (world) {
-    if (cityInList) world->RemoveCityFromList(*this);
-    world->CancelTacticsAimedAt(*this);
-  }
-
   while (!tradeRoutes.empty()) {
     const std::shared_ptr<TradeRoute> route = tradeRoutes.front();
     const bool started = route && route->fromCity.city.Get() == this;
@@ -57,7 +49,17 @@ void City::SetOwner(Player& owner, bool fromNet) {
     // Whatever the world did, this route must leave the list or the walk never ends.
     if (!tradeRoutes.empty() && tradeRoutes.front() == route) tradeRoutes.erase(tradeRoutes.begin());
     if (started && world)
-      if (Unit* carrier = route->unit.Get()) world->DestroyUnit(*carrier, false);
+      if (Unit* carrier = route->unit.Get()) world->DestroyUnit(*carrier, fromNet);
+  }
+
+  if (old) old->RemoveCity(*this);
+  // The old owner's income has given up this city's share; the new owner's never held it.
+  gold = 0;
+  search = 0;
+
+  if (world) {
+    if (cityInList) world->RemoveCityFromList(*this);
+    world->CancelTacticsAimedAt(*this);
   }
 
   if (!fromNet && world && old) world->CheckIfPlayerIsEliminated(*old);
@@ -97,7 +99,10 @@ bool City::MoveToHex(Hex::HexCell& cell, float boost, bool fromNet) {
   cell.city = Engine::Handle<City>(this);
   cell.territory = Engine::Handle<City>(this);
   territory = {CellHandle(cell)};
-  SetManage(manage);
+  {
+    const ReplayScope replay(fromNet);
+    SetManage(manage);
+  }
   return true;
 }
 

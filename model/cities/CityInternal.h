@@ -27,9 +27,33 @@ inline bool Generating() {
   return world && world->IsGenerating();
 }
 
-// Sends only when the party is networked and the world is built.
+// A received change being replayed on this device: its sender sends its own record once
+// the change is whole, so nothing the replay causes on the way (a re-chosen set of worked
+// cells, a recomputed city) goes out again, and never a record copied before the replay
+// has filled it in.
+inline int& ReplayDepth() {
+  thread_local int depth = 0;
+  return depth;
+}
+class ReplayScope {
+ public:
+  explicit ReplayScope(bool replaying) : active_(replaying) {
+    if (active_) ++ReplayDepth();
+  }
+  ~ReplayScope() {
+    if (active_) --ReplayDepth();
+  }
+  ReplayScope(const ReplayScope&) = delete;
+  ReplayScope& operator=(const ReplayScope&) = delete;
+
+ private:
+  bool active_;
+};
+
+// Sends only when the party is networked, the world is built and no replay runs.
 inline CityProtocolHooks* Net() {
-  return NetworkParty() && !Generating() ? CityProtocolHooks::Instance() : nullptr;
+  return NetworkParty() && !Generating() && ReplayDepth() == 0 ? CityProtocolHooks::Instance()
+                                                               : nullptr;
 }
 
 inline CityWorldHooks* World() { return CityWorldHooks::Instance(); }

@@ -8,7 +8,12 @@ std::shared_ptr<const NoiseTexture> HexMetrics::noiseSource;
 std::vector<HexHash> HexMetrics::hashGrid_;
 
 HexHash HexHash::Create() {
-  Engine::RandomGenerator& random = Engine::Engine::Current()->Random();
+  if (Engine::Engine* engine = Engine::Engine::Current()) return Create(engine->Random());
+  Engine::XorShiftRandom random;
+  return Create(random);
+}
+
+HexHash HexHash::Create(Engine::RandomGenerator& random) {
   HexHash hash;
   hash.a = random.RangeFloat(0.0f, 1.0f) * 0.999f;
   hash.b = random.RangeFloat(0.0f, 1.0f) * 0.999f;
@@ -19,11 +24,18 @@ HexHash HexHash::Create() {
 }
 
 void HexMetrics::InitializeHashGrid(int seed) {
-  Engine::RandomGenerator& random = Engine::Engine::Current()->Random();
   hashGrid_.assign(static_cast<std::size_t>(hashGridSize) * hashGridSize, HexHash{});
+  Engine::Engine* engine = Engine::Engine::Current();
+  if (!engine) {
+    Engine::XorShiftRandom random(seed);
+    for (HexHash& entry : hashGrid_) entry = HexHash::Create(random);
+    return;
+  }
+  // The grid comes from the seed alone; the engine's stream goes on as if untouched.
+  Engine::RandomGenerator& random = engine->Random();
   Engine::RandomState saved = random.State();
   random.Seed(seed);
-  for (HexHash& entry : hashGrid_) entry = HexHash::Create();
+  for (HexHash& entry : hashGrid_) entry = HexHash::Create(random);
   random.SetState(saved);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Random.h"
 #include "model/hex/HexCoordinates.h"
 
 namespace Kelvarin::Hex {
@@ -22,7 +23,10 @@ struct HexHash {
   float a = 0, b = 0, c = 0, d = 0, e = 0;
 
   // Five successive draws of the engine's generator.
+  // Five draws from `random`, the engine's generator when none is given (and a fresh
+  // unseeded one when no engine lives).
   static HexHash Create();
+  static HexHash Create(Engine::RandomGenerator& random);
 };
 
 class HexMetrics {

@@ -71,6 +71,7 @@ void Party::Reset() {
   id = Codec::NewGuid();
   name.clear();
   players.clear();
+  removedPlayers.clear();
 
   mode = PartyModeEnum::Standalone;
   startGold = 50;

@@ -32,6 +32,10 @@ class Party {
   std::string name;
   Hex::HexWorldParam worldParam;  // set by the new-game screens or a loader, never by Reset
   std::vector<std::shared_ptr<Player>> players;
+  // Players taken out of the game (eliminated, or removed by a relayed elimination) stay
+  // owned here until the party ends: units, cities and spies name their owner by a plain
+  // pointer, and some of a removed player's may still stand on the map.
+  std::vector<std::shared_ptr<Player>> removedPlayers;
   std::shared_ptr<Player> creator;
   std::shared_ptr<Player> userPlayer;
   std::shared_ptr<Player> playerTurn;

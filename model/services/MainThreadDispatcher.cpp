@@ -89,9 +89,8 @@ void MainThreadDispatcher::OnCreate() {
 }
 
 void MainThreadDispatcher::OnUpdate() {
-  if (InstanceHandle().Get() != this || isRunning_ || QueuedCount() == 0) return;
-  isRunning_ = true;
-  StartRoutine(Drain(), "drain");
+  if (InstanceHandle().Get() != this || drain_.IsRunning() || QueuedCount() == 0) return;
+  drain_ = StartRoutine(Drain(), "drain");
 }
 
 Engine::Routine MainThreadDispatcher::Drain() {
@@ -116,7 +115,6 @@ Engine::Routine MainThreadDispatcher::Drain() {
       Game::DevLog("MainThreadDispatcher: a queued routine failed: " + Utils::GetExceptionMessage(failure),
                    Engine::LogLevel::Error);
   }
-  isRunning_ = false;
 }
 
 Engine::Routine MainThreadDispatcher::RunAction(std::function<void()> action) {

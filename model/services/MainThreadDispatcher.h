@@ -4,8 +4,9 @@
 // the main thread in the update phase, one at a time, each to its end, in queue order.
 //
 // The queue is shared by the whole process and survives scene loads, as does the first
-// dispatcher object created (the one Instance() returns). A routine that throws is
-// logged and the queue goes on with the next.
+// dispatcher object created (the one Instance() returns). A routine that throws (in its
+// body, a nested routine or a wait condition) is logged and the queue goes on with the
+// next.
 #include <concepts>
 #include <cstddef>
 #include <functional>
@@ -56,7 +57,9 @@ class MainThreadDispatcher : public Engine::Component {
   void OnApplicationPause(bool paused);
   void OnApplicationQuit();
 
-  bool IsRunning() const { return isRunning_; }
+  // A drain is under way. A drain that ended in any way (its routine stopped, its object
+  // deactivated) is started again by the next update that finds work queued.
+  bool IsRunning() const { return drain_.IsRunning(); }
   Game::PlayerStatusEnum LastStatus() const { return lastStatus_; }
 
  protected:
@@ -68,7 +71,7 @@ class MainThreadDispatcher : public Engine::Component {
   static Engine::Routine RunAction(std::function<void()> action);
   static Engine::Routine RunFactory(std::function<Engine::Routine()> makeRoutine);
 
-  bool isRunning_ = false;
+  Engine::RoutineHandle drain_;
   Game::PlayerStatusEnum lastStatus_ = Game::PlayerStatusEnum::None;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "model/Enums.h"
+#include "model/combat/CombatInfo.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexUnit.h"
 #include "model/rules/Records.h"
@@ -176,6 +177,18 @@ class Unit : public Hex::HexUnit {
   bool Takes(const Unit& unit) const;
   int FreeRoom() const;
 
+  // ---- combat rules (no hit points change here) ----
+  float CalculateAttack(const Unit& target) const;
+  float CalculateAttack(const City& target) const;
+  // Without an attacker only the unit's own and the terrain's bonuses count.
+  float CalculateDefense(const Unit* attacker) const;
+  CombatInfo EstimateAttack(const Unit& target) const;
+  CombatInfo EstimateAttack(const City& target) const;
+  // The estimate with the random draws and, for an aircraft, the interceptions on the
+  // way (which spend the interceptors' numInterceptions).
+  CombatInfo Attack(Unit& target);
+  CombatInfo Attack(City& target);
+
   // ---- animation ----
   void Attack();
   void Hit();
@@ -192,6 +205,7 @@ class Unit : public Hex::HexUnit {
 
   // ---- what the map asks ----
   UnitDimensionEnum Dimension() const override;
+  Hex::HexAttackEstimate EstimateAttack(const Hex::HexUnit& defender) const override;
   bool IsCarried() const override { return static_cast<bool>(transportedInUnit); }
 
  protected:

@@ -7,6 +7,7 @@
 #include "engine/Files.h"
 #include "engine/Texture.h"
 #include "engine/backend/OffscreenBackend.h"
+#include "engine/Paths.h"
 #include "tests/engine/TempDir.h"
 
 namespace Kelvarin::App {
@@ -32,6 +33,8 @@ TEST(CommandLine, Parsing) {
       {{"--frames", "-3"}, "--frames needs", false, {}, {}, "", {}},
       {{"--frames", "12abc"}, "--frames needs", false, {}, {}, "", {}},
       {{"--data-dir="}, "--data-dir needs", false, {}, {}, "", {}},
+      {{"--assets-dir"}, "--assets-dir needs", false, {}, {}, "", {}},
+      {{"--assets-dir=/a", "run"}, "", false, {}, {}, "run", {}},
       {{"--headless=yes"}, "takes no value", false, {}, {}, "", {}},
       {{"--fast"}, "unknown option --fast", false, {}, {}, "", {}},
       {{"--screenshot"}, "--screenshot needs", false, {}, {}, "", {}},
@@ -85,13 +88,17 @@ TEST(CommandLine, ProgramResults) {
   EXPECT_NE(unknown.err.find("unknown command 'conquer'"), std::string::npos);
   EXPECT_EQ(Call({"run", "extra"}).status, 2);
 
-  Outcome frames = Call({"--frames", "6", "--data-dir", "/tmp/vdn-cli-test"}, {{"HOME", "/h"}});
+  Engine::Testing::TempDir dir;
+  Outcome frames = Call({"--frames", "6", "--data-dir", dir.path.string()}, {{"HOME", "/h"}});
   EXPECT_EQ(frames.status, 0);
   EXPECT_NE(frames.out.find("mode: headless\n"), std::string::npos);  // no display set
-  EXPECT_NE(frames.out.find("data folder: /tmp/vdn-cli-test"), std::string::npos);
+  EXPECT_NE(frames.out.find("data folder: " + dir.path.string()), std::string::npos);
   EXPECT_NE(frames.out.find("ran 6 frame(s)"), std::string::npos);
 
-  Outcome windowed = Call({}, {{"HOME", "/h"}, {"DISPLAY", ":0"}, {"VDN_DATA_DIR", "/games"}});
+  // The shipped data comes from the source tree, wherever the build folder is.
+  const std::string shipped = std::string(VDN_SOURCE_DIR) + "/data";
+  Outcome windowed = Call({}, {{"HOME", "/h"}, {"DISPLAY", ":0"}, {"VDN_DATA_DIR", "/games"},
+                               {"VDN_ASSETS_DIR", shipped}});
   EXPECT_EQ(windowed.status, 0);
   // A window opens only where the real environment has a display; the fallback says why.
   bool windowOrWhy = windowed.out.find("mode: windowed\n") != std::string::npos ||
@@ -99,6 +106,26 @@ TEST(CommandLine, ProgramResults) {
   EXPECT_TRUE(windowOrWhy) << windowed.out;
   EXPECT_NE(windowed.out.find("data folder: /games"), std::string::npos);
   EXPECT_NE(windowed.out.find("nothing to play"), std::string::npos);
+  EXPECT_NE(windowed.out.find("islands: "), std::string::npos);
+}
+
+TEST(CommandLine, AssetsFolderChoice) {
+  Engine::Testing::TempDir dir;
+  const std::string missing = (dir / "nowhere").string();
+  Outcome refused = Call({"--assets-dir", missing, "generate"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("no assets folder " + missing), std::string::npos);
+
+  // A variable naming a missing folder is not quietly replaced by another data folder.
+  Outcome unset = Call({"generate", "--size", "VerySmall"}, {{"VDN_ASSETS_DIR", missing}});
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_NE(unset.err.find("no assets folder found"), std::string::npos);
+
+  // The option wins over the variable.
+  Outcome given = Call({"--assets-dir", std::string(VDN_SOURCE_DIR) + "/data", "generate", "--size", "VerySmall"},
+                       {{"VDN_ASSETS_DIR", missing}});
+  EXPECT_EQ(given.status, 0) << given.err;
+  Engine::SetAssetsRoot(std::nullopt);
 }
 
 TEST(CommandLine, ScreenshotOfTheLastFrameWithoutADisplay) {

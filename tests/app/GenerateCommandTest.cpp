@@ -6,6 +6,8 @@
 #include "app/GenerateCommand.h"
 #include "engine/Files.h"
 #include "generator/MapFile.h"
+#include "engine/Paths.h"
+#include "tests/engine/TempDir.h"
 
 namespace Kelvarin::App {
 namespace {
@@ -46,8 +48,8 @@ TEST(GenerateCommand, Options) {
 }
 
 TEST(GenerateCommand, WritesTheSameReadableMapForTheSameSeed) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vdn-generate-test";
-  std::filesystem::create_directories(dir);
+  Engine::Testing::TempDir dir;
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
   std::string texts[2];
   for (int i = 0; i < 2; ++i) {
     GenerateOptions o;
@@ -60,7 +62,6 @@ TEST(GenerateCommand, WritesTheSameReadableMapForTheSameSeed) {
     EXPECT_NE(out.str().find("map written to"), std::string::npos);
     texts[i] = Engine::ReadFile(*o.out).value_or("");
   }
-  std::filesystem::remove_all(dir);
   EXPECT_EQ(texts[0], texts[1]);
   Hex::MapFileData map = Hex::ParseMapFile(texts[0]);
   EXPECT_EQ(map.xSize, 32);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -14,6 +17,21 @@ using Testing::Probe;
 using Testing::QuietConfig;
 
 using Lines = std::vector<std::string>;
+
+// ---- the engine context ----
+
+TEST(EngineContext, CurrentIsTheNewestLiveEngineWhateverTheOrderOfDestruction) {
+  auto a = std::make_unique<Engine>();
+  auto b = std::make_unique<Engine>();
+  EXPECT_EQ(Engine::Current(), b.get());
+  a.reset();
+  EXPECT_EQ(Engine::Current(), b.get());
+  auto c = std::make_unique<Engine>();
+  b.reset();
+  EXPECT_EQ(Engine::Current(), c.get());
+  c.reset();
+  EXPECT_EQ(Engine::Current(), nullptr);
+}
 
 // ---- callback order of one component ----
 
@@ -91,6 +109,63 @@ TEST(FrameLoop, EnableAsMarkForRebuildRunsOnceInTheSameFramesLatePhase) {
   EXPECT_EQ(r.rebuilds, 2);  // the first frame (it starts enabled) and frame 3
   EXPECT_EQ(r.lastFrame, 3u);
   EXPECT_FALSE(r.Enabled());
+}
+
+// Per-frame calls follow the class's overrides, not what the first call did.
+TEST(FrameLoop, FrameCallsGoOnWhateverTheOverrideCalls) {
+  LogCapture capture;
+  Engine engine(QuietConfig(capture));
+  class CallsBase : public Component {
+   public:
+    int updates = 0, lates = 0;
+
+   protected:
+    void OnUpdate() override {
+      ++updates;
+      Component::OnUpdate();
+    }
+    void OnLateUpdate() override {
+      ++lates;
+      Component::OnLateUpdate();
+    }
+  };
+  class Derived : public CallsBase {};  // inherits the overrides
+  class Plain : public Component {};
+  Object& o = engine.CreateObject("o");
+  CallsBase& a = o.AddComponent<CallsBase>();
+  Derived& d = o.AddComponent<Derived>();
+  o.AddComponent<Plain>();
+  engine.RunFrames(4);
+  EXPECT_EQ(a.updates, 4);
+  EXPECT_EQ(a.lates, 4);
+  EXPECT_EQ(d.updates, 4);
+  // Disabling is the way to opt out, and enabling again brings the calls back.
+  a.SetEnabled(false);
+  engine.RunFrames(2);
+  EXPECT_EQ(a.updates, 4);
+  a.SetEnabled(true);
+  o.SetActive(false);
+  o.SetActive(true);
+  engine.RunFrames(1);
+  EXPECT_EQ(a.updates, 5);
+  EXPECT_EQ(d.updates, 7);
+}
+
+// Components enabled again keep their place: calls stay in creation order.
+TEST(FrameLoop, ReEnabledComponentsKeepCreationOrder) {
+  LogCapture capture;
+  Journal j;
+  Engine engine(QuietConfig(capture));
+  Object& o = engine.CreateObject("o");
+  Probe& a = o.AddComponent<Probe>(&j, "a", true);
+  o.AddComponent<Probe>(&j, "b", true);
+  engine.RunFrames(1);
+  a.SetEnabled(false);
+  engine.RunFrames(1);
+  a.SetEnabled(true);
+  j.lines.clear();
+  engine.RunFrames(1);
+  EXPECT_EQ(j.lines, (Lines{"a.update@3", "b.update@3", "a.late@3", "b.late@3"}));
 }
 
 TEST(FrameLoop, ComponentAddedDuringUpdateJoinsNextFrame) {
@@ -215,7 +290,8 @@ Routine Outer(Probe* p) {
 
 Routine Waiter(Probe* p) {
   p->Mark("a");
-  co_await Until([p] { return p->GetEngine().Time().frameCount >= 3; });
+  auto third = [p] { return p->GetEngine().Time().frameCount >= 3; };
+  co_await Until(third);
   p->Mark("b");
 }
 
@@ -448,6 +524,72 @@ TEST(Routines, NestedExceptionReachesTheAwaitingRoutine) {
   EXPECT_EQ(j.lines, (Lines{"p.start@1", "before@1", "caught@1"}));
   EXPECT_FALSE(h.IsRunning());
   EXPECT_TRUE(capture.errors.empty());
+}
+
+Routine WaitsOnCondition(Probe* p, Handle<Object> target) {
+  // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice when
+  // the suspended routine is destroyed.
+  auto gone = [target] { return target->Name() == "never"; };
+  co_await Until(gone);
+  p->Mark("not reached");
+}
+
+TEST(Routines, ExceptionFromAWaitConditionEndsTheRoutineLogged) {
+  LogCapture capture;
+  Journal j;
+  Engine engine(QuietConfig(capture));
+  Probe& p = engine.CreateObject("o").AddComponent<Probe>(&j, "p");
+  Object& target = engine.CreateObject("target");
+  engine.RunFrames(1);
+  j.lines.clear();
+  RoutineHandle h = p.StartRoutine(WaitsOnCondition(&p, Handle<Object>(target)));
+  engine.RunFrames(1);
+  target.Destroy();
+  engine.RunFrames(3);
+  EXPECT_TRUE(j.lines.empty());
+  EXPECT_FALSE(h.IsRunning());
+  ASSERT_EQ(capture.errors.size(), 1u);
+  EXPECT_NE(capture.errors[0].find("failed in its wait condition"), std::string::npos);
+}
+
+Routine WaitsSeconds(int* done, double seconds) {
+  co_await Seconds(seconds);
+  ++*done;
+}
+
+TEST(Routines, NotANumberNeitherPoisonsTimeNorWaitsForEver) {
+  LogCapture capture;
+  Engine engine(QuietConfig(capture));
+  class Holder : public Component {};
+  Holder& c = engine.CreateObject("o").AddComponent<Holder>();
+  engine.SetTimeScale(2);
+  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) engine.SetTimeScale(bad);
+  EXPECT_EQ(engine.Time().timeScale, 2);
+  EXPECT_EQ(capture.warnings.size(), 2u);
+  int done = 0;
+  c.StartRoutine(WaitsSeconds(&done, std::nan("")));
+  c.StartRoutine(WaitsSeconds(&done, 0.1));
+  engine.RunFrames(4);  // 4 frames of 1/60 s at scale 2 pass 0.1 s
+  EXPECT_EQ(done, 2);
+  EXPECT_TRUE(std::isfinite(engine.Time().time));
+}
+
+Routine Nothing() { co_return; }
+
+Routine AwaitsManyInstant(int count, int* done) {
+  for (int i = 0; i < count; ++i) co_await Nothing();
+  *done = 1;
+}
+
+// Unoptimised builds resume frame inside frame unless the scheduler does the hand-offs.
+TEST(Routines, ManyNestedRoutinesThatFinishAtOnceKeepTheStackFlat) {
+  LogCapture capture;
+  Engine engine(QuietConfig(capture));
+  class Holder : public Component {};
+  Holder& c = engine.CreateObject("o").AddComponent<Holder>();
+  int done = 0;
+  c.StartRoutine(AwaitsManyInstant(300000, &done));
+  EXPECT_EQ(done, 1);
 }
 
 Routine AwaitsThenMarks(Probe* p, RoutineHandle other) {

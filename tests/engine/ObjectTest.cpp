@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Engine.h"
 #include "tests/engine/Probe.h"
 
@@ -285,6 +287,44 @@ TEST_F(Transforms, ReparentKeepingWorldOrLocalPlacement) {
   EXPECT_NEAR(AngleBetween(a.GetTransform().Rotation(), Quat::Identity()), 0, 1e-3);
   ExpectNear(b.GetTransform().LocalPosition(), {1, 2, 3});
   ExpectNear(b.GetTransform().Position(), {8, 2, -1});
+}
+
+// World values read once must follow every later change above them.
+TEST_F(Transforms, WorldValuesFollowChangesAnywhereUpTheChain) {
+  Object& root = engine.CreateObject("root");
+  Object& mid = engine.CreateObject("mid", &root);
+  Object& leaf = engine.CreateObject("leaf", &mid);
+  mid.GetTransform().SetLocalPosition({0, 0, 1});
+  leaf.GetTransform().SetLocalPosition({0, 0, 1});
+  Transform& lt = leaf.GetTransform();
+  ExpectNear(lt.Position(), {0, 0, 2});  // now known down the chain
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Vec3 position;
+    Vec3 forward;
+    Vec3 scale;
+  };
+  Object& other = engine.CreateObject("other");
+  other.GetTransform().SetLocalPosition({100, 0, 0});
+  const Step steps[] = {
+      {"root moves", [&] { root.GetTransform().SetLocalPosition({10, 0, 0}); }, {10, 0, 2}, {0, 0, 1}, {1, 1, 1}},
+      {"root turns", [&] { root.GetTransform().SetLocalEulerAngles({0, 90, 0}); }, {12, 0, 0}, {1, 0, 0}, {1, 1, 1}},
+      {"mid grows", [&] { mid.GetTransform().SetLocalScale({3, 3, 3}); }, {14, 0, 0}, {1, 0, 0}, {3, 3, 3}},
+      {"mid turns in world", [&] { mid.GetTransform().SetRotation(Quat::Identity()); }, {11, 0, 3}, {0, 0, 1}, {3, 3, 3}},
+      {"leaf moves in world", [&] { lt.SetPosition({10, 0, 7}); }, {10, 0, 7}, {0, 0, 1}, {3, 3, 3}},
+      {"mid changes parent", [&] { mid.SetParent(&other, false); }, {93, 0, 0}, {-1, 0, 0}, {3, 3, 3}},
+      {"mid becomes a root", [&] { mid.SetParent(nullptr, false); }, {-7, 0, 0}, {-1, 0, 0}, {3, 3, 3}},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    SCOPED_TRACE(s.what);
+    ExpectNear(lt.Position(), s.position);
+    ExpectNear(lt.Forward(), s.forward);
+    ExpectNear(lt.LossyScale(), s.scale);
+    ExpectNear(lt.LocalToWorldMatrix().MultiplyPoint({}), s.position);
+  }
 }
 
 TEST_F(Transforms, EulerAnglesRoundTrip) {

@@ -127,18 +127,22 @@ TEST_F(Scenes, LoadClearsObjectsButKeepsSurvivors) {
   Object& stray = engine.CreateObject("stray");
   stray.KeepAcrossSceneLoads();
   Object& child = engine.CreateObject("child", menu.Get());
-  child.KeepAcrossSceneLoads();  // only roots survive
+  child.GetTransform().SetLocalPosition({1, 2, 3});
+  menu->GetTransform().SetLocalPosition({10, 0, 0});
+  child.KeepAcrossSceneLoads();  // leaves the menu for the root level, where it stands
   ObjectHandle hchild(child);
+  EXPECT_EQ(child.Parent(), nullptr);
+  EXPECT_EQ(child.GetTransform().LocalPosition(), (Vec3{11, 2, 3}));
 
   ASSERT_TRUE(engine.LoadScene("World"));
   engine.RunFrames(1);
   EXPECT_EQ(engine.SceneName(), "World");
   EXPECT_FALSE(menu);
-  EXPECT_FALSE(hchild);
+  EXPECT_TRUE(hchild);
   EXPECT_TRUE(services);
   EXPECT_NE(engine.FindRoot("stray"), nullptr);
   EXPECT_NE(engine.FindRoot("World"), nullptr);
-  EXPECT_EQ(engine.RootCount(), 3u);
+  EXPECT_EQ(engine.RootCount(), 4u);
   // The scene's objects are built at the end of frame 1 and 2, and start a frame later.
   EXPECT_EQ(j.lines, (Lines{"services.create@0", "services.enable@0", "services.start@1",
                             "menu.create@1", "menu.enable@1", "menu.start@2", "menu.disable@2",

@@ -90,6 +90,9 @@ TEST(Preferences, UnreadableLinesAreSkippedNotFatal) {
            "s\tbad_escape\t\\q\n"
            "just garbage\n"
            "f\tvolume\t0.5\r\n"
+           "f\tnan_volume\tnan\n"
+           "f\tinf_period\tinf\n"
+           "f\tminus_inf\t-inf\n"
            "s\tlast\tno newline at end");
   Log log{Log::Silent{}};
   int warnings = 0;
@@ -100,6 +103,7 @@ TEST(Preferences, UnreadableLinesAreSkippedNotFatal) {
   EXPECT_EQ(p.GetString("last"), "no newline at end");
   EXPECT_FALSE(p.HasKey("not_a_number"));
   EXPECT_FALSE(p.HasKey("bad_escape"));
+  for (const char* key : {"nan_volume", "inf_period", "minus_inf"}) EXPECT_FALSE(p.HasKey(key)) << key;
   EXPECT_EQ(warnings, 1);
 }
 
@@ -136,6 +140,14 @@ TEST(Preferences, SecretStoreIsPrivateFromTheStart) {
   EXPECT_EQ(Mode(dir / "secret/tokens"), 0600u);
   EXPECT_EQ(Mode(dir / "secret"), 0700u);
   EXPECT_EQ(SecretStore(dir / "secret/tokens").GetString("vdn_token"), "s3cr3t");
+
+  // A folder that was there before, open to all, is closed when secrets go in.
+  fs::create_directories(dir / "shared");
+  fs::permissions(dir / "shared", fs::perms::all);
+  SecretStore existing(dir / "shared/tokens");
+  existing.SetString("vdn_token", "x");
+  ASSERT_TRUE(existing.Save());
+  EXPECT_EQ(Mode(dir / "shared"), 0700u);
 
   Preferences plain(dir / "plain");
   plain.SetInt("a", 1);
@@ -200,6 +212,32 @@ TEST(Folders, AssetsRootBesideOrAboveTheExecutable) {
   EXPECT_EQ(FindAssetsRoot(dir / "elsewhere", dir / "repo/data"), dir / "repo/data");
   EXPECT_FALSE(FindAssetsRoot(dir / "repo", dir / "nope"));
   EXPECT_FALSE(FindAssetsRoot(dir.path));
+}
+
+TEST(Folders, AssetsSearchOrder) {
+  TempDir dir;
+  for (const char* d : {"given", "env", "prefix/bin", "prefix/share/vdn", "build/app", "build/data", "src/data"})
+    fs::create_directories(dir / d);
+  const AssetsSearch all{dir / "given", dir / "env", dir / "prefix/bin", dir / "src/data"};
+  struct Case {
+    const char* name;
+    AssetsSearch search;
+    std::optional<fs::path> expected;
+  };
+  const Case cases[] = {
+      {"the option first", all, dir / "given"},
+      {"then the variable", {std::nullopt, dir / "env", dir / "prefix/bin", dir / "src/data"}, dir / "env"},
+      {"then the installed share/vdn", {std::nullopt, std::nullopt, dir / "prefix/bin", dir / "src/data"},
+       dir / "prefix/share/vdn"},
+      {"then beside the program", {std::nullopt, std::nullopt, dir / "build/app", dir / "src/data"},
+       dir / "build/data"},
+      {"then the source tree", {std::nullopt, std::nullopt, dir / "elsewhere/bin", dir / "src/data"},
+       dir / "src/data"},
+      {"a missing option folder is not replaced", {dir / "gone", dir / "env", {}, dir / "src/data"}, std::nullopt},
+      {"nor a missing variable folder", {std::nullopt, dir / "gone", {}, dir / "src/data"}, std::nullopt},
+      {"nothing anywhere", {std::nullopt, std::nullopt, dir / "elsewhere/bin", dir / "gone"}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindAssetsRoot(c.search), c.expected) << c.name;
 }
 
 // ---- assets ----

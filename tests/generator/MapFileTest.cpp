@@ -6,6 +6,7 @@
 #include "engine/Files.h"
 #include "generator/MapFile.h"
 #include "model/rules/RulesLoader.h"
+#include "tests/engine/TempDir.h"
 #include "tests/generator/TestWorld.h"
 
 namespace Kelvarin::Hex {
@@ -22,13 +23,7 @@ int CountIce(const HexGrid& g) {
 
 class MapFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vdn-mapfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void SetUp() override { dir = scratch.path; }
 
   std::string Write(const std::string& name, const std::string& text) {
     std::filesystem::path p = dir / name;
@@ -44,6 +39,7 @@ class MapFiles : public ::testing::Test {
     return p;
   }
 
+  Engine::Testing::TempDir scratch;
   std::filesystem::path dir;
 };
 
@@ -271,9 +267,8 @@ TEST(BuiltInMaps, EverySizeOfEveryMapLoads) {
 TEST(BuiltInMaps, OpenSaveOpenSaveGivesTheSameText) {
   const std::filesystem::path data = std::filesystem::path(VDN_SOURCE_DIR) / "data";
   std::shared_ptr<Game::GameData> shipped = Game::LoadGameData(data / "rules");
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-      ("vdn-builtin-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  Engine::Testing::TempDir scratch;
+  const std::filesystem::path dir = scratch.path;
   // Opens a map file in the editor with the shipped rules, so that every resource resolves.
   auto open = [&](const std::string& file, auto&& check) {
     HexWorldParam p;
@@ -334,7 +329,6 @@ TEST(BuiltInMaps, OpenSaveOpenSaveGivesTheSameText) {
       EXPECT_EQ(changed, 0) << name;
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/cities/SpyStandIn.h"
 #include "net/VDNClient.h"
 #include "tests/model/cities/CityTestWorld.h"
 
@@ -31,6 +32,44 @@ TEST(VDNClient, CityCommands) {
   EXPECT_EQ(client.sent[4].json,
             "{'cmd':'C38','playerId':1,'playerDeviceId':'human','cityId':" +
                 std::to_string(city.id) + ",'cell':'5;6'}");
+}
+
+// Optional fields are left out, not written as zero: receivers read an absent kind as none.
+TEST(VDNClient, SpyCellAndNotificationCommands) {
+  Game::CityTesting::CityWorld w;
+  VDNClient client;
+  ASSERT_EQ(Game::MapProtocolHooks::Instance(), &client);
+  Game::City& city = w.Found(*w.ai, 4, 4);
+  Game::Spy spy;
+  spy.id = 7;
+  spy.name = "O'Neil";
+  spy.level = 2;
+  spy.player = w.human;
+  spy.city = Engine::Handle<Game::City>(&city);
+  client.sent.clear();
+  client.CreateSpy(spy);
+  client.DeleteSpy(spy);
+  client.EndActionSpy(spy, 30, true);
+  client.UpdateCell(w.Cell(5, 6));
+  client.SendNotification(Game::NotificationTypeEnum::SpySurveillance, &w.Cell(5, 6), w.human, w.ai,
+                          Game::BuildingTypeEnum::None, Game::TechnologyTypeEnum::None,
+                          Game::UnitTypeEnum::AtomicBomb);
+  client.SendNotification(Game::NotificationTypeEnum::SpySurveillance, nullptr, w.human, nullptr,
+                          Game::BuildingTypeEnum::None, Game::TechnologyTypeEnum::None,
+                          Game::UnitTypeEnum::None);
+  ASSERT_EQ(client.sent.size(), 6u);
+  const std::string record = "{'id':7,'name':'O\\'Neil','level':2,'xp':0,'playerId':1,'playerDeviceId':'human',"
+                             "'cityId':" + std::to_string(city.id) +
+                             ",'cityPlayerId':-1,'cityPlayerDeviceId':'ai','currentAction':7,'nbTurnsLeft':0}";
+  EXPECT_EQ(client.sent[0].json, "{'cmd':'C40','spy':" + record + "}");
+  EXPECT_EQ(client.sent[1].json, "{'cmd':'C42','spyId':7,'playerId':1,'playerDeviceId':'human'}");
+  EXPECT_EQ(client.sent[2].json, "{'cmd':'C43','spy':" + record + ",'value':30,'discovered':'True'}");
+  EXPECT_EQ(client.sent[3].json, "{'cmd':'C28','xPos':5,'zPos':6,'biome':" +
+                                     std::to_string(static_cast<int>(w.Cell(5, 6).biome)) + "}");
+  EXPECT_EQ(client.sent[4].json,
+            "{'cmd':'C34','type':15,'xPos':5,'zPos':6,'player1Id':1,'player1DeviceId':'human',"
+            "'player2Id':-1,'player2DeviceId':'ai','unitType':44}");
+  EXPECT_EQ(client.sent[5].json, "{'cmd':'C34','type':15,'player1Id':1,'player1DeviceId':'human'}");
 }
 
 }  // namespace

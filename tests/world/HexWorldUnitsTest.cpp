@@ -198,6 +198,8 @@ TEST(HexWorldUnits, UpgradesKeepBonusesAndTheStrongerAbility) {
   Unit& u = s.Place(UnitTypeEnum::Warrior, 2, 2);
   u.SetPower(u.Power() + 1);  // a promotion
   u.xp = 12;
+  u.rank = 2;
+  u.armySize = 2;
   s.world->UpgradeUnit(u, worker, false);
   EXPECT_EQ(s.p->gold, 200 - 145);
   EXPECT_EQ(u.type, &worker);
@@ -207,7 +209,9 @@ TEST(HexWorldUnits, UpgradesKeepBonusesAndTheStrongerAbility) {
   EXPECT_EQ(u.CurrentHitPoints(), 10) << "the old maximum";
   EXPECT_EQ(u.CurrentMovePoints(), 0);
   EXPECT_EQ(u.currentAction, UnitActionEnum::Nothing);
-  EXPECT_EQ(u.xp, 12);
+  EXPECT_EQ(u.xp, 0) << "experience, rank and army size are the new type's";
+  EXPECT_EQ(u.rank, 0);
+  EXPECT_EQ(u.armySize, 1);
   ASSERT_EQ(u.abilities.size(), 2u);
   EXPECT_EQ(u.abilities[0].get(), strong.get());
   EXPECT_EQ(u.abilities[1].get(), heal.get());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/Engine.h"
 #include "model/hex/HexMetrics.h"
 
@@ -33,6 +35,27 @@ TEST(HexMetrics, HashGridIsSeededAndLeavesTheGameSequenceAlone) {
     ASSERT_LT(h.e, 1.0f);
     ASSERT_GE(h.d, 0.0f);
   }
+}
+
+// With no engine alive (all destroyed, in any order) the grid still comes from the seed.
+TEST(HexMetrics, HashGridWithoutAnEngineIsTheSameGrid) {
+  std::vector<HexHash> withEngine;
+  {
+    Engine::Engine engine;
+    HexMetrics::InitializeHashGrid(42);
+    withEngine = HexMetrics::HashGrid();
+  }
+  {
+    auto a = std::make_unique<Engine::Engine>();
+    auto b = std::make_unique<Engine::Engine>();
+    a.reset();
+    b.reset();
+  }
+  ASSERT_EQ(Engine::Engine::Current(), nullptr);
+  HexMetrics::InitializeHashGrid(42);
+  const auto& without = HexMetrics::HashGrid();
+  ASSERT_EQ(without.size(), withEngine.size());
+  for (std::size_t i = 0; i < without.size(); ++i) ASSERT_EQ(without[i].c, withEngine[i].c);
 }
 
 TEST(HexMetrics, HashGridSamplingWrapsEvery1024Units) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/TempDir.h"
+
 namespace RulesTest {
 
 inline std::filesystem::path TinyFolder() {
@@ -15,16 +17,8 @@ inline std::filesystem::path TinyFolder() {
 class ScratchRules {
  public:
   ScratchRules() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vdn-rules-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-            std::to_string(counter_++));
-    std::filesystem::remove_all(dir_);
+    dir_ = scratch_.path / "rules";
     std::filesystem::copy(TinyFolder(), dir_);
-  }
-  ~ScratchRules() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   void Write(const std::string& file, const std::string& text) const {
     std::ofstream(dir_ / file, std::ios::binary | std::ios::trunc) << text;
@@ -33,7 +27,7 @@ class ScratchRules {
   const std::filesystem::path& dir() const { return dir_; }
 
  private:
-  static inline int counter_ = 0;
+  Kelvarin::Engine::Testing::TempDir scratch_;
   std::filesystem::path dir_;
 };
 

@@ -166,6 +166,81 @@ TEST_F(DispatcherTest, AFailingItemIsLoggedAndTheQueueGoesOn) {
   EXPECT_TRUE(e_.captured.Has("MainThreadDispatcher: a queued routine failed: routine broke"));
 }
 
+Routine WaitOn(DispatcherTest* test, Engine::Handle<Engine::Object> unit) {
+  test->Record("waiting");
+  // Reads the unit through its handle: once it is gone, the read throws.
+  // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice when
+  // the suspended routine is destroyed.
+  auto gone = [unit] { return unit->Name() == "never"; };
+  co_await Engine::Until(gone);
+  test->Record("not reached");
+}
+
+Routine Inner() {
+  co_await Engine::NextFrame();
+  throw std::runtime_error("nested broke");
+}
+
+Routine OuterOfThrowingNested() { co_await Inner(); }
+
+Routine ThrowingCondition() {
+  auto broken = []() -> bool { throw std::runtime_error("condition broke"); };
+  co_await Engine::Until(broken);
+}
+
+Routine Forever(DispatcherTest* test) {
+  test->Record("forever");
+  for (;;) co_await Engine::NextFrame();
+}
+
+// Whatever way a queued routine ends, what was queued after it runs.
+TEST_F(DispatcherTest, TheDrainGoesOnAfterEveryAbnormalEnd) {
+  MainThreadDispatcher& d = AddDispatcher();
+  Engine::Object& unit = e_.engine->CreateObject("unit");
+  MainThreadDispatcher::Enqueue(WaitOn(this, Engine::Handle<Engine::Object>(unit)));
+  MainThreadDispatcher::Enqueue([this] { Record("after dead handle"); });
+  MainThreadDispatcher::Enqueue(OuterOfThrowingNested());
+  MainThreadDispatcher::Enqueue([this] { Record("after nested"); });
+  MainThreadDispatcher::Enqueue(ThrowingCondition());
+  MainThreadDispatcher::Enqueue([this] { Record("after condition"); });
+  e_.engine->RunFrames(3);
+  e_.engine->Destroy(&unit);
+  e_.engine->RunUntil([&] { return Ran().size() == 4; }, 100);
+  EXPECT_EQ(Ran(), (std::vector<std::string>{"waiting", "after dead handle", "after nested", "after condition"}));
+  EXPECT_TRUE(e_.captured.Has("MainThreadDispatcher: a queued routine failed: nested broke"));
+
+  // The drain stopped from outside, or its object switched off and on again.
+  MainThreadDispatcher::Enqueue(Forever(this));
+  MainThreadDispatcher::Enqueue([this] { Record("after stop"); });
+  e_.engine->RunFrames(2);
+  ASSERT_TRUE(d.IsRunning());
+  d.StopAllRoutines();
+  e_.engine->RunUntil([&] { return Ran().size() == 6; }, 10);
+  MainThreadDispatcher::Enqueue(Forever(this));
+  MainThreadDispatcher::Enqueue([this] { Record("after reactivation"); });
+  e_.engine->RunFrames(2);
+  d.GetObject().SetActive(false);
+  d.GetObject().SetActive(true);
+  e_.engine->RunUntil([&] { return Ran().size() == 8; }, 10);
+  EXPECT_EQ(Ran(), (std::vector<std::string>{"waiting", "after dead handle", "after nested", "after condition",
+                                             "forever", "after stop", "forever", "after reactivation"}));
+}
+
+// Many queued routines that finish without waiting are run from one drain without
+// using up the stack (unoptimised builds resume them one inside the other otherwise).
+Routine Instant(int* count) {
+  ++*count;
+  co_return;
+}
+
+TEST_F(DispatcherTest, ManyRoutinesFinishingAtOnceDoNotExhaustTheStack) {
+  AddDispatcher();
+  int count = 0;
+  for (int i = 0; i < 200000; ++i) MainThreadDispatcher::Enqueue(Instant(&count));
+  e_.engine->RunUntil([&] { return count == 200000; }, 10);
+  EXPECT_EQ(count, 200000);
+}
+
 Routine Made(DispatcherTest* test, std::thread::id* builtOn) {
   *builtOn = std::this_thread::get_id();
   test->Record("made");

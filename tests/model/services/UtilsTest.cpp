@@ -9,6 +9,7 @@
 
 #include "codec/Error.h"
 #include "engine/Engine.h"
+#include "tests/engine/TempDir.h"
 
 namespace Kelvarin::Utils {
 namespace {
@@ -74,7 +75,8 @@ TEST(UtilsHash, FileHashAndHexText) {
   const std::uint8_t bytes[] = {0x0A, 0xFF};
   EXPECT_EQ(Utils::ConvertHashToString(bytes), "0aff");
 
-  auto path = std::filesystem::temp_directory_path() / "vdn-utils-hash.txt";
+  Kelvarin::Engine::Testing::TempDir dir;
+  auto path = dir / "hash.txt";
   { std::ofstream(path, std::ios::binary) << "abc"; }
   EXPECT_EQ(Utils::GetHashForFile(path), "900150983cd24fb0d6963f7d28e17f72");
   std::filesystem::remove(path);

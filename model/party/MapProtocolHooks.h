@@ -1,0 +1,43 @@
+#pragma once
+// The commands of the game protocol that the world scene's map operations cause beyond
+// those of units and cities: spies, cells, a whole player and notifications. The protocol
+// client implements it and registers itself for its lifetime; with nothing registered
+// nothing is sent. Callers send only for a change made on this device in a Lan or Online
+// party.
+#include "model/Enums.h"
+
+namespace Kelvarin::Hex {
+class HexCell;
+}
+
+namespace Kelvarin::Game {
+
+class Player;
+class Spy;
+
+class MapProtocolHooks {
+ public:
+  virtual ~MapProtocolHooks() = default;
+
+  virtual void CreateSpy(const Spy& spy) = 0;                                     // "C40"
+  virtual void DeleteSpy(const Spy& spy) = 0;                                     // "C42"
+  virtual void EndActionSpy(const Spy& spy, int value, bool discovered) = 0;      // "C43"
+  virtual void UpdateCell(const Hex::HexCell& cell) = 0;                          // "C28"
+  virtual void UpdatePlayer(const Player& player) = 0;                            // "C27"
+  // A missing cell or second player leaves its fields out, as do the zero kinds.
+  virtual void SendNotification(NotificationTypeEnum type, const Hex::HexCell* cell,
+                                const Player* player1, const Player* player2,
+                                BuildingTypeEnum building, TechnologyTypeEnum technology,
+                                UnitTypeEnum unitType) = 0;                       // "C34"
+
+  static MapProtocolHooks* Instance() { return instance_; }
+  static void SetInstance(MapProtocolHooks* client) { instance_ = client; }
+  static void ClearInstance(const MapProtocolHooks* which = nullptr) {
+    if (!which || which == instance_) instance_ = nullptr;
+  }
+
+ private:
+  static inline MapProtocolHooks* instance_ = nullptr;
+};
+
+}  // namespace Kelvarin::Game
