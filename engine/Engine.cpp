@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
 
 namespace Kelvarin::Engine {
 
@@ -35,7 +37,9 @@ Engine::Engine(EngineConfig config)
       log_(config.log ? config.log : ownedLog_.get()),
       random_(std::make_unique<XorShiftRandom>(config.randomSeed)),
       routines_(time_, *log_),
-      graphics_(std::make_unique<Graphics>(*log_)) {
+      graphics_(std::make_unique<Graphics>(*log_)),
+      input_(std::make_unique<Input>(*log_)),
+      physics_(std::make_unique<Physics>()) {
   LiveEngines().push_back(this);
 }
 
@@ -477,6 +481,7 @@ void Engine::Frame() {
   time_.realtimeSinceStartup = backend_->RealTime();
 
   backend_->PollInput(*this);
+  input_->Process(time_);
 
   // Each phase walks its list as it stood when the phase began: components that join
   // meanwhile are appended beyond n and wait for the next frame; ones that leave leave

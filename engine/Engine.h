@@ -55,6 +55,8 @@ struct AppSwitches {
 };
 
 class Graphics;
+class Input;
+class Physics;
 
 class Engine {
  public:
@@ -138,6 +140,10 @@ class Engine {
   Backend& GetBackend() { return *backend_; }
   // Cameras, renderers, shaders and one-frame draws (engine/Graphics.h).
   Graphics& GetGraphics() { return *graphics_; }
+  // The frame's mouse, keys, axes, text, touches and gestures (engine/Input.h).
+  Input& GetInput() { return *input_; }
+  // Ray casts against the colliders (engine/Physics.h).
+  Physics& GetPhysics() { return *physics_; }
   RoutineScheduler& Routines() { return routines_; }
   AppSwitches& Switches() { return switches_; }
   // Frees assets nothing refers to any more; nothing to free while headless.
@@ -184,6 +190,8 @@ class Engine {
   RoutineScheduler routines_;
   AppSwitches switches_;
   std::unique_ptr<Graphics> graphics_;  // outlives the scene objects, which unlist from it
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Physics> physics_;    // likewise for colliders
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Component*> registry_;  // creation order; nullptr for removed ones

@@ -8,6 +8,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/backend/SdlInput.h"
 
 namespace Kelvarin::Engine {
 
@@ -103,11 +105,19 @@ double WindowBackend::RealTime() const {
 
 void WindowBackend::PollInput(Engine& engine) {
   SDL_Event e;
+  SdlSurfaceSize size;
+  SDL_GetWindowSize(window_, &size.windowWidth, &size.windowHeight);
+  size.pixelWidth = width_;
+  size.pixelHeight = height_;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) quit_ = true;
+    DeliverSdlInput(e, size, engine.GetInput());
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RefreshSize();
       engine.GetGraphics().SetScreenSize(width_, height_);
+      SDL_GetWindowSize(window_, &size.windowWidth, &size.windowHeight);
+      size.pixelWidth = width_;
+      size.pixelHeight = height_;
     }
   }
 }
