@@ -1,0 +1,64 @@
+#pragma once
+// A list of subscribers that any thread may change while another raises it. The list is
+// replaced whole by compare-and-swap, and a raise runs on the list as it stood when the
+// raise began, so a subscriber that unsubscribes (or resets the event) from inside its
+// own call never pulls the list from under the raise.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Kelvarin::Net {
+
+template <class... Args>
+class Event {
+ public:
+  using Handler = std::function<void(Args...)>;
+  using Token = std::uint64_t;
+
+  Event() : list_(std::make_shared<const List>()) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  Token Subscribe(Handler handler) {
+    const Token token = nextToken_.fetch_add(1) + 1;
+    Update([&](List& l) { l.push_back({token, handler}); });
+    return token;
+  }
+  void Unsubscribe(Token token) {
+    Update([&](List& l) { std::erase_if(l, [&](const Entry& e) { return e.token == token; }); });
+  }
+  void Reset() { list_.store(std::make_shared<const List>()); }
+  bool HasSubscribers() const { return !list_.load()->empty(); }
+  std::size_t SubscriberCount() const { return list_.load()->size(); }
+
+  template <class... A>
+  void Raise(A&&... args) const {
+    const std::shared_ptr<const List> snapshot = list_.load();
+    for (const Entry& e : *snapshot) e.handler(args...);
+  }
+
+ private:
+  struct Entry {
+    Token token;
+    Handler handler;
+  };
+  using List = std::vector<Entry>;
+
+  template <class F>
+  void Update(F&& change) {
+    std::shared_ptr<const List> old = list_.load();
+    for (;;) {
+      auto next = std::make_shared<List>(*old);
+      change(*next);
+      if (list_.compare_exchange_weak(old, std::shared_ptr<const List>(std::move(next)))) return;
+    }
+  }
+
+  std::atomic<std::shared_ptr<const List>> list_;
+  static inline std::atomic<Token> nextToken_{0};
+};
+
+}  // namespace Kelvarin::Net
