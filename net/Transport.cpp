@@ -105,6 +105,9 @@ namespace {
 // The connection whose read thread this is: a handler on it that disconnects while
 // another thread is already closing the same connection must not raise a second close.
 thread_local std::atomic<bool>* readingCloseRaised = nullptr;
+// The server whose session this thread reads, so that Stop called from a protocol
+// handler does not wait for its own thread.
+thread_local const void* readingForServer = nullptr;
 }  // namespace
 
 // ---- ThreadCount ----
@@ -120,9 +123,10 @@ void ThreadCount::Ended() {
   changed_.notify_all();
 }
 
-void ThreadCount::WaitForNone() {
+void ThreadCount::WaitForNone(bool self) {
   std::unique_lock g(lock_);
-  changed_.wait(g, [&] { return running_ == 0; });
+  const int left = self ? 1 : 0;
+  changed_.wait(g, [&] { return running_ <= left; });
 }
 
 // ---- Client ----
@@ -359,17 +363,16 @@ void Server::AcceptLoop(std::shared_ptr<Listener> l) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       break;
     }
-    if (!isUp_) {
-      ::close(fd);
-      break;
-    }
     SetKeepAlive(fd);
     auto c = std::shared_ptr<ClientData>(new ClientData(fd));
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     c->peer = std::string(text) + ":" + std::to_string(ntohs(peer.sin_port));
     {
+      // Checked under the lock Stop empties the list under: a session accepted while
+      // the server stops is either closed by Stop or never started.
       std::lock_guard g(lockObject_);
+      if (!isUp_) break;
       allClients_.push_back(c);
     }
     readThreads_.Started();
@@ -385,6 +388,7 @@ void Server::AcceptLoop(std::shared_ptr<Listener> l) {
 }
 
 void Server::ReadLoop(std::shared_ptr<ClientData> c) {
+  readingForServer = this;
   if (!c->stopped_) ClientConnected.Raise(c);
   SetBuffers(c->socket_, buffer);
   FrameDecoder decoder;
@@ -403,6 +407,7 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
   }
   if (!c->stopped_) CloseSession(c);
   c.reset();
+  readingForServer = nullptr;
   readThreads_.Ended();
 }
 
@@ -448,6 +453,7 @@ void Server::Stop() {
     }
   }
   waitingOnClientThreads_.clear();
+  readThreads_.WaitForNone(readingForServer == this);
 }
 
 Utils::InterfaceInfo Server::InterfaceConnected() const {

@@ -38,7 +38,8 @@ class ThreadCount {
  public:
   void Started();
   void Ended();
-  void WaitForNone();
+  // Waits until none is left but, when `self` is set, the calling thread itself.
+  void WaitForNone(bool self = false);
 
  private:
   std::mutex lock_;
@@ -127,7 +128,8 @@ class Server {
   // interface or any listener cannot be opened (those opened are closed again); true at
   // once when already up.
   bool Start(int port);
-  // Closes listeners and sessions; raises no ClientDisconnected.
+  // Closes listeners and sessions and waits for their threads (but the caller's own);
+  // raises no ClientDisconnected.
   void Stop();
   bool SendData(std::string_view message, ClientData& client);
   void CloseSession(const std::shared_ptr<ClientData>& client);

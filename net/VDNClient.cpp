@@ -590,7 +590,8 @@ void VDNClient::OnDataReceived(const std::string& text) {
       } else if (post_) {
         // The current party is the main thread's: the host's id is written there, and
         // only then are the screens told.
-        post_([this, partyId] {
+        post_([this, alive = std::weak_ptr<int>(alive_), partyId] {
+          if (!alive.lock()) return;
           if (partyId && Game::Global::party) Game::Global::party->id = *partyId;
           PartyCreated.Raise();
         });

@@ -192,6 +192,8 @@ class VDNClient : public Game::UnitProtocolHooks, public Game::CityProtocolHooks
 
   std::unique_ptr<Client> client_;
   std::function<void(std::function<void()>)> post_;
+  // Work posted to the main thread checks this first: the client may be gone by then.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace Kelvarin::Net

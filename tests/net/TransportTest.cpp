@@ -30,6 +30,7 @@ struct Host {
     server.ClientDisconnected.Subscribe([this](const std::shared_ptr<ClientData>&) { ++disconnected; });
     server.ServerStopped.Subscribe([this] { ++stopped; });
   }
+  ~Host() { server.Stop(); }  // its threads reach the members below
   Server server;
   Inbox<std::string> received;
   Inbox<std::shared_ptr<ClientData>> connected;

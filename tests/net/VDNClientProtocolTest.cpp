@@ -32,6 +32,7 @@ struct ScriptedHost : ::testing::Test {
     ASSERT_TRUE(host.Start(0));
     Connect();
   }
+  void TearDown() override { host.Stop(); }
   void Connect() {
     client.ClientDisconnected.Subscribe([this] { events.Put("disconnected"); });
     ASSERT_TRUE(client.Connect("127.0.0.1", host.Port()));
