@@ -141,7 +141,20 @@ struct Client::Connection {
   std::atomic<bool> open{true};
   std::atomic<bool> stopped{false};      // Disconnect ran: the read thread raises nothing
   std::atomic<bool> closeRaised{false};  // ConnectionClosed raised for this connection
+  // The read thread may disconnect before Connect has stored its std::thread: whoever
+  // joins or detaches it holds this lock.
+  std::mutex threadLock;
   std::thread thread;
+  // Joins the read thread, or detaches it when called on that very thread.
+  void EndThread() {
+    std::lock_guard g(threadLock);
+    if (!thread.joinable()) return;
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
 };
 
 Client::Client() = default;
@@ -156,13 +169,7 @@ Client::~Client() {
     c->stopped = true;
     c->open = false;
     ::shutdown(c->fd, SHUT_RDWR);
-    if (c->thread.joinable()) {
-      if (c->thread.get_id() == std::this_thread::get_id()) {
-        c->thread.detach();
-      } else {
-        c->thread.join();
-      }
-    }
+    c->EndThread();
   }
   threads_.WaitForNone();
 }
@@ -182,25 +189,26 @@ bool Client::Connect(const Utils::IPv4Address& address, int port) {
   {
     std::lock_guard g(lock_);
     old.swap(current_);
-    current_ = c;
   }
   if (old) {
     // A previous connection that ended by itself: its thread is finished or finishing.
     old->stopped = true;
     ::shutdown(old->fd, SHUT_RDWR);
-    if (old->thread.joinable()) {
-      if (old->thread.get_id() == std::this_thread::get_id()) {
-        old->thread.detach();
-      } else {
-        old->thread.join();
-      }
-    }
+    old->EndThread();
+  }
+  // Held until the thread is stored, so a Disconnect from any thread, the new read
+  // thread included, finds it there.
+  std::unique_lock threadLock(c->threadLock);
+  {
+    std::lock_guard g(lock_);
+    current_ = c;
   }
   threads_.Started();
   try {
     c->thread = std::thread([this, c] { ReadLoop(c); });
   } catch (...) {
     threads_.Ended();
+    threadLock.unlock();
     std::lock_guard g(lock_);
     if (current_ == c) current_.reset();
     return false;
@@ -254,13 +262,7 @@ void Client::Disconnect() {
     c->open = false;
     ::shutdown(c->fd, SHUT_RDWR);
     raise = !c->closeRaised.exchange(true);
-    if (c->thread.joinable()) {
-      if (c->thread.get_id() == std::this_thread::get_id()) {
-        c->thread.detach();  // the loop sees `stopped` when the handler returns
-      } else {
-        c->thread.join();
-      }
-    }
+    c->EndThread();  // on the read thread itself, the loop sees `stopped` when the handler returns
   }
   if (raise) ConnectionClosed.Raise();
 }

@@ -22,8 +22,7 @@ using Testing::LoopbackOnly;
 // A host that records what arrives and who comes and goes.
 struct Host {
   explicit Host(Server::InterfaceSource source = LoopbackOnly) : server(std::move(source)) {
-    server.DataReceived.Subscribe([this](const std::string& m, const std::shared_ptr<ClientData>& c) {
-      last = c;
+    server.DataReceived.Subscribe([this](const std::string& m, const std::shared_ptr<ClientData>&) {
       received.Put(m);
     });
     server.ClientConnected.Subscribe([this](const std::shared_ptr<ClientData>& c) { connected.Put(c); });
@@ -34,7 +33,6 @@ struct Host {
   Server server;
   Inbox<std::string> received;
   Inbox<std::shared_ptr<ClientData>> connected;
-  std::shared_ptr<ClientData> last;
   std::atomic<int> disconnected{0};
   std::atomic<int> stopped{0};
 };
@@ -61,12 +59,14 @@ TEST(Transport, MessagesTravelBothWaysInOrder) {
   ASSERT_TRUE(client.Connect(Loopback(), host.server.Port()));
   EXPECT_EQ(events.Take(), 1);
   ASSERT_TRUE(client.IsConnected());
+  const auto session = host.connected.Take();
+  ASSERT_TRUE(session);
 
   const std::string big(200000, 'x');  // many reads and partial writes
   for (const std::string& m : {"first"s, ""s, "d\xC3\xA9j\xC3\xA0"s, big}) ASSERT_TRUE(client.SendData(m));
   for (const std::string& m : {"first"s, ""s, "d\xC3\xA9j\xC3\xA0"s, big}) EXPECT_EQ(host.received.Take(), m);
 
-  ASSERT_TRUE(host.server.SendData("back", *host.last));
+  ASSERT_TRUE(host.server.SendData("back", **session));
   EXPECT_EQ(received.Take(), "back");
 
   // A text the frame cannot carry is refused and the connection stays.

@@ -95,8 +95,8 @@ struct ScriptedHost : ::testing::Test {
   Inbox<std::string> received;
   Inbox<std::shared_ptr<ClientData>> sessions;
   std::shared_ptr<ClientData> session;
+  Inbox<std::string> events;  // before the client: its read thread writes here until it ends
   VDNClient client;
-  Inbox<std::string> events;
 };
 
 TEST_F(ScriptedHost, LobbyRepliesAndPushesRaiseTheirEvents) {
