@@ -237,6 +237,31 @@ TEST_F(ScriptedHost, RequestsArriveAsTheHostReadsThem) {
   EXPECT_EQ(received.Take(), std::optional<std::string>("{'cmd':'C03'}"));
 }
 
+TEST_F(ScriptedHost, DisconnectTellsOnceOnTheCallersThreadThenDropsSubscriptions) {
+  std::atomic<int> raised{0};
+  std::thread::id on;
+  client.ClientDisconnected.Subscribe([&] {
+    ++raised;
+    on = std::this_thread::get_id();
+  });
+  client.ClientConnected.Subscribe([] {});
+  client.Disconnect();
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(on, std::this_thread::get_id());
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_FALSE(client.ClientConnected.HasSubscribers());
+  client.StartParty();  // nothing open: recorded, not sent
+  ASSERT_EQ(client.sent.size(), 1u);
+  EXPECT_EQ(client.sent[0].json, "{'cmd':'C07'}");
+
+  // A new connection raises ClientConnected on its read thread.
+  Inbox<int> connected;
+  client.ClientConnected.Subscribe([&] { connected.Put(1); });
+  Connect();
+  EXPECT_EQ(connected.Take(), 1);
+  client.ResetEvents();
+}
+
 TEST(VDNClientProtocol, DisconnectWithoutAConnectionOnlyDropsSubscriptions) {
   VDNClient client;
   int raised = 0;
