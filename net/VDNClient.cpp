@@ -1,6 +1,8 @@
 #include "net/VDNClient.h"
 
+#include <charconv>
 #include <stdexcept>
+#include <system_error>
 
 #include "codec/Json.h"
 #include "model/cities/City.h"
@@ -59,6 +61,18 @@ std::string TextOf(const JsonValue& v) {
   if (v.IsNull()) return {};
   if (v.IsArray() || v.IsObject()) throw Codec::JsonError("JSON: text expected", Codec::JsonError::npos);
   return Codec::WriteJson(v);
+}
+
+// Integers come as numbers or as texts holding one; either is range-checked.
+int IntOf(const JsonValue& v) {
+  if (!v.IsString()) return v.AsInt();
+  const std::string& t = v.AsString();
+  int out = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  if (ec != std::errc() || end != t.data() + t.size() || t.empty()) {
+    throw Codec::JsonError("JSON: integer expected", Codec::JsonError::npos);
+  }
+  return out;
 }
 
 Record RecordOf(const JsonValue& v) {
@@ -557,7 +571,7 @@ void VDNClient::OnDataReceived(const std::string& text) {
         int playerId = 0;
         std::string deviceId;
         for (std::size_t i = 1; i < message.Size(); ++i) {
-          if (message.KeyAt(i) == "playerId") playerId = message.At(i).AsInt();
+          if (message.KeyAt(i) == "playerId") playerId = IntOf(message.At(i));
           else if (message.KeyAt(i) == "playerDeviceId") deviceId = TextOf(message.At(i));
         }
         RequestSavedPartyReceived.Raise(playerId, deviceId);

@@ -134,7 +134,9 @@ TEST_F(ScriptedHost, LobbyRepliesAndPushesRaiseTheirEvents) {
       // Unreadable pushes are dropped; the connection stays.
       {"{'cmd':'S02'}", {}},
       {"{'cmd':'S01','party':'not a record'}", {}},
+      {"{'cmd':'S03','playerId':'-8','playerDeviceId':'d'}", {"request -8|d"}},
       {"{'cmd':'S03','playerId':'x'}", {}},
+      {"{'cmd':'S03','playerId':2147483648}", {}},
       // Codes no handler reads, and the in-game codes, pass.
       {"{'cmd':'C06'}", {}},
       {"{'cmd':'C90','party':{}}", {}},
