@@ -1,17 +1,31 @@
 #include "net/VDNClient.h"
 
+#include <charconv>
+#include <stdexcept>
+#include <system_error>
+
 #include "codec/Json.h"
 #include "model/cities/City.h"
 #include "model/cities/SpyStandIn.h"
 #include "model/combat/CombatInfo.h"
+#include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
+#include "model/party/Diplomacy.h"
+#include "model/party/Party.h"
 #include "model/party/Player.h"
+#include "model/rules/Abilities.h"
 #include "model/rules/Records.h"
+#include "model/services/Global.h"
+#include "model/services/MainThreadDispatcher.h"
 #include "model/units/Unit.h"
+#include "net/Transport.h"
 
 namespace Kelvarin::Net {
 
 namespace {
+
+using Codec::JsonValue;
+using Codec::RecordWriter;
 
 // Every cell as "column;row", the cells separated by ";".
 std::string PathText(const std::vector<Hex::HexCell*>& path) {
@@ -26,7 +40,11 @@ std::string PathText(const std::vector<Hex::HexCell*>& path) {
   return text;
 }
 
-void Owner(Codec::RecordWriter& w, const Game::Player* p, const char* idKey, const char* deviceKey) {
+std::string CellText(const Hex::HexCell& cell) {
+  return std::to_string(cell.xPos) + ";" + std::to_string(cell.zPos);
+}
+
+void Owner(RecordWriter& w, const Game::Player* p, const char* idKey, const char* deviceKey) {
   w.Field(idKey, p ? p->id : 0);
   w.Field(deviceKey, p ? std::string_view(p->deviceId) : std::string_view());
 }
@@ -50,9 +68,68 @@ std::string SpyRecord(const Game::Spy& spy) {
   return w.Take();
 }
 
+RecordWriter Begin(const char* code) {
+  RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", code);
+  return w;
+}
+
+// A scalar read where the protocol wants text: texts as they stand, numbers and
+// booleans in their JSON form.
+std::string TextOf(const JsonValue& v) {
+  if (v.IsString()) return v.AsString();
+  if (v.IsNull()) return {};
+  if (v.IsArray() || v.IsObject()) throw Codec::JsonError("JSON: text expected", Codec::JsonError::npos);
+  return Codec::WriteJson(v);
+}
+
+// Integers come as numbers or as texts holding one; either is range-checked.
+int IntOf(const JsonValue& v) {
+  if (!v.IsString()) return v.AsInt();
+  const std::string& t = v.AsString();
+  int out = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  if (ec != std::errc() || end != t.data() + t.size() || t.empty()) {
+    throw Codec::JsonError("JSON: integer expected", Codec::JsonError::npos);
+  }
+  return out;
+}
+
+Record RecordOf(const JsonValue& v) {
+  if (!v.IsObject()) throw Codec::JsonError("JSON: record expected", Codec::JsonError::npos);
+  return std::make_shared<const JsonValue>(v);
+}
+
+Records RecordsOf(const JsonValue& v) {
+  if (!v.IsArray()) throw Codec::JsonError("JSON: list of records expected", Codec::JsonError::npos);
+  Records out;
+  out.reserve(v.Size());
+  for (std::size_t i = 0; i < v.Size(); ++i) out.push_back(RecordOf(v.At(i)));
+  return out;
+}
+
+// Walks the properties of a reply in order: a 'status' other than "OK" ends the walk
+// with false (the reply is an error); every other property goes to `read`.
+template <class Read>
+bool WalkReply(const JsonValue& message, Read&& read) {
+  for (std::size_t i = 1; i < message.Size(); ++i) {
+    const std::string& key = message.KeyAt(i);
+    if (key == "status") {
+      if (TextOf(message.At(i)) != "OK") return false;
+      continue;
+    }
+    read(key, message.At(i));
+  }
+  return true;
+}
+
+bool StatusByPositionOk(const JsonValue& message) { return TextOf(message.At(1)) == "OK"; }
+
 }  // namespace
 
-VDNClient::VDNClient() {
+VDNClient::VDNClient()
+    : post_([](std::function<void()> action) { Utils::MainThreadDispatcher::Enqueue(std::move(action)); }) {
   UnitProtocolHooks::SetInstance(this);
   CityProtocolHooks::SetInstance(this);
   MapProtocolHooks::SetInstance(this);
@@ -66,164 +143,312 @@ VDNClient::~VDNClient() {
   MapProtocolHooks::ClearInstance(this);
   CombatProtocolHooks::ClearInstance(this);
   EmbarkProtocolHooks::ClearInstance(this);
+  ResetEvents();
+  client_.reset();  // closes the connection and waits for its read thread
+}
+
+// ---- Connection ----
+
+bool VDNClient::Connect(std::string_view ipV4, int port) {
+  const std::optional<Utils::IPv4Address> address = Utils::IPv4Address::Parse(ipV4);
+  if (!address) return false;
+  return Connect(*address, port);
+}
+
+bool VDNClient::Connect(const Utils::IPv4Address& address, int port) {
+  if (!client_) {
+    client_ = std::make_unique<Client>();
+    client_->ConnectionClosed.Subscribe([this] { OnConnectionClosed(); });
+    client_->DataReceived.Subscribe([this](const std::string& m) { OnDataReceived(m); });
+    client_->ServerConnected.Subscribe([this] { ClientConnected.Raise(); });
+  }
+  if (client_->IsConnected()) return true;
+  return client_->Connect(address, port);
+}
+
+bool VDNClient::IsConnected() const { return client_ && client_->IsConnected(); }
+
+void VDNClient::Disconnect() {
+  if (client_) {
+    client_->Disconnect();
+  } else {
+    ResetEvents();
+  }
+}
+
+void VDNClient::OnConnectionClosed() {
+  ClientDisconnected.Raise();
+  ResetEvents();
+}
+
+void VDNClient::ResetEvents() {
+  ClientConnected.Reset();
+  ClientDisconnected.Reset();
+  ClientInitialized.Reset();
+  PartyCreated.Reset();
+  GetPartiesReceived.Reset();
+  PartyJoined.Reset();
+  PartyInfoReceived.Reset();
+  PartyStarted.Reset();
+  SavedPartyReceived.Reset();
+  CivilizationSet.Reset();
+  EndOfTurnReceived.Reset();
+  UnitMoved.Reset();
+  CityCreated.Reset();
+  UnitDeleted.Reset();
+  UnitCreated.Reset();
+  CityDeleted.Reset();
+  UnitUpdated.Reset();
+  CityUpdated.Reset();
+  PlayerUpdated.Reset();
+  CellUpdated.Reset();
+  CombatEngaged.Reset();
+  CityOwnerChanged.Reset();
+  DiplomacyOfferReceived.Reset();
+  DiplomacyResultReceived.Reset();
+  DiplomacyEndReceived.Reset();
+  NotificationReceived.Reset();
+  UnitUpgraded.Reset();
+  TradeOfferReceived.Reset();
+  TradeResultReceived.Reset();
+  CityMoved.Reset();
+  RequestSavedPartyReceived.Reset();
+  CivilizationMet.Reset();
+  SavedPartiesReceived.Reset();
+  PartyDataReceived.Reset();
+  CivilizationEliminated.Reset();
+  SpyCreated.Reset();
+  SpyUpdated.Reset();
+  SpyDeleted.Reset();
+  EndActionSpyReceived.Reset();
+  PartyDeleted.Reset();
+  UnitEmbarked.Reset();
+  UnitDisembarked.Reset();
+  SpaceCombatEngaged.Reset();
+  ErrorReceived.Reset();
+}
+
+void VDNClient::SetMainThreadPost(std::function<void(std::function<void()>)> post) {
+  post_ = std::move(post);
 }
 
 void VDNClient::Send(std::string code, std::string json) {
-  sent.push_back({std::move(code), std::move(json)});
+  if (client_ && client_->IsConnected()) {
+    client_->SendData(json);
+  } else if (recording) {
+    sent.push_back({std::move(code), std::move(json)});
+  }
 }
 
-void VDNClient::SendRecord(const char* code, const char* key, const std::string& record) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", code);
+void VDNClient::SendRecord(const char* code, const char* key, std::string_view record) {
+  RecordWriter w = Begin(code);
   w.RawField(key, record);
   w.EndObject();
   Send(code, w.Take());
 }
 
-void VDNClient::MoveUnit(const Game::Unit& unit, const std::vector<Hex::HexCell*>& path) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C20");
-  Owner(w, unit.player, "playerId", "playerDeviceId");
-  w.Field("unitId", unit.id);
-  w.Field("path", PathText(path));
+void VDNClient::SendBare(const char* code) {
+  RecordWriter w = Begin(code);
   w.EndObject();
-  Send("C20", w.Take());
+  Send(code, w.Take());
 }
 
-void VDNClient::CreateUnit(const Game::Unit& unit) { SendRecord("C23", "unit", unit.ToJson()); }
+// ---- Requests: lobby and session ----
 
-void VDNClient::UpdateUnit(const Game::Unit& unit) { SendRecord("C25", "unit", unit.ToJson()); }
-
-void VDNClient::DestroyUnit(const Game::Unit& unit) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C22");
-  Owner(w, unit.player, "playerId", "playerDeviceId");
-  w.Field("unitId", unit.id);
+void VDNClient::InitPlayer(const Game::Player& player) {
+  RecordWriter w = Begin(Codes::fc_InitPlayer);
+  w.Field("id", player.id);
+  w.Field("name", player.name);
+  w.Field("deviceId", player.deviceId);
+  w.Field("version", Game::Global::serverVersion);
   w.EndObject();
-  Send("C22", w.Take());
+  Send(Codes::fc_InitPlayer, w.Take());
 }
 
-void VDNClient::UpgradeUnit(const Game::Unit& unit) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C35");
-  Owner(w, unit.player, "playerId", "playerDeviceId");
-  w.Field("unitId", unit.id);
-  w.Field("unitType", static_cast<int>(unit.type ? unit.type->type : Game::UnitTypeEnum::None));
+void VDNClient::CreateParty() {
+  if (!Game::Global::party) return;
+  SendRecord(Codes::fc_CreateParty, "party", Game::Global::party->ToJson());
+}
+
+void VDNClient::GetParties() { SendBare(Codes::fc_GetParties); }
+
+void VDNClient::JoinParty(std::string_view partyId) {
+  RecordWriter w = Begin(Codes::fc_JoinParty);
+  w.Field("party", partyId);
   w.EndObject();
-  Send("C35", w.Take());
+  Send(Codes::fc_JoinParty, w.Take());
+}
+
+void VDNClient::SetPlayerCivilization(const Game::Player& player) {
+  RecordWriter w = Begin(Codes::fc_SetPlayerCivilization);
+  w.Field("civilization", static_cast<int>(player.civilization ? player.civilization->type
+                                                               : Game::CivilizationEnum::None));
+  w.BeginArray("abilities");
+  for (const auto& a : player.abilities) {
+    if (a) w.RawValue(a->ToJson());
+  }
+  w.EndArray();
+  w.EndObject();
+  Send(Codes::fc_SetPlayerCivilization, w.Take());
+}
+
+void VDNClient::QuitParty() { SendBare(Codes::fc_QuitParty); }
+
+void VDNClient::StartParty() { SendBare(Codes::fc_StartParty); }
+
+void VDNClient::SendSavedParty(std::string_view savedGame) {
+  RecordWriter w = Begin(Codes::fc_SendSavedParty);
+  w.Field("party", savedGame);
+  w.EndObject();
+  Send(Codes::fc_SendSavedParty, w.Take());
+}
+
+void VDNClient::SetStatus(Game::PlayerStatusEnum status) {
+  RecordWriter w = Begin(Codes::fc_SetStatus);
+  w.Field("status", static_cast<int>(status));
+  w.EndObject();
+  Send(Codes::fc_SetStatus, w.Take());
+}
+
+void VDNClient::EndOfTurn(std::string_view savedGame, std::string_view partyInfo) {
+  RecordWriter w = Begin(Codes::fc_EndOfTurn);
+  if (!savedGame.empty() && !partyInfo.empty()) {
+    w.Field("savedGame", savedGame);
+    w.Field("partyInfo", partyInfo);
+  }
+  w.EndObject();
+  Send(Codes::fc_EndOfTurn, w.Take());
+}
+
+void VDNClient::SetAI() {
+  RecordWriter w = Begin(Codes::fc_SetAI);
+  w.BeginArray("players");
+  if (Game::Global::party) {
+    for (const auto& p : Game::Global::party->players) {
+      if (p && p->control != Game::PlayerControlEnum::Human) w.RawValue(p->ToJson(false));
+    }
+  }
+  w.EndArray();
+  w.EndObject();
+  Send(Codes::fc_SetAI, w.Take());
+}
+
+void VDNClient::SendRequestParty(std::string_view savedGame, int playerId,
+                                 std::string_view playerDeviceId) {
+  RecordWriter w = Begin(Codes::fc_SendRequestParty);
+  w.Field("party", savedGame);
+  w.Field("playerId", playerId);
+  w.Field("playerDeviceId", playerDeviceId);
+  w.EndObject();
+  Send(Codes::fc_SendRequestParty, w.Take());
 }
 
 void VDNClient::EliminateCivilization(const Game::Player* fromPlayer,
                                       const Game::Player& eliminatedPlayer) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C13");
+  RecordWriter w = Begin(Codes::fc_CivilizationEliminated);
   Owner(w, fromPlayer, "fromPlayerId", "fromPlayerDeviceId");
   Owner(w, &eliminatedPlayer, "eliminatedPlayerId", "eliminatedPlayerDeviceId");
   w.EndObject();
-  Send("C13", w.Take());
+  Send(Codes::fc_CivilizationEliminated, w.Take());
 }
 
-void VDNClient::MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C39");
-  Owner(w, &fromPlayer, "fromPlayerId", "fromPlayerDeviceId");
-  Owner(w, &withPlayer, "withPlayerId", "withPlayerDeviceId");
+// ---- Requests: in play ----
+
+void VDNClient::MoveUnit(const Game::Unit& unit, const std::vector<Hex::HexCell*>& path) {
+  RecordWriter w = Begin(Codes::fc_MoveUnit);
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("unitId", unit.id);
+  w.Field("path", PathText(path));
   w.EndObject();
-  Send("C39", w.Take());
+  Send(Codes::fc_MoveUnit, w.Take());
 }
 
-void VDNClient::CreateCity(const Game::City& city) { SendRecord("C21", "city", city.ToJson()); }
+void VDNClient::CreateCity(const Game::City& city) { SendRecord(Codes::fc_NewCity, "city", city.ToJson()); }
 
-void VDNClient::UpdateCity(const Game::City& city) { SendRecord("C26", "city", city.ToJson()); }
+void VDNClient::DestroyUnit(const Game::Unit& unit) {
+  RecordWriter w = Begin(Codes::fc_DeleteUnit);
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("unitId", unit.id);
+  w.EndObject();
+  Send(Codes::fc_DeleteUnit, w.Take());
+}
+
+void VDNClient::CreateUnit(const Game::Unit& unit) { SendRecord(Codes::fc_NewUnit, "unit", unit.ToJson()); }
 
 void VDNClient::DeleteCity(const Game::City& city) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C24");
+  RecordWriter w = Begin(Codes::fc_DeleteCity);
   Owner(w, city.player, "playerId", "playerDeviceId");
   w.Field("cityId", city.id);
   w.EndObject();
-  Send("C24", w.Take());
+  Send(Codes::fc_DeleteCity, w.Take());
 }
 
-void VDNClient::SetCityOwner(const Game::City& city, const Game::Player& newOwner) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C30");
-  w.Field("cityId", city.id);
-  Owner(w, city.player, "playerId", "playerDeviceId");
-  Owner(w, &newOwner, "newOwnerId", "newOwnerDeviceId");
-  w.EndObject();
-  Send("C30", w.Take());
-}
+void VDNClient::UpdateUnit(const Game::Unit& unit) { SendRecord(Codes::fc_UpdateUnit, "unit", unit.ToJson()); }
 
-void VDNClient::MoveCity(const Game::City& city, const Hex::HexCell& cell) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C38");
-  Owner(w, city.player, "playerId", "playerDeviceId");
-  w.Field("cityId", city.id);
-  w.Field("cell", std::to_string(cell.xPos) + ";" + std::to_string(cell.zPos));
-  w.EndObject();
-  Send("C38", w.Take());
-}
+void VDNClient::UpdateCity(const Game::City& city) { SendRecord(Codes::fc_UpdateCity, "city", city.ToJson()); }
 
-void VDNClient::CreateSpy(const Game::Spy& spy) { SendRecord("C40", "spy", SpyRecord(spy)); }
-
-void VDNClient::DeleteSpy(const Game::Spy& spy) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C42");
-  w.Field("spyId", spy.id);
-  Owner(w, spy.player, "playerId", "playerDeviceId");
-  w.EndObject();
-  Send("C42", w.Take());
-}
-
-void VDNClient::EndActionSpy(const Game::Spy& spy, int value, bool discovered) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C43");
-  w.RawField("spy", SpyRecord(spy));
-  w.Field("value", value);
-  w.Field("discovered", discovered);
-  w.EndObject();
-  Send("C43", w.Take());
+void VDNClient::UpdatePlayer(const Game::Player& player) {
+  SendRecord(Codes::fc_UpdatePlayer, "player", player.ToJson(true));
 }
 
 void VDNClient::UpdateCell(const Hex::HexCell& cell) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C28");
+  RecordWriter w = Begin(Codes::fc_UpdateCell);
   w.Field("xPos", cell.xPos);
   w.Field("zPos", cell.zPos);
   w.Field("biome", static_cast<int>(cell.biome));
   if (cell.improvementType) w.Field("improvementType", static_cast<int>(cell.improvementType->type));
-  if (const Game::UrbanImprovementType* road = cell.urbanType())
-    w.Field("urbanType", static_cast<int>(road->type));
-  if (const Game::ResourceType* res = cell.GetResourceTypeForAdmin())
-    w.Field("resourceType", static_cast<int>(res->type));
+  if (cell.urbanType()) w.Field("urbanType", static_cast<int>(cell.urbanType()->type));
+  if (const Game::ResourceType* r = cell.GetResourceTypeForAdmin()) {
+    w.Field("resourceType", static_cast<int>(r->type));
+  }
   w.EndObject();
-  Send("C28", w.Take());
+  Send(Codes::fc_UpdateCell, w.Take());
 }
 
-void VDNClient::UpdatePlayer(const Game::Player& player) {
-  SendRecord("C27", "player", player.ToJson(true));
+void VDNClient::Combat(const Game::Unit& fromUnit, const Game::Unit* toUnit,
+                       const Game::City* toCity, std::string_view info) {
+  RecordWriter w = Begin(Codes::fc_Combat);
+  w.Field("fromUnitId", fromUnit.id);
+  Owner(w, fromUnit.player, "fromPlayerId", "fromPlayerDeviceId");
+  if (toUnit) {
+    w.Field("toUnitId", toUnit->id);
+    Owner(w, toUnit->player, "toPlayerId", "toPlayerDeviceId");
+  } else {
+    w.Field("toCityId", toCity ? toCity->id : 0);
+    Owner(w, toCity ? toCity->player : nullptr, "toPlayerId", "toPlayerDeviceId");
+  }
+  w.RawField("info", info);
+  w.EndObject();
+  Send(Codes::fc_Combat, w.Take());
 }
+
+void VDNClient::SetCityOwner(const Game::City& city, const Game::Player& newOwner) {
+  RecordWriter w = Begin(Codes::fc_SetCityOwner);
+  w.Field("cityId", city.id);
+  Owner(w, city.player, "playerId", "playerDeviceId");
+  Owner(w, &newOwner, "newOwnerId", "newOwnerDeviceId");
+  w.EndObject();
+  Send(Codes::fc_SetCityOwner, w.Take());
+}
+
+void VDNClient::SendDiplomacyOffer(const Game::DiplomacyProposition& proposition) {
+  diplomacyEnded = false;
+  diplomacySent = true;
+  SendRecord(Codes::fc_SendDiplomacyOffer, "offer", proposition.ToJson());
+}
+
+void VDNClient::SendDiplomacyResult(const Game::DiplomacyProposition& proposition) {
+  SendRecord(Codes::fc_SendDiplomacyResult, "offer", proposition.ToJson());
+}
+
+void VDNClient::SendDiplomacyEnd() { SendBare(Codes::fc_SendDiplomacyEnd); }
 
 void VDNClient::SendNotification(Game::NotificationTypeEnum type, const Hex::HexCell* cell,
                                  const Game::Player* player1, const Game::Player* player2,
-                                 Game::BuildingTypeEnum building,
-                                 Game::TechnologyTypeEnum technology, Game::UnitTypeEnum unitType) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C34");
+                                 Game::BuildingTypeEnum buildingType,
+                                 Game::TechnologyTypeEnum technologyType,
+                                 Game::UnitTypeEnum unitType) {
+  RecordWriter w = Begin(Codes::fc_SendNotification);
   w.Field("type", static_cast<int>(type));
   if (cell) {
     w.Field("xPos", cell->xPos);
@@ -231,55 +456,250 @@ void VDNClient::SendNotification(Game::NotificationTypeEnum type, const Hex::Hex
   }
   Owner(w, player1, "player1Id", "player1DeviceId");
   if (player2) Owner(w, player2, "player2Id", "player2DeviceId");
-  if (building != Game::BuildingTypeEnum::None) w.Field("buildingType", static_cast<int>(building));
-  if (technology != Game::TechnologyTypeEnum::None)
-    w.Field("technologyType", static_cast<int>(technology));
-  if (unitType != Game::UnitTypeEnum::None) w.Field("unitType", static_cast<int>(unitType));
+  if (static_cast<int>(buildingType) != 0) w.Field("buildingType", static_cast<int>(buildingType));
+  if (static_cast<int>(technologyType) != 0) w.Field("technologyType", static_cast<int>(technologyType));
+  if (static_cast<int>(unitType) != 0) w.Field("unitType", static_cast<int>(unitType));
   w.EndObject();
-  Send("C34", w.Take());
+  Send(Codes::fc_SendNotification, w.Take());
 }
 
-void VDNClient::Combat(const Game::Unit& attacker, const Game::Unit* targetUnit,
-                       const Game::City* targetCity, const Game::CombatInfo& info) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C29");
-  w.Field("fromUnitId", attacker.id);
-  Owner(w, attacker.player, "fromPlayerId", "fromPlayerDeviceId");
-  if (targetUnit) {
-    w.Field("toUnitId", targetUnit->id);
-    Owner(w, targetUnit->player, "toPlayerId", "toPlayerDeviceId");
-  } else {
-    w.Field("toCityId", targetCity ? targetCity->id : 0);
-    Owner(w, targetCity ? targetCity->player : nullptr, "toPlayerId", "toPlayerDeviceId");
-  }
-  w.RawField("info", info.ToJson());
+void VDNClient::UpgradeUnit(const Game::Unit& unit) {
+  RecordWriter w = Begin(Codes::fc_UpgradeUnit);
+  Owner(w, unit.player, "playerId", "playerDeviceId");
+  w.Field("unitId", unit.id);
+  w.Field("unitType", static_cast<int>(unit.type ? unit.type->type : Game::UnitTypeEnum::None));
   w.EndObject();
-  Send("C29", w.Take());
+  Send(Codes::fc_UpgradeUnit, w.Take());
 }
 
-void VDNClient::SpaceCombat(const Game::SpaceCombatInfo& info) { SendRecord("C46", "info", info.ToJson()); }
+void VDNClient::SendTradeOffer(const Game::TradeRoute& route) {
+  SendRecord(Codes::fc_SendTradeOffer, "tradeRoute", route.ToJson());
+}
 
-void VDNClient::EmbarkUnit(const Game::Unit& unit, const Game::Unit& carrier) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C44");
+void VDNClient::SendTradeResult(const Game::TradeRoute& route, bool result) {
+  RecordWriter w = Begin(Codes::fc_SendTradeResult);
+  w.RawField("tradeRoute", route.ToJson());
+  w.Field("result", result);
+  w.EndObject();
+  Send(Codes::fc_SendTradeResult, w.Take());
+}
+
+void VDNClient::MoveCity(const Game::City& city, const Hex::HexCell& cell) {
+  RecordWriter w = Begin(Codes::fc_MoveCity);
+  Owner(w, city.player, "playerId", "playerDeviceId");
+  w.Field("cityId", city.id);
+  w.Field("cell", CellText(cell));
+  w.EndObject();
+  Send(Codes::fc_MoveCity, w.Take());
+}
+
+void VDNClient::MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) {
+  RecordWriter w = Begin(Codes::fc_CivilizationMet);
+  Owner(w, &fromPlayer, "fromPlayerId", "fromPlayerDeviceId");
+  Owner(w, &withPlayer, "withPlayerId", "withPlayerDeviceId");
+  w.EndObject();
+  Send(Codes::fc_CivilizationMet, w.Take());
+}
+
+void VDNClient::CreateSpy(std::string_view spy) { SendRecord(Codes::fc_CreateSpy, "spy", spy); }
+
+void VDNClient::UpdateSpy(std::string_view spy) { SendRecord(Codes::fc_UpdateSpy, "spy", spy); }
+
+void VDNClient::DeleteSpy(int spyId, const Game::Player& owner) {
+  RecordWriter w = Begin(Codes::fc_DeleteSpy);
+  w.Field("spyId", spyId);
+  Owner(w, &owner, "playerId", "playerDeviceId");
+  w.EndObject();
+  Send(Codes::fc_DeleteSpy, w.Take());
+}
+
+void VDNClient::EndActionSpy(std::string_view spy, int value, bool discovered) {
+  RecordWriter w = Begin(Codes::fc_EndActionSpy);
+  w.RawField("spy", spy);
+  w.Field("value", value);
+  w.Field("discovered", discovered);
+  w.EndObject();
+  Send(Codes::fc_EndActionSpy, w.Take());
+}
+
+void VDNClient::EmbarkUnit(const Game::Unit& unit, const Game::Unit& targetUnit) {
+  RecordWriter w = Begin(Codes::fc_EmbarkUnit);
   w.Field("unitId", unit.id);
   Owner(w, unit.player, "playerId", "playerDeviceId");
-  w.Field("targetUnitId", carrier.id);
+  w.Field("targetUnitId", targetUnit.id);
   w.EndObject();
-  Send("C44", w.Take());
+  Send(Codes::fc_EmbarkUnit, w.Take());
 }
 
 void VDNClient::DisembarkUnit(const Game::Unit& unit, const Hex::HexCell& destination) {
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("cmd", "C45");
+  RecordWriter w = Begin(Codes::fc_DisembarkUnit);
   w.Field("unitId", unit.id);
   Owner(w, unit.player, "playerId", "playerDeviceId");
-  w.Field("target", std::to_string(destination.xPos) + ";" + std::to_string(destination.zPos));
+  w.Field("target", CellText(destination));
   w.EndObject();
-  Send("C45", w.Take());
+  Send(Codes::fc_DisembarkUnit, w.Take());
+}
+
+void VDNClient::SpaceCombat(std::string_view info) { SendRecord(Codes::fc_SpaceCombat, "info", info); }
+
+// The model's side of the same requests: its records, written here in their text form.
+void VDNClient::Combat(const Game::Unit& attacker, const Game::Unit* targetUnit,
+                       const Game::City* targetCity, const Game::CombatInfo& info) {
+  Combat(attacker, targetUnit, targetCity, std::string_view(info.ToJson()));
+}
+
+void VDNClient::SpaceCombat(const Game::SpaceCombatInfo& info) { SpaceCombat(std::string_view(info.ToJson())); }
+
+void VDNClient::CreateSpy(const Game::Spy& spy) { CreateSpy(std::string_view(SpyRecord(spy))); }
+
+void VDNClient::DeleteSpy(const Game::Spy& spy) {
+  if (spy.player) DeleteSpy(spy.id, *spy.player);
+}
+
+void VDNClient::EndActionSpy(const Game::Spy& spy, int value, bool discovered) {
+  EndActionSpy(std::string_view(SpyRecord(spy)), value, discovered);
+}
+
+// ---- Requests: online world servers only ----
+
+void VDNClient::SaveOnlinePartyInfo() {
+  if (!Game::Global::party) return;
+  SendRecord(Codes::fc_OnlinePartyInfo, "party", Game::Global::party->ToJson());
+}
+
+void VDNClient::GetSavedParties() { SendBare(Codes::fc_GetSavedParties); }
+
+void VDNClient::GetPartyData(std::string_view partyId) {
+  RecordWriter w = Begin(Codes::fc_GetPartyData);
+  w.Field("partyId", partyId);
+  w.EndObject();
+  Send(Codes::fc_GetPartyData, w.Take());
+}
+
+// ---- Receiving ----
+
+void VDNClient::SendError(const JsonValue& message) {
+  if (!ErrorReceived.HasSubscribers()) return;
+  const std::string function = TextOf(message.At(0));
+  const std::string error = TextOf(message.At(2));
+  const std::string text = message.Size() > 3 ? TextOf(message.At(3)) : std::string();
+  ErrorReceived.Raise(function, error, text);
+}
+
+void VDNClient::OnDataReceived(const std::string& text) {
+  JsonValue message;
+  try {
+    message = Codec::ParseJson(text);
+    if (!message.IsObject() || message.Size() == 0) throw Codec::JsonError("JSON: not a message", 0);
+  } catch (const std::exception&) {
+    Disconnect();
+    return;
+  }
+  const JsonValue& first = message.At(0);
+  if (!first.IsString()) return;  // no code we know
+  const std::string& code = first.AsString();
+  if (code.size() != 3) return;
+
+  if (code[0] == 'S') {
+    // Pushes that cannot be read are dropped; the connection stays.
+    try {
+      if (code == Codes::fs_PartyInfo) {
+        Record party;
+        for (std::size_t i = 1; i < message.Size(); ++i) {
+          if (message.KeyAt(i) == "party") party = RecordOf(message.At(i));
+        }
+        PartyInfoReceived.Raise(party);
+      } else if (code == Codes::fs_SavedParty) {
+        const std::string data = TextOf(message.At(1));
+        SavedPartyReceived.Raise(data);
+      } else if (code == Codes::fs_RequestSavedParty) {
+        int playerId = 0;
+        std::string deviceId;
+        for (std::size_t i = 1; i < message.Size(); ++i) {
+          if (message.KeyAt(i) == "playerId") playerId = IntOf(message.At(i));
+          else if (message.KeyAt(i) == "playerDeviceId") deviceId = TextOf(message.At(i));
+        }
+        RequestSavedPartyReceived.Raise(playerId, deviceId);
+      }
+    } catch (const std::exception&) {
+    }
+    return;
+  }
+
+  try {
+    if (code == Codes::fc_InitPlayer) {
+      if (StatusByPositionOk(message)) ClientInitialized.Raise();
+      else SendError(message);
+    } else if (code == Codes::fc_StartParty) {
+      if (StatusByPositionOk(message)) PartyStarted.Raise();
+      else SendError(message);
+    } else if (code == Codes::fc_SendSavedParty || code == Codes::fc_SetStatus) {
+      if (!StatusByPositionOk(message)) SendError(message);
+    } else if (code == Codes::fc_CreateParty) {
+      std::optional<std::string> partyId;
+      const bool ok = WalkReply(message, [&](const std::string& key, const JsonValue& v) {
+        if (key == "party") {
+          const Record party = RecordOf(v);
+          const JsonValue* id = party->Find("id");
+          partyId = id ? TextOf(*id) : std::string();
+        }
+      });
+      if (!ok) {
+        SendError(message);
+      } else if (post_) {
+        // The current party is the main thread's: the host's id is written there, and
+        // only then are the screens told.
+        post_([this, alive = std::weak_ptr<int>(alive_), partyId] {
+          if (!alive.lock()) return;
+          if (partyId && Game::Global::party) Game::Global::party->id = *partyId;
+          PartyCreated.Raise();
+        });
+      }
+    } else if (code == Codes::fc_GetParties || code == Codes::fc_GetSavedParties) {
+      Records parties;
+      const bool ok = WalkReply(message, [&](const std::string& key, const JsonValue& v) {
+        if (key == "parties") parties = RecordsOf(v);
+      });
+      if (!ok) SendError(message);
+      else if (code == Codes::fc_GetParties) GetPartiesReceived.Raise(parties);
+      else SavedPartiesReceived.Raise(parties);
+    } else if (code == Codes::fc_JoinParty) {
+      std::string partyId, error;
+      bool joined = false;
+      const bool ok = WalkReply(message, [&](const std::string& key, const JsonValue& v) {
+        if (key == "party") partyId = TextOf(v);
+        else if (key == "joined") joined = v.AsBool();
+        else if (key == "error") error = TextOf(v);
+      });
+      if (!ok) SendError(message);
+      else PartyJoined.Raise(partyId, joined, error);
+    } else if (code == Codes::fc_SetPlayerCivilization) {
+      std::string error;
+      const bool ok = WalkReply(message, [&](const std::string& key, const JsonValue& v) {
+        if (key == "error") error = TextOf(v);
+      });
+      if (!ok) SendError(message);
+      else CivilizationSet.Raise(error);
+    } else if (code == Codes::fc_DeleteParty) {
+      std::string partyId;
+      const bool ok = WalkReply(message, [&](const std::string& key, const JsonValue& v) {
+        if (key == "partyId") partyId = TextOf(v);
+      });
+      if (!ok) SendError(message);
+      else PartyDeleted.Raise(partyId);
+    } else if (code == Codes::fc_GetPartyData) {
+      std::optional<std::string> data;
+      const bool ok = WalkReply(message, [&](const std::string& key, const JsonValue& v) {
+        if (key == "data") data = TextOf(v);
+      });
+      if (!ok) SendError(message);
+      else PartyDataReceived.Raise(data);
+    }
+    // The in-game codes ("C10", "C13", "C20" to "C46") are read with the world scene's
+    // handlers; until then they pass unread, as does every code no handler knows.
+  } catch (const std::exception&) {
+    Disconnect();
+  }
 }
 
 }  // namespace Kelvarin::Net

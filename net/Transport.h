@@ -1,0 +1,161 @@
+#pragma once
+// TCP transport of every conversation of the game: a message is its UTF-8 text followed
+// by one zero byte. `Client` is one outgoing connection with its own read thread;
+// `Server` listens on each usable IPv4 interface (one accept thread each) and reads each
+// accepted connection on a thread of its own. Events are raised on those threads;
+// subscribers that touch the game post their work to the main-thread dispatcher.
+//
+// Thread rules kept by both classes:
+// - a frame is written whole under the connection's send lock; sends loop over partial
+//   writes and never raise SIGPIPE;
+// - closing a connection shuts its socket down so a blocked read returns; a read thread
+//   stopped that way raises nothing;
+// - `Client::Disconnect` and `Server::CloseSession` may run on the connection's own read
+//   thread (a protocol handler giving up); nothing ever joins a thread from itself;
+// - the end of a connection is raised once, whoever sees it first.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "model/services/Utils.h"
+#include "net/Event.h"
+#include "net/FrameDecoder.h"
+
+namespace Kelvarin::Net {
+
+// Counts the threads an owner started and detached, so that the owner's destructor can
+// wait until none of them can reach it any more.
+class ThreadCount {
+ public:
+  void Started();
+  void Ended();
+  // Waits until none is left but, when `self` is set, the calling thread itself.
+  void WaitForNone(bool self = false);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int running_ = 0;
+};
+
+class Client {
+ public:
+  Client();
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  Event<> ServerConnected;
+  Event<const std::string&> DataReceived;
+  Event<> ConnectionClosed;
+
+  // Blocks the caller until connected or the connect time-out. False, with nothing
+  // raised, on any failure.
+  bool Connect(const Utils::IPv4Address& address, int port);
+  // The last end point again, unless none was given or it was the "any" address.
+  bool Reconnect();
+  // False at once without an open connection, or for a text the frame cannot carry (a
+  // zero byte inside, or longer than the frame cap); a failed write disconnects.
+  bool SendData(std::string_view message);
+  // Closes the connection and raises ConnectionClosed on the caller's thread, even when
+  // nothing was open; not when the read thread already raised it for this connection.
+  void Disconnect();
+  bool IsConnected() const;
+
+  std::chrono::milliseconds connectTimeout{5000};
+  static constexpr int buffer = 1048576;
+  static constexpr std::size_t readSize = 17000;
+
+ private:
+  struct Connection;
+  void ReadLoop(std::shared_ptr<Connection> c);
+
+  mutable std::mutex lock_;  // guards current_ and the end point
+  std::shared_ptr<Connection> current_;
+  std::optional<Utils::IPv4Address> serverEP_;
+  int srvPort_ = 0;
+  ThreadCount threads_;
+};
+
+// One accepted connection of a Server.
+class ClientData {
+ public:
+  ~ClientData();
+  ClientData(const ClientData&) = delete;
+  ClientData& operator=(const ClientData&) = delete;
+
+  // The participant the LAN host attaches to the connection; the transport never reads it.
+  std::shared_ptr<void> player;
+  // The peer's address, for logs.
+  std::string peer;
+
+ private:
+  friend class Server;
+  explicit ClientData(int socket) : socket_(socket) {}
+  int socket_;
+  std::mutex sendLock_;
+  std::atomic<bool> open_{true};
+  std::atomic<bool> stopped_{false};        // by Server::Stop: raise nothing more
+  std::atomic<bool> disconnected_{false};   // ClientDisconnected raised
+};
+
+class Server {
+ public:
+  using InterfaceSource = std::function<std::vector<Utils::InterfaceInfo>()>;
+  // Tests pass their own list (a sandbox may have only the loopback interface).
+  explicit Server(InterfaceSource interfaces = &Utils::Utils::GetInterfaces);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  Event<const std::string&, const std::shared_ptr<ClientData>&> DataReceived;
+  Event<> ServerStarted;
+  Event<> ServerStopped;  // once per listener
+  Event<const std::shared_ptr<ClientData>&> ClientConnected;
+  Event<const std::shared_ptr<ClientData>&> ClientDisconnected;
+
+  // Listens on `port` of every interface, preferred kinds first; port 0 takes a free port
+  // on the first interface and the same on the others. False when there is no usable
+  // interface or any listener cannot be opened (those opened are closed again); true at
+  // once when already up.
+  bool Start(int port);
+  // Closes listeners and sessions and waits for their threads (but the caller's own);
+  // raises no ClientDisconnected.
+  void Stop();
+  bool SendData(std::string_view message, ClientData& client);
+  void CloseSession(const std::shared_ptr<ClientData>& client);
+
+  bool IsUp() const { return isUp_.load(); }
+  int Port() const { return port_.load(); }
+  Utils::InterfaceInfo InterfaceConnected() const;
+  std::size_t SessionCount() const;
+
+  static constexpr int buffer = 1024576;
+
+ private:
+  struct Listener;
+  void AcceptLoop(std::shared_ptr<Listener> l);
+  void ReadLoop(std::shared_ptr<ClientData> c);
+
+  InterfaceSource interfaces_;
+  std::mutex startLock_;  // one Start or Stop at a time
+  std::atomic<bool> isUp_{false};
+  std::atomic<int> port_{0};
+  mutable std::mutex lockObject_;  // guards allClients_ and interfaceConnected_
+  std::vector<std::shared_ptr<ClientData>> allClients_;
+  Utils::InterfaceInfo interfaceConnected_;
+  std::vector<std::shared_ptr<Listener>> tcpListeners_;
+  std::vector<std::thread> waitingOnClientThreads_;
+  ThreadCount readThreads_;
+};
+
+}  // namespace Kelvarin::Net

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "net/Transport.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace Kelvarin::Net {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Testing::Inbox;
+using Testing::Loopback;
+using Testing::LoopbackOnly;
+
+// A host that records what arrives and who comes and goes.
+struct Host {
+  explicit Host(Server::InterfaceSource source = LoopbackOnly) : server(std::move(source)) {
+    server.DataReceived.Subscribe([this](const std::string& m, const std::shared_ptr<ClientData>&) {
+      received.Put(m);
+    });
+    server.ClientConnected.Subscribe([this](const std::shared_ptr<ClientData>& c) { connected.Put(c); });
+    server.ClientDisconnected.Subscribe([this](const std::shared_ptr<ClientData>&) { ++disconnected; });
+    server.ServerStopped.Subscribe([this] { ++stopped; });
+  }
+  ~Host() { server.Stop(); }  // its threads reach the members below
+  Server server;
+  Inbox<std::string> received;
+  Inbox<std::shared_ptr<ClientData>> connected;
+  std::atomic<int> disconnected{0};
+  std::atomic<int> stopped{0};
+};
+
+// A raw socket for the peer side, to cut frames exactly where a test wants.
+int RawConnect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  return fd;
+}
+
+TEST(Transport, MessagesTravelBothWaysInOrder) {
+  Host host;
+  ASSERT_TRUE(host.server.Start(0));
+  Client client;
+  Inbox<std::string> received;
+  Inbox<int> events;
+  client.ServerConnected.Subscribe([&] { events.Put(1); });
+  client.DataReceived.Subscribe([&](const std::string& m) { received.Put(m); });
+  ASSERT_TRUE(client.Connect(Loopback(), host.server.Port()));
+  EXPECT_EQ(events.Take(), 1);
+  ASSERT_TRUE(client.IsConnected());
+  const auto session = host.connected.Take();
+  ASSERT_TRUE(session);
+
+  const std::string big(200000, 'x');  // many reads and partial writes
+  for (const std::string& m : {"first"s, ""s, "d\xC3\xA9j\xC3\xA0"s, big}) ASSERT_TRUE(client.SendData(m));
+  for (const std::string& m : {"first"s, ""s, "d\xC3\xA9j\xC3\xA0"s, big}) EXPECT_EQ(host.received.Take(), m);
+
+  ASSERT_TRUE(host.server.SendData("back", **session));
+  EXPECT_EQ(received.Take(), "back");
+
+  // A text the frame cannot carry is refused and the connection stays.
+  EXPECT_FALSE(client.SendData("a\0b"s));
+  EXPECT_FALSE(client.SendData(std::string(kMaxFrameBytes, 'x')));
+  EXPECT_TRUE(client.IsConnected());
+}
+
+// A complete message that arrived in the same read as the start of the next is
+// delivered at once, and also when the peer then closes before finishing the second.
+TEST(Transport, CompleteMessagesAreDeliveredBeforeAClose) {
+  Host host;
+  ASSERT_TRUE(host.server.Start(0));
+  const int fd = RawConnect(host.server.Port());
+  ASSERT_TRUE(host.connected.Take());
+  const std::string bytes = "done\0half"s;
+  ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(host.received.Take(), "done");
+  ::close(fd);
+  for (int i = 0; i < 500 && host.disconnected == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(host.disconnected, 1);
+  EXPECT_EQ(host.received.Size(), 0u);  // the half message is dropped
+  EXPECT_EQ(host.server.SessionCount(), 0u);
+}
+
+TEST(Transport, ClientCloseIsRaisedOnceWhoeverClosesIt) {
+  Host host;
+  ASSERT_TRUE(host.server.Start(0));
+
+  Client client;
+  std::atomic<int> closed{0};
+  client.ConnectionClosed.Subscribe([&] { ++closed; });
+  EXPECT_FALSE(client.SendData("early"));
+  EXPECT_EQ(closed, 0);
+
+  // Disconnect on the caller's thread.
+  ASSERT_TRUE(client.Connect(Loopback(), host.server.Port()));
+  ASSERT_TRUE(host.connected.Take());
+  std::thread::id raisedOn;
+  Event<>::Token t = client.ConnectionClosed.Subscribe([&] { raisedOn = std::this_thread::get_id(); });
+  client.Disconnect();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(raisedOn, std::this_thread::get_id());
+  client.ConnectionClosed.Unsubscribe(t);
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_FALSE(client.SendData("late"));
+
+  // The peer closes: the read thread raises it.
+  closed = 0;
+  ASSERT_TRUE(client.Connect(Loopback(), host.server.Port()));
+  auto session = host.connected.Take();
+  ASSERT_TRUE(session);
+  host.server.CloseSession(*session);
+  for (int i = 0; i < 500 && closed == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(closed, 1);
+  client.Disconnect();  // the same connection's end is not raised again
+  EXPECT_EQ(closed, 1);
+
+  // A handler on the read thread gives up.
+  closed = 0;
+  client.DataReceived.Subscribe([&](const std::string&) { client.Disconnect(); });
+  ASSERT_TRUE(client.Connect(Loopback(), host.server.Port()));
+  session = host.connected.Take();
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(host.server.SendData("bye", **session));
+  for (int i = 0; i < 500 && closed == 0; ++i) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(client.IsConnected());
+}
+
+TEST(Transport, ConnectFailsWithoutRaising) {
+  Client client;
+  std::atomic<int> events{0};
+  client.ServerConnected.Subscribe([&] { ++events; });
+  client.ConnectionClosed.Subscribe([&] { ++events; });
+  Host host;
+  ASSERT_TRUE(host.server.Start(0));
+  const int port = host.server.Port();
+  host.server.Stop();
+  EXPECT_FALSE(client.Connect(Loopback(), port));  // refused
+  EXPECT_FALSE(client.Connect(Loopback(), 0));
+  EXPECT_EQ(events, 0);
+  EXPECT_FALSE(client.Reconnect());  // the last end point still refuses
+}
+
+TEST(Transport, ServerPrefersWiredThenWirelessInterfaces) {
+  using Utils::InterfaceTypeEnum;
+  Host host([] {
+    return std::vector<Utils::InterfaceInfo>{{InterfaceTypeEnum::Modem, Loopback(3)},
+                                             {InterfaceTypeEnum::Wireless, Loopback(2)}};
+  });
+  std::atomic<int> started{0};
+  host.server.ServerStarted.Subscribe([&] { ++started; });
+  ASSERT_TRUE(host.server.Start(0));
+  EXPECT_EQ(host.server.InterfaceConnected().type, InterfaceTypeEnum::Wireless);
+  EXPECT_EQ(host.server.InterfaceConnected().ipAddress, Loopback(2));
+  const int port = host.server.Port();
+  EXPECT_TRUE(host.server.Start(0));  // already up: nothing more is opened
+  EXPECT_EQ(host.server.Port(), port);
+  EXPECT_EQ(started, 1);
+
+  // Both addresses listen on the same port.
+  Client a, b;
+  ASSERT_TRUE(a.Connect(Loopback(2), port));
+  ASSERT_TRUE(b.Connect(Loopback(3), port));
+  ASSERT_TRUE(host.connected.Take());
+  ASSERT_TRUE(host.connected.Take());
+  EXPECT_EQ(host.server.SessionCount(), 2u);
+
+  std::atomic<int> closedA{0};
+  a.ConnectionClosed.Subscribe([&] { ++closedA; });
+  host.server.Stop();
+  EXPECT_EQ(host.stopped, 2);  // once per listener
+  EXPECT_EQ(host.server.SessionCount(), 0u);
+  for (int i = 0; i < 500 && closedA == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(closedA, 1);  // the session's socket was closed
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(host.disconnected, 0);
+  EXPECT_FALSE(host.server.IsUp());
+
+  // Usable again after a stop.
+  EXPECT_TRUE(host.server.Start(0));
+}
+
+TEST(Transport, AStartThatFailsPartWayLeavesNothingOpen) {
+  Host taken;
+  ASSERT_TRUE(taken.server.Start(0));
+  const int port = taken.server.Port();
+  // 127.0.0.1 listens already on that port; 127.0.0.5 comes first and opens.
+  Host host([] {
+    return std::vector<Utils::InterfaceInfo>{{Utils::InterfaceTypeEnum::Ethernet, Loopback(5)},
+                                             {Utils::InterfaceTypeEnum::Wireless, Loopback(1)}};
+  });
+  std::atomic<int> started{0};
+  host.server.ServerStarted.Subscribe([&] { ++started; });
+  EXPECT_FALSE(host.server.Start(port));
+  EXPECT_FALSE(host.server.IsUp());
+  EXPECT_EQ(started, 0);
+  Client client;
+  EXPECT_FALSE(client.Connect(Loopback(5), port));  // its listener was closed again
+
+  Host none([] { return std::vector<Utils::InterfaceInfo>{}; });
+  EXPECT_FALSE(none.server.Start(0));
+}
+
+TEST(Transport, AFrameOverTheCapClosesTheSession) {
+  Host host;
+  ASSERT_TRUE(host.server.Start(0));
+  const int fd = RawConnect(host.server.Port());
+  ASSERT_TRUE(host.connected.Take());
+  const std::string chunk(1 << 16, 'x');
+  std::size_t sent = 0;
+  while (sent <= kMaxFrameBytes) {
+    const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  for (int i = 0; i < 500 && host.disconnected == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(host.disconnected, 1);
+  EXPECT_EQ(host.received.Size(), 0u);
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace Kelvarin::Net
