@@ -2,7 +2,7 @@
 
 #include "codec/Json.h"
 #include "model/cities/City.h"
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Player.h"
 #include "model/rules/Records.h"
@@ -28,25 +28,6 @@ std::string PathText(const std::vector<Hex::HexCell*>& path) {
 void Owner(Codec::RecordWriter& w, const Game::Player* p, const char* idKey, const char* deviceKey) {
   w.Field(idKey, p ? p->id : 0);
   w.Field(deviceKey, p ? std::string_view(p->deviceId) : std::string_view());
-}
-
-// The spy's record form. The spy keeps no record writer of its own yet.
-std::string SpyRecord(const Game::Spy& spy) {
-  const Game::City* city = spy.city.Get();
-  const Game::Player* cityOwner = city ? city->player : nullptr;
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("id", spy.id);
-  w.Field("name", spy.name);
-  w.Field("level", spy.level);
-  w.Field("xp", spy.xp);
-  Owner(w, spy.player, "playerId", "playerDeviceId");
-  w.Field("cityId", city ? city->id : 0);
-  Owner(w, cityOwner, "cityPlayerId", "cityPlayerDeviceId");
-  w.Field("currentAction", static_cast<int>(spy.currentAction));
-  w.Field("nbTurnsLeft", spy.turnsLeft);
-  w.EndObject();
-  return w.Take();
 }
 
 }  // namespace
@@ -169,7 +150,9 @@ void VDNClient::MoveCity(const Game::City& city, const Hex::HexCell& cell) {
   Send("C38", w.Take());
 }
 
-void VDNClient::CreateSpy(const Game::Spy& spy) { SendRecord("C40", "spy", SpyRecord(spy)); }
+void VDNClient::CreateSpy(const Game::Spy& spy) { SendRecord("C40", "spy", spy.ToJson()); }
+
+void VDNClient::UpdateSpy(const Game::Spy& spy) { SendRecord("C41", "spy", spy.ToJson()); }
 
 void VDNClient::DeleteSpy(const Game::Spy& spy) {
   Codec::RecordWriter w;
@@ -185,7 +168,7 @@ void VDNClient::EndActionSpy(const Game::Spy& spy, int value, bool discovered) {
   Codec::RecordWriter w;
   w.BeginObject();
   w.Field("cmd", "C43");
-  w.RawField("spy", SpyRecord(spy));
+  w.RawField("spy", spy.ToJson());
   w.Field("value", value);
   w.Field("discovered", discovered);
   w.EndObject();

@@ -47,6 +47,7 @@ class VDNClient : public Game::UnitProtocolHooks,
   void MoveCity(const Game::City& city, const Hex::HexCell& cell) override;
 
   void CreateSpy(const Game::Spy& spy) override;
+  void UpdateSpy(const Game::Spy& spy) override;
   void DeleteSpy(const Game::Spy& spy) override;
   void EndActionSpy(const Game::Spy& spy, int value, bool discovered) override;
   void UpdateCell(const Hex::HexCell& cell) override;
