@@ -317,26 +317,15 @@ void HexWorld::DestroySpy(Spy& spy, bool fromNet) {
     if (MapProtocolHooks* net = MapNet()) net->DeleteSpy(spy);
 }
 
-void HexWorld::SendSpyToCity(Spy& spy, City& destination) { spy.ChangeAction(SpyActionEnum::MoveToCity, &destination); }
+void HexWorld::SendSpyToCity(Spy& spy, City& destination) {
+  spy.ChangeAction(SpyActionEnum::MoveToCity, &destination);
+}
 
 void HexWorld::EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet) {
   City* city = spy.city.Get();
   Player* thief = spy.player;
   Player* victim = city ? city->player : nullptr;
-  {
-    NotificationTypeEnum kind = NotificationTypeEnum::None;
-    switch (spy.currentAction) {
-      case SpyActionEnum::StealTechnology: kind = NotificationTypeEnum::SpyStealTech; break;
-      case SpyActionEnum::Sabotage: kind = NotificationTypeEnum::SpySabotage; break;
-      case SpyActionEnum::Corruption: kind = NotificationTypeEnum::SpyCorruption; break;
-      case SpyActionEnum::CivilDisorder: kind = NotificationTypeEnum::SpyCivilDisorder; break;
-      default: break;
-    }
-    const Player* user = UserPlayer();
-    const bool shown = victim && victim == user ? discovered : thief && thief == user;
-    if (kind != NotificationTypeEnum::None && shown)
-      AddNotification(kind, city ? city->location.Get() : nullptr, thief, victim, value);
-  }
+  // The notification row comes with the interface; the value it would show is `value`.
   switch (spy.currentAction) {
     case SpyActionEnum::StealTechnology:
       if (value != 0 && thief)

@@ -228,8 +228,9 @@ int Spy::ValueOfSuccess() const {
       for (const TechnologyType* t : player->GetTechnologiesToResearch())
         if (t && victim->KnowsTechnology(t->type)) known.push_back(t);
       if (known.empty()) return 0;
-      const std::size_t pick = known.size() >= 2 ? static_cast<std::size_t>(Roll(0, static_cast<int>(known.size()))) : 0;
-      return static_cast<int>(known[std::min(pick, known.size() - 1)]->type);
+      const int count = static_cast<int>(known.size());
+      const int pick = count >= 2 ? std::clamp(Roll(0, count), 0, count - 1) : 0;
+      return static_cast<int>(known[static_cast<std::size_t>(pick)]->type);
     }
     case A::Sabotage:
     case A::CivilDisorder:
@@ -239,7 +240,7 @@ int Spy::ValueOfSuccess() const {
       if (victim && victim->gold >= 1) {
         const int c = Roll(1, level + 2);
         const double share = (victim->gold / 100.0) * (c + (at ? at->size : 0) / 5);
-        value += static_cast<std::int64_t>(std::min(share, static_cast<double>(std::numeric_limits<int>::max())));
+        value += static_cast<std::int64_t>(std::min(share, double{std::numeric_limits<int>::max()}));
       }
       return Saturate(value);
     }
