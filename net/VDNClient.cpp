@@ -6,7 +6,7 @@
 
 #include "codec/Json.h"
 #include "model/cities/City.h"
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/combat/CombatInfo.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
@@ -47,25 +47,6 @@ std::string CellText(const Hex::HexCell& cell) {
 void Owner(RecordWriter& w, const Game::Player* p, const char* idKey, const char* deviceKey) {
   w.Field(idKey, p ? p->id : 0);
   w.Field(deviceKey, p ? std::string_view(p->deviceId) : std::string_view());
-}
-
-// The spy's record form. The spy keeps no record writer of its own yet.
-std::string SpyRecord(const Game::Spy& spy) {
-  const Game::City* city = spy.city.Get();
-  const Game::Player* cityOwner = city ? city->player : nullptr;
-  Codec::RecordWriter w;
-  w.BeginObject();
-  w.Field("id", spy.id);
-  w.Field("name", spy.name);
-  w.Field("level", spy.level);
-  w.Field("xp", spy.xp);
-  Owner(w, spy.player, "playerId", "playerDeviceId");
-  w.Field("cityId", city ? city->id : 0);
-  Owner(w, cityOwner, "cityPlayerId", "cityPlayerDeviceId");
-  w.Field("currentAction", static_cast<int>(spy.currentAction));
-  w.Field("nbTurnsLeft", spy.turnsLeft);
-  w.EndObject();
-  return w.Take();
 }
 
 RecordWriter Begin(const char* code) {
@@ -550,14 +531,16 @@ void VDNClient::Combat(const Game::Unit& attacker, const Game::Unit* targetUnit,
 
 void VDNClient::SpaceCombat(const Game::SpaceCombatInfo& info) { SpaceCombat(std::string_view(info.ToJson())); }
 
-void VDNClient::CreateSpy(const Game::Spy& spy) { CreateSpy(std::string_view(SpyRecord(spy))); }
+void VDNClient::CreateSpy(const Game::Spy& spy) { CreateSpy(std::string_view(spy.ToJson())); }
+
+void VDNClient::UpdateSpy(const Game::Spy& spy) { UpdateSpy(std::string_view(spy.ToJson())); }
 
 void VDNClient::DeleteSpy(const Game::Spy& spy) {
   if (spy.player) DeleteSpy(spy.id, *spy.player);
 }
 
 void VDNClient::EndActionSpy(const Game::Spy& spy, int value, bool discovered) {
-  EndActionSpy(std::string_view(SpyRecord(spy)), value, discovered);
+  EndActionSpy(std::string_view(spy.ToJson()), value, discovered);
 }
 
 // ---- Requests: online world servers only ----

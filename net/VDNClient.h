@@ -115,6 +115,7 @@ class VDNClient : public Game::UnitProtocolHooks,
   void DeleteSpy(int spyId, const Game::Player& owner);
   void EndActionSpy(std::string_view spy, int value, bool discovered);
   void CreateSpy(const Game::Spy& spy) override;
+  void UpdateSpy(const Game::Spy& spy) override;
   void DeleteSpy(const Game::Spy& spy) override;
   void EndActionSpy(const Game::Spy& spy, int value, bool discovered) override;
   void EmbarkUnit(const Game::Unit& unit, const Game::Unit& targetUnit) override;

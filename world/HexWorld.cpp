@@ -11,6 +11,7 @@ void HexWorld::OnCreate() {
   UnitWorldHooks::SetInstance(*this);
   CityWorldHooks::SetInstance(*this);
   CombatWorldHooks::SetInstance(*this);
+  SpyWorldHooks::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
 }
 
@@ -19,6 +20,7 @@ void HexWorld::OnDestroy() {
   UnitWorldHooks::ClearInstance(this);
   CityWorldHooks::ClearInstance(this);
   CombatWorldHooks::ClearInstance(this);
+  SpyWorldHooks::ClearInstance(this);
 }
 
 }  // namespace Kelvarin::Game

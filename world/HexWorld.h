@@ -19,6 +19,7 @@
 #include "engine/Routine.h"
 #include "model/Enums.h"
 #include "model/combat/CombatHooks.h"
+#include "model/cities/SpyServices.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/units/UnitServices.h"
 #include "world/HexWorldCities.h"
@@ -50,6 +51,7 @@ class MapCard : public Engine::Component {
 class HexWorld : public Engine::Component,
                  public Hex::HexWorldInterface,
                  public UnitWorldHooks,
+                 public SpyWorldHooks,
                  public HexWorldCities,
                  public CombatWorldHooks {
  public:
@@ -114,7 +116,7 @@ class HexWorld : public Engine::Component,
   void AcceptDiplomacyProposition(const DiplomacyProposition& prop);
   Spy* PlaceSpy(City& city, Player& owner, std::optional<int> id, bool fromNet) override;
   void DestroySpy(Spy& spy, bool fromNet) override;
-  void EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet);
+  void EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet) override;
   // The reward of a barbarian village entered by the unit, then the village goes.
   void TakeVillage(City& village, Unit& withUnit) override;
 
@@ -122,6 +124,7 @@ class HexWorld : public Engine::Component,
   void DestroyCity(City& city, bool fromNet) override { HexWorldCities::DestroyCity(city, fromNet); }
 
   // The panels come with the interface; until then there is nothing to show.
+  void AddNotification(NotificationTypeEnum, Hex::HexCell*, Player*, Player*, int) override {}
   void AddPlayerToList(Player&) override {}
   void ClearTargetCells() override {}
   // A row of the connected-players strip of a network party.

@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "model/cities/City.h"
 #include "model/cities/CityInternal.h"
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
@@ -208,7 +208,9 @@ void HexWorldCities::DestroyCity(City& city, bool fromNet) {
     HexGrid* grid = HexGrid::Instance();
     const HexCell* centre = city.location.Get();
     for (const auto& spy : spies) {
+      // A spy that left the list meanwhile (destroyed, or moved on) is skipped.
       if (!spy || !spy->player) continue;
+      if (std::find(city.spies.begin(), city.spies.end(), spy) == city.spies.end()) continue;
       City* nearest = nullptr;
       int best = INT_MAX;
       for (const auto& h : spy->player->cities) {

@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "model/cities/City.h"
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Diplomacy.h"
@@ -310,37 +310,15 @@ Spy* HexWorld::PlaceSpy(City& city, Player& owner, std::optional<int> id, bool f
 }
 
 void HexWorld::DestroySpy(Spy& spy, bool fromNet) {
-  // The lists hold the spy: keep it alive until it is sent.
-  std::shared_ptr<Spy> keep;
-  const auto drop = [&](std::vector<std::shared_ptr<Spy>>& list) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == &spy; });
-    if (it == list.end()) return;
-    if (!keep) keep = *it;
-    list.erase(it);
-  };
-  if (spy.player) drop(spy.player->spies);
-  if (City* city = spy.city.Get()) drop(city->spies);
+  // The lists may hold the last owner: keep the spy alive until it is sent.
+  std::shared_ptr<Spy> keep = spy.weak_from_this().lock();
+  spy.Unlist();
   if (!fromNet)
     if (MapProtocolHooks* net = MapNet()) net->DeleteSpy(spy);
 }
 
 void HexWorld::SendSpyToCity(Spy& spy, City& destination) {
-  City* from = spy.city.Get();
-  if (from == &destination) return;
-  std::shared_ptr<Spy> keep;
-  if (from) {
-    auto it = std::find_if(from->spies.begin(), from->spies.end(), [&](const auto& s) { return s.get() == &spy; });
-    if (it != from->spies.end()) {
-      keep = *it;
-      from->spies.erase(it);
-    }
-  }
-  if (!keep && spy.player)
-    for (const auto& s : spy.player->spies)
-      if (s.get() == &spy) keep = s;
-  spy.currentAction = SpyActionEnum::MoveToCity;
-  spy.city = destination;
-  if (keep) destination.spies.push_back(keep);
+  spy.ChangeAction(SpyActionEnum::MoveToCity, &destination);
 }
 
 void HexWorld::EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet) {

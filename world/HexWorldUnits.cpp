@@ -6,7 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/MapProtocolHooks.h"
 #include "model/rules/GameData.h"

@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "model/cities/City.h"
 #include "model/cities/CityInternal.h"
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/hex/HexCell.h"
 #include "model/rules/Records.h"
 

@@ -3,7 +3,7 @@
 
 #include "model/cities/City.h"
 #include "model/cities/CityInternal.h"
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"

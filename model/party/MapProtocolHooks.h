@@ -20,6 +20,7 @@ class MapProtocolHooks {
   virtual ~MapProtocolHooks() = default;
 
   virtual void CreateSpy(const Spy& spy) = 0;                                     // "C40"
+  virtual void UpdateSpy(const Spy& spy) = 0;                                     // "C41"
   virtual void DeleteSpy(const Spy& spy) = 0;                                     // "C42"
   virtual void EndActionSpy(const Spy& spy, int value, bool discovered) = 0;      // "C43"
   virtual void UpdateCell(const Hex::HexCell& cell) = 0;                          // "C28"

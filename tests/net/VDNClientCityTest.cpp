@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "net/VDNClient.h"
 #include "tests/model/cities/CityTestWorld.h"
 
@@ -48,6 +48,7 @@ TEST(VDNClient, SpyCellAndNotificationCommands) {
   spy.city = Engine::Handle<Game::City>(&city);
   client.sent.clear();
   client.CreateSpy(spy);
+  client.UpdateSpy(spy);
   client.DeleteSpy(spy);
   client.EndActionSpy(spy, 30, true);
   client.UpdateCell(w.Cell(5, 6));
@@ -57,11 +58,13 @@ TEST(VDNClient, SpyCellAndNotificationCommands) {
   client.SendNotification(Game::NotificationTypeEnum::SpySurveillance, nullptr, w.human, nullptr,
                           Game::BuildingTypeEnum::None, Game::TechnologyTypeEnum::None,
                           Game::UnitTypeEnum::None);
-  ASSERT_EQ(client.sent.size(), 6u);
+  ASSERT_EQ(client.sent.size(), 7u);
   const std::string record = "{'id':7,'name':'O\\'Neil','level':2,'xp':0,'playerId':1,'playerDeviceId':'human',"
                              "'cityId':" + std::to_string(city.id) +
                              ",'cityPlayerId':-1,'cityPlayerDeviceId':'ai','currentAction':7,'nbTurnsLeft':0}";
   EXPECT_EQ(client.sent[0].json, "{'cmd':'C40','spy':" + record + "}");
+  EXPECT_EQ(client.sent[1].json, "{'cmd':'C41','spy':" + record + "}");
+  client.sent.erase(client.sent.begin() + 1);
   EXPECT_EQ(client.sent[1].json, "{'cmd':'C42','spyId':7,'playerId':1,'playerDeviceId':'human'}");
   EXPECT_EQ(client.sent[2].json, "{'cmd':'C43','spy':" + record + ",'value':30,'discovered':'True'}");
   EXPECT_EQ(client.sent[3].json, "{'cmd':'C28','xPos':5,'zPos':6,'biome':" +

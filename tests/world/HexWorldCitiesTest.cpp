@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/units/Unit.h"
 #include "tests/model/cities/CityTestWorld.h"
 #include "world/HexWorldCities.h"

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "net/VDNClient.h"
 #include "tests/world/EndToEndWorld.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Random.h"
-#include "model/cities/SpyStandIn.h"
+#include "model/cities/Spy.h"
 #include "tests/model/cities/CityTestWorld.h"
 
 namespace Kelvarin::Game::CityTesting {

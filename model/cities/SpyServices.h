@@ -1,0 +1,62 @@
+#pragma once
+// What spies ask of the layers above the model: the game scene's map operations and its
+// notification row (world/), and the computer players' choice of orders (ai/). They
+// implement these and register while they live; with nothing registered the calls do
+// nothing (tests, the map editor).
+#include "engine/Component.h"
+#include "model/Enums.h"
+#include "model/hex/HexSceneControllers.h"
+
+namespace Kelvarin::Hex {
+class HexCell;
+}
+
+namespace Kelvarin::Game {
+
+class Player;
+class Spy;
+
+class SpyWorldHooks {
+ public:
+  virtual ~SpyWorldHooks() = default;
+
+  // Out of its owner's and its city's lists and its row; sent unless fromNet.
+  virtual void DestroySpy(Spy& spy, bool fromNet) = 0;
+  // Applies a finished operation's result (the spy still carries its order).
+  virtual void EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet) = 0;
+  // Sent to the others in a network party; shown here otherwise.
+  virtual void SendNotification(NotificationTypeEnum type, Hex::HexCell* cell, Player* player1,
+                                Player* player2, BuildingTypeEnum building,
+                                TechnologyTypeEnum technology, UnitTypeEnum unitType) = 0;
+  // Shown on this device only, in the user's notification row.
+  virtual void AddNotification(NotificationTypeEnum type, Hex::HexCell* cell, Player* player1,
+                               Player* player2, int value) = 0;
+
+  static SpyWorldHooks* Instance() { return instance_.Get(); }
+  template <class Controller>
+  static void SetInstance(Controller& controller) { instance_.Set(controller); }
+  static void ClearInstance(const SpyWorldHooks* which = nullptr) { instance_.Clear(which); }
+
+ private:
+  static inline Hex::detail::SceneInstance<SpyWorldHooks> instance_;
+};
+
+// The computer players' decisions that model records ask for.
+class ComputerPlayerHooks {
+ public:
+  virtual ~ComputerPlayerHooks() = default;
+
+  // A computer player's spy without a running order gets its next one.
+  virtual void ChooseNextActionForSpy(Player& player, Spy& spy) = 0;
+
+  static ComputerPlayerHooks* Instance() { return instance_; }
+  static void SetInstance(ComputerPlayerHooks* hooks) { instance_ = hooks; }
+  static void ClearInstance(const ComputerPlayerHooks* which = nullptr) {
+    if (!which || which == instance_) instance_ = nullptr;
+  }
+
+ private:
+  static inline ComputerPlayerHooks* instance_ = nullptr;
+};
+
+}  // namespace Kelvarin::Game
