@@ -127,7 +127,10 @@ void EventSystem::Moved(PointerEventData& e, Vec2 position) {
   UpdateOverUI(e);
 
   Object* drag = e.pointerDrag.Get();
-  if (!e.pressed || !drag) return;
+  // Presses and releases move the pointer to where they happen; where it already was,
+  // that is no movement and no drag step.
+  bool moving = e.delta.x != 0 || e.delta.y != 0;
+  if (!e.pressed || !drag || !moving) return;
   if (!e.dragging) {
     Vec2 d = e.position - e.pressPosition;
     if (d.x * d.x + d.y * d.y < dragThreshold * dragThreshold) return;
