@@ -26,6 +26,8 @@ class Backend {
   virtual void PollInput(Engine&) {}
   // The draw phase, after late updates.
   virtual void Draw(Engine&) {}
+  // Whether Draw puts anything on a surface; when not, nothing builds drawing data.
+  virtual bool Draws() const { return false; }
   // The user closed the window (or similar): the loop ends after this frame.
   virtual bool QuitRequested() const { return false; }
   // Wall-clock seconds since the backend started; headless: the simulated time.

@@ -98,6 +98,19 @@ void Graphics::DrawScreenQuad(const std::array<Vec2, 4>& corners, Color color) {
   screenQuads_.push_back({corners, color});
 }
 
+void Graphics::DrawCanvas(CanvasDraw draw) {
+  if (!draw.batches.empty()) canvases_.push_back(std::move(draw));
+}
+
+std::vector<const CanvasDraw*> Graphics::OverlayCanvases() const {
+  std::vector<const CanvasDraw*> out;
+  for (const CanvasDraw& c : canvases_)
+    if (c.overlay) out.push_back(&c);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const CanvasDraw* a, const CanvasDraw* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
 void Graphics::List(Renderer& r) {
   if (r.graphics_) return;
   r.graphics_ = this;
@@ -204,6 +217,11 @@ void Graphics::BuildRenderList(const Camera& camera, RenderList& out) const {
   out.lines = lines_;
   out.screenLines = screenLines_;
   out.screenQuads = screenQuads_;
+  out.worldCanvases.clear();
+  for (const CanvasDraw& c : canvases_)
+    if (!c.overlay && seen(c.layer)) out.worldCanvases.push_back(c);
+  std::stable_sort(out.worldCanvases.begin(), out.worldCanvases.end(),
+                   [](const CanvasDraw& a, const CanvasDraw& b) { return a.sortingOrder < b.sortingOrder; });
 }
 
 void Graphics::EndFrame() {
@@ -212,11 +230,14 @@ void Graphics::EndFrame() {
     recorded_.resize(cams.size());
     for (std::size_t i = 0; i < cams.size(); ++i) BuildRenderList(*cams[i], recorded_[i]);
     recordedKeep_ = meshes_;
+    recordedOverlays_.clear();
+    for (const CanvasDraw* c : OverlayCanvases()) recordedOverlays_.push_back(*c);
   }
   meshes_.clear();
   lines_.clear();
   screenLines_.clear();
   screenQuads_.clear();
+  canvases_.clear();
 }
 
 }  // namespace Kelvarin::Engine

@@ -51,6 +51,26 @@ struct ScreenQuad {
   Color color;
 };
 
+class Texture;
+
+// One batch of an interface canvas: quads of one texture (none: white), with
+// positions in canvas units, colours and uv0.
+struct CanvasBatch {
+  std::shared_ptr<const Mesh> mesh;
+  std::shared_ptr<Texture> texture;
+};
+
+// What a canvas draws this frame, batches in drawing order. A screen canvas's
+// positions are pixels (origin bottom-left) drawn over every camera; a world canvas's
+// are placed by `world` and drawn by the cameras that see `layer`.
+struct CanvasDraw {
+  bool overlay = true;
+  int sortingOrder = 0;
+  int layer = 0;
+  Mat4 world;
+  std::vector<CanvasBatch> batches;
+};
+
 struct RenderList {
   const Camera* camera = nullptr;
   Mat4 view, projection;
@@ -60,6 +80,7 @@ struct RenderList {
   std::vector<Line> lines;            // world space
   std::vector<Line> screenLines;      // normalised screen coordinates (0..1, origin bottom-left)
   std::vector<ScreenQuad> screenQuads;
+  std::vector<CanvasDraw> worldCanvases;  // drawn after the scene, in sorting order
   std::size_t culled = 0;             // renderers dropped by the bounds test
 };
 
@@ -96,6 +117,13 @@ class Graphics {
   void DrawLine(Vec3 a, Vec3 b, Color color);
   void DrawScreenLine(Vec2 a, Vec2 b, Color color);
   void DrawScreenQuad(const std::array<Vec2, 4>& corners, Color color);
+
+  // ---- interface canvases: one-frame, drawn after the cameras' scenes ----
+  void DrawCanvas(CanvasDraw draw);
+  // This frame's screen canvases, lowest sorting order first (drawn in that order).
+  std::vector<const CanvasDraw*> OverlayCanvases() const;
+  // The screen canvases of the last recorded frame, in drawing order.
+  const std::vector<CanvasDraw>& RecordedOverlays() const { return recordedOverlays_; }
 
   // ---- render lists ----
   // Enabled cameras on active objects, lowest depth first (ties: listing order).
@@ -142,10 +170,12 @@ class Graphics {
   std::vector<OneFrameMesh> meshes_;
   std::vector<Line> lines_, screenLines_;
   std::vector<ScreenQuad> screenQuads_;
+  std::vector<CanvasDraw> canvases_;
 
   bool recording_ = false;
   std::vector<RenderList> recorded_;
-  std::vector<OneFrameMesh> recordedKeep_;  // keeps recorded one-frame meshes alive
+  std::vector<OneFrameMesh> recordedKeep_;
+  std::vector<CanvasDraw> recordedOverlays_;  // keeps recorded one-frame meshes alive
 };
 
 }  // namespace Kelvarin::Engine

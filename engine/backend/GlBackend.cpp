@@ -30,6 +30,9 @@ void GlBackend::Draw(Engine& engine) {
       renderer_->Draw(list, g.GlobalKeywords());
     }
   }
+  // Screen canvases cover every camera's picture.
+  Mat4 pixels = GlRenderer::PixelProjection(width_, height_);
+  for (const CanvasDraw* c : g.OverlayCanvases()) renderer_->DrawCanvas(*c, pixels, false);
   renderer_->EndFrame();
   lastStats_ = renderer_->Stats();
   drewFrame_ = true;

@@ -17,6 +17,7 @@ class GlBackend : public Backend {
   ~GlBackend() override;
 
   void Draw(Engine& engine) override;
+  bool Draws() const override { return true; }
 
   int Width() const { return width_; }
   int Height() const { return height_; }

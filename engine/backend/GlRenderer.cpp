@@ -37,6 +37,32 @@ void main() { fragColor = color; }
 #endif
 )";
 
+// Interface quads: vertex colour times the texture (an Alpha8 glyph atlas reads as
+// white with coverage in alpha).
+const char* kUiShader = R"(
+#ifdef VERTEX
+layout(location = 0) in vec3 vdn_Position;
+layout(location = 2) in vec4 vdn_Color;
+layout(location = 3) in vec2 vdn_Uv0;
+uniform mat4 vdn_MatrixVP;
+uniform mat4 vdn_ObjectToWorld;
+out vec4 color;
+out vec2 uv;
+void main() {
+  color = vdn_Color;
+  uv = vdn_Uv0;
+  gl_Position = vdn_MatrixVP * vdn_ObjectToWorld * vec4(vdn_Position, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec4 color;
+in vec2 uv;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = color * texture(_MainTex, uv); }
+#endif
+)";
+
 unsigned Compile(GLenum stage, const std::string& text, std::string& error) {
   GLuint s = glCreateShader(stage);
   const char* src = text.c_str();
@@ -104,6 +130,9 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
   std::string error;
   lineProgram_ = Build(kLineShader, {}, error);
   if (!lineProgram_->id) log_.Error("line shader failed: " + error);
+  uiProgram_ = Build(kUiShader, {}, error);
+  if (!uiProgram_->id) log_.Error("interface shader failed: " + error);
+  else uiTextureLocation_ = glGetUniformLocation(uiProgram_->id, "_MainTex");
   glGenVertexArrays(1, &lineVao_);
   glGenBuffers(1, &lineVbo_);
   glBindVertexArray(lineVao_);
@@ -133,6 +162,7 @@ GlRenderer::~GlRenderer() {
   textures_.clear();
   programs_.clear();
   lineProgram_.reset();
+  uiProgram_.reset();
   glDeleteBuffers(1, &lineVbo_);
   glDeleteVertexArrays(1, &lineVao_);
   glDeleteTextures(1, &whiteTexture_);
@@ -395,6 +425,8 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
+  for (const CanvasDraw& c : list.worldCanvases) DrawCanvas(c, vp, true);
+
   if (!list.lines.empty()) DrawLines(list.lines, vp, true);
   if (!list.screenLines.empty() || !list.screenQuads.empty()) {
     // Normalised screen coordinates 0..1 onto clip space -1..1.
@@ -418,6 +450,47 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
       glBindVertexArray(0);
     }
   }
+  glUseProgram(0);
+}
+
+Mat4 GlRenderer::PixelProjection(int width, int height) {
+  return Mat4::Translation({-1, -1, 0}) *
+         Mat4::Scaling({2.0f / static_cast<float>(std::max(1, width)), 2.0f / static_cast<float>(std::max(1, height)), 1});
+}
+
+void GlRenderer::DrawCanvas(const CanvasDraw& canvas, const Mat4& vp, bool depthTest) {
+  if (!uiProgram_->id || canvas.batches.empty()) return;
+  if (depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(uiProgram_->id);
+  glUniformMatrix4fv(uiProgram_->matrixVP, 1, GL_FALSE, vp.m);
+  if (uiProgram_->objectToWorld >= 0)
+    glUniformMatrix4fv(uiProgram_->objectToWorld, 1, GL_FALSE, canvas.world.m);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(uiTextureLocation_, 0);
+  for (const CanvasBatch& b : canvas.batches) {
+    if (!b.mesh) continue;
+    GpuMesh* g = Upload(*b.mesh);
+    if (g->indexCount == 0 || !g->has[kAttrPosition]) continue;
+    GLuint tex = whiteTexture_;
+    if (b.texture && !b.texture->IsArray()) tex = Upload(*b.texture)->id;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindVertexArray(g->vao);
+    if (!g->has[kAttrColor]) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
+    if (!g->has[kAttrUv0]) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
   glUseProgram(0);
 }
 

@@ -43,6 +43,12 @@ class GlRenderer {
   void Clear(Color clear, int width, int height);
   // Draws one camera's list into the bound framebuffer, after clearing it.
   void Draw(const RenderList& list, const std::set<std::string, std::less<>>& globalKeywords);
+  // Draws a canvas's batches in order with alpha blending; `vp` takes canvas positions
+  // (after the canvas's world matrix) to clip space. World canvases test depth without
+  // writing it, screen ones draw over everything.
+  void DrawCanvas(const CanvasDraw& canvas, const Mat4& vp, bool depthTest);
+  // Pixels (origin bottom-left) to clip space over a target of this size.
+  static Mat4 PixelProjection(int width, int height);
   // Frees copies unused for the last few frames; once per frame.
   void EndFrame();
   const DrawStats& Stats() const { return stats_; }
@@ -72,6 +78,8 @@ class GlRenderer {
   std::unordered_map<std::uint64_t, std::unique_ptr<GpuTexture>> textures_;
   std::map<std::string, std::unique_ptr<Program>> programs_;  // shader id + keywords
   std::unique_ptr<Program> lineProgram_;
+  std::unique_ptr<Program> uiProgram_;
+  int uiTextureLocation_ = -1;
   unsigned lineVao_ = 0, lineVbo_ = 0;
   unsigned whiteTexture_ = 0, whiteArray_ = 0;
 };

@@ -1,0 +1,98 @@
+#pragma once
+
+// Routes pointer and keyboard input to the interface. Input arrives injected (by the
+// backend's input state, or by tests) and is handled in the update phase in the order
+// it came. Each pointer sample is cast over every canvas that takes pointers, screen
+// canvases first, then world ones, higher sorting orders first and, within a canvas,
+// the graphic drawn last first.
+//
+// A press goes to the nearest handler of presses above the hit (else of clicks); the
+// nearest drag handler is told a drag may follow. Moving beyond the drag threshold
+// begins the drag on it (the press then no longer clicks when another object took
+// it); the release goes to the pressed object, clicks it when the pointer is still
+// over it, and ends the drag. Scrolls go to the nearest scroll handler.
+//
+// Whether a pointer is over the interface is kept per pointer after each sample; the
+// input state reads it (a tap over a panel is not a tap on the map).
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/ui/Events.h"
+
+namespace Kelvarin::Engine::Ui {
+
+class EventSystem : public Component {
+ public:
+  // Pixels a pressed pointer moves before a drag begins.
+  float dragThreshold = 10;
+  // Presses closer than this (seconds, unscaled) on one object count as one more click.
+  double multiClickTime = 0.3;
+
+  // The event system of the current scene, or nullptr.
+  static EventSystem* Current() { return current_.Get(); }
+
+  // ---- injection: queued, handled in this component's update ----
+  void InjectMove(Vec2 position, int pointerId = 0);
+  void InjectDown(Vec2 position, PointerButton button = PointerButton::Left, int pointerId = 0);
+  void InjectUp(Vec2 position, PointerButton button = PointerButton::Left, int pointerId = 0);
+  void InjectScroll(Vec2 position, Vec2 delta, int pointerId = 0);
+  void InjectKey(Key key);
+  void InjectText(std::string utf8);
+  // Handles everything injected so far, now.
+  void Process();
+
+  // ---- queries ----
+  // Every graphic under the screen point, topmost first.
+  std::vector<RaycastResult> RaycastAll(Vec2 screen) const;
+  // Whether the pointer was over the interface at its last sample.
+  bool IsPointerOverUI(int pointerId = 0) const;
+  // Whether anything of the interface is under the screen point now.
+  bool IsScreenPointOverUI(Vec2 screen) const { return !RaycastAll(screen).empty(); }
+  // Called with (pointer, over) each time a pointer's over-interface flag changes.
+  std::function<void(int, bool)> onPointerOverUIChanged;
+  const PointerEventData* Pointer(int pointerId) const;
+
+  // ---- keyboard focus ----
+  Object* Selected() const { return selected_.Get(); }
+  // Deselects the old object and selects the new one (nullptr: none).
+  void SetSelected(Object* object);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnUpdate() override { Process(); }
+
+ private:
+  struct Input {
+    enum Kind { Move, Down, Up, Scroll, KeyPress, Text } kind;
+    int pointerId = 0;
+    Vec2 position, delta;
+    PointerButton button = PointerButton::Left;
+    Key key = Key::Unknown;
+    std::string text;
+  };
+  PointerEventData& Data(int pointerId);
+  void Moved(PointerEventData& e, Vec2 position);
+  void Pressed(PointerEventData& e);
+  void Released(PointerEventData& e);
+  void Scrolled(PointerEventData& e, Vec2 delta);
+  void HoverTo(PointerEventData& e, Object* target);
+  void Keyed(const Input& in);
+  void UpdateOverUI(PointerEventData& e);
+
+  static Handle<EventSystem> current_;
+  std::deque<Input> queue_;
+  std::map<int, PointerEventData> pointers_;
+  std::map<int, bool> overUI_;
+  ObjectHandle selected_;
+  bool processing_ = false;
+};
+
+}  // namespace Kelvarin::Engine::Ui

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/ui/UiFixture.h"
+
+namespace Kelvarin::Engine::Ui {
+namespace {
+
+using Testing::UiScene;
+
+// A behaviour that finds its parts by name when it is created, as screens' scripts do.
+struct Dialog : Kelvarin::Engine::Component {
+  Text* title = nullptr;
+  void OnCreate() override {
+    if (Object* box = GetObject().FindChild("Box"))
+      if (Object* t = box->FindChild("Title")) title = t->GetComponent<Text>();
+  }
+};
+
+struct Screens : UiScene {
+  Assets assets{std::filesystem::path(VDN_SOURCE_DIR) / "data"};
+  ScreenOptions options;
+  Screens() {
+    options.assets = &assets;
+    options.RegisterBehaviour<Dialog>("Dialog");
+  }
+};
+
+TEST_F(Screens, TheMessageBoxDescriptionBuildsItsTree) {
+  std::string error;
+  ObjectHandle screen = LoadScreen(engine, assets, "MessageBox", options, nullptr, &error);
+  ASSERT_TRUE(screen) << error;
+  EXPECT_FALSE(screen->ActiveSelf());
+  ASSERT_TRUE(screen->GetComponent<Canvas>());
+  EXPECT_EQ(screen->GetComponent<Canvas>()->sortingOrder, 100);
+  Object* box = screen->FindChild("Box");
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(box->GetComponent<VerticalLayoutGroup>());
+  Object* close = box->FindChild("Close");
+  ASSERT_TRUE(close && close->GetComponent<Button>());
+  Text* label = close->FindChild("Label")->GetComponent<Text>();
+  EXPECT_EQ(label->text, "OK");
+  EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
+
+  screen->SetActive(true);
+  engine.Frame();
+  // The box fits its rows: padding, three rows and their spacing; the close row has
+  // its preferred 40.
+  RectTransform& boxRect = *box->GetComponent<RectTransform>();
+  EXPECT_NEAR(close->GetComponent<RectTransform>()->Size().y, 40, 1e-3f);
+  EXPECT_NEAR(close->GetComponent<RectTransform>()->Size().x, 520 - 48, 1e-3f);
+  EXPECT_NEAR(boxRect.Size().y, PreferredSize(boxRect, 1), 1e-3f);
+  EXPECT_GE(boxRect.Size().y, 18 + 40 + 24 + 18);
+}
+
+TEST_F(Screens, BehavioursAndValuesAreApplied) {
+  const char* json = R"({"root": {"name": "Dialog", "size": [300, 200], "behaviours": ["Dialog"],
+    "children": [{"name": "Box", "anchorMin": [0, 0], "anchorMax": [1, 1], "position": [1, 2], "size": [-10, -20],
+      "children": [{"name": "Title", "text": {"text": "Hi \u00e9", "size": 20, "color": "#ff000080"}}]},
+      {"name": "Bar", "image": {"fill": 0.25, "fillMethod": "vertical", "fillOrigin": 1, "color": "green"}}]}})";
+  std::string error;
+  ObjectHandle h = BuildScreen(engine, json, options, &canvas->GetObject(), &error);
+  ASSERT_TRUE(h) << error;
+  Dialog* d = h->GetComponent<Dialog>();
+  ASSERT_TRUE(d && d->title) << "the behaviour saw its children";
+  EXPECT_EQ(d->title->text, "Hi \xc3\xa9");
+  EXPECT_NEAR(d->title->color.a, 128 / 255.0f, 1e-4f);
+  RectTransform& box = *h->FindChild("Box")->GetComponent<RectTransform>();
+  EXPECT_EQ(box.sizeDelta, Vec2(-10, -20));
+  EXPECT_EQ(box.anchoredPosition, Vec2(1, 2));
+  Image& bar = *h->FindChild("Bar")->GetComponent<Image>();
+  EXPECT_EQ(bar.type, ImageType::Filled);
+  EXPECT_EQ(bar.FillAmount(), 0.25f);
+  EXPECT_EQ(bar.fillMethod, FillMethod::Vertical);
+}
+
+TEST_F(Screens, InvalidDescriptionsBuildNothingAndSayWhere) {
+  struct Case {
+    const char* json;
+    const char* where;
+  };
+  const Case cases[] = {
+      {R"({"root": {"name": "a", "colour": "#fff"}})", "unknown key 'colour'"},
+      {R"({"root": {"text": {"size": 2147483647}}})", "screen.root.text.size: out of range"},
+      {R"({"root": {"size": [1e300, 2]}})", "screen.root.size: out of range"},
+      {R"({"root": {"size": [1]}})", "two numbers"},
+      {R"({"root": {"image": {"color": "#12"}}})", "screen.root.image.color"},
+      {R"({"root": {"children": [{"layout": {"kind": "spiral"}}]}})", "screen.root.children[0].layout.kind"},
+      {R"({"root": {"layout": {"kind": "grid", "cellSize": [0, 10]}}})", "cellSize"},
+      {R"({"root": {"behaviours": ["Nobody"]}})", "unknown behaviour 'Nobody'"},
+      {R"({"root": {"image": {"sprite": "../../etc/passwd"}}})", "no image"},
+      {R"({"root": {"image": {"fill": 2}}})", "fill: out of range"},
+      {R"({"root": {"text": {"size": 12.5}}})", "whole number"},
+      {R"({"root": {}} trailing)", "text after"},
+      {R"({"root": {"name": "a)", "unterminated"},
+      {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", "nested too deeply"},
+      {R"({"canvas": {"mode": "sideways"}, "root": {}})", "screen.canvas.mode"},
+      {R"({"canvas": {}})", "no root"},
+  };
+  for (const Case& c : cases) {
+    std::size_t roots = engine.RootCount();
+    std::string error;
+    EXPECT_FALSE(BuildScreen(engine, c.json, options, nullptr, &error)) << c.json;
+    EXPECT_NE(error.find(c.where), std::string::npos) << c.json << " -> " << error;
+    EXPECT_EQ(engine.RootCount(), roots) << c.json;
+  }
+  std::string error;
+  EXPECT_FALSE(LoadScreen(engine, assets, "NoSuchScreen", options, nullptr, &error));
+  EXPECT_NE(error.find("NoSuchScreen"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Kelvarin::Engine::Ui
