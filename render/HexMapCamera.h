@@ -1,0 +1,132 @@
+#pragma once
+// The camera rig of the game map: a root that pans over the map plane (x east, z north),
+// a swivel below it that the zoom tilts, a stick below that the zoom pushes out, and the
+// view camera below the stick. It glides or jumps to targets, keeps the visible frame of
+// cell columns and rows, and carries the map's touch input and the game's one unit
+// selection, which every screen goes through (SelectUnit, UnSelectUnit).
+//
+// The visible frame is an axis-aligned box of columns and rows: it does not follow the
+// east-west wrap, and neither does the clamp of the rig's position.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Gestures.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+#include "model/hex/HexGrid.h"
+#include "render/MapPanels.h"
+
+namespace Kelvarin::Game {
+class Unit;
+}
+
+namespace Kelvarin::Hex {
+
+class HexMapCamera : public Engine::Component {
+ public:
+  // Distance between two cell centres in a row, and between two rows.
+  static constexpr float kColumnStep = 17.320507f;
+  static constexpr float kRowStep = 15.0f;
+  // Finger movement per frame, in pixels, beyond which a touch becomes a drag.
+  static constexpr float kDragThreshold = 3;
+  static constexpr float kPinchThreshold = 3;
+  static constexpr float kPinchZoomPerPixel = 0.001f;
+  // A glide ends once every velocity component is below this, in map units per second.
+  static constexpr float kSettledSpeed = 0.2f;
+
+  static HexMapCamera* Instance() { return instance_.Get(); }
+
+  // ---- authored ----
+  float stickMinZoom = -250, stickMaxZoom = -45;
+  float swivelMinZoom = 90, swivelMaxZoom = 45;
+  float moveSpeedMinZoom = 400, moveSpeedMaxZoom = 100;
+  float rotationSpeed = 180;
+  // The template of the marker under the selected unit; a plain object without one.
+  std::string unitSelectorPrefab = "UnitSelector";
+  Engine::Handle<HexGrid> grid;
+  UI::MapPanels panels;
+
+  // ---- rig ----
+  Engine::ObjectHandle swivel, stick;
+  float zoom = 1;
+  float rotationAngle = 0;
+  bool isMoving = false;
+  float movingSpeed = 1;
+  Engine::Vec3 movingDestination;
+  float movingStartTime = 0;
+  Engine::Vec3 movingVelocity;
+  int xMinCell = 0, xMaxCell = 0, zMinCell = 0, zMaxCell = 0;
+  Engine::Vec2 vecBottomLeftScreen, vecBottomCenterScreen, vecTopCenterScreen, vecTopRightScreen,
+      vecMiddleLeftScreen, vecMiddleRightScreen;
+
+  // ---- touch and selection ----
+  Engine::Vec3 world_startPoint, world_delta, new_pos;
+  bool canDrag = false;
+  bool isDraging = false;
+  Engine::Handle<Game::Unit> unitSelected;
+  Engine::Handle<HexCell> lastCellSelected;
+  bool wasOnGUI = false;
+  Engine::ObjectHandle unitSelector;
+
+  // The critically damped step of `current` toward `target` over `deltaTime`, carrying
+  // `velocity` from step to step; it never overshoots the target.
+  static Engine::Vec3 SmoothDamp(Engine::Vec3 current, Engine::Vec3 target, Engine::Vec3& velocity,
+                                 float smoothTime, float deltaTime);
+
+  void AdjustZoom(float delta);
+  void AdjustPosition(float xDelta, float zDelta);
+  void AdjustRotation(float delta);
+  Engine::Vec3 ClampPosition(Engine::Vec3 position) const;
+  // The map point under a screen point, or the zero vector off the map.
+  Engine::Vec3 GetWorldPoint(Engine::Vec2 screen) const;
+  // The cell under a screen point; none off the map.
+  HexCell* GetCell(Engine::Vec2 screen) const;
+
+  void MoveToPosition(Engine::Vec3 position);
+  void MoveToObject(const Engine::Object& target);
+  void MoveToHexCell(const HexCell& cell);
+  void MoveToObjectSlowly(const Engine::Object& target, float duration);
+  void MoveToHexCellSlowly(const HexCell& cell, float duration);
+  // Where the rig stands to centre the view on a map point.
+  Engine::Vec3 CentringDestination(Engine::Vec3 target) const;
+
+  void RefreshVisibleFrame();
+  bool IsCellVisibleOnScreen(const HexCell& cell) const;
+  void InitWindowFrame();
+  // Pauses the rig's own frame work (glides, wheel, keys); touches go on.
+  void SetLocked(bool locked) { SetEnabled(!locked); }
+  void ValidatePosition() { AdjustPosition(0, 0); }
+
+  void InitTouchInput();
+  void ResetTouchInput();
+  void OnTouchStart(const Engine::Gesture& g);
+  void OnTouchDown(const Engine::Gesture& g);
+  void OnPinch(const Engine::Gesture& g);
+  void OnTouchUp(const Engine::Gesture& g);
+  void OnDoubleTap(const Engine::Gesture& g);
+
+  void SelectUnit(Game::Unit& unit);
+  void UnSelectUnit();
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+  void OnUpdate() override;
+
+ private:
+  Engine::Transform& Rig() const { return GetTransform(); }
+  float DeltaTime() const;
+  HexGrid* Grid() const;
+  // The tap on a cell; true when it selected a unit, which ends the touch at once.
+  bool Tap(HexCell& cell);
+  void TapPendingOrder(Game::Unit& unit, HexCell& cell);
+  void TapSpaceBuildingTarget(HexCell& cell);
+  void CompleteOrder(Game::Unit& unit);
+  bool SecondTap(const HexCell& cell) const;
+
+  static inline Engine::Handle<HexMapCamera> instance_;
+  std::vector<Engine::Gestures::SubscriptionId> subscriptions_;
+};
+
+}  // namespace Kelvarin::Hex
