@@ -19,8 +19,8 @@ uniform vec4 _Color;
 in float across;
 out vec4 fragColor;
 void main() {
-  if (across < 0.45) discard;
-  float edge = smoothstep(0.45, 0.6, across);
+  if (across < 0.3) discard;
+  float edge = smoothstep(0.3, 0.5, across);
   fragColor = vec4(_Color.rgb * (0.75 + 0.25 * edge), 1.0);
 }
 #endif
