@@ -12,6 +12,7 @@
 #include "app/GenerateCommand.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
+#include "render/DrawnWorld.h"
 
 namespace Kelvarin::App {
 
@@ -90,8 +91,20 @@ int RunGame(Context& ctx) {
   config.randomSeed = static_cast<std::int32_t>(
       std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);
   Engine::Engine engine(std::move(config));
-  if (auto assets = Engine::ProcessAssetsRoot())
-    engine.GetGraphics().SetAssets(Engine::Assets(*assets));
+  std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
+  if (assets) engine.GetGraphics().SetAssets(Engine::Assets(*assets));
+  // Until the game's scenes arrive, a drawing backend shows a generated Big world from a
+  // fixed camera over the whole map.
+  std::unique_ptr<Hex::DrawnWorld> world;
+  if (engine.GetBackend().Windowed() || offscreen) {
+    if (!assets) {
+      ctx.err << "vdn: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
+      return 1;
+    }
+    world = std::make_unique<Hex::DrawnWorld>(engine, *assets / "rules");
+    ctx.out << "world: generated Big world, " << world->Grid().cellCountX << " x " << world->Grid().cellCountZ
+            << " cells\n";
+  }
   std::optional<std::uint64_t> frames = o.frames;
   if (o.screenshot && !frames) frames = 1;
   if (frames) {
@@ -104,6 +117,10 @@ int RunGame(Context& ctx) {
       }
       ctx.out << "screenshot: " << *o.screenshot << "\n";
     }
+    return 0;
+  }
+  if (world) {
+    engine.Run();
     return 0;
   }
   if (!engine.HasScene("MainMenu")) {

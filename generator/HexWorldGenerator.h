@@ -26,6 +26,7 @@
 #include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/Object.h"
 #include "engine/Routine.h"
 #include "generator/MapFile.h"
 #include "generator/Random.h"
@@ -129,6 +130,10 @@ class HexWorldGenerator : public Engine::Component {
   std::vector<MapRiverStep> seamRiverSteps;
   HexWorldTypeEnum loadedWorldType = HexWorldTypeEnum::Custom;
   std::vector<std::vector<HexCell*>> borders;  // coastlines of the foam drawing
+  // The sea under the whole map: a copy of the named template (a mesh filter and a mesh
+  // renderer) stretched over the map; none when the scene has no such template.
+  std::string waterTemplate = "HexWater";
+  Engine::ObjectHandle waterObj;
   // Why the last map could not be read ("Error: " and the reason); empty when it was.
   std::string lastError;
   // Whether the terrain shows its grid lines (the terrain material's "GRID_ON").

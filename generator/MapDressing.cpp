@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/Renderers.h"
 #include "generator/HexWorldGenerator.h"
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
@@ -46,7 +47,30 @@ void HexWorldGenerator::PlaceResource(HexCell* cell, const Game::ResourceType* r
   cell->SetResourceType(resource);
 }
 
-void HexWorldGenerator::InitWater() {}
+void HexWorldGenerator::InitWater() {
+  Engine::Engine& engine = GetEngine();
+  if (Engine::Object* old = waterObj.Get()) old->Destroy();
+  waterObj = {};
+  HexGrid* grid = HexGrid::Instance();
+  if (!grid || grid->cells.empty() || !engine.HasTemplate(waterTemplate)) return;
+  waterObj = engine.Instantiate(waterTemplate, {-3, 2, -3}, Engine::Quat::Identity());
+  Engine::Object* water = waterObj.Get();
+  if (!water) return;
+  const Engine::Vec3 last = grid->cells.back()->Position();
+  const float width = last.x + 10, height = last.z + 10;
+  Engine::Vec3 size{1, 1, 1};
+  if (auto* filter = water->GetComponent<Engine::MeshFilter>(); filter && filter->SharedMesh())
+    size = filter->SharedMesh()->GetBounds().Size();
+  // A flat plane has no height; the other two sides must not divide by zero either.
+  if (!(size.x > 0)) size.x = 1;
+  if (!(size.z > 0)) size.z = 1;
+  water->GetTransform().SetLocalScale({width / size.x, 1, height / size.z});
+  if (auto* renderer = water->GetComponent<Engine::MeshRenderer>())
+    if (std::shared_ptr<Engine::Material> material = renderer->SharedMaterial()) {
+      material->SetFloat("_OceanWidth", 1 / width);
+      material->SetFloat("_OceanHeight", 1 / height);
+    }
+}
 
 void HexWorldGenerator::CreateFogOfWar() { fogOfWarCreated = true; }
 

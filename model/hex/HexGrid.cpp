@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/Physics.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/hex/HexUnit.h"
 
@@ -221,6 +222,12 @@ HexCell* HexGrid::CellAtLocal(Engine::Vec3 local) const {
 
 HexCell* HexGrid::GetCell(Engine::Vec3 position) const {
   return CellAtLocal(GetTransform().InverseTransformPoint(position));
+}
+
+HexCell* HexGrid::GetCell(const Engine::Ray& ray) const {
+  Engine::RaycastHit hit;
+  if (!GetEngine().GetPhysics().Raycast(ray, hit)) return nullptr;
+  return GetCell(hit.point);
 }
 
 void HexGrid::ShowUI(bool visible) {

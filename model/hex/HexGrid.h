@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Routine.h"
@@ -95,6 +96,9 @@ class HexGrid : public Engine::Component {
   HexCell* GetCell(HexCoordinates coordinates) const;
   // A point in scene space.
   HexCell* GetCell(Engine::Vec3 position) const;
+  // The cell under the nearest hit of the ray on the scene's colliders (the terrain
+  // chunks among them); nullptr when nothing is hit or the hit is off the map.
+  HexCell* GetCell(const Engine::Ray& ray) const;
   Engine::Vec3 GetPositionFromCoordinates(float x, float z) const {
     return {x * kHexColumnStep, 0.0f, z * kHexRowStep};
   }

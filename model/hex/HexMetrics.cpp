@@ -7,6 +7,26 @@ namespace Kelvarin::Hex {
 std::shared_ptr<const NoiseTexture> HexMetrics::noiseSource;
 std::vector<HexHash> HexMetrics::hashGrid_;
 
+Engine::Vec4 NoiseTexture::Sample(float u, float v) const {
+  if (!texture_) return {};
+  Engine::Color c = texture_->GetPixelBilinear(u, v);
+  return {c.r, c.g, c.b, c.a};
+}
+
+Engine::Vec4 HexMetrics::SampleNoise(Engine::Vec3 position) {
+  if (!noiseSource) return {};
+  return noiseSource->Sample(position.x * noiseScale, position.z * noiseScale);
+}
+
+Engine::Vec3 HexMetrics::Perturb(Engine::Vec3 position) {
+  const Engine::Vec4 s = SampleNoise(position);
+  // Without noise the map is drawn undisplaced rather than shifted by -4 everywhere.
+  if (!noiseSource) return position;
+  position.x += (s.x * 2 - 1) * cellPerturbStrength;
+  position.z += (s.z * 2 - 1) * cellPerturbStrength;
+  return position;
+}
+
 HexHash HexHash::Create() {
   if (Engine::Engine* engine = Engine::Engine::Current()) return Create(engine->Random());
   Engine::XorShiftRandom random;

@@ -8,15 +8,26 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
+#include "engine/Texture.h"
 #include "model/hex/HexCoordinates.h"
 
 namespace Kelvarin::Hex {
 
-// The noise texture vertices are displaced by. Authored with the grid's scene and
-// defined by the renderer, which samples it; the model only hands it over.
-class NoiseTexture;
+// The noise texture vertices are displaced by, authored with the grid's scene. Sampled
+// on the CPU, so the same map looks the same on every machine.
+class NoiseTexture {
+ public:
+  explicit NoiseTexture(std::shared_ptr<const Engine::Texture> texture) : texture_(std::move(texture)) {}
+  const std::shared_ptr<const Engine::Texture>& Texture() const { return texture_; }
+  // The four channels, bilinear, at texture coordinates (u, v); zero without a texture.
+  Engine::Vec4 Sample(float u, float v) const;
+
+ private:
+  std::shared_ptr<const Engine::Texture> texture_;
+};
 
 // Five random values in [0, 0.999] stored per entry of the hash grid.
 struct HexHash {
@@ -61,6 +72,58 @@ class HexMetrics {
     return HexEdgeType::Cliff;
   }
 
+  // Corner 0 is due north; the seventh repeats the first, so corner d + 1 exists for
+  // every direction.
+  static constexpr std::array<Engine::Vec3, 7> corners{{{0, 0, outerRadius},
+                                                        {innerRadius, 0, 0.5f * outerRadius},
+                                                        {innerRadius, 0, -0.5f * outerRadius},
+                                                        {0, 0, -outerRadius},
+                                                        {-innerRadius, 0, -0.5f * outerRadius},
+                                                        {-innerRadius, 0, 0.5f * outerRadius},
+                                                        {0, 0, outerRadius}}};
+  static constexpr std::array<std::array<float, 3>, 3> featureThresholds{
+      {{0.0f, 0.0f, 0.4f}, {0.0f, 0.4f, 0.6f}, {0.4f, 0.6f, 0.8f}}};
+
+  static constexpr Engine::Vec3 GetFirstCorner(HexDirection d) { return corners[Slot(d)]; }
+  static constexpr Engine::Vec3 GetSecondCorner(HexDirection d) { return corners[Slot(d) + 1]; }
+  static constexpr Engine::Vec3 GetFirstSolidCorner(HexDirection d) { return corners[Slot(d)] * solidFactor; }
+  static constexpr Engine::Vec3 GetSecondSolidCorner(HexDirection d) {
+    return corners[Slot(d) + 1] * solidFactor;
+  }
+  static constexpr Engine::Vec3 GetSolidEdgeMiddle(HexDirection d) {
+    return (corners[Slot(d)] + corners[Slot(d) + 1]) * (0.5f * solidFactor);
+  }
+  static constexpr Engine::Vec3 GetFirstWaterCorner(HexDirection d) { return corners[Slot(d)] * waterFactor; }
+  static constexpr Engine::Vec3 GetSecondWaterCorner(HexDirection d) {
+    return corners[Slot(d) + 1] * waterFactor;
+  }
+  // From a cell's solid edge to its neighbour's solid edge across the blend strip.
+  static constexpr Engine::Vec3 GetBridge(HexDirection d) {
+    return (corners[Slot(d)] + corners[Slot(d) + 1]) * blendFactor;
+  }
+  // Odd steps rise, even steps run flat: two terraces between the ends of a slope.
+  static constexpr Engine::Vec3 TerraceLerp(Engine::Vec3 a, Engine::Vec3 b, int step) {
+    const float h = static_cast<float>(step) * horizontalTerraceStepSize;
+    a.x += (b.x - a.x) * h;
+    a.z += (b.z - a.z) * h;
+    const float v = static_cast<float>((step + 1) / 2) * verticalTerraceStepSize;
+    a.y += (b.y - a.y) * v;
+    return a;
+  }
+  static constexpr Engine::Color TerraceLerp(Engine::Color a, Engine::Color b, int step) {
+    return Engine::Lerp(a, b, static_cast<float>(step) * horizontalTerraceStepSize);
+  }
+  // Level 1 to 3 is row 0 to 2.
+  static constexpr const std::array<float, 3>& GetFeatureThresholds(int level) {
+    return featureThresholds[static_cast<std::size_t>(level)];
+  }
+
+  // The noise at a map point; zero when no noise texture is set.
+  static Engine::Vec4 SampleNoise(Engine::Vec3 position);
+  // Sideways only, from the position alone, so a vertex shared by triangles, chunks or
+  // meshes moves alike wherever it is added.
+  static Engine::Vec3 Perturb(Engine::Vec3 position);
+
   // Set by the grid of the current scene from its own setting.
   static std::shared_ptr<const NoiseTexture> noiseSource;
 
@@ -72,6 +135,7 @@ class HexMetrics {
   static const std::vector<HexHash>& HashGrid() { return hashGrid_; }
 
  private:
+  static constexpr std::size_t Slot(HexDirection d) { return static_cast<std::size_t>(d); }
   static std::vector<HexHash> hashGrid_;
 };
 

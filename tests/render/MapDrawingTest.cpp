@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/backend/OffscreenBackend.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/rules/Records.h"
+#include "render/DrawnWorld.h"
+#include "render/HexMapScene.h"
+
+namespace Kelvarin::Hex {
+namespace {
+
+using Engine::Vec3;
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The map drawn off-screen on the software renderer, with the shipped shaders and art.
+struct MapDrawing : ::testing::Test {
+  static constexpr int kW = 320, kH = 180;
+  Engine::Log log{Engine::Log::Silent{}};
+  std::vector<std::string> errors;
+  std::unique_ptr<Engine::Engine> engine;
+  Engine::OffscreenBackend* backend = nullptr;
+  std::vector<std::uint8_t> frame;
+
+  void SetUp() override {
+    std::string why;
+    if (!Engine::OffscreenBackend::Available(&why)) GTEST_SKIP() << "no off-screen drawing here: " << why;
+    log.AddSink([this](Engine::LogLevel level, std::string_view m) {
+      if (level == Engine::LogLevel::Error) errors.emplace_back(m);
+    });
+    auto b = Engine::OffscreenBackend::Create(log, kW, kH, &why);
+    ASSERT_TRUE(b) << why;
+    backend = b.get();
+    Engine::EngineConfig config;
+    config.backend = std::move(b);
+    config.log = &log;
+    engine = std::make_unique<Engine::Engine>(std::move(config));
+    engine->GetGraphics().SetAssets(Engine::Assets(Data()));
+  }
+  void TearDown() override {
+    HexMetrics::noiseSource.reset();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+  static std::filesystem::path Data() { return std::filesystem::path(VDN_SOURCE_DIR) / "data"; }
+
+  void Draw() {
+    engine->Frame();
+    frame = backend->ReadFrame();
+  }
+  // The drawn colour where a map point lands on screen.
+  Rgb At(const Engine::Camera& camera, Vec3 world) const {
+    const Vec3 s = camera.WorldToScreenPoint(world);
+    const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+    if (x < 0 || y < 0 || x >= kW || y >= kH || s.z <= 0) return {-1, -1, -1};
+    const std::uint8_t* p = &frame[(static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  static bool Near(Rgb a, Rgb b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+  }
+};
+
+bool Surrounded(const HexCell& cell, bool water) {
+  for (const HexCell* n : cell.neighbors)
+    if (!n || n->IsUnderwater() != water) return false;
+  return cell.IsUnderwater() == water;
+}
+
+TEST_F(MapDrawing, GeneratedWorldShowsWaterWhereTheMapHasWater) {
+  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3});
+  Draw();
+  const Engine::Camera& camera = world.Camera();
+  const Rgb sea{26, 77, 140};  // the sea colour of the water material
+  int water = 0, land = 0;
+  for (const HexCell* cell : world.Grid().cells) {
+    const Vec3 c = cell->Position();
+    if (Surrounded(*cell, true)) {
+      const Rgb p = At(camera, {c.x, 2, c.z});
+      if (p.r < 0) continue;
+      ++water;
+      EXPECT_TRUE(Near(p, sea, 20)) << "water cell " << cell->xPos << "," << cell->zPos << " drawn " << p.r << " "
+                                    << p.g << " " << p.b;
+    } else if (Surrounded(*cell, false) && cell->biome != HexBiomeEnum::Ice && cell->biome != HexBiomeEnum::Snow) {
+      const Rgb p = At(camera, c);
+      if (p.r < 0) continue;
+      ++land;
+      EXPECT_FALSE(Near(p, sea, 40)) << "land cell " << cell->xPos << "," << cell->zPos;
+    }
+  }
+  EXPECT_GT(water, 100);
+  EXPECT_GT(land, 20);
+}
+
+struct HandMadeMap : MapDrawing {
+  std::shared_ptr<HexMapMaterials> materials;
+  HexGrid* grid = nullptr;
+  Engine::Camera* camera = nullptr;
+  Game::UrbanImprovementType roadKind;
+
+  void SetUp() override {
+    MapDrawing::SetUp();
+    if (IsSkipped()) return;
+    roadKind.type = Game::UrbanImprovementTypeEnum::Roads;
+    materials = HexMapMaterials::Create(*engine);
+    PrepareMapDrawing(*engine, materials);
+    grid = &engine->CreateObject("HexGrid").AddComponent<HexGrid>();
+    // Undisplaced, so that a cell's centre and the middle of an edge lie where the test
+    // projects them (the noise moves vertices by up to a road's half width).
+    UseMapNoise(nullptr);
+    Engine::RoutineHandle run = grid->StartRoutine(grid->CreateMap(16, 16));
+    ASSERT_TRUE(engine->RunUntil([&] { return !run.IsRunning(); }, 1000));
+    for (HexCell* c : grid->cells) {
+      c->SetElevation(2);
+      c->SetTerrainTypeIndex(2);
+    }
+    camera = &engine->CreateObject("camera").AddComponent<Engine::Camera>();
+  }
+  // Straight down at a point from a little way up.
+  void LookDownAt(Vec3 p) {
+    camera->GetTransform().SetPosition(p + Vec3{0, 60, 0});
+    camera->GetTransform().LookAt(p, Vec3::Forward());
+  }
+};
+
+TEST_F(HandMadeMap, RiverCellShowsTheRiverAtItsCentre) {
+  for (int x = 9; x >= 5; --x) grid->GetCell(x, 6)->SetOutgoingRiver(HexDirection::W);
+  HexCell& through = *grid->GetCell(7, 6);
+  ASSERT_TRUE(through.HasIncomingRiver() && through.HasOutgoingRiver());
+  HexCell& dry = *grid->GetCell(7, 10);
+  LookDownAt(through.Position());
+  Draw();
+  Vec3 c = through.Position();
+  c.y = through.RiverSurfaceY();
+  const Rgb river = At(*camera, c);
+  EXPECT_GT(river.b, 150);
+  EXPECT_GT(river.b, river.r + 80);
+  LookDownAt(dry.Position());
+  Draw();
+  const Rgb ground = At(*camera, dry.Position());
+  EXPECT_LT(ground.b, ground.g) << "grass is not blue";
+}
+
+TEST_F(HandMadeMap, RoadBetweenTwoCellsIsDrawn) {
+  HexCell& a = *grid->GetCell(6, 6);
+  HexCell& b = *grid->GetCell(7, 6);
+  a.SetUrbanType(&roadKind);
+  b.SetUrbanType(&roadKind);
+  ASSERT_TRUE(a.HasRoadThroughEdge(HexDirection::E));
+  const Vec3 middle = (a.Position() + b.Position()) * 0.5f;
+  LookDownAt(middle);
+  Draw();
+  const Rgb road{140, 102, 61};
+  const Rgb onRoad = At(*camera, middle);
+  EXPECT_TRUE(Near(onRoad, road, 40)) << onRoad.r << " " << onRoad.g << " " << onRoad.b;
+  // Beside the road, north of the join, the grass shows.
+  const Rgb beside = At(*camera, middle + Vec3{0, 0, 6});
+  EXPECT_FALSE(Near(beside, road, 30)) << beside.r << " " << beside.g << " " << beside.b;
+}
+
+}  // namespace
+}  // namespace Kelvarin::Hex

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Renderers.h"
+#include "generator/HeadlessGeneration.h"
+#include "generator/HexWorldGenerator.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "render/HexMapScene.h"
+#include "render/HexMesh.h"
+#include "render/TerrainChunk.h"
+
+namespace Kelvarin::Hex {
+namespace {
+
+using Engine::Color;
+using Engine::Vec2;
+using Engine::Vec3;
+
+void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-5f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+// A map of flat cells built by the grid, with the drawn chunk template and no noise,
+// so that geometry is exact.
+struct MapFixture : ::testing::Test {
+  Engine::Log log{Engine::Log::Silent{}};
+  std::unique_ptr<Engine::Engine> engine;
+  HexGrid* grid = nullptr;
+
+  void SetUp() override {
+    Engine::EngineConfig config;
+    config.log = &log;
+    engine = std::make_unique<Engine::Engine>(std::move(config));
+    PrepareMapDrawing(*engine, nullptr);
+  }
+  void TearDown() override { HexMetrics::noiseSource.reset(); }
+
+  void Build(int x, int z) {
+    grid = &engine->CreateObject("HexGrid").AddComponent<HexGrid>();
+    Engine::RoutineHandle run = grid->StartRoutine(grid->CreateMap(x, z));
+    ASSERT_TRUE(engine->RunUntil([&] { return !run.IsRunning(); }, 1000));
+    // As the world scene does after generating: every chunk builds once, complete.
+    for (HexGridChunk* chunk : grid->chunks) chunk->Refresh();
+    engine->RunFrames(1);
+  }
+  TerrainChunk& Chunk(int i) const { return static_cast<TerrainChunk&>(*grid->chunks[static_cast<std::size_t>(i)]); }
+
+  // The terrain one cell adds: built alone in a chunk of its own.
+  std::size_t CellVertices(HexCell& cell) {
+    auto& solo = engine->CreateObject("solo").AddComponent<TerrainChunk>();
+    solo.cells[0] = &cell;
+    solo.Rebuild();
+    std::size_t n = solo.terrain->GetMesh()->VertexCount();
+    solo.GetObject().Destroy();
+    return n;
+  }
+};
+
+TEST(HexGeometry, TerraceLerpEdgeTypesAndCorners) {
+  const Vec3 a{0, 0, 0}, b{10, 2, 0};
+  ExpectNear(HexMetrics::TerraceLerp(a, b, 1), {2, 0.6666667f, 0});
+  ExpectNear(HexMetrics::TerraceLerp(a, b, 2), {4, 0.6666667f, 0});
+  ExpectNear(HexMetrics::TerraceLerp(a, b, 3), {6, 1.3333334f, 0});
+  ExpectNear(HexMetrics::TerraceLerp(a, b, 5), {10, 2, 0});
+  const Color c = HexMetrics::TerraceLerp(Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, 2);
+  EXPECT_NEAR(c.r, 0.6f, 1e-6f);
+  EXPECT_NEAR(c.g, 0.4f, 1e-6f);
+
+  EXPECT_EQ(HexMetrics::GetSecondCorner(HexDirection::NW), HexMetrics::corners[0]);
+  // The bridge spans the blend strip: 0.4 of the inner radius.
+  EXPECT_NEAR(HexMetrics::GetBridge(HexDirection::E).Length(), 0.4f * HexMetrics::innerRadius, 1e-4f);
+  // Solid edge plus bridge plus the neighbour's solid edge make the centre distance.
+  const Vec3 across = HexMetrics::GetSolidEdgeMiddle(HexDirection::E) * 2 + HexMetrics::GetBridge(HexDirection::E);
+  EXPECT_NEAR(across.x, kHexColumnStep, 1e-4f);
+
+  const EdgeVertices e({0, 0, 0}, {12, 0, 0});
+  ExpectNear(e.v2, {3, 0, 0});
+  ExpectNear(e.v4, {9, 0, 0});
+  const EdgeVertices river({0, 0, 0}, {12, 0, 0}, 1.0f / 6.0f);
+  ExpectNear(river.v2, {2, 0, 0});
+  ExpectNear(river.v4, {10, 0, 0});
+}
+
+TEST(HexGeometry, PerturbMovesSidewaysByTheNoiseAlone) {
+  auto texture = std::make_shared<Engine::Texture>(2, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, {1, 0.5f, 0, 1});
+  HexMetrics::noiseSource = std::make_shared<NoiseTexture>(texture);
+  // Red 1 pushes east by the full strength, blue 0 pushes south; y stays.
+  ExpectNear(HexMetrics::Perturb({10, 7, 20}), {14, 7, 16});
+  HexMetrics::noiseSource.reset();
+  ExpectNear(HexMetrics::Perturb({10, 7, 20}), {10, 7, 20});
+}
+
+TEST(HexMeshBuffers, AddOperationsFillTheChannelsAsGiven) {
+  Engine::Log log{Engine::Log::Silent{}};
+  Engine::EngineConfig config;
+  config.log = &log;
+  Engine::Engine engine(std::move(config));
+  auto& mesh = engine.CreateObject("layer").AddComponent<HexMesh>(
+      HexMeshChannels{.useColors = true, .useUVCoordinates = true});
+  mesh.AddQuad({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1});
+  EXPECT_EQ(mesh.triangles, (std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3}));
+  mesh.AddQuadUV(0, 1, 0.2f, 0.4f);
+  EXPECT_EQ(mesh.uvs, (std::vector<Vec2>{{0, 0.2f}, {1, 0.2f}, {0, 0.4f}, {1, 0.4f}}));
+  const Color c1{1, 0, 0, 1}, c2{0, 1, 0, 1};
+  mesh.AddQuadColor(c1, c2);
+  EXPECT_EQ(mesh.colors, (std::vector<Color>{c1, c1, c2, c2}));
+  // Vertices are never shared between calls.
+  mesh.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 0, 1});
+  EXPECT_EQ(mesh.vertices.size(), 7u);
+  EXPECT_EQ(std::vector<std::uint32_t>(mesh.triangles.end() - 3, mesh.triangles.end()),
+            (std::vector<std::uint32_t>{4, 5, 6}));
+  mesh.AddTriangleColor(c1);
+  mesh.AddTriangleUV({0, 0}, {0, 0}, {0, 0});
+
+  mesh.Apply();
+  const Engine::Mesh& drawn = *mesh.GetMesh();
+  EXPECT_EQ(drawn.Name(), "Hex Mesh");
+  EXPECT_EQ(drawn.VertexCount(), 7u);
+  EXPECT_EQ(drawn.Colors().size(), 7u);
+  EXPECT_EQ(drawn.Uv(0).size(), 7u);
+  EXPECT_TRUE(drawn.Uv(1).empty());  // channel off: never handed over
+  EXPECT_EQ(mesh.GetObject().GetComponent<Engine::MeshFilter>()->SharedMesh(), mesh.GetMesh());
+
+  // Without the mesh, only the buffers empty: the map stays drawn.
+  mesh.Clear(false);
+  EXPECT_TRUE(mesh.vertices.empty());
+  EXPECT_TRUE(mesh.colors.empty());
+  EXPECT_EQ(drawn.VertexCount(), 7u);
+  mesh.Clear(true);
+  EXPECT_EQ(drawn.VertexCount(), 0u);
+}
+
+TEST_F(MapFixture, GoldenVertexCountsOfFlatCellsAndSlopes) {
+  Build(24, 24);
+  // The middle chunk of a 3 x 3 chunk map has every neighbour: 126 vertices per cell.
+  TerrainChunk& middle = Chunk(4);
+  EXPECT_EQ(middle.terrain->GetMesh()->VertexCount(), 8064u);
+  EXPECT_EQ(middle.terrain->GetMesh()->TriangleCount(), 64u * 50u);
+  EXPECT_EQ(middle.rivers->GetMesh()->VertexCount(), 0u);
+  EXPECT_EQ(middle.waterShore->GetMesh()->VertexCount(), 0u);
+
+  EXPECT_EQ(CellVertices(*grid->GetCell(10, 10)), 126u);
+  EXPECT_EQ(CellVertices(*grid->GetCell(10, 23)), 107u);  // top row: no NE strip, no NE corner
+  EXPECT_EQ(CellVertices(*grid->GetCell(10, 0)), 107u);   // bottom row: no SE strip, no E corner
+  // The last column of a map that is not welded: NE and SE strips, no corner.
+  EXPECT_EQ(CellVertices(*grid->GetCell(23, 10)), 72u + 2u * 16u);
+
+  // One level up to the east: that strip becomes five terrace strips (80 vertices), and
+  // both its corners terraced corners of a triangle and four quads (19 vertices each).
+  HexCell& cell = *grid->GetCell(10, 10);
+  grid->GetCell(11, 10)->SetElevation(1);
+  EXPECT_EQ(CellVertices(cell), 72u + 80u + 2u * 16u + 2u * 19u);
+  // Two levels up is a cliff: one straight strip again, the corners plain triangles.
+  grid->GetCell(11, 10)->SetElevation(2);
+  EXPECT_EQ(CellVertices(cell), 126u);
+}
+
+TEST_F(MapFixture, SlopeStripRisesInTwoTerraces) {
+  Build(16, 16);
+  HexCell& cell = *grid->GetCell(4, 4);
+  HexCell& east = *grid->GetCell(5, 4);
+  east.SetElevation(1);
+  auto& solo = engine->CreateObject("solo").AddComponent<TerrainChunk>();
+  solo.cells[0] = &cell;
+  solo.Rebuild();
+  // Directions are built in order, each its fan then its connection: the E strips follow
+  // the NE fan (12), NE strip (16), NE corner (19, terraced) and E fan (12). The far side
+  // of each strip's first quad gives the height reached at that step.
+  const std::vector<Vec3>& v = solo.terrain->vertices;
+  std::vector<float> heights;
+  const std::size_t start = 12 + 16 + 19 + 12;
+  for (std::size_t strip = 0; strip < 5; ++strip) heights.push_back(v[start + strip * 16 + 2].y);
+  const float top = east.Position().y;
+  ASSERT_EQ(top, 2.0f);
+  EXPECT_NEAR(heights[0], top / 3, 1e-5f);
+  EXPECT_NEAR(heights[1], top / 3, 1e-5f);
+  EXPECT_NEAR(heights[2], top * 2 / 3, 1e-5f);
+  EXPECT_NEAR(heights[3], top * 2 / 3, 1e-5f);
+  EXPECT_NEAR(heights[4], top, 1e-5f);
+}
+
+TEST_F(MapFixture, ChunksRebuildOncePerFrameAndNeverWhileGenerating) {
+  Build(16, 16);
+  TerrainChunk& chunk = Chunk(0);
+  const std::size_t before = chunk.Rebuilds();
+  grid->GetCell(1, 1)->SetElevation(1);
+  grid->GetCell(2, 1)->SetElevation(1);
+  grid->GetCell(3, 2)->SetTerrainTypeIndex(4);
+  engine->RunFrames(1);
+  EXPECT_EQ(chunk.Rebuilds(), before + 1);
+  engine->RunFrames(3);
+  EXPECT_EQ(chunk.Rebuilds(), before + 1);  // disabled until marked again
+
+  auto& scene = engine->CreateObject("World").AddComponent<GameSceneStandIn>();
+  scene.generating = true;
+  grid->GetCell(1, 1)->SetElevation(3);
+  engine->RunFrames(5);
+  EXPECT_EQ(chunk.Rebuilds(), before + 1);
+  scene.generating = false;
+  engine->RunFrames(2);
+  EXPECT_EQ(chunk.Rebuilds(), before + 2);
+}
+
+TEST_F(MapFixture, RiversRoadsAndWaterGoToTheirLayers) {
+  Build(16, 16);
+  for (HexCell* c : grid->cells) c->SetElevation(2);
+  // A straight river from (4, 4) westward to (2, 4), then into a lake cell at (1, 4).
+  HexCell& source = *grid->GetCell(4, 4);
+  source.SetOutgoingRiver(HexDirection::W);
+  grid->GetCell(3, 4)->SetOutgoingRiver(HexDirection::W);
+  HexCell& lake = *grid->GetCell(1, 4);
+  lake.SetElevation(0);
+  lake.SetWaterLevel(2);
+  grid->GetCell(2, 4)->SetElevation(1);
+  grid->GetCell(2, 4)->SetOutgoingRiver(HexDirection::W);
+  engine->RunFrames(1);
+  TerrainChunk& chunk = Chunk(0);
+  EXPECT_GT(chunk.rivers->GetMesh()->VertexCount(), 0u);
+  EXPECT_GT(chunk.waterShore->GetMesh()->VertexCount(), 0u);
+  EXPECT_GT(chunk.estuaries->GetMesh()->VertexCount(), 0u);
+  EXPECT_EQ(chunk.estuaries->GetMesh()->Uv(1).size(), chunk.estuaries->GetMesh()->VertexCount());
+  EXPECT_EQ(chunk.roads->GetMesh()->VertexCount(), 0u);
+}
+
+TEST_F(MapFixture, GetCellFromARayHitsTheTerrain) {
+  Build(16, 16);
+  HexCell& target = *grid->GetCell(5, 6);
+  target.SetElevation(3);
+  engine->RunFrames(1);
+  const Vec3 c = target.Position();
+  Engine::Ray down{{c.x + 1, 100, c.z - 1}, {0, -1, 0}};
+  EXPECT_EQ(grid->GetCell(down), &target);
+  Engine::Ray away{{c.x, 100, c.z}, {0, 1, 0}};
+  EXPECT_EQ(grid->GetCell(away), nullptr);
+  // A ray that passes over the map's edge finds nothing.
+  Engine::Ray off{{-200, 100, -200}, {0, -1, 0}};
+  EXPECT_EQ(grid->GetCell(off), nullptr);
+}
+
+TEST_F(MapFixture, WaterPlaneStretchesOverTheMap) {
+  Build(64, 48);
+  auto& generator = engine->CreateObject("Generator").AddComponent<HexWorldGenerator>();
+  generator.InitWater();
+  Engine::Object* water = generator.waterObj.Get();
+  ASSERT_TRUE(water);
+  EXPECT_NEAR(water->GetTransform().LocalScale().x, 1109.85f, 0.01f);  // the plane mesh is 1 x 1
+  EXPECT_NEAR(water->GetTransform().LocalScale().z, 715.0f, 0.01f);
+  ExpectNear(water->GetTransform().Position(), {-3, 2, -3});
+  // Made anew each time: the old plane goes.
+  generator.InitWater();
+  EXPECT_TRUE(water->DestroyPending());
+}
+
+TEST_F(MapFixture, BridgeLengthFollowsTheRoadCentres) {
+  Build(8, 8);
+  HexFeatureManager& features = *Chunk(0).features;
+  features.Clear();
+  features.AddBridge({0, 4, 0}, {0, 4, 14});
+  Engine::Object* container = features.container.Get();
+  ASSERT_TRUE(container);
+  ASSERT_EQ(container->ChildCount(), 1u);
+  Engine::Object* bridge = container->Child(0);
+  EXPECT_NEAR(bridge->GetTransform().LocalScale().z, 2.0f, 1e-5f);
+  ExpectNear(bridge->GetTransform().LocalPosition(), {0, 4, 7});
+  // A rebuild keeps one fresh, empty container.
+  Chunk(0).Rebuild();
+  EXPECT_TRUE(container->DestroyPending());
+  ASSERT_TRUE(features.container.Get());
+  EXPECT_EQ(features.container->ChildCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Kelvarin::Hex
