@@ -5,7 +5,9 @@
 #include "model/cities/SpyStandIn.h"
 #include "model/combat/CombatInfo.h"
 #include "model/hex/HexCell.h"
+#include "model/party/Party.h"
 #include "model/party/Player.h"
+#include "model/services/Global.h"
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
 
@@ -58,6 +60,7 @@ VDNClient::VDNClient() {
   MapProtocolHooks::SetInstance(this);
   CombatProtocolHooks::SetInstance(this);
   EmbarkProtocolHooks::SetInstance(this);
+  TurnProtocolHooks::SetInstance(this);
 }
 
 VDNClient::~VDNClient() {
@@ -66,6 +69,7 @@ VDNClient::~VDNClient() {
   MapProtocolHooks::ClearInstance(this);
   CombatProtocolHooks::ClearInstance(this);
   EmbarkProtocolHooks::ClearInstance(this);
+  TurnProtocolHooks::ClearInstance(this);
 }
 
 void VDNClient::Send(std::string code, std::string json) {
@@ -280,6 +284,65 @@ void VDNClient::DisembarkUnit(const Game::Unit& unit, const Hex::HexCell& destin
   w.Field("target", std::to_string(destination.xPos) + ";" + std::to_string(destination.zPos));
   w.EndObject();
   Send("C45", w.Take());
+}
+
+// ---- the turn ----
+
+void VDNClient::EndOfTurn(const std::optional<std::string>& savedGame,
+                          const std::optional<std::string>& partyInfo) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C10");
+  if (savedGame && partyInfo) {
+    w.Field("savedGame", *savedGame);
+    w.Field("partyInfo", *partyInfo);
+  }
+  w.EndObject();
+  Send("C10", w.Take());
+}
+
+void VDNClient::SendSavedParty(const std::string& base64) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C08");
+  w.Field("party", base64);
+  w.EndObject();
+  Send("C08", w.Take());
+}
+
+void VDNClient::SetAI() {
+  std::string players = "[";
+  if (const Game::Party* party = Game::Global::party.get())
+    for (const auto& p : party->players)
+      if (p && p->control != Game::PlayerControlEnum::Human) {
+        if (players.size() > 1) players += ",";
+        players += p->ToJson(false);
+      }
+  players += "]";
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C11");
+  w.RawField("players", players);
+  w.EndObject();
+  Send("C11", w.Take());
+}
+
+void VDNClient::SetStatus(Game::PlayerStatusEnum status) {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C09");
+  w.Field("status", static_cast<int>(status));
+  w.EndObject();
+  Send("C09", w.Take());
+}
+
+void VDNClient::SaveOnlinePartyInfo() {
+  Codec::RecordWriter w;
+  w.BeginObject();
+  w.Field("cmd", "C90");
+  if (const Game::Party* party = Game::Global::party.get(); party && party->creator) w.RawField("party", party->ToJson());
+  w.EndObject();
+  Send("C90", w.Take());
 }
 
 }  // namespace Kelvarin::Net

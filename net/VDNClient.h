@@ -12,6 +12,7 @@
 #include "model/party/MapProtocolHooks.h"
 #include "model/combat/CombatHooks.h"
 #include "model/units/UnitServices.h"
+#include "world/TurnProtocolHooks.h"
 
 namespace Kelvarin::Net {
 
@@ -24,7 +25,8 @@ class VDNClient : public Game::UnitProtocolHooks,
                   public Game::CityProtocolHooks,
                   public Game::MapProtocolHooks,
                   public Game::CombatProtocolHooks,
-                  public Game::EmbarkProtocolHooks {
+                  public Game::EmbarkProtocolHooks,
+                  public Game::TurnProtocolHooks {
  public:
   // Registers itself as the model's protocol client for its lifetime.
   VDNClient();
@@ -64,6 +66,12 @@ class VDNClient : public Game::UnitProtocolHooks,
   void SpaceCombat(const Game::SpaceCombatInfo& info) override;
   void EmbarkUnit(const Game::Unit& unit, const Game::Unit& carrier) override;
   void DisembarkUnit(const Game::Unit& unit, const Hex::HexCell& destination) override;
+  void EndOfTurn(const std::optional<std::string>& savedGame,
+                 const std::optional<std::string>& partyInfo) override;
+  void SendSavedParty(const std::string& base64) override;
+  void SetAI() override;
+  void SetStatus(Game::PlayerStatusEnum status) override;
+  void SaveOnlinePartyInfo() override;
 
   // What would have been sent, oldest first.
   std::vector<SentCommand> sent;

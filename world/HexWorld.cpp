@@ -11,6 +11,8 @@ void HexWorld::OnCreate() {
   UnitWorldHooks::SetInstance(*this);
   CityWorldHooks::SetInstance(*this);
   CombatWorldHooks::SetInstance(*this);
+  AI::AutomationHooks::SetInstance(*this);
+  CombatSceneHooks::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
 }
 
@@ -19,6 +21,8 @@ void HexWorld::OnDestroy() {
   UnitWorldHooks::ClearInstance(this);
   CityWorldHooks::ClearInstance(this);
   CombatWorldHooks::ClearInstance(this);
+  AI::AutomationHooks::ClearInstance(this);
+  CombatSceneHooks::ClearInstance(this);
 }
 
 }  // namespace Kelvarin::Game
