@@ -158,10 +158,12 @@ class HexWorld : public Engine::Component,
   virtual void AddPlayerToChat(Player&) {}
 
   // ---- start-up and leaving (HexWorldStart.cpp) ----
-  // The start-up routine; the scene starts it on its first frame unless told not to.
+  // The start-up routine, started on the scene's first frame when startOnFirstFrame is
+  // set (the scene builder sets it; a bare controller over a map built otherwise, as in
+  // the map tests, starts nothing).
   Engine::Routine Init();
   Engine::Routine GenerateWorld();
-  bool startOnFirstFrame = true;
+  bool startOnFirstFrame = false;
   // Set once Init has run to its end.
   bool isStarted = false;
   void InitUI();

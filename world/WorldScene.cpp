@@ -18,6 +18,7 @@ namespace Kelvarin::Game {
 HexWorld& BuildWorldScene(Engine::Engine& engine) {
   Engine::Object& root = engine.CreateObject("World");
   HexWorld& world = root.AddComponent<HexWorld>();
+  world.startOnFirstFrame = true;
   engine.CreateObject("HexGrid", &root).AddComponent<Hex::HexGrid>();
   world.worldGenerator = &engine.CreateObject("HexWorldGenerator", &root).AddComponent<Hex::HexWorldGenerator>();
   world.combatSystem = &engine.CreateObject("CombatSystem", &root).AddComponent<CombatSystem>();
