@@ -9,6 +9,8 @@
 #include "tests/world/EndToEndWorld.h"
 #include "model/services/Settings.h"
 #include "net/VDNClient.h"
+#include "model/services/TranslationManager.h"
+#include "world/Notifications.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::Game::EndToEnd {
@@ -277,6 +279,58 @@ TEST(TurnCycle, NetworkGameNames) {
                         {"c1\xc2\x85" "end", "c1end"},
                         {"", ""}};
   for (const Case& c : cases) EXPECT_EQ(HexWorld::CleanPartyName(c.in), c.out) << c.in;
+}
+
+TEST(TurnCycle, NotificationMessagesAsTheUserSeesThem) {
+  TurnScene t;
+  t.Players("HAA");
+  Player& user = t.s.P(0);
+  Player& stranger = t.s.P(1);
+  Player& met = t.s.P(2);
+  met.GetDiplomacy(user)->diplomacy = t.s.rules->GetDiplomacyType(DiplomacyTypeEnum::None);
+  const auto land = t.s.InlandCells(1);
+  City* mine = t.s.Found(user, *land.at(30));
+  City* theirs = t.s.Found(met, *land.at(60));
+  ASSERT_TRUE(mine && theirs);
+  const BuildingType& wonder = *std::find_if(t.s.rules->buildingTypes.begin(), t.s.rules->buildingTypes.end(),
+                                             [](const BuildingType& b) { return b.type != BuildingTypeEnum::None; });
+  const TechnologyType& tech = t.s.rules->technologies.front();
+  using N = NotificationTypeEnum;
+  struct Case {
+    N type;
+    City* at;
+    Player* p1;
+    Player* p2;
+    int value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {N::WonderBuilt, mine, &user, nullptr, 0, wonder.name + " has been built at " + mine->cityName},
+      {N::WonderBuilt, theirs, &stranger, nullptr, 0, wonder.name + " has been built by An unknown civilization"},
+      {N::WonderBuilt, theirs, &met, nullptr, 0, wonder.name + " has been built by " + met.name},
+      {N::War, nullptr, &stranger, &met, 0, "An unknown civilization declares war on " + met.name},
+      {N::SpyCorruption, theirs, &user, &met, 35, "Your spy at " + theirs->cityName + " stole 35 gold"},
+      {N::SpyCorruption, mine, &met, &user, 35, "We discovered that a spy stole us 35 gold at " + mine->cityName},
+      {N::SpyStealTech, theirs, &user, &met, static_cast<int>(tech.type),
+       "Your spy at " + theirs->cityName + " successfully stole the technology " + tech.name},
+      {N::SpyStealTech, theirs, &user, &met, 0, ""},
+      {N::SpyArrested, theirs, &met, &stranger, 0, ""},
+      {N::CityNoFood, nullptr, &user, nullptr, 0, ""},
+      {N::CityNoFood, mine, &user, nullptr, 0, mine->cityName + " is losing food."},
+      {N::UnitAttacked, mine, &met, &user, 0, ""},
+  };
+  for (const Case& c : cases) {
+    WorldNotification n{c.type, c.at ? c.at->location : Engine::Handle<Hex::HexCell>(), c.p1, c.p2,
+                        c.type == N::WonderBuilt ? wonder.type : BuildingTypeEnum::None};
+    EXPECT_EQ(NotificationMessage(n, c.value, &user), c.message) << EnumName(c.type);
+  }
+  // A translation with a missing argument and a stray brace shows as it is.
+  auto saved = Utils::TranslationManager::translations;
+  Utils::TranslationManager::translations.insert(Utils::TranslationManager::translations.begin(),
+                                                 {"{0} declares war on {1}", "{0} {2} war { on {1"});
+  WorldNotification war{N::War, {}, &met, &met};
+  EXPECT_EQ(NotificationMessage(war, 0, &user), met.name + " {2} war { on {1");
+  Utils::TranslationManager::translations = saved;
 }
 
 }  // namespace
