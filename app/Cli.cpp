@@ -9,6 +9,7 @@
 #include "engine/backend/OffscreenBackend.h"
 #include "engine/backend/WindowBackend.h"
 #include "engine/Version.h"
+#include "app/AutoplayCommand.h"
 #include "app/GenerateCommand.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
@@ -124,9 +125,11 @@ int RunGame(Context& ctx) {
     return 0;
   }
   if (!engine.HasScene("MainMenu")) {
-    ctx.out << "no game scenes in this build yet; nothing to play "
-               "(--frames N runs the empty frame loop); generating the default world:\n";
-    return RunGeneration(GenerateOptions{}, ctx.out, ctx.err);
+    ctx.out << "no menus in this build yet (--frames N runs the empty frame loop); "
+               "a short game of computer players on the default world:\n";
+    AutoplayOptions autoplay;
+    autoplay.turns = 10;
+    return RunAutoplay(autoplay, ctx.out, ctx.err);
   }
   engine.LoadScene("MainMenu");
   engine.Run();
@@ -139,6 +142,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"run", "start the game (the default)", RunGame},
       {"generate", "make a world headless and write it as a map file", GenerateCommand},
+      {"autoplay", "play a whole game of computer players headless", AutoplayCommand},
   };
   return commands;
 }

@@ -116,6 +116,7 @@ VDNClient::VDNClient()
   MapProtocolHooks::SetInstance(this);
   CombatProtocolHooks::SetInstance(this);
   EmbarkProtocolHooks::SetInstance(this);
+  TurnProtocolHooks::SetInstance(this);
 }
 
 VDNClient::~VDNClient() {
@@ -124,6 +125,7 @@ VDNClient::~VDNClient() {
   MapProtocolHooks::ClearInstance(this);
   CombatProtocolHooks::ClearInstance(this);
   EmbarkProtocolHooks::ClearInstance(this);
+  TurnProtocolHooks::ClearInstance(this);
   ResetEvents();
   client_.reset();  // closes the connection and waits for its read thread
 }

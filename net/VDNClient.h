@@ -27,6 +27,7 @@
 #include "model/units/UnitServices.h"
 #include "net/Event.h"
 #include "net/Protocol.h"
+#include "world/TurnProtocolHooks.h"
 
 namespace Kelvarin::Game {
 class DiplomacyProposition;
@@ -46,7 +47,8 @@ class VDNClient : public Game::UnitProtocolHooks,
                   public Game::CityProtocolHooks,
                   public Game::MapProtocolHooks,
                   public Game::CombatProtocolHooks,
-                  public Game::EmbarkProtocolHooks {
+                  public Game::EmbarkProtocolHooks,
+                  public Game::TurnProtocolHooks {
  public:
   // Registers itself as the model's protocol client for its lifetime.
   VDNClient();
@@ -72,11 +74,11 @@ class VDNClient : public Game::UnitProtocolHooks,
   void SetPlayerCivilization(const Game::Player& player);
   void QuitParty();
   void StartParty();
-  void SendSavedParty(std::string_view savedGame);
-  void SetStatus(Game::PlayerStatusEnum status);
+  void SendSavedParty(std::string_view savedGame) override;
+  void SetStatus(Game::PlayerStatusEnum status) override;
   // Both texts, or neither (a computer player's end of turn sends a bare command).
-  void EndOfTurn(std::string_view savedGame = {}, std::string_view partyInfo = {});
-  void SetAI();
+  void EndOfTurn(std::string_view savedGame = {}, std::string_view partyInfo = {}) override;
+  void SetAI() override;
   void SendRequestParty(std::string_view savedGame, int playerId, std::string_view playerDeviceId);
   void EliminateCivilization(const Game::Player* fromPlayer,
                              const Game::Player& eliminatedPlayer) override;
@@ -124,7 +126,7 @@ class VDNClient : public Game::UnitProtocolHooks,
   void SpaceCombat(const Game::SpaceCombatInfo& info) override;
 
   // ---- Requests: online world servers only ----
-  void SaveOnlinePartyInfo();
+  void SaveOnlinePartyInfo() override;
   void GetSavedParties();
   void GetPartyData(std::string_view partyId);
 

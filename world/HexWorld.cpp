@@ -12,6 +12,8 @@ void HexWorld::OnCreate() {
   CityWorldHooks::SetInstance(*this);
   CombatWorldHooks::SetInstance(*this);
   SpyWorldHooks::SetInstance(*this);
+  AI::AutomationHooks::SetInstance(*this);
+  CombatSceneHooks::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
 }
 
@@ -21,6 +23,8 @@ void HexWorld::OnDestroy() {
   CityWorldHooks::ClearInstance(this);
   CombatWorldHooks::ClearInstance(this);
   SpyWorldHooks::ClearInstance(this);
+  AI::AutomationHooks::ClearInstance(this);
+  CombatSceneHooks::ClearInstance(this);
 }
 
 }  // namespace Kelvarin::Game

@@ -7,10 +7,12 @@
 // Operations that other players must see take a fromNet flag: called locally in a Lan or
 // Online party they also send the matching command; replayed from a received one (or
 // while the world is generating) they send nothing.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -22,21 +24,27 @@
 #include "model/cities/SpyServices.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/units/UnitServices.h"
+#include "ai/AutomationHooks.h"
+#include "ai/CombatSceneHooks.h"
 #include "world/HexWorldCities.h"
 #include "world/HexWorldCombat.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
+class HexWorldGenerator;
 }
 
 namespace Kelvarin::Game {
 
 class City;
+class CombatSystem;
 class DiplomacyProposition;
+class UIEndOfTurn;
 class Player;
 class Spy;
 class Unit;
 struct CivilizationAbility;
+struct TechnologyType;
 struct TerrainImprovementType;
 struct UnitType;
 struct UrbanImprovementType;
@@ -53,15 +61,37 @@ class HexWorld : public Engine::Component,
                  public UnitWorldHooks,
                  public SpyWorldHooks,
                  public HexWorldCities,
-                 public CombatWorldHooks {
+                 public CombatWorldHooks,
+                 public AI::AutomationHooks,
+                 public CombatSceneHooks {
  public:
   // The one controller of the game scene; empty outside it.
   static HexWorld* Instance() { return instance_.Get(); }
 
   bool isGenerating = false;
+  // The input lock: set for the whole of an end of turn, cleared by the user's own
+  // end of turn (or, in a network party, by the connected-players strip).
   bool isEndOfTurn = false;
   // The parent of every unit's main object.
   Engine::ObjectHandle allUnits;
+  // The scene's parts; the start-up finds them among the scene's objects when unset.
+  Engine::Handle<Hex::HexWorldGenerator> worldGenerator;
+  Engine::Handle<CombatSystem> combatSystem;
+  Engine::Handle<UIEndOfTurn> uiEndOfTurn;
+  // Seconds left before a party of computer players ends its next turn by itself.
+  float timeToWait = 4.0f;
+  bool gameIsFinished = false;
+  // What the map camera was last asked to show; the renderer's camera follows it.
+  Engine::ObjectHandle cameraTarget;
+  const Hex::HexCell* cameraCell = nullptr;
+  // The message box: every message shown, oldest first.
+  std::vector<WorldMessage> messages;
+  void ShowMessage(std::string title, std::string text, float seconds);
+  // Writes the current game to a file; unset until saved games exist. Returns an error
+  // text, empty on success.
+  std::function<std::string(const std::string& fileName)> saveParty;
+  // The outcome of the last save the turn cycle asked for: empty when it succeeded.
+  std::string lastSaveError;
 
   bool IsGenerating() const override { return isGenerating; }
 
@@ -130,6 +160,70 @@ class HexWorld : public Engine::Component,
   // A row of the connected-players strip of a network party.
   virtual void AddPlayerToChat(Player&) {}
 
+  // ---- start-up and leaving (HexWorldStart.cpp) ----
+  // The start-up routine, started on the scene's first frame when startOnFirstFrame is
+  // set (the scene builder sets it; a bare controller over a map built otherwise, as in
+  // the map tests, starts nothing).
+  Engine::Routine Init();
+  Engine::Routine GenerateWorld();
+  bool startOnFirstFrame = false;
+  // Set once Init has run to its end.
+  bool isStarted = false;
+  void InitUI();
+  void QuitGame();
+  Engine::Routine ClearMemoryAndQuit();
+  void LoadParty(const std::string& fileName);
+
+  // ---- the turn cycle (HexWorldTurn.cpp) ----
+  // Starts one end of turn; does nothing while one runs.
+  void DoEndOfTurn();
+  void CloseAllWindows();
+  Engine::Routine EndOfTurn();
+  Engine::Routine EndOfTurn_LocalMultiplayer();
+  Engine::Routine EndOfTurn_Net();
+  Engine::Routine BeforeEndOfTurn_Unit(Engine::Handle<Unit> unit);
+  Engine::Routine EndOfTurn_Player(std::shared_ptr<Player> player);
+  Engine::Routine EndOfTurn_City(Engine::Handle<City> city);
+  // Set when a hot-seat party has no human left: nobody could take the turn over, so the
+  // cycle stops instead of playing the computer players for ever.
+  bool noHumanLeft = false;
+  // Saves the game under the autosave name of the mode; false (with lastSaveError set
+  // and the error shown) when the writer failed.
+  bool AutoSave(const std::string& fileName);
+  // The technology the user's last end of turn completed, for its announcement.
+  const TechnologyType* lastDiscovered = nullptr;
+
+  // ---- players and the party (HexWorldParty.cpp) ----
+  bool CheckIfPartyHasHumanPlayers() const;
+  void PartyNameEntered(UI::InputBoxResponseEnum response, const std::string& text);
+  // A network game's name: no "'", no control characters, at most 50 code points.
+  static std::string CleanPartyName(std::string_view text);
+  // Whether this device runs the LAN host server; set by the network layer.
+  bool serverStarted = false;
+
+  // ---- automation (HexWorldAutomation.cpp) ----
+  using HexWorldCities::PlaceCity;
+  using HexWorldCities::PlaceFloatingCity;
+  void PlaceUrban(Hex::HexCell& cell, const UrbanImprovementType& urban, bool fromNet) override {
+    PlaceUrban(cell, &urban, fromNet);
+  }
+  City* PlaceCity(Player& owner, int size, const std::string& name, int column, int row,
+                  CityManageEnum manage, bool fromNet) override;
+  City* PlaceFloatingCity(Player& owner, int size, const std::string& name, int column, int row,
+                          bool fromNet) override;
+  void NewTerritory(City&) override {}
+  void ChooseBestConstruction(City& city, bool onlyBuildings) override;
+  void Attack(Unit& attacker, Unit& defender, bool fast) override;
+  void Attack(Unit& attacker, City& city, bool fast) override;
+  bool IsAttacking() const override;
+  // Headless there is no screen: nothing is on it, and fights run fast.
+  bool IsCellVisibleOnScreen(const Hex::HexCell&) const override { return false; }
+  void MoveToObject(Engine::Object& object) override { cameraTarget = &object; }
+  void MoveToObjectSlowly(Engine::Object& object, float) override { cameraTarget = &object; }
+  void MoveToHexCell(const Hex::HexCell& cell) override { cameraCell = &cell; }
+  void PlayCameraSound(const std::string&) override {}
+  void RefreshEndOfTurn() override;
+
   // ---- a new game (HexWorldPlayers.cpp) ----
   // Completes the party's players with computer players and the barbarians and gives
   // each its civilization, colour, start, first units and relations, one player per
@@ -143,12 +237,21 @@ class HexWorld : public Engine::Component,
 
  protected:
   void OnCreate() override;
+  void OnStart() override;
+  void OnUpdate() override;
   void OnDestroy() override;
   void SendSpyToCity(Spy& spy, City& destination) override;
   void ParkCarrier(Unit& carrier) override;
   void ReturnCarrier(Unit& carrier) override;
 
  private:
+  // The user's alert unit wakes for enemies at war within reach, each reported once a turn.
+  void AlertScan(Unit& unit, std::vector<const Unit*>& enemiesSeen);
+  // A unit in a boat does not run its own turn: it is restored where it is.
+  static void RestoreCarried(Unit& unit);
+  // A computer unit in a boat may attack from it.
+  Engine::Routine AttackFromBoat(Engine::Handle<Unit> unit);
+
   static inline Engine::Handle<HexWorld> instance_;
 };
 

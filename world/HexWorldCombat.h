@@ -2,6 +2,8 @@
 // What fights ask of the game scene besides units and cities: the notification row and
 // the barbarian villages. The row comes with the interface; until then the scene keeps
 // the notifications it would show, in order.
+#include <string>
+
 #include "engine/Handle.h"
 #include "model/Enums.h"
 
@@ -21,6 +23,14 @@ struct WorldNotification {
   BuildingTypeEnum building = BuildingTypeEnum::None;
   TechnologyTypeEnum technology = TechnologyTypeEnum::None;
   UnitTypeEnum unitType = UnitTypeEnum::None;
+};
+
+// One message of the scene's message box: its title, its text and the seconds after
+// which it closes by itself.
+struct WorldMessage {
+  std::string title;
+  std::string text;
+  float seconds = 0;
 };
 
 }  // namespace Kelvarin::Game

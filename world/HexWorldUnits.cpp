@@ -11,11 +11,14 @@
 #include "model/party/MapProtocolHooks.h"
 #include "model/rules/GameData.h"
 #include "model/services/Settings.h"
+#include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
 #include "world/HexWorld.h"
 
 namespace Kelvarin::Game {
+
+using Kelvarin::Utils::TranslationManager;
 
 using Hex::HexCell;
 
@@ -405,6 +408,11 @@ void HexWorld::RemovePlayer(Player& player) {
                                 return d && (d->player1.lock() == keep || d->player2.lock() == keep);
                               }),
                list.end());
+  }
+  if (keep == party->userPlayer) {
+    const char* key = serverStarted && CheckIfPartyHasHumanPlayers() ? "HaveBeenEliminatedButServer"
+                                                                     : "HaveBeenEliminated";
+    ShowMessage("", TranslationManager::GetTranslationOrKey(key), 3);
   }
 }
 

@@ -105,8 +105,8 @@ TEST(CommandLine, ProgramResults) {
                      windowed.out.find("mode: headless (no window could be opened") != std::string::npos;
   EXPECT_TRUE(windowOrWhy) << windowed.out;
   EXPECT_NE(windowed.out.find("data folder: /games"), std::string::npos);
-  EXPECT_NE(windowed.out.find("nothing to play"), std::string::npos);
-  EXPECT_NE(windowed.out.find("islands: "), std::string::npos);
+  EXPECT_NE(windowed.out.find("a short game of computer players"), std::string::npos) << windowed.out;
+  EXPECT_NE(windowed.out.find("summary: 10 turns"), std::string::npos) << windowed.out;
 }
 
 TEST(CommandLine, AssetsFolderChoice) {

@@ -1,0 +1,140 @@
+#include "app/AutoplayCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <iomanip>
+
+#include "engine/Engine.h"
+#include "engine/Paths.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/rules/RulesLoader.h"
+#include "world/HexWorld.h"
+
+namespace Kelvarin::App {
+
+namespace {
+
+constexpr int kMaxPlayers = 12;  // the civilizations and colours a party can hand out
+constexpr int kMaxTurns = 100000;
+
+bool ParseInt(const std::string& text, long long low, long long high, long long& out) {
+  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && out >= low && out <= high;
+}
+
+}  // namespace
+
+std::optional<std::string> ParseAutoplayOptions(const std::vector<std::string>& args, AutoplayOptions& o) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    static const char* const known[] = {"--seed", "--players", "--turns", "--size", "--type", "--save"};
+    if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) return "unknown option " + arg;
+    if (i + 1 >= args.size()) return arg + " needs a value";
+    const std::string& v = args[++i];
+    long long n = 0;
+    if (arg == "--seed") {
+      if (!ParseInt(v, 1, 2147483646, n)) return "--seed needs a number from 1 to 2147483646";
+      o.setup.seed = static_cast<std::uint32_t>(n);
+    } else if (arg == "--players") {
+      if (!ParseInt(v, 1, kMaxPlayers, n)) return "--players needs a number from 1 to " + std::to_string(kMaxPlayers);
+      o.setup.players = static_cast<int>(n);
+    } else if (arg == "--turns") {
+      if (!ParseInt(v, 1, kMaxTurns, n)) return "--turns needs a number from 1 to " + std::to_string(kMaxTurns);
+      o.turns = static_cast<int>(n);
+    } else if (arg == "--size") {
+      std::optional<Hex::HexWorldSizeEnum> s = ParseEnum<Hex::HexWorldSizeEnum>(v);
+      if (!s) return "unknown size '" + v + "' (VerySmall, Small, Medium, Big, Custom)";
+      o.setup.size = *s;
+    } else if (arg == "--type") {
+      std::optional<Hex::HexWorldTypeEnum> t = ParseEnum<Hex::HexWorldTypeEnum>(v);
+      if (!t || *t == Hex::HexWorldTypeEnum::Custom || *t == Hex::HexWorldTypeEnum::Load)
+        return "unknown world type '" + v + "' (Random, Continents, Fractal, SeaInCenter, Europe, Earth, Water)";
+      o.setup.type = *t;
+    } else if (arg == "--save") {
+      if (v.empty()) return "--save needs a file name";
+      o.save = v;
+    }
+  }
+  return std::nullopt;
+}
+
+int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) {
+  std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
+  if (!assets) {
+    err << "vdn autoplay: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
+    return 1;
+  }
+  if (o.save) {
+    err << "vdn autoplay: --save: saved games are not available in this build yet\n";
+    return 1;
+  }
+  std::shared_ptr<Game::GameData> rules = Game::InstallRules(*assets / "rules");
+
+  Engine::Log log(Engine::Log::Silent{});
+  std::vector<std::string> problems;
+  log.AddSink([&](Engine::LogLevel level, std::string_view m) {
+    if (level == Engine::LogLevel::Error) problems.emplace_back(m);
+  });
+  Engine::EngineConfig config;
+  config.log = &log;
+  Engine::Engine engine(std::move(config));
+  Game::AutoplayGame game(engine, rules, o.setup);
+
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  if (!game.Start()) {
+    err << "vdn autoplay: the world did not start\n";
+    return 1;
+  }
+  const double startSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  out << std::fixed << std::setprecision(3);
+  out << "autoplay: seed " << o.setup.seed << ", " << o.setup.players << " computer players"
+      << (o.setup.barbarians ? " and the barbarians" : "") << ", " << EnumName(o.setup.type) << " world "
+      << game.party->worldParam.xSize << " x " << game.party->worldParam.zSize << ", started in " << startSeconds
+      << " s\n";
+  double slowest = 0;
+  int slowestTurn = 0;
+  for (int t = 0; t < o.turns; ++t) {
+    const int turn = game.TurnNumber();
+    const auto t0 = Clock::now();
+    if (!game.PlayTurn()) {
+      err << "vdn autoplay: turn " << turn << " did not end\n";
+      return 1;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (seconds > slowest) {
+      slowest = seconds;
+      slowestTurn = turn;
+    }
+    out << "turn " << turn;
+    for (const Game::PlayerFigures& f : game.Figures())
+      out << " | " << f.name << ": cities " << f.cities << ", units " << f.units << ", gold " << f.gold
+          << ", research " << f.research << " (" << f.technologies << " known), score " << f.score;
+    out << " | time " << seconds << " s\n";
+  }
+  const double total = std::chrono::duration<double>(Clock::now() - start).count();
+  out << "summary: " << o.turns << " turns in " << total << " s, slowest turn " << slowestTurn << " (" << slowest
+      << " s)\n";
+  std::vector<Game::PlayerFigures> figures = game.Figures();
+  std::stable_sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+  for (const Game::PlayerFigures& f : figures)
+    out << "  " << f.name << ": score " << f.score << ", cities " << f.cities << ", units " << f.units
+        << ", technologies " << f.technologies << ", gold " << f.gold << "\n";
+  const std::size_t eliminated = game.party->removedPlayers.size();
+  out << "  eliminated: " << eliminated << "\n";
+  for (const std::string& m : problems) out << "logged: " << m << "\n";
+  return 0;
+}
+
+int AutoplayCommand(Context& ctx) {
+  AutoplayOptions o;
+  if (auto error = ParseAutoplayOptions(ctx.options.commandArgs, o)) {
+    ctx.err << "vdn autoplay: " << *error << "\n";
+    return 2;
+  }
+  return RunAutoplay(o, ctx.out, ctx.err);
+}
+
+}  // namespace Kelvarin::App

@@ -1,0 +1,31 @@
+#pragma once
+
+// `vdn autoplay`: a whole game of computer players only, headless and without waiting
+// for frames, one line per turn and a summary at the end.
+//
+//   vdn autoplay --seed N --players K --turns T [--size NAME] [--type NAME] [--save FILE]
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/Cli.h"
+#include "world/WorldScene.h"
+
+namespace Kelvarin::App {
+
+struct AutoplayOptions {
+  Game::AutoplaySetup setup;
+  int turns = 20;
+  std::optional<std::string> save;
+};
+
+// An error text on failure.
+std::optional<std::string> ParseAutoplayOptions(const std::vector<std::string>& args, AutoplayOptions& options);
+
+int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err);
+
+int AutoplayCommand(Context& ctx);
+
+}  // namespace Kelvarin::App

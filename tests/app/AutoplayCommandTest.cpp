@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "app/AutoplayCommand.h"
+#include "engine/Paths.h"
+
+namespace Kelvarin::App {
+namespace {
+
+TEST(AutoplayCommand, Options) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // substring; nullptr: accepted
+  };
+  const Case cases[] = {
+      {{"--seed", "9", "--players", "3", "--turns", "12", "--size", "VerySmall", "--type", "Fractal"}, nullptr},
+      {{"--seed", "0"}, "--seed needs"},
+      {{"--players", "0"}, "--players needs"},
+      {{"--players", "13"}, "--players needs"},
+      {{"--players", "2147483647"}, "--players needs"},
+      {{"--turns", "-1"}, "--turns needs"},
+      {{"--turns", "5x"}, "--turns needs"},
+      {{"--size", "Huge"}, "unknown size"},
+      {{"--type", "Load"}, "unknown world type"},
+      {{"--save"}, "needs a value"},
+      {{"--fast", "1"}, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    AutoplayOptions o;
+    std::optional<std::string> error = ParseAutoplayOptions(c.args, o);
+    if (!c.error) {
+      ASSERT_FALSE(error) << *error;
+      EXPECT_EQ(o.setup.seed, 9u);
+      EXPECT_EQ(o.setup.players, 3);
+      EXPECT_EQ(o.turns, 12);
+      EXPECT_EQ(o.setup.size, Hex::HexWorldSizeEnum::VerySmall);
+      EXPECT_EQ(o.setup.type, Hex::HexWorldTypeEnum::Fractal);
+    } else {
+      ASSERT_TRUE(error) << c.args.front();
+      EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+    }
+  }
+}
+
+// The printed game without its clock readings: what must repeat for one seed.
+std::string PlayedLines(std::uint32_t seed) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  AutoplayOptions o;
+  o.setup.seed = seed;
+  o.setup.players = 3;
+  o.setup.size = Hex::HexWorldSizeEnum::VerySmall;
+  o.setup.type = Hex::HexWorldTypeEnum::Fractal;
+  o.turns = 30;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunAutoplay(o, out, err), 0) << err.str();
+  std::string text = std::regex_replace(out.str(), std::regex("[0-9]+\\.[0-9]+ s"), "T s");
+  return std::regex_replace(text, std::regex("slowest turn [0-9]+"), "slowest turn N");
+}
+
+TEST(AutoplayCommand, OneSeedPlaysOneGameAndAnotherSeedAnother) {
+  const std::string first = PlayedLines(5);
+  EXPECT_EQ(PlayedLines(5), first);
+  EXPECT_NE(PlayedLines(6), first);
+  EXPECT_NE(first.find("turn 30 |"), std::string::npos) << first;
+  EXPECT_NE(first.find("cities 2"), std::string::npos) << "nobody grew: " << first;
+  EXPECT_EQ(first.find("logged:"), std::string::npos) << first;
+}
+
+TEST(AutoplayCommand, SavingWaitsForSavedGamesAndSaysSo) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  AutoplayOptions o;
+  o.save = "game.vdn";
+  std::ostringstream out, err;
+  EXPECT_EQ(RunAutoplay(o, out, err), 1);
+  EXPECT_NE(err.str().find("saved games are not available"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Kelvarin::App

@@ -1,0 +1,95 @@
+#include "world/Notifications.h"
+
+#include "model/cities/City.h"
+#include "model/hex/HexCell.h"
+#include "model/party/Diplomacy.h"
+#include "model/party/Player.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
+#include "model/services/TranslationManager.h"
+
+namespace Kelvarin::Game {
+
+namespace {
+
+using Kelvarin::Utils::TranslationManager;
+using N = NotificationTypeEnum;
+
+std::string Fill(const char* key, const std::vector<std::string>& args) { return TranslationManager::Format(key, args); }
+
+// A player the user has never met stays unnamed.
+std::string NameOf(const Player* player, const Player* user) {
+  if (!player) return "";
+  if (user && player != user) {
+    const std::shared_ptr<Diplomacy> d = user->GetDiplomacy(*player);
+    if (d && d->diplomacy && d->diplomacy->type == DiplomacyTypeEnum::Unknown)
+      return TranslationManager::GetTranslationOrKey("An unknown civilization");
+  }
+  return player->name;
+}
+
+}  // namespace
+
+std::string NotificationMessage(const WorldNotification& n, int value, const Player* user) {
+  const Hex::HexCell* cell = n.cell.Get();
+  const City* city = cell ? cell->city.Get() : nullptr;
+  const std::string cityName = city ? city->cityName : "";
+  const GameData* rules = GameData::instance.get();
+  const bool byUser = user && n.player1 == user;
+  switch (n.type) {
+    case N::WonderBuilt: {
+      const BuildingType* b = rules ? rules->GetBuildingType(n.building) : nullptr;
+      const std::string wonder = b ? b->name : "";
+      if (byUser) return Fill("{0} has been built at {1}", {wonder, cityName});
+      return Fill("{0} has been built by {1}", {wonder, NameOf(n.player1, user)});
+    }
+    case N::Ally:
+      return Fill("{0} is now allied with {1}", {NameOf(n.player1, user), NameOf(n.player2, user)});
+    case N::War:
+      return Fill("{0} declares war on {1}", {NameOf(n.player1, user), NameOf(n.player2, user)});
+    case N::SpyArrested:
+      if (!city) return "";
+      if (byUser) return Fill("Your spy at {0} has been arrested", {cityName});
+      if (user && city->player == user)
+        return Fill("We arrested a spy from {0} at {1}", {n.player1 ? n.player1->name : "", cityName});
+      return "";
+    case N::SpySabotage:
+      if (!city) return "";
+      return byUser ? Fill("Your spy at {0} successfully made a sabotage", {cityName})
+                    : Fill("We discovered that a spy did a sabotage at {0}", {cityName});
+    case N::SpyStealTech: {
+      if (!city) return "";
+      if (!byUser) return Fill("We discovered that a spy stole us a technology at {0}", {cityName});
+      const TechnologyType* t = value && rules ? rules->GetTechnology(static_cast<TechnologyTypeEnum>(value)) : nullptr;
+      if (!t) return "";
+      return Fill("Your spy at {0} successfully stole the technology {1}", {cityName, t->name});
+    }
+    case N::SpyCivilDisorder:
+      if (!city) return "";
+      return byUser ? Fill("Your spy at {0} successfully made a civil disorder", {cityName})
+                    : Fill("We discovered that a spy made a civil disorder at {0}", {cityName});
+    case N::SpyCorruption:
+      if (!city) return "";
+      return byUser ? Fill("Your spy at {0} stole {1} gold", {cityName, std::to_string(value)})
+                    : Fill("We discovered that a spy stole us {0} gold at {1}", {std::to_string(value), cityName});
+    case N::SpyMovedToCity:
+      return city ? Fill("Your spy is arrived at {0}", {cityName}) : "";
+    case N::SpySurveillance: {
+      if (!city || !rules) return "";
+      std::string what;
+      if (const BuildingType* b = n.building != BuildingTypeEnum::None ? rules->GetBuildingType(n.building) : nullptr)
+        what = b->name;
+      else if (const UnitType* u = n.unitType != UnitTypeEnum::None ? rules->GetUnitType(n.unitType) : nullptr)
+        what = u->name;
+      return what.empty() ? "" : Fill("{0} started to construct {1}", {cityName, what});
+    }
+    case N::SpyFailedAction:
+      return byUser && city ? Fill("Your spy at {0} failed his action", {cityName}) : "";
+    case N::CityNoFood:
+      return city && user && city->player == user ? Fill("{0} is losing food.", {cityName}) : "";
+    default:
+      return "";
+  }
+}
+
+}  // namespace Kelvarin::Game

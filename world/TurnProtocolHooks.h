@@ -1,0 +1,34 @@
+#pragma once
+// The commands of the game protocol that the turn cycle and the naming of a network game
+// send: the end of a turn, the game's saved state, the computer players, this device's
+// status and the online game's information. The protocol client implements it and
+// registers itself for its lifetime; with nothing registered nothing is sent. Callers
+// send only in a Lan or Online party.
+#include <string_view>
+
+#include "model/Enums.h"
+
+namespace Kelvarin::Game {
+
+class TurnProtocolHooks {
+ public:
+  virtual ~TurnProtocolHooks() = default;
+
+  // "C10"; without both texts it hands the turn on and carries nothing else.
+  virtual void EndOfTurn(std::string_view savedGame, std::string_view partyInfo) = 0;
+  virtual void SendSavedParty(std::string_view base64) = 0;  // "C08"
+  virtual void SetAI() = 0;                                     // "C11"
+  virtual void SetStatus(PlayerStatusEnum status) = 0;          // "C09"
+  virtual void SaveOnlinePartyInfo() = 0;                       // "C90"
+
+  static TurnProtocolHooks* Instance() { return instance_; }
+  static void SetInstance(TurnProtocolHooks* client) { instance_ = client; }
+  static void ClearInstance(const TurnProtocolHooks* which = nullptr) {
+    if (!which || which == instance_) instance_ = nullptr;
+  }
+
+ private:
+  static inline TurnProtocolHooks* instance_ = nullptr;
+};
+
+}  // namespace Kelvarin::Game

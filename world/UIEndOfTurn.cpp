@@ -1,0 +1,296 @@
+#include "world/UIEndOfTurn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "ai/CombatSystem.h"
+#include "engine/Engine.h"
+#include "model/cities/City.h"
+#include "model/party/Diplomacy.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/services/Global.h"
+#include "model/services/Settings.h"
+#include "model/services/TranslationManager.h"
+#include "model/units/Unit.h"
+#include "world/HexWorld.h"
+
+namespace Kelvarin::Game {
+
+using Kelvarin::Utils::TranslationManager;
+
+namespace {
+
+Player* User() {
+  Party* party = Global::party.get();
+  return party ? party->userPlayer.get() : nullptr;
+}
+
+std::string TurnText(int turn) { return TranslationManager::GetTranslationOrKey("TURN") + " " + std::to_string(turn); }
+
+template <class T>
+void Drop(std::vector<Engine::Handle<T>>& list, const T* item) {
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& h) { return !h || h.Get() == item; }),
+             list.end());
+}
+
+}  // namespace
+
+bool UIEndOfTurn::IsBusy() const {
+  const HexWorld* world = HexWorld::Instance();
+  const CombatSystem* combat = CombatSystem::Instance();
+  return (world && world->isEndOfTurn) || (combat && combat->isAttacking);
+}
+
+void UIEndOfTurn::OnStart() {
+  const Party* party = Global::party.get();
+  if (party && party->mode == PartyModeEnum::Standalone) hasTimer = false;
+}
+
+// ---- pending decisions ----
+
+void UIEndOfTurn::Refresh(bool select) {
+  // A city or unit gone since the lists were made is no decision any more.
+  Drop<City>(citiesToCheck, nullptr);
+  Drop<Unit>(unitsToCheck, nullptr);
+  const Player* user = User();
+  if (user && !user->currentResearch && !user->GetTechnologiesToResearch().empty()) {
+    ShowSelectNextTechnology();
+  } else if (!citiesToCheck.empty()) {
+    ShowCityNoConstruction(*citiesToCheck.front().Get(), select);
+  } else if (unitsToCheck.empty()) {
+    ShowEndOfTurn();
+  } else {
+    ShowUnitNoAction(*unitsToCheck.front().Get(), select);
+  }
+}
+
+void UIEndOfTurn::RefreshLists() {
+  citiesToCheck.clear();
+  unitsToCheck.clear();
+  const Player* user = User();
+  if (!user) return;
+  for (const auto& h : user->cities)
+    if (h && h->constructionType == ConstructTypeEnum::Nothing) citiesToCheck.push_back(h);
+  for (const auto& h : user->units)
+    if (h && h->currentAction == UnitActionEnum::None && !h->transportedInUnit) unitsToCheck.push_back(h);
+}
+
+void UIEndOfTurn::ShowSelectNextTechnology() {
+  imgButton = Face::NoResearch;
+  selectedCity.Reset();
+  selectedUnit.Reset();
+  buttonAction = Action::ShowTechWindow;
+}
+
+void UIEndOfTurn::ShowCityNoConstruction(City& city, bool select) {
+  selectedCity = &city;
+  selectedUnit.Reset();
+  imgButton = Face::CityNoConstruction;
+  buttonAction = Action::GoNextCity;
+  if (!select) return;
+  cityShown = &city;
+  Drop(citiesToCheck, &city);
+  Refresh(false);
+}
+
+void UIEndOfTurn::ShowUnitNoAction(Unit& unit, bool select) {
+  selectedUnit = &unit;
+  selectedCity.Reset();
+  imgButton = Face::UnitNoAction;
+  buttonAction = Action::GoNextUnitNoAction;
+  if (!select) return;
+  unitSelected = &unit;
+  if (HexWorld* world = HexWorld::Instance()) world->MoveToObjectSlowly(unit.MainObject(), 0.3f);
+  Drop(unitsToCheck, &unit);
+  Refresh(false);
+}
+
+void UIEndOfTurn::ShowEndOfTurn() {
+  imgButton = Face::EndOfTurn;
+  buttonAction = Action::DoEndOfTurn;
+}
+
+void UIEndOfTurn::Click() {
+  switch (buttonAction) {
+    case Action::ShowTechWindow:
+      // The research window refuses to open during an end of turn or a fight.
+      if (!IsBusy()) ++techWindowShown;
+      break;
+    case Action::GoNextCity:
+      if (City* city = selectedCity.Get()) ShowCityNoConstruction(*city, true);
+      else Refresh(false);
+      break;
+    case Action::GoNextUnitNoAction:
+      if (Unit* unit = selectedUnit.Get()) ShowUnitNoAction(*unit, true);
+      else Refresh(false);
+      break;
+    case Action::DoEndOfTurn:
+      DoEndOfTurn();
+      break;
+  }
+}
+
+void UIEndOfTurn::DoEndOfTurn() {
+  HexWorld* world = HexWorld::Instance();
+  if (!world || IsBusy()) return;
+  // The running countdown ends at its next step; the lock set below keeps it from
+  // forcing a second end of turn.
+  timeLeft = 0;
+  leaderPulsing = true;
+  imgButton = Face::Timer;
+  world->DoEndOfTurn();
+  StartRoutine(WaitEndOfTurn(), "WaitEndOfTurn");
+}
+
+void UIEndOfTurn::IncreaseDiplomacyTurns() {
+  const Party* party = Global::party.get();
+  if (!party) return;
+  // A relation is held by both of its players: each one ages once.
+  std::set<const Diplomacy*> seen;
+  for (const auto& p : party->players) {
+    if (!p) continue;
+    for (const auto& d : p->diplomacies)
+      if (d && seen.insert(d.get()).second) ++d->nbTurns;
+  }
+}
+
+int UIEndOfTurn::AutoSaveInterval() { return std::max(1, Settings::autoSave); }
+
+Engine::Routine UIEndOfTurn::WaitEndOfTurn() {
+  co_await Engine::EndOfFrame();
+  for (;;) {
+    HexWorld* world = HexWorld::Instance();
+    if (!world || !world->isEndOfTurn) break;
+    faceRotation += static_cast<float>(GetEngine().Time().deltaTime * 90.0);
+    co_await Engine::NextFrame();
+  }
+  HexWorld* world = HexWorld::Instance();
+  std::shared_ptr<Party> party = Global::party;
+  if (!world || !party) co_return;
+  leaderPulsing = false;
+  faceRotation = 0;
+  imgAIPercent = 0;
+
+  const bool hotSeat = party->mode == PartyModeEnum::LocalMultiplayer;
+  const bool firstPlayersTurn = !party->players.empty() && party->players.front() == party->userPlayer;
+  if (!hotSeat || firstPlayersTurn) {
+    ++party->turnNumber;
+    IncreaseDiplomacyTurns();
+    txtTurn = TurnText(party->turnNumber);
+  }
+  Player* user = party->userPlayer.get();
+  if (party->mode != PartyModeEnum::Standalone) {
+    // The fog follows the user's own visibility; the camera goes to his first city or unit.
+    if (user) {
+      if (!user->cities.empty() && user->cities.front()) world->MoveToObject(user->cities.front()->GetObject());
+      else if (!user->units.empty() && user->units.front()) world->MoveToObject(user->units.front()->MainObject());
+    }
+    StartTimer();
+  } else if (party->turnNumber % AutoSaveInterval() == 0) {
+    world->AutoSave(Global::savedGameFolder + "/AutoSave.vdn");
+  }
+  if (user) world->CheckIfPlayerIsEliminated(*user);
+  if (!world->gameIsFinished && user) {
+    const bool barbarians = std::any_of(party->players.begin(), party->players.end(), [](const auto& p) {
+      return p && p->control == PlayerControlEnum::Barbarian;
+    });
+    const std::size_t count = party->players.size();
+    const bool userLeft = std::any_of(party->players.begin(), party->players.end(),
+                                      [&](const auto& p) { return p.get() == user; });
+    if (userLeft && (barbarians ? count == 2 : count == 1)) {
+      world->ShowMessage("", TranslationManager::GetTranslationOrKey("YouWonCongratulations"), 5);
+      world->gameIsFinished = true;
+    }
+  }
+  RefreshLists();
+  Refresh(true);
+  ++turnsEnded;
+}
+
+// ---- the turn timer ----
+
+std::string UIEndOfTurn::TimerText(float secondsLeft) {
+  const int minutes = static_cast<int>(secondsLeft / 60.0f);
+  const int seconds = static_cast<int>(secondsLeft - static_cast<float>(minutes) * 60.0f);
+  return std::to_string(minutes) + ":" + std::to_string(seconds);
+}
+
+UIEndOfTurn::TimerColor UIEndOfTurn::TimerColorFor(float secondsLeft) {
+  if (secondsLeft < 10.0f) return TimerColor::Red;
+  if (secondsLeft < 30.0f) return TimerColor::Yellow;
+  return TimerColor::Green;
+}
+
+void UIEndOfTurn::StartTimer() {
+  isPaused = false;
+  stopRequested_ = false;
+  if (timeLeft > 0) return;
+  const Party* party = Global::party.get();
+  if (HexWorld* world = HexWorld::Instance()) {
+    const std::string name = party && party->userPlayer ? party->userPlayer->name : "";
+    world->ShowMessage("New turn", name + ", " + TranslationManager::GetTranslationOrKey("it's your turn"), 3);
+  }
+  timeLeft = party ? static_cast<float>(party->timePerTurn) : 0.0f;
+  // One countdown at a time: a countdown still winding down after a stop sees the new
+  // time and carries on with it instead of a second one starting.
+  if (!timerRunning_) StartRoutine(RefreshTime(), "RefreshTime");
+}
+
+void UIEndOfTurn::PauseTimer() {
+  if (isPaused) return;
+  isPaused = true;
+  txtTimer = TranslationManager::GetTranslationOrKey("Paused");
+}
+
+void UIEndOfTurn::StopTimer() {
+  isPaused = false;
+  timeLeft = 0;
+  stopRequested_ = true;
+  if (!timerRunning_) txtTimer = "~";
+}
+
+Engine::Routine UIEndOfTurn::RefreshTime() {
+  timerRunning_ = true;
+  bool first = true;
+  bool lastWasPaused = false;
+  for (;;) {
+    if (!first && !lastWasPaused) timeLeft -= static_cast<float>(GetEngine().Time().deltaTime);
+    first = false;
+    if (timeLeft <= 0) {
+      timeLeft = 0;
+      txtTimer = "~";
+      timerRunning_ = false;
+      // A stopped timer is no timeout: the turn goes on until the user ends it.
+      const bool stopped = std::exchange(stopRequested_, false);
+      const HexWorld* world = HexWorld::Instance();
+      if (!stopped && world && !world->isEndOfTurn) StartRoutine(ForceEndOfTurn(), "ForceEndOfTurn");
+      co_return;
+    }
+    lastWasPaused = isPaused;
+    if (!isPaused) {
+      timerColor = TimerColorFor(timeLeft);
+      txtTimer = TimerText(timeLeft);
+    }
+    co_await Engine::EndOfFrame();
+  }
+}
+
+Engine::Routine UIEndOfTurn::ForceEndOfTurn() {
+  auto fightOver = [] {
+    const CombatSystem* combat = CombatSystem::Instance();
+    return !combat || !combat->isAttacking;
+  };
+  co_await Engine::Until(fightOver);
+  HexWorld* world = HexWorld::Instance();
+  // The user may have ended the turn himself while the fight played.
+  if (!world || world->isEndOfTurn) co_return;
+  leaderPulsing = true;
+  imgButton = Face::Timer;
+  world->DoEndOfTurn();
+  StartRoutine(WaitEndOfTurn(), "WaitEndOfTurn");
+}
+
+}  // namespace Kelvarin::Game

@@ -1,0 +1,132 @@
+#include "world/WorldScene.h"
+
+#include "ai/CombatSystem.h"
+#include "engine/Random.h"
+#include "generator/HexWorldGenerator.h"
+#include "model/cities/City.h"
+#include "model/hex/HexGrid.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
+#include "model/services/Global.h"
+#include "world/HexWorld.h"
+#include "world/UIEndOfTurn.h"
+
+namespace Kelvarin::Game {
+
+HexWorld& BuildWorldScene(Engine::Engine& engine) {
+  Engine::Object& root = engine.CreateObject("World");
+  HexWorld& world = root.AddComponent<HexWorld>();
+  world.startOnFirstFrame = true;
+  engine.CreateObject("HexGrid", &root).AddComponent<Hex::HexGrid>();
+  world.worldGenerator = &engine.CreateObject("HexWorldGenerator", &root).AddComponent<Hex::HexWorldGenerator>();
+  world.combatSystem = &engine.CreateObject("CombatSystem", &root).AddComponent<CombatSystem>();
+  world.uiEndOfTurn = &engine.CreateObject("UIEndOfTurn", &root).AddComponent<UIEndOfTurn>();
+  return world;
+}
+
+void RegisterWorldScene(Engine::Engine& engine) {
+  engine.RegisterScene("World", [](Engine::Engine& e) { BuildWorldScene(e); });
+}
+
+namespace {
+
+// The island counts of the new-game screen for each layout.
+void SetIslandCounts(Hex::HexWorldParam& p, Engine::RandomGenerator& random) {
+  switch (p.worldType) {
+    case Hex::HexWorldTypeEnum::Random:
+      p.numExtraBigIslands = random.RangeInt(0, 5);
+      p.numBigIslands = random.RangeInt(0, 17);
+      p.numMediumIslands = random.RangeInt(0, 65);
+      p.numSmallIslands = random.RangeInt(0, 257);
+      break;
+    case Hex::HexWorldTypeEnum::Continents:
+      p.numExtraBigIslands = 100;
+      p.numBigIslands = 100;
+      break;
+    case Hex::HexWorldTypeEnum::Fractal:
+      p.numMediumIslands = 64;
+      p.numSmallIslands = 256;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+AutoplayGame::AutoplayGame(Engine::Engine& e, std::shared_ptr<GameData> rules, AutoplaySetup setup) : engine(e) {
+  engine.SetRandom(std::make_unique<Engine::XorShiftRandom>(static_cast<std::int32_t>(setup.seed)));
+  GameData::Install(rules);
+  party = std::make_shared<Party>();
+  party->mode = PartyModeEnum::Standalone;
+  party->onlyAI = true;
+  party->numAI = setup.players;
+  party->numHumans = 0;
+  party->noBarbarians = !setup.barbarians;
+  auto observer = std::make_shared<Player>();
+  observer->name = "Observer";
+  observer->control = PlayerControlEnum::Human;
+  observer->id = 1;
+  party->userPlayer = observer;
+  party->creator = observer;
+  Hex::HexWorldParam& p = party->worldParam;
+  if (const Hex::HexWorldSize* size = rules ? rules->GetWorldSize(setup.size) : nullptr) {
+    p.xSize = size->xSize;
+    p.zSize = size->zSize;
+  }
+  p.worldType = setup.type;
+  p.climat = Hex::HexWorldClimatEnum::Normal;
+  p.worldSeed = setup.seed;
+  p.resourceAmount = 25;
+  p.useFogOfWar = true;
+  SetIslandCounts(p, engine.Random());
+  Global::party = party;
+  world = &BuildWorldScene(engine);
+}
+
+AutoplayGame::~AutoplayGame() {
+  if (Global::party == party) Global::party = std::make_shared<Party>();
+}
+
+bool AutoplayGame::Start(std::uint64_t maxFrames) {
+  const Engine::Handle<HexWorld> w(world);
+  return engine.RunUntil([&] { return !w || w->isStarted; }, maxFrames) && w;
+}
+
+bool AutoplayGame::PlayTurn(std::uint64_t maxFrames) {
+  const Engine::Handle<HexWorld> w(world);
+  UIEndOfTurn* button = w ? w->uiEndOfTurn.Get() : nullptr;
+  if (!button) return false;
+  const Engine::Handle<UIEndOfTurn> b(button);
+  const int before = b->turnsEnded;
+  const std::uint64_t start = engine.Time().frameCount;
+  const bool done = engine.RunUntil([&] { return !b || b->turnsEnded > before; }, maxFrames);
+  framesLastTurn = engine.Time().frameCount - start;
+  return done && b;
+}
+
+int AutoplayGame::TurnNumber() const { return party ? party->turnNumber : 0; }
+
+int AutoplayGame::Score(const Player& p) { return p.powerScore + p.researchScore + p.widerScore + p.biggerScore; }
+
+std::vector<PlayerFigures> AutoplayGame::Figures() const {
+  std::vector<PlayerFigures> out;
+  if (!party) return out;
+  for (const auto& p : party->players) {
+    if (!p) continue;
+    PlayerFigures f;
+    f.name = p->control == PlayerControlEnum::Barbarian ? "Barbarians" : p->name;
+    for (const auto& c : p->cities) f.cities += c ? 1 : 0;
+    for (const auto& u : p->units) f.units += u ? 1 : 0;
+    f.gold = p->gold;
+    f.technologies = static_cast<int>(p->technologies.size());
+    f.research = p->currentResearch ? p->currentResearch->name : "-";
+    f.score = Score(*p);
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+}  // namespace Kelvarin::Game
