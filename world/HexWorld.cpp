@@ -10,6 +10,7 @@ void HexWorld::OnCreate() {
   HexWorldInterface::SetInstance(*this);
   UnitWorldHooks::SetInstance(*this);
   CityWorldHooks::SetInstance(*this);
+  SavedGameWorld::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
 }
 
@@ -17,6 +18,7 @@ void HexWorld::OnDestroy() {
   HexWorldInterface::ClearInstance(this);
   UnitWorldHooks::ClearInstance(this);
   CityWorldHooks::ClearInstance(this);
+  SavedGameWorld::ClearInstance(this);
 }
 
 }  // namespace Kelvarin::Game

@@ -17,6 +17,7 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "generator/SavedGameWorld.h"
 #include "model/Enums.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/units/UnitServices.h"
@@ -32,7 +33,9 @@ class City;
 class DiplomacyProposition;
 class Player;
 class Spy;
+class TradeRoute;
 class Unit;
+struct BuildingType;
 struct CivilizationAbility;
 struct TerrainImprovementType;
 struct UnitType;
@@ -48,7 +51,8 @@ class MapCard : public Engine::Component {
 class HexWorld : public Engine::Component,
                  public Hex::HexWorldInterface,
                  public UnitWorldHooks,
-                 public HexWorldCities {
+                 public HexWorldCities,
+                 public Hex::SavedGameWorld {
  public:
   // The one controller of the game scene; empty outside it.
   static HexWorld* Instance() { return instance_.Get(); }
@@ -59,6 +63,29 @@ class HexWorld : public Engine::Component,
   Engine::ObjectHandle allUnits;
 
   bool IsGenerating() const override { return isGenerating; }
+
+  // Where the map camera stands; the camera object reads and sets it once it exists.
+  Engine::Vec3 mapCameraPosition{};
+
+  // ---- saved games (HexWorldSaves.cpp) ----
+  // Writes the party and the map; the previous file stays whole when this throws
+  // (Hex::SavedGameError) and the caller shows the failure.
+  void SaveParty(const std::string& fileName);
+  void SetGenerating(bool generating) override { isGenerating = generating; }
+  City* LoadCity(Player& owner, int size, const std::string& name, int column, int row, int id,
+                 const std::vector<Hex::HexCell*>& territory, const std::vector<Hex::HexCell*>& workedCells,
+                 CityManageEnum manage) override;
+  City* LoadFloatingCity(Player& owner, int size, const std::string& name, int column, int row, int id) override;
+  Unit* LoadUnit(const UnitType& type, int column, int row, Player& owner, int id) override;
+  Spy* LoadSpy(City& city, Player& owner, int id) override;
+  void LoadImprovement(Hex::HexCell& cell, const TerrainImprovementType& improvement) override;
+  void LoadUrban(Hex::HexCell& cell, const UrbanImprovementType& urban) override;
+  void LoadTradeRoute(const std::shared_ptr<TradeRoute>& route) override;
+  void LoadResourcesExtractor(Hex::HexCell& cell) override;
+  void ShowUnit(Unit& unit, bool shown) override { SetUnitShown(unit, shown); }
+  void ShowMoonBuilding(const BuildingType& building, int slot) override { AddMoonBuilding(building, slot); }
+  Engine::Vec3 MapCameraPosition() const override { return mapCameraPosition; }
+  void MoveMapCamera(Engine::Vec3 position) override { mapCameraPosition = position; }
 
   // ---- units ----
   // Null when the cell does not exist. Without an id the unit is new: it takes the
@@ -72,7 +99,7 @@ class HexWorld : public Engine::Component,
   void ApplyBonus(const CivilizationAbility& ability, Unit& unit);
   // Merges unit2 into unit1 (numbers, promotions, room and passengers) and destroys it.
   void CreateArmy(Unit& unit1, Unit& unit2);
-  void UpdateArmySymbol(Unit& unit) override;
+  void UpdateArmySymbol(Unit& unit) override;  // also the saved-game reader's
   void TransformLandUnitInBoat(Unit& unit) override;
   void RevertLandUnitFromBoat(Unit& unit) override;
 
@@ -113,7 +140,7 @@ class HexWorld : public Engine::Component,
   void TakeVillage(City& village, Unit& withUnit);
 
   // The panels come with the interface; until then there is nothing to show.
-  void AddPlayerToList(Player&) override {}
+  void AddPlayerToList(Player&) override {}  // also the saved-game reader's
   void ClearTargetCells() override {}
   // A row of the connected-players strip of a network party.
   virtual void AddPlayerToChat(Player&) {}
