@@ -770,3 +770,68 @@ bool IsSavedGameVersionSupported(std::string_view fileVersion, std::string_view 
 }
 
 }  // namespace Kelvarin::Hex
+
+#include "engine/Files.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/services/Global.h"
+
+namespace Kelvarin::Hex {
+
+std::shared_ptr<Game::Party> PartyInfoFromText(std::string_view text) {
+  const SavedGame g = ParseSavedGame(text);
+  auto party = std::make_shared<Game::Party>();
+  party->version = g.version;
+  party->id = g.partyId;
+  party->turnNumber = g.turnNumber;
+  party->mode = static_cast<Game::PartyModeEnum>(g.mode);
+  party->productionSpeed = g.productionSpeed;
+  party->hackTechnologies = g.hackTechnologies;
+  party->alwaysAtWar = g.alwaysAtWar;
+  party->noSpy = g.noSpy;
+  party->noBarbarians = g.noBarbarians;
+  party->aiLevel = static_cast<Game::AILevelEnum>(g.aiLevel);
+  party->numAI = g.numAI;
+  party->numHumans = g.numHumans;
+  party->worldParam.useFogOfWar = g.useFogOfWar;
+  party->worldParam.worldType = static_cast<HexWorldTypeEnum>(g.worldType);
+  party->worldParam.climat = static_cast<HexWorldClimatEnum>(g.climat);
+  party->tutorial = g.tutorial;
+  if (g.timePerTurn) party->timePerTurn = *g.timePerTurn;
+  party->worldParam.xSize = g.width;
+  party->worldParam.zSize = g.height;
+  const Game::GameData* rules = Game::GameData::instance.get();
+  for (const SavedPlayer& sp : g.players) {
+    auto p = std::make_shared<Game::Player>();
+    p->id = sp.id;
+    p->deviceId = sp.deviceId;
+    p->name = sp.name;
+    p->control = static_cast<Game::PlayerControlEnum>(sp.control);
+    p->civilization = rules ? rules->GetCivilization(static_cast<Game::CivilizationEnum>(sp.civilization)) : nullptr;
+    p->unitId = sp.unitId;
+    p->cityId = sp.cityId;
+    p->tacticId = sp.tacticId;
+    p->gold = sp.gold;
+    p->searchPoints = sp.searchPoints;
+    p->lastCityName = sp.lastCityName;
+    party->players.push_back(p);
+  }
+  for (const auto& p : party->players)
+    if (party->mode == Game::PartyModeEnum::Lan ? p->deviceId == g.turnPlayerDeviceId : p->id == g.turnPlayerId) {
+      party->playerTurn = p;
+      break;
+    }
+  return party;
+}
+
+std::shared_ptr<Game::Party> GetPartyInfoFromFile(const std::string& fileName) {
+  std::optional<std::string> bytes = Engine::ReadFile(fileName);
+  if (!bytes) throw SavedGameError("cannot open the saved game " + fileName);
+  return PartyInfoFromText(SavedGameFileText(*bytes));
+}
+
+bool CheckIfPartyVersionIsSupported(const Game::Party& party) {
+  return IsSavedGameVersionSupported(party.version, Game::Global::saveGameVersion);
+}
+
+}  // namespace Kelvarin::Hex
