@@ -66,10 +66,6 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
     err << "vdn autoplay: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
     return 1;
   }
-  if (o.save) {
-    err << "vdn autoplay: --save: saved games are not available in this build yet\n";
-    return 1;
-  }
   std::shared_ptr<Game::GameData> rules = Game::InstallRules(*assets / "rules");
 
   Engine::Log log(Engine::Log::Silent{});
@@ -125,6 +121,15 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   const std::size_t eliminated = game.party->removedPlayers.size();
   out << "  eliminated: " << eliminated << "\n";
   for (const std::string& m : problems) out << "logged: " << m << "\n";
+  if (o.save) {
+    try {
+      game.world->SaveParty(*o.save);
+    } catch (const std::exception& e) {
+      err << "vdn autoplay: Error: " << e.what() << "\n";
+      return 1;
+    }
+    out << "saved: " << *o.save << "\n";
+  }
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Version.h"
 #include "app/AutoplayCommand.h"
 #include "app/GenerateCommand.h"
+#include "app/SaveInfoCommand.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
 #include "render/DrawnWorld.h"
@@ -143,6 +144,7 @@ const std::vector<Command>& Commands() {
       {"run", "start the game (the default)", RunGame},
       {"generate", "make a world headless and write it as a map file", GenerateCommand},
       {"autoplay", "play a whole game of computer players headless", AutoplayCommand},
+      {"save-info", "show what a saved game holds (version, party, players, turn)", SaveInfoCommand},
   };
   return commands;
 }

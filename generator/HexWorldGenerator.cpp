@@ -148,6 +148,7 @@ Engine::Routine HexWorldGenerator::Generate() {
       break;
     case HexWorldTypeEnum::Load:
       co_await LoadWorld();
+      mapFailed = !lastError.empty();
       break;
   }
 

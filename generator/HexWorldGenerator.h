@@ -30,11 +30,13 @@
 #include "engine/Routine.h"
 #include "generator/MapFile.h"
 #include "generator/Random.h"
+#include "generator/SavedGame.h"
 #include "model/Enums.h"
 #include "model/party/HexWorldParam.h"
 
 namespace Kelvarin::Game {
 struct ResourceType;
+struct TerrainImprovementType;
 }
 
 namespace Kelvarin::Shared::Hex::Generator::Map {
@@ -96,8 +98,12 @@ class HexWorldGenerator : public Engine::Component {
   // Builds the grid from a parsed file (the caller has set numIslands).
   Engine::Routine LoadCustomMapV2(MapFileData data);
   Engine::Routine LoadCustomMapV1(MapFileData data);
-  // The saved-game reader; built with the saved-game format.
+  // Reads the saved game named by worldMapFile. A file that cannot be read, is damaged
+  // or comes from a newer version sets lastError ("Error: " and the reason); a file
+  // refused before the grid was made leaves the grid and the party as they were.
   Engine::Routine LoadWorld();
+  Engine::Routine LoadWorldV2(SavedGame game);
+  Engine::Routine LoadWorldV1(SavedGameV1 game);
 
   // ---- map dressing ----
   void PrepareForestandJungleTextures();
@@ -136,6 +142,9 @@ class HexWorldGenerator : public Engine::Component {
   Engine::ObjectHandle waterObj;
   // Why the last map could not be read ("Error: " and the reason); empty when it was.
   std::string lastError;
+  // Improvements with the bonus of the resource under them, given to a loaded game's
+  // worked resource cells; the cells point into them for the scene's life.
+  std::vector<std::shared_ptr<const Game::TerrainImprovementType>> adjustedImprovements;
   // Whether the terrain shows its grid lines (the terrain material's "GRID_ON").
   bool gridLinesOn = false;
   bool fogOfWarCreated = false;
@@ -165,6 +174,9 @@ class HexWorldGenerator : public Engine::Component {
 // The terrain texture, elevation and water level a biome gives a cell (a farm changes
 // the texture of open land).
 void ApplyBiomeTerrain(HexCell& cell);
+
+// The elevation and water level a map or saved game gives a cell by its biome.
+void ApplyLoadedHeight(HexCell& cell);
 
 // The resource path of a built-in map: "maps/Europe64x48" for Europe at 64 x 48.
 std::string BuiltInMapResource(HexWorldTypeEnum type, int xSize, int zSize);

@@ -14,21 +14,6 @@ namespace Kelvarin::Hex {
 
 namespace {
 
-void SetMapHeight(HexCell& cell) {
-  switch (cell.biome) {
-    case HexBiomeEnum::Ocean:
-    case HexBiomeEnum::DeepOcean:
-    case HexBiomeEnum::Lake:
-      cell.SetWaterLevel(2);
-      cell.SetElevation(0);
-      break;
-    case HexBiomeEnum::Mountain: cell.SetElevation(4); break;
-    case HexBiomeEnum::Ice: cell.SetElevation(3); break;
-    case HexBiomeEnum::Snow: cell.SetElevation(5); break;
-    default: cell.SetElevation(2); break;
-  }
-}
-
 std::uint32_t ClockSeed() {
   return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -82,7 +67,7 @@ Engine::Routine HexWorldGenerator::LoadCustomMapV2(MapFileData data) {
     for (const MapFileCell& c : island) {
       HexCell& cell = *grid.GetCell(c.x, c.z);
       cell.biome = c.biome;
-      SetMapHeight(cell);
+      ApplyLoadedHeight(cell);
     }
     ++islandsDone;
     co_await Engine::EndOfFrame();
@@ -161,9 +146,5 @@ Engine::Routine HexWorldGenerator::LoadCustomMapV1(MapFileData data) {
     co_await Engine::EndOfFrame();
   }
 }
-
-// Saved games are read by the saved-game reader, which comes with the saved-game format;
-// until then a saved world loads as the grid that is already there.
-Engine::Routine HexWorldGenerator::LoadWorld() { co_return; }
 
 }  // namespace Kelvarin::Hex

@@ -14,6 +14,7 @@ void HexWorld::OnCreate() {
   SpyWorldHooks::SetInstance(*this);
   AI::AutomationHooks::SetInstance(*this);
   CombatSceneHooks::SetInstance(*this);
+  SavedGameWorld::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
 }
 
@@ -25,6 +26,7 @@ void HexWorld::OnDestroy() {
   SpyWorldHooks::ClearInstance(this);
   AI::AutomationHooks::ClearInstance(this);
   CombatSceneHooks::ClearInstance(this);
+  SavedGameWorld::ClearInstance(this);
 }
 
 }  // namespace Kelvarin::Game

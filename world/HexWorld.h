@@ -19,6 +19,7 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "generator/SavedGameWorld.h"
 #include "model/Enums.h"
 #include "model/combat/CombatHooks.h"
 #include "model/cities/SpyServices.h"
@@ -42,7 +43,9 @@ class DiplomacyProposition;
 class UIEndOfTurn;
 class Player;
 class Spy;
+class TradeRoute;
 class Unit;
+struct BuildingType;
 struct CivilizationAbility;
 struct TechnologyType;
 struct TerrainImprovementType;
@@ -63,7 +66,8 @@ class HexWorld : public Engine::Component,
                  public HexWorldCities,
                  public CombatWorldHooks,
                  public AI::AutomationHooks,
-                 public CombatSceneHooks {
+                 public CombatSceneHooks,
+                 public Hex::SavedGameWorld {
  public:
   // The one controller of the game scene; empty outside it.
   static HexWorld* Instance() { return instance_.Get(); }
@@ -87,13 +91,36 @@ class HexWorld : public Engine::Component,
   // The message box: every message shown, oldest first.
   std::vector<WorldMessage> messages;
   void ShowMessage(std::string title, std::string text, float seconds);
-  // Writes the current game to a file; unset until saved games exist. Returns an error
-  // text, empty on success.
+  // Writes the current game to a file in place of `SaveParty` (tests make saves fail
+  // with it). Returns an error text, empty on success.
   std::function<std::string(const std::string& fileName)> saveParty;
   // The outcome of the last save the turn cycle asked for: empty when it succeeded.
   std::string lastSaveError;
 
   bool IsGenerating() const override { return isGenerating; }
+
+  // Where the map camera stands; the camera object reads and sets it once it exists.
+  Engine::Vec3 mapCameraPosition{};
+
+  // ---- saved games (HexWorldSaves.cpp) ----
+  // Writes the party and the map; the previous file stays whole when this throws
+  // (Hex::SavedGameError) and the caller shows the failure.
+  void SaveParty(const std::string& fileName);
+  void SetGenerating(bool generating) override { isGenerating = generating; }
+  City* LoadCity(Player& owner, int size, const std::string& name, int column, int row, int id,
+                 const std::vector<Hex::HexCell*>& territory, const std::vector<Hex::HexCell*>& workedCells,
+                 CityManageEnum manage) override;
+  City* LoadFloatingCity(Player& owner, int size, const std::string& name, int column, int row, int id) override;
+  Unit* LoadUnit(const UnitType& type, int column, int row, Player& owner, int id) override;
+  Spy* LoadSpy(City& city, Player& owner, int id) override;
+  void LoadImprovement(Hex::HexCell& cell, const TerrainImprovementType& improvement) override;
+  void LoadUrban(Hex::HexCell& cell, const UrbanImprovementType& urban) override;
+  void LoadTradeRoute(const std::shared_ptr<TradeRoute>& route) override;
+  void LoadResourcesExtractor(Hex::HexCell& cell) override;
+  void ShowUnit(Unit& unit, bool shown) override { SetUnitShown(unit, shown); }
+  void ShowMoonBuilding(const BuildingType& building, int slot) override { AddMoonBuilding(building, slot); }
+  Engine::Vec3 MapCameraPosition() const override { return mapCameraPosition; }
+  void MoveMapCamera(Engine::Vec3 position) override { mapCameraPosition = position; }
 
   // ---- units ----
   // Null when the cell does not exist. Without an id the unit is new: it takes the
@@ -107,7 +134,7 @@ class HexWorld : public Engine::Component,
   void ApplyBonus(const CivilizationAbility& ability, Unit& unit);
   // Merges unit2 into unit1 (numbers, promotions, room and passengers) and destroys it.
   void CreateArmy(Unit& unit1, Unit& unit2);
-  void UpdateArmySymbol(Unit& unit) override;
+  void UpdateArmySymbol(Unit& unit) override;  // also the saved-game reader's
   void TransformLandUnitInBoat(Unit& unit) override;
   void RevertLandUnitFromBoat(Unit& unit) override;
 
@@ -155,7 +182,7 @@ class HexWorld : public Engine::Component,
 
   // The panels come with the interface; until then there is nothing to show.
   void AddNotification(NotificationTypeEnum, Hex::HexCell*, Player*, Player*, int) override {}
-  void AddPlayerToList(Player&) override {}
+  void AddPlayerToList(Player&) override {}  // also the saved-game reader's
   void ClearTargetCells() override {}
   // A row of the connected-players strip of a network party.
   virtual void AddPlayerToChat(Player&) {}

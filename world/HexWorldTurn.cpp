@@ -181,11 +181,17 @@ Engine::Routine HexWorld::EndOfTurn_Net() {
 }
 
 bool HexWorld::AutoSave(const std::string& fileName) {
-  if (!saveParty) {
-    lastSaveError = "saved games are not available";
-    return false;
+  if (saveParty) {
+    lastSaveError = saveParty(fileName);
+  } else {
+    try {
+      SaveParty(fileName);
+      lastSaveError.clear();
+    } catch (const std::exception& e) {
+      lastSaveError = e.what();
+      if (lastSaveError.empty()) lastSaveError = "the game could not be saved";
+    }
   }
-  lastSaveError = saveParty(fileName);
   if (lastSaveError.empty()) return true;
   ShowMessage("", "Error: " + lastSaveError, 5);
   return false;

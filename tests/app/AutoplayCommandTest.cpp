@@ -5,6 +5,9 @@
 
 #include "app/AutoplayCommand.h"
 #include "engine/Paths.h"
+#include "generator/SavedGame.h"
+#include "model/party/Party.h"
+#include "tests/engine/TempDir.h"
 
 namespace Kelvarin::App {
 namespace {
@@ -68,13 +71,25 @@ TEST(AutoplayCommand, OneSeedPlaysOneGameAndAnotherSeedAnother) {
   EXPECT_EQ(first.find("logged:"), std::string::npos) << first;
 }
 
-TEST(AutoplayCommand, SavingWaitsForSavedGamesAndSaysSo) {
+TEST(AutoplayCommand, SavesTheGameAtTheEndAndSaysWhenItCannot) {
   Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  Engine::Testing::TempDir dir;
   AutoplayOptions o;
-  o.save = "game.vdn";
+  o.turns = 3;
+  o.save = (dir / "game.vdn").string();
   std::ostringstream out, err;
-  EXPECT_EQ(RunAutoplay(o, out, err), 1);
-  EXPECT_NE(err.str().find("saved games are not available"), std::string::npos);
+  ASSERT_EQ(RunAutoplay(o, out, err), 0) << err.str();
+  const std::shared_ptr<Game::Party> header = Hex::GetPartyInfoFromFile(*o.save);
+  ASSERT_TRUE(header);
+  EXPECT_GE(header->turnNumber, 3);
+  EXPECT_FALSE(header->players.empty());
+
+  // A folder where the file should go: the game is played, the save fails and says so.
+  std::filesystem::create_directory(dir / "taken.vdn");
+  o.save = (dir / "taken.vdn").string();
+  std::ostringstream out2, err2;
+  EXPECT_EQ(RunAutoplay(o, out2, err2), 1);
+  EXPECT_NE(err2.str().find("Error: "), std::string::npos) << err2.str();
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "app/SaveInfoCommand.h"
+
+#include <exception>
+
+#include "generator/SavedGame.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+
+namespace Kelvarin::App {
+
+int SaveInfoCommand(Context& ctx) {
+  if (ctx.options.commandArgs.size() != 1) {
+    ctx.err << "vdn save-info: give one saved game file\n";
+    return 2;
+  }
+  std::shared_ptr<Game::Party> party;
+  try {
+    party = Hex::GetPartyInfoFromFile(ctx.options.commandArgs[0]);
+  } catch (const std::exception& e) {
+    ctx.err << "Error: " << e.what() << "\n";
+    return 1;
+  }
+  ctx.out << "version: " << party->version << "\n"
+          << "party: " << party->id << "\n"
+          << "mode: " << EnumName(party->mode) << "\n"
+          << "turn: " << party->turnNumber << "\n"
+          << "grid: " << party->worldParam.xSize << " x " << party->worldParam.zSize << "\n"
+          << "turn player: " << (party->playerTurn ? party->playerTurn->name : std::string("none")) << "\n"
+          << "players: " << party->players.size() << "\n";
+  for (const auto& p : party->players)
+    ctx.out << "  " << p->id << " " << EnumName(p->control) << " " << p->name << " (gold " << p->gold << ")\n";
+  if (!Hex::CheckIfPartyVersionIsSupported(*party)) {
+    ctx.err << "Error: " << Hex::kGameTooOldKey << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace Kelvarin::App

@@ -1,0 +1,284 @@
+// Saved games: a played game saved, loaded and saved again gives the same text; the
+// fixtures of older versions load with their version's lines; damaged files are refused
+// before anything changes; the version check compares part by part.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Files.h"
+#include "generator/SavedGame.h"
+#include "generator/SavedGameWriter.h"
+#include "tests/engine/TempDir.h"
+#include "tests/world/EndToEndWorld.h"
+
+namespace Kelvarin::Game::EndToEnd {
+namespace {
+
+using Engine::Testing::TempDir;
+using Hex::SavedGameError;
+
+std::string Fixture(const std::string& name) {
+  return *Engine::ReadFile(std::filesystem::path(VDN_FIXTURES_DIR) / "saves" / name);
+}
+
+Hex::HexWorldParam LoadParam(const std::string& file) {
+  Hex::HexWorldParam p;
+  p.worldType = Hex::HexWorldTypeEnum::Load;
+  p.worldMapFile = file;
+  return p;
+}
+
+std::string SavedText(GameScene& s) {
+  return Hex::SavedGameText(Hex::CaptureSavedGame(*s.party, s.Grid(), s.world->mapCameraPosition, nullptr));
+}
+
+// Two civilizations with a few cities, units of every kind of link (home city, carrier,
+// army, target, promotion) and twenty scripted turns of their cities' ends of turn.
+struct PlayedGame {
+  GameScene s{SmallWorld(4242)};
+  explicit PlayedGame() {
+    s.AddPlayers(3);
+    auto sites = s.InlandCells(2);
+    for (std::size_t i = 0, k = 0; i < 3 && k < sites.size(); ++i) {
+      for (int c = 0; c < 2 && k < sites.size(); ++c) {
+        HexCell* at = sites[k];
+        k += sites.size() / 7;
+        if (at->city || at->territory) continue;
+        if (City* city = s.Found(s.P(i), *at)) {
+          city->StartConstruction(s.Type(UnitTypeEnum::Warrior));
+          s.Place(UnitTypeEnum::Warrior, *at, s.P(i));
+          Unit* w = s.Place(UnitTypeEnum::Worker, *at, s.P(i));
+          w->targetCell = *s.Grid().GetCellsInRadius(at, 1).back();
+        }
+      }
+    }
+    s.world->mapCameraPosition = {12.5f, 30, -7.25f};
+    s.party->turnNumber = 1;
+    for (int turn = 0; turn < 20; ++turn) {
+      for (const auto& p : s.party->players) s.EndOfTurn(*p);
+      ++s.party->turnNumber;
+    }
+    s.party->playerTurn = s.party->players.at(1);
+  }
+};
+
+TEST(SavedGame, PlayedGameSavesLoadsAndSavesAlikePlainAndCompressed) {
+  TempDir dir;
+  std::string first;
+  {
+    PlayedGame g;
+    ASSERT_TRUE(g.s.generated);
+    ASSERT_GE(g.s.P(0).cities.size(), 1u);
+    first = SavedText(g.s);
+    Global::compressSave = false;
+    g.s.world->SaveParty((dir.path / "plain.vdn").string());
+    Global::compressSave = true;
+    g.s.world->SaveParty((dir.path / "packed.vdn").string());
+  }
+  const std::string plain = *Engine::ReadFile(dir.path / "plain.vdn");
+  EXPECT_TRUE(plain.starts_with("\xEF\xBB\xBF" "2.8\n"));
+  EXPECT_FALSE(Engine::ReadFile(dir.path / "packed.vdn")->starts_with("\xEF\xBB\xBF"));
+  for (const char* name : {"plain.vdn", "packed.vdn"}) {
+    SCOPED_TRACE(name);
+    GameScene loaded(LoadParam((dir.path / name).string()));
+    ASSERT_TRUE(loaded.generated);
+    ASSERT_EQ(loaded.gen.generator->lastError, "");
+    // The scene takes the file's world type once the load is over.
+    loaded.party->worldParam.worldType = loaded.gen.generator->loadedWorldType;
+    const std::string again = SavedText(loaded);
+    EXPECT_TRUE(again == first) << "first difference at byte "
+                                << std::mismatch(again.begin(), again.end(), first.begin(), first.end()).first - again.begin();
+    loaded.ExpectListsInStep();
+    ASSERT_EQ(loaded.party->players.size(), 3u);
+    EXPECT_EQ(loaded.party->userPlayer, loaded.party->players[0]) << "the standalone human";
+    EXPECT_EQ(loaded.party->playerTurn, loaded.party->players[1]);
+    EXPECT_EQ(loaded.P(0).GetDiplomacy(loaded.P(1)), loaded.P(1).GetDiplomacy(loaded.P(0))) << "one shared record";
+    // The loaded game plays on with its lists in step every turn.
+    for (int turn = 0; turn < 20; ++turn) {
+      for (const auto& p : loaded.party->players) loaded.EndOfTurn(*p);
+      loaded.ExpectListsInStep();
+    }
+  }
+}
+
+TEST(SavedGame, FixturesOfEachVersionReadTheirLines) {
+  struct Case {
+    const char* file;
+    int timePerTurn;  // the party's own value when the file has none
+    int armySize;
+    bool homed;
+  };
+  for (const Case& c : {Case{"v20.vdn", 120, 1, false}, Case{"v24.vdn", 120, 2, true},
+                        Case{"v27.vdn", 120, 2, true}, Case{"v28.vdn", 90, 2, true}}) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "f.vdn", Fixture(c.file)));
+    GameScene s(LoadParam((dir.path / "f.vdn").string()));
+    ASSERT_EQ(s.gen.generator->lastError, "");
+    EXPECT_EQ(s.party->timePerTurn, c.timePerTurn);
+    EXPECT_EQ(s.party->turnNumber, 12);
+    EXPECT_EQ(s.gen.generator->loadedWorldType, Hex::HexWorldTypeEnum::Continents);
+    EXPECT_EQ(s.party->worldParam.worldType, Hex::HexWorldTypeEnum::Load);
+    ASSERT_EQ(s.party->players.size(), 2u);
+    Player& p = s.P(0);
+    EXPECT_EQ(p.name, "Ada\u00e9");
+    ASSERT_EQ(p.cities.size(), 1u);
+    City& city = *p.cities[0];
+    EXPECT_EQ(city.cityName, "Home");
+    EXPECT_EQ(p.capitalCity.Get(), &city);
+    EXPECT_EQ(city.territory.size(), 3u);
+    ASSERT_EQ(p.units.size(), 2u);
+    EXPECT_EQ(p.units[1]->armySize, c.armySize);
+    EXPECT_EQ(p.units[0]->cityHome.Get() == &city, c.homed);
+    EXPECT_EQ(p.units[1]->targetCell.Get(), s.Grid().GetCell(4, 4));
+    EXPECT_EQ(p.units[0]->currentTerraforming, Hex::HexBiomeEnum::None);
+    EXPECT_TRUE(s.Grid().GetCell(1, 1)->HasOutgoingRiver());
+    EXPECT_NE(s.Grid().GetCell(3, 3)->improvementType, nullptr);
+    EXPECT_EQ(s.world->mapCameraPosition.x, 10.5f);
+    EXPECT_TRUE(s.gen.generator->riversLoaded);
+    auto d = p.GetDiplomacy(s.P(1));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, s.P(1).GetDiplomacy(p));
+    s.ExpectListsInStep();
+  }
+}
+
+// Each damaged text is refused whole, with the line it broke on.
+TEST(SavedGame, DamagedTextsAreRefusedBeforeAnythingChanges) {
+  const std::string good = Fixture("v28.vdn");
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(good);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  auto with = [&](std::size_t line, const std::string& value) {
+    std::vector<std::string> copy = lines;
+    copy.at(line) = value;
+    std::string out;
+    for (const auto& l : copy) out += l + "\n";
+    return out;
+  };
+  // Every cut short of the last line ends early somewhere.
+  for (std::size_t keep = 0; keep + 1 < lines.size(); ++keep) {
+    std::string cut;
+    for (std::size_t i = 0; i < keep; ++i) cut += lines[i] + "\n";
+    EXPECT_THROW(Hex::ParseSavedGame(cut), SavedGameError) << "kept " << keep << " lines";
+  }
+  struct Bad {
+    std::size_t line;
+    const char* value;
+  };
+  for (const Bad& b : {Bad{2, "twelve"}, Bad{2, "2147483647"}, Bad{5, "9"}, Bad{7, "Maybe"}, Bad{19, "12"},
+                       Bad{19, "-8"}, Bad{20, "1048576"}, Bad{21, "1;2"}, Bad{22, "3;0;0;0;"}, Bad{22, "99;0;0;0;"},
+                       Bad{23, "2147483647"}, Bad{24, "9;9;1"}, Bad{24, "1;1;7"}, Bad{25, "65"}}) {
+    SCOPED_TRACE(std::to_string(b.line) + ": " + b.value);
+    try {
+      Hex::ParseSavedGame(with(b.line, b.value));
+      ADD_FAILURE() << "accepted";
+    } catch (const SavedGameError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with("line ")) << e.what();
+    }
+  }
+
+  // Through the loader: the message, and the party and the grid as they were.
+  TempDir dir;
+  ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "bad.vdn", with(24, "9;9;1")));
+  GameScene s(LoadParam((dir.path / "bad.vdn").string()));
+  EXPECT_TRUE(s.gen.generator->lastError.starts_with("Error: line 25")) << s.gen.generator->lastError;
+  EXPECT_TRUE(s.party->players.empty());
+  EXPECT_TRUE(s.Grid().cells.empty());
+  // The program stays usable: the good file loads afterwards.
+  ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "good.vdn", good));
+  GameScene again(LoadParam((dir.path / "good.vdn").string()));
+  EXPECT_EQ(again.gen.generator->lastError, "");
+  EXPECT_EQ(again.party->players.size(), 2u);
+}
+
+TEST(SavedGame, VersionsCompareByParts) {
+  struct Case {
+    const char* file;
+    bool supported;
+  };
+  for (const Case& c : {Case{"2.8", true}, Case{"2.0", true}, Case{"1.9", true}, Case{"2.08", true},
+                        Case{"2.9", false}, Case{"2.10", false}, Case{"3", false}, Case{"2.8.1", false},
+                        Case{"2.x", false}, Case{"", false}})
+    EXPECT_EQ(Hex::IsSavedGameVersionSupported(c.file, "2.8"), c.supported) << c.file;
+
+  std::string newer = Fixture("v28.vdn");
+  newer.replace(0, 3, "2.9");
+  TempDir dir;
+  ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "new.vdn", newer));
+  GameScene s(LoadParam((dir.path / "new.vdn").string()));
+  EXPECT_EQ(s.gen.generator->lastError, "Error: GameTooOldPleaseUpdate");
+  auto info = Hex::GetPartyInfoFromFile((dir.path / "new.vdn").string());
+  EXPECT_FALSE(Hex::CheckIfPartyVersionIsSupported(*info));
+}
+
+TEST(SavedGame, HeaderReaderGivesTheMenusThePartyAndItsPlayers) {
+  auto info = Hex::PartyInfoFromText(Fixture("v27.vdn"));
+  EXPECT_EQ(info->version, "2.7");
+  EXPECT_EQ(info->id, "party-1");
+  EXPECT_EQ(info->turnNumber, 12);
+  EXPECT_EQ(info->timePerTurn, 120) << "no line before 2.8";
+  EXPECT_EQ(info->worldParam.worldType, Hex::HexWorldTypeEnum::Continents) << "the stored type itself";
+  EXPECT_EQ(info->worldParam.xSize, 8);
+  ASSERT_EQ(info->players.size(), 2u);
+  EXPECT_EQ(info->players[1]->deviceId, "ai-1");
+  EXPECT_EQ(info->players[1]->unitId, 100005);
+  EXPECT_EQ(info->playerTurn, info->players[0]);
+  EXPECT_TRUE(Hex::CheckIfPartyVersionIsSupported(*info));
+}
+
+TEST(SavedGame, NamesWithLineBreaksCannotShiftLines) {
+  Hex::SavedGame g = Hex::ParseSavedGame(Fixture("v28.vdn"));
+  g.players[0].name = "Two\nLines\r";
+  g.players[0].cities[0].name = "New\nHome";
+  const Hex::SavedGame back = Hex::ParseSavedGame(Hex::SavedGameText(g));
+  EXPECT_EQ(back.players[0].name, "TwoLines");
+  EXPECT_EQ(back.players[0].cities[0].name, "NewHome");
+  EXPECT_EQ(back.players[1].deviceId, "ai-1");
+}
+
+TEST(SavedGame, AFailedSaveKeepsThePreviousFileAndTellsTheCaller) {
+  TempDir dir;
+  PlayedGame g;
+  ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "blocker", "a file, not a folder"));
+  EXPECT_THROW(g.s.world->SaveParty((dir.path / "blocker" / "game.vdn").string()), SavedGameError);
+  // A folder where the file should be: the save fails and the folder stays.
+  std::filesystem::create_directory(dir.path / "game.vdn");
+  EXPECT_THROW(g.s.world->SaveParty((dir.path / "game.vdn").string()), SavedGameError);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "game.vdn"));
+}
+
+TEST(SavedGame, VersionOneFilesRebuildTheirMap) {
+  TempDir dir;
+  {
+    ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "cells.vdn", Fixture("v1cells.vdn")));
+    GameScene s(LoadParam((dir.path / "cells.vdn").string()));
+    ASSERT_EQ(s.gen.generator->lastError, "");
+    EXPECT_EQ(s.Grid().cellCountX, 16);
+    EXPECT_EQ(s.Grid().GetCell(2, 2)->biome, Hex::HexBiomeEnum::Grassland);
+    EXPECT_EQ(s.Grid().GetCell(3, 2)->biome, Hex::HexBiomeEnum::Plain);
+    EXPECT_EQ(s.Grid().GetCell(3, 3)->biome, Hex::HexBiomeEnum::Plain);
+    EXPECT_EQ(s.Grid().GetCell(8, 8)->biome, Hex::HexBiomeEnum::Mountain);
+    EXPECT_EQ(s.party->turnNumber, 7);
+    EXPECT_EQ(s.party->productionSpeed, 2);
+    EXPECT_EQ(s.party->worldParam.victoryTurns, 200);
+    EXPECT_EQ(s.world->mapCameraPosition.y, 20.0f);
+  }
+  {
+    ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "seeds.vdn", Fixture("v1seeds.vdn")));
+    GameScene s(LoadParam((dir.path / "seeds.vdn").string()));
+    ASSERT_EQ(s.gen.generator->lastError, "");
+    int land = 0;
+    for (const HexCell* c : s.Grid().cells) land += c->IsUnderwater() ? 0 : 1;
+    EXPECT_GT(land, 0) << "the island is grown again from its seeds";
+    EXPECT_EQ(s.party->worldParam.victories, std::vector<Hex::VictoryConditionEnum>{Hex::VictoryConditionEnum::Supremacy});
+  }
+}
+
+}  // namespace
+}  // namespace Kelvarin::Game::EndToEnd
