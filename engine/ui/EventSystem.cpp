@@ -116,6 +116,16 @@ void EventSystem::ReadInputState() {
       fingers_.erase(t.fingerId);
     }
   }
+  // Fingers lifted while this event system was not reading (disabled, or another one
+  // held the input) are let go without a click: nobody saw where they were released.
+  for (auto it = fingers_.begin(); it != fingers_.end();) {
+    if (in.FindTouch(it->first)) {
+      ++it;
+      continue;
+    }
+    frame.push_back({Queued::Lift, it->second, {}, {}, {}, {}, {}});
+    it = fingers_.erase(it);
+  }
 
   for (auto [engineKey, key] : kKeys)
     if (in.GetKeyDown(engineKey)) frame.push_back({Queued::KeyPress, 0, {}, {}, {}, key, {}});
@@ -128,6 +138,11 @@ void EventSystem::Forget(int id) {
   auto it = pointers_.find(id);
   if (it == pointers_.end()) return;
   PointerEventData& e = it->second;
+  if (e.pressed) {
+    Execute<PointerUpHandler>(e.pointerPress.Get(), e, &PointerUpHandler::OnPointerUp);
+    if (Object* drag = e.pointerDrag.Get(); drag && e.dragging)
+      Execute<EndDragHandler>(drag, e, &EndDragHandler::OnEndDrag);
+  }
   HoverTo(e, nullptr);
   e.pointerCurrentRaycast = {};
   UpdateOverUI(e);

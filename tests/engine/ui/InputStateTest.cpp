@@ -129,6 +129,20 @@ TEST_F(FromInputState, EachFingerIsAPointerOfItsOwnUntilItLifts) {
   engine.Frame();
   EXPECT_NE(events->Pointer(1), nullptr);
   EXPECT_TRUE(events->IsPointerOverUI(1));
+
+  // Lifted while the event system looked away: let go of, unclicked, no longer pressed.
+  Image& right = *events->RaycastAll({600, 300}).front().object->GetComponent<Image>();
+  ASSERT_EQ(right.Tint(), right.GetObject().GetComponent<Button>()->colors.pressed);
+  events->SetEnabled(false);
+  input.FingerUp(43, {600, 300});
+  engine.Frame();
+  events->SetEnabled(true);
+  engine.Frame();
+  EXPECT_EQ(rightClicks, 1);
+  EXPECT_EQ(events->Pointer(1), nullptr);
+  // The mouse coming over it finds it released.
+  Run({Move({600, 300})});
+  EXPECT_EQ(right.Tint(), right.GetObject().GetComponent<Button>()->colors.highlighted);
 }
 
 TEST_F(FromInputState, KeysAndTypedTextGoToTheFocusedObject) {
