@@ -62,6 +62,22 @@ void Input::FingerUp(std::int64_t id, Vec2 position) {
 
 void Input::ReleaseAll() { queue_.push_back(MakeEvent(Kind::ReleaseAll, 0, 0, false, {})); }
 
+void Input::SetOverUiTest(std::function<bool(Vec2)> test, const Tracked* owner) {
+  overUi_ = std::move(test);
+  overUiOwner_ = overUi_ ? owner : nullptr;
+  overUiOwnerLife_ = overUiOwner_ ? owner->LifeToken() : nullptr;
+}
+
+void Input::ClearOverUiTest(const Tracked* owner) {
+  if (owner && OverUiTestOwner() == owner) SetOverUiTest({});
+}
+
+const Tracked* Input::OverUiTestOwner() const { return HasOverUiTest() ? overUiOwner_ : nullptr; }
+
+bool Input::HasOverUiTest() const {
+  return overUi_ && (!overUiOwnerLife_ || overUiOwnerLife_->alive);
+}
+
 const Touch* Input::FindTouch(std::int64_t id) const {
   for (const Touch& t : touches_)
     if (t.fingerId == id) return &t;

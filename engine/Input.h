@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Handle.h"
 #include "engine/Math.h"
 
 namespace Kelvarin::Engine {
@@ -119,9 +120,15 @@ class Input {
 
   // ---- the interface's pointer test ----
   // The UI toolkit installs the test of whether a screen point lies over an interface
-  // element; without one, nothing is over the interface.
-  void SetOverUiTest(std::function<bool(Vec2)> test) { overUi_ = std::move(test); }
-  bool IsOverUi(Vec2 screen) const { return overUi_ && overUi_(screen); }
+  // element; without one, nothing is over the interface. A test with an owner lapses
+  // when the owner is destroyed, so it never reaches into a dead event system.
+  void SetOverUiTest(std::function<bool(Vec2)> test, const Tracked* owner = nullptr);
+  // Removes the test if `owner` installed it; a test installed since by another stays.
+  void ClearOverUiTest(const Tracked* owner);
+  // Who installed the live test (nullptr: nobody, or a test without an owner).
+  const Tracked* OverUiTestOwner() const;
+  bool HasOverUiTest() const;
+  bool IsOverUi(Vec2 screen) const { return HasOverUiTest() && overUi_(screen); }
 
   Gestures& GetGestures() { return *gestures_; }
   const Gestures& GetGestures() const { return *gestures_; }
@@ -182,6 +189,8 @@ class Input {
   std::string text_;
   std::vector<Touch> touches_;
   std::function<bool(Vec2)> overUi_;
+  const Tracked* overUiOwner_ = nullptr;
+  std::shared_ptr<const LifeFlag> overUiOwnerLife_;
   mutable std::set<std::string, std::less<>> unknownAxes_;
 };
 

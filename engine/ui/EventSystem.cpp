@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
+#include <utility>
 
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -24,17 +27,128 @@ bool ExecuteOn(Object* target, const std::function<bool(Object&)>& each) {
   return true;
 }
 
-void EventSystem::OnEnable() { current_ = this; }
-void EventSystem::OnDisable() {
-  if (current_.Get() == this) current_.Reset();
+void EventSystem::OnEnable() {
+  current_ = this;
+  GetEngine().GetInput().SetOverUiTest([this](Vec2 p) { return IsScreenPointOverUI(p); }, this);
 }
 
-void EventSystem::InjectMove(Vec2 p, int id) { queue_.push_back({Input::Move, id, p, {}, {}, {}, {}}); }
-void EventSystem::InjectDown(Vec2 p, PointerButton b, int id) { queue_.push_back({Input::Down, id, p, {}, b, {}, {}}); }
-void EventSystem::InjectUp(Vec2 p, PointerButton b, int id) { queue_.push_back({Input::Up, id, p, {}, b, {}, {}}); }
-void EventSystem::InjectScroll(Vec2 p, Vec2 d, int id) { queue_.push_back({Input::Scroll, id, p, d, {}, {}, {}}); }
-void EventSystem::InjectKey(Key key) { queue_.push_back({Input::KeyPress, 0, {}, {}, {}, key, {}}); }
-void EventSystem::InjectText(std::string t) { queue_.push_back({Input::Text, 0, {}, {}, {}, {}, std::move(t)}); }
+void EventSystem::OnDisable() {
+  if (current_.Get() == this) current_.Reset();
+  GetEngine().GetInput().ClearOverUiTest(this);
+}
+
+void EventSystem::OnUpdate() {
+  if (GetEngine().GetInput().OverUiTestOwner() == this) ReadInputState();
+  Process();
+}
+
+void EventSystem::InjectMove(Vec2 p, int id) { queue_.push_back({Queued::Move, id, p, {}, {}, {}, {}}); }
+void EventSystem::InjectDown(Vec2 p, PointerButton b, int id) { queue_.push_back({Queued::Down, id, p, {}, b, {}, {}}); }
+void EventSystem::InjectUp(Vec2 p, PointerButton b, int id) { queue_.push_back({Queued::Up, id, p, {}, b, {}, {}}); }
+void EventSystem::InjectScroll(Vec2 p, Vec2 d, int id) { queue_.push_back({Queued::Scroll, id, p, d, {}, {}, {}}); }
+void EventSystem::InjectKey(Key key) { queue_.push_back({Queued::KeyPress, 0, {}, {}, {}, key, {}}); }
+void EventSystem::InjectText(std::string t) { queue_.push_back({Queued::Text, 0, {}, {}, {}, {}, std::move(t)}); }
+
+namespace {
+
+using EngineKey = Kelvarin::Engine::Key;
+
+constexpr std::pair<EngineKey, Key> kKeys[] = {
+    {EngineKey::Return, Key::Return},       {EngineKey::KeypadEnter, Key::Return},
+    {EngineKey::Escape, Key::Escape},       {EngineKey::Backspace, Key::Backspace},
+    {EngineKey::Delete, Key::Delete},       {EngineKey::Tab, Key::Tab},
+    {EngineKey::LeftArrow, Key::Left},      {EngineKey::RightArrow, Key::Right},
+    {EngineKey::UpArrow, Key::Up},          {EngineKey::DownArrow, Key::Down},
+    {EngineKey::Home, Key::Home},           {EngineKey::End, Key::End},
+};
+
+constexpr std::pair<MouseButton, PointerButton> kButtons[] = {
+    {MouseButton::Left, PointerButton::Left},
+    {MouseButton::Right, PointerButton::Right},
+    {MouseButton::Middle, PointerButton::Middle},
+};
+
+}  // namespace
+
+int EventSystem::FingerPointer(std::int64_t fingerId) {
+  if (auto it = fingers_.find(fingerId); it != fingers_.end()) return it->second;
+  // The lowest free id keeps ids small however many touches came and went.
+  std::set<int> taken;
+  for (const auto& [finger, pointer] : fingers_) taken.insert(pointer);
+  int id = 1;
+  while (taken.contains(id)) ++id;
+  fingers_[fingerId] = id;
+  return id;
+}
+
+void EventSystem::ReadInputState() {
+  const Kelvarin::Engine::Input& in = GetEngine().GetInput();
+  std::deque<Queued> frame;
+
+  Vec2 mouse = in.MousePosition();
+  bool clicked = false;
+  for (auto [b, pb] : kButtons) clicked = clicked || in.GetMouseButtonDown(b) || in.GetMouseButtonUp(b);
+  Vec2 wheel = in.MouseScrollDelta();
+  bool scrolled = wheel.x != 0 || wheel.y != 0;
+  if (!mouseKnown_ && (clicked || scrolled || mouse.x != lastMouse_.x || mouse.y != lastMouse_.y)) mouseKnown_ = true;
+  lastMouse_ = mouse;
+  if (mouseKnown_) {
+    // Sampled every frame, not only when it moved: a panel that opens or slides under a
+    // still pointer is entered all the same.
+    frame.push_back({Queued::Move, 0, mouse, {}, {}, {}, {}});
+    for (auto [b, pb] : kButtons)
+      if (in.GetMouseButtonUp(b)) frame.push_back({Queued::Up, 0, mouse, {}, pb, {}, {}});
+    for (auto [b, pb] : kButtons)
+      if (in.GetMouseButtonDown(b)) frame.push_back({Queued::Down, 0, mouse, {}, pb, {}, {}});
+    if (scrolled) frame.push_back({Queued::Scroll, 0, mouse, wheel, {}, {}, {}});
+  }
+
+  for (const Touch& t : in.Touches()) {
+    // The mouse's own touch is pointer 0 already.
+    if (t.fingerId == kMouseFingerId) continue;
+    if (t.phase == TouchPhase::Stationary) continue;
+    int id = FingerPointer(t.fingerId);
+    frame.push_back({Queued::Move, id, t.position, {}, {}, {}, {}});
+    if (t.phase == TouchPhase::Began) frame.push_back({Queued::Down, id, t.position, {}, {}, {}, {}});
+    if (t.phase == TouchPhase::Ended) {
+      frame.push_back({Queued::Up, id, t.position, {}, {}, {}, {}});
+      frame.push_back({Queued::Lift, id, t.position, {}, {}, {}, {}});
+      fingers_.erase(t.fingerId);
+    }
+  }
+  // Fingers lifted while this event system was not reading (disabled, or another one
+  // held the input) are let go without a click: nobody saw where they were released.
+  for (auto it = fingers_.begin(); it != fingers_.end();) {
+    if (in.FindTouch(it->first)) {
+      ++it;
+      continue;
+    }
+    frame.push_back({Queued::Lift, it->second, {}, {}, {}, {}, {}});
+    it = fingers_.erase(it);
+  }
+
+  for (auto [engineKey, key] : kKeys)
+    if (in.GetKeyDown(engineKey)) frame.push_back({Queued::KeyPress, 0, {}, {}, {}, key, {}});
+  if (!in.InputString().empty()) frame.push_back({Queued::Text, 0, {}, {}, {}, {}, in.InputString()});
+
+  queue_.insert(queue_.begin(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));
+}
+
+void EventSystem::Forget(int id) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  PointerEventData& e = it->second;
+  if (e.pressed) {
+    Execute<PointerUpHandler>(e.pointerPress.Get(), e, &PointerUpHandler::OnPointerUp);
+    if (Object* drag = e.pointerDrag.Get(); drag && e.dragging)
+      Execute<EndDragHandler>(drag, e, &EndDragHandler::OnEndDrag);
+  }
+  HoverTo(e, nullptr);
+  e.pointerCurrentRaycast = {};
+  UpdateOverUI(e);
+  pointers_.erase(it);
+  overUI_.erase(id);
+}
 
 PointerEventData& EventSystem::Data(int id) {
   PointerEventData& e = pointers_[id];
@@ -58,19 +172,24 @@ void EventSystem::Process() {
   if (processing_) return;
   processing_ = true;
   while (!queue_.empty()) {
-    Input in = std::move(queue_.front());
+    Queued in = std::move(queue_.front());
     queue_.pop_front();
-    if (in.kind == Input::KeyPress || in.kind == Input::Text) {
+    if (in.kind == Queued::KeyPress || in.kind == Queued::Text) {
       Keyed(in);
       continue;
     }
+    if (in.kind == Queued::Lift) {
+      Forget(in.pointerId);
+      continue;
+    }
     PointerEventData& e = Data(in.pointerId);
-    e.button = in.button;
+    // While a button is held, events report it, and only its own release ends the press.
+    if (!e.pressed) e.button = in.button;
     // A press or release elsewhere than the last sample moves the pointer there first.
     Moved(e, in.position);
-    if (in.kind == Input::Down && !e.pressed) Pressed(e);
-    if (in.kind == Input::Up && e.pressed) Released(e);
-    if (in.kind == Input::Scroll) Scrolled(e, in.delta);
+    if (in.kind == Queued::Down && !e.pressed) Pressed(e);
+    if (in.kind == Queued::Up && e.pressed && e.button == in.button) Released(e);
+    if (in.kind == Queued::Scroll) Scrolled(e, in.delta);
   }
   processing_ = false;
 }
@@ -198,14 +317,14 @@ void EventSystem::Scrolled(PointerEventData& e, Vec2 delta) {
   e.scrollDelta = {};
 }
 
-void EventSystem::Keyed(const Input& in) {
+void EventSystem::Keyed(const Queued& in) {
   Object* target = Selected();
   if (!target) return;
   KeyEventData k;
   k.eventSystem = this;
   k.key = in.key;
   k.text = in.text;
-  if (in.kind == Input::Text) {
+  if (in.kind == Queued::Text) {
     Execute<TextInputHandler>(target, k, &TextInputHandler::OnTextInput);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
+#include "engine/Input.h"
 #include "engine/backend/OffscreenBackend.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -34,7 +35,7 @@ TEST(UiOffscreen, ButtonLabelDrawsInsideItsRectangleAndAClickFiresOnce) {
 
   Object& root = engine.CreateObject("Canvas");
   root.AddComponent<Ui::Canvas>();
-  auto& events = engine.CreateObject("EventSystem").AddComponent<Ui::EventSystem>();
+  engine.CreateObject("EventSystem").AddComponent<Ui::EventSystem>();
   Object& buttonObject = engine.CreateObject("Button", &root);
   Ui::RectTransform& rect = Ui::RequireRect(buttonObject);
   rect.anchorMin = rect.anchorMax = {0, 0};
@@ -72,8 +73,10 @@ TEST(UiOffscreen, ButtonLabelDrawsInsideItsRectangleAndAClickFiresOnce) {
   // Two graphics of two textures (none, the glyph atlas): one pass, two batches.
   EXPECT_EQ(backend->LastFrameStats().drawCalls, 2u);
 
-  events.InjectDown({80, 60});
-  events.InjectUp({80, 60});
+  // Delivered as a window delivers a click, both in one poll.
+  engine.GetInput().MouseMoved({80, 60});
+  engine.GetInput().MouseButtonChanged(MouseButton::Left, true);
+  engine.GetInput().MouseButtonChanged(MouseButton::Left, false);
   engine.Frame();
   engine.Frame();
   EXPECT_EQ(clicks, 1);
