@@ -17,6 +17,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "model/Enums.h"
+#include "model/party/SpyOrderHooks.h"
 #include "model/services/Color.h"
 
 namespace Kelvarin::Hex {
@@ -167,15 +169,30 @@ class Player {
   // building for it and it aims at nothing. The caller drops it from `tactics`.
   void CancelTactic(AI::Tactic& tactic);
 
+  // A computer player's next order for one of its spies (asked of the computer players
+  // through SpyOrderHooks), or nothing to keep the current one.
+  std::optional<SpyOrder> ChooseNextActionForSpy(const Spy& spy) const {
+    SpyOrderHooks* hooks = SpyOrderHooks::Instance();
+    return hooks ? hooks->ChooseNextActionForSpy(*this, spy) : std::nullopt;
+  }
+
   // The first relation that names withPlayer on either side, or null.
   std::shared_ptr<Diplomacy> GetDiplomacy(const Player& withPlayer) const;
 
-  // The short form (id, deviceId, name, control, status, civilization, abilities): how a
-  // player is named inside a party.
+  // The short form (id, deviceId, name, control, status, civilization, abilities) names
+  // a player inside a party; the full form adds its treasury, research, tactics, seen
+  // cells, moon base and extractors.
   std::string ToJson(bool full) const;
-  // A new, unattached player from either form. Conversion failures throw
+  // A new, unattached player from either form. Runs on network read threads: it only
+  // looks things up. Conversion failures, numbers out of range, enumeration numbers or
+  // catalogue entries that name nothing and lists of the wrong length throw
   // Codec::CodecError (Codec::JsonError for a value of the wrong kind).
   static std::shared_ptr<Player> FromJson(const Codec::JsonValue& json);
+  // Merges a received copy of this player (main thread): abilities, counters, treasury
+  // and scores are taken, new technologies learnt with their unlocks, research and
+  // tactics replaced, moon slots and extractors copied, seen cells taken. Who the player
+  // is, its lists of cities, units and spies and its relations are not touched.
+  void UpdateFromNet(const Player& received);
 
  private:
   bool IsUserPlayer() const;
