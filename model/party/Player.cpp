@@ -352,13 +352,16 @@ std::string Player::ToJson(bool full) const {
         if (t) w.RawValue(t->ToJson());
       w.EndArray();
     }
-    std::string seen;
-    seen.reserve(visibility.size() * 2);
-    for (std::size_t i = 0; i < visibility.size(); ++i) {
-      if (i) seen += ';';
-      seen += visibility[i] ? '1' : '0';
+    // Empty only before the world exists, when there is nothing to see yet.
+    if (!visibility.empty()) {
+      std::string seen;
+      seen.reserve(visibility.size() * 2);
+      for (std::size_t i = 0; i < visibility.size(); ++i) {
+        if (i) seen += ';';
+        seen += visibility[i] ? '1' : '0';
+      }
+      w.Field("visibility", seen);
     }
-    w.Field("visibility", seen);
     std::string moon;
     for (int i = 0; i < kMoonSlots; ++i) {
       if (i) moon += ';';
