@@ -243,8 +243,10 @@ Engine::Routine AwaitNetworkAnswer(std::shared_ptr<DiplomacyProposition> offer) 
   }
   const StrategyHooks* after = StrategyHooks::Instance();
   if (after && after->IsConnected() && after->IsDiplomacyEnded()) co_return;
-  // No answer came: refused, as a refusal received would count.
-  if (!offer->isAccepted) offer->isAccepted = false;
+  // An answer that came without the exchange's end stands; none at all is a refusal,
+  // counted as a refusal received would be.
+  if (offer->isAccepted) co_return;
+  offer->isAccepted = false;
   if (offer->fromPlayer && offer->toPlayer)
     if (auto d = offer->fromPlayer->GetDiplomacy(*offer->toPlayer)) d->affinity -= 1;
 }

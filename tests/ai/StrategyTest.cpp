@@ -524,7 +524,22 @@ TEST_F(WarTest, ANetworkAnswerThatCannotComeIsARefusal) {
     if (!w.Shared(other)) w.party->players.push_back(keep);
   }
 
-  // An answer that came is left as it came.
+  // An answer that came is left as it came, even when the exchange's end is lost.
+  {
+    auto answered = std::make_shared<DiplomacyProposition>();
+    answered->fromPlayer = w.Shared(ai);
+    answered->toPlayer = w.Shared(other);
+    const int before = d.affinity;
+    Engine::RoutineHandle late = w.hooks->StartRoutine(AwaitNetworkAnswer(answered));
+    w.RunFrames(2);
+    answered->isAccepted = true;
+    diplomat.connected = false;
+    w.RunFrames(2);
+    EXPECT_FALSE(late.IsRunning());
+    EXPECT_EQ(answered->isAccepted, std::optional<bool>(true));
+    EXPECT_EQ(d.affinity, before);
+    diplomat.connected = true;
+  }
   auto offer = std::make_shared<DiplomacyProposition>();
   offer->fromPlayer = w.Shared(ai);
   offer->toPlayer = w.Shared(other);
