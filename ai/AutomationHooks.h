@@ -1,7 +1,6 @@
 #pragma once
 // What the unit automation asks of the layers above it: the game scene's map operations,
-// its camera and territory outlines, the combat sequence and the computer player's
-// construction choice. The game scene's controller implements this and registers itself
+// its camera and territory outlines and the combat sequence. The game scene's controller implements this and registers itself
 // while it lives; with nothing registered each call does nothing (or answers "no"), so a
 // headless map without a scene still runs the automation's own rules.
 #include <optional>
@@ -45,9 +44,6 @@ class AutomationHooks {
   virtual void UpgradeUnit(Game::Unit& unit, const Game::UnitType& toType, bool fromNet) = 0;
   // The territory outline of a newly founded city.
   virtual void NewTerritory(Game::City& city) = 0;
-
-  // ---- computer players ----
-  virtual void ChooseBestConstruction(Game::City& city, bool onlyBuildings) = 0;
 
   // ---- combat sequence ----
   virtual void Attack(Game::Unit& attacker, Game::Unit& defender, bool fast) = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ai/AutomationHooks.h"
+#include "ai/Construction.h"
 #include "ai/UnitAutomation.h"
 #include "ai/UnitDecision.h"
 #include "ai/UnitTurn.h"
@@ -319,7 +320,7 @@ void FoundCity(Unit& u, TurnState& s) {
     city = hooks->PlaceCity(owner, 1, name, cell->xPos, cell->zPos, Game::CityManageEnum::Balanced, false);
     if (city) hooks->NewTerritory(*city);
   }
-  if (city) hooks->ChooseBestConstruction(*city, false);
+  if (city) ChooseBestConstruction(*city, false);
   u.SetCurrentHitPoints(0);
   s.isFinished = true;
   hooks->DestroyUnit(u, false);

@@ -60,7 +60,7 @@ class VDNClient : public Game::UnitProtocolHooks,
   bool Connect(std::string_view ipV4, int port);
   // True at once when already connected, whatever the address. Blocks while connecting.
   bool Connect(const Utils::IPv4Address& address, int port);
-  bool IsConnected() const;
+  bool IsConnected() const override;
   void Disconnect();
   void ResetEvents();
   // How work reaches the main thread; the dispatcher's queue unless a test sets another.
@@ -99,7 +99,7 @@ class VDNClient : public Game::UnitProtocolHooks,
   void Combat(const Game::Unit& attacker, const Game::Unit* targetUnit, const Game::City* targetCity,
               const Game::CombatInfo& info) override;
   void SetCityOwner(const Game::City& city, const Game::Player& newOwner) override;
-  void SendDiplomacyOffer(const Game::DiplomacyProposition& proposition);
+  void SendDiplomacyOffer(const Game::DiplomacyProposition& proposition) override;
   void SendDiplomacyResult(const Game::DiplomacyProposition& proposition);
   void SendDiplomacyEnd();
   void SendNotification(Game::NotificationTypeEnum type, const Hex::HexCell* cell,
@@ -134,6 +134,7 @@ class VDNClient : public Game::UnitProtocolHooks,
   // Main thread only.
   bool diplomacySent = false;
   bool diplomacyEnded = false;
+  bool IsDiplomacyEnded() const override { return diplomacyEnded; }
 
   // ---- Events, in the protocol's order ----
   Event<> ClientConnected;

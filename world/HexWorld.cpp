@@ -13,6 +13,7 @@ void HexWorld::OnCreate() {
   CombatWorldHooks::SetInstance(*this);
   SpyWorldHooks::SetInstance(*this);
   AI::AutomationHooks::SetInstance(*this);
+  AI::StrategyHooks::SetInstance(this);
   CombatSceneHooks::SetInstance(*this);
   SavedGameWorld::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
@@ -25,6 +26,7 @@ void HexWorld::OnDestroy() {
   CombatWorldHooks::ClearInstance(this);
   SpyWorldHooks::ClearInstance(this);
   AI::AutomationHooks::ClearInstance(this);
+  AI::StrategyHooks::ClearInstance(this);
   CombatSceneHooks::ClearInstance(this);
   SavedGameWorld::ClearInstance(this);
 }

@@ -27,6 +27,8 @@
 #include "model/units/UnitServices.h"
 #include "ai/AutomationHooks.h"
 #include "ai/CombatSceneHooks.h"
+#include "ai/ComputerPlayer.h"
+#include "ai/StrategyHooks.h"
 #include "world/HexWorldCities.h"
 #include "world/HexWorldCombat.h"
 
@@ -67,6 +69,7 @@ class HexWorld : public Engine::Component,
                  public CombatWorldHooks,
                  public AI::AutomationHooks,
                  public CombatSceneHooks,
+                 public AI::StrategyHooks,
                  public Hex::SavedGameWorld {
  public:
   // The one controller of the game scene; empty outside it.
@@ -170,7 +173,7 @@ class HexWorld : public Engine::Component,
 
   // ---- treaties, spies, villages ----
   // Applies an accepted offer on this device; the answer itself travels elsewhere.
-  void AcceptDiplomacyProposition(const DiplomacyProposition& prop);
+  void AcceptDiplomacyProposition(const DiplomacyProposition& prop) override;
   Spy* PlaceSpy(City& city, Player& owner, std::optional<int> id, bool fromNet) override;
   void DestroySpy(Spy& spy, bool fromNet) override;
   void EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet) override;
@@ -239,7 +242,16 @@ class HexWorld : public Engine::Component,
   City* PlaceFloatingCity(Player& owner, int size, const std::string& name, int column, int row,
                           bool fromNet) override;
   void NewTerritory(City&) override {}
-  void ChooseBestConstruction(City& city, bool onlyBuildings) override;
+  // ---- the computer players' offers (HexWorldAutomation.cpp) ----
+  void ShowDiplomacy(const std::shared_ptr<DiplomacyProposition>& proposition) override;
+  // No negotiation window yet: an offer to a human on this device is kept, unanswered.
+  bool IsDiplomacyWindowOpen() const override { return false; }
+  void SendDiplomacyOffer(const DiplomacyProposition& proposition) override;
+  bool IsDiplomacyEnded() const override;
+  bool IsConnected() const override;
+  std::vector<std::shared_ptr<DiplomacyProposition>> shownPropositions;
+  // The computer players' answers to the model (their spies' orders) while the scene lives.
+  std::unique_ptr<AI::ComputerPlayerRegistration> computerPlayers;
   void Attack(Unit& attacker, Unit& defender, bool fast) override;
   void Attack(Unit& attacker, City& city, bool fast) override;
   bool IsAttacking() const override;

@@ -1,7 +1,8 @@
 // What the unit automation and the combat sequence ask of the scene, answered by the
 // scene's own operations.
 #include "ai/CombatSystem.h"
-#include "world/ComputerPlayers.h"
+#include "model/party/Diplomacy.h"
+#include "world/TurnProtocolHooks.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
 
@@ -17,8 +18,25 @@ City* HexWorld::PlaceFloatingCity(Player& owner, int size, const std::string& na
   return HexWorldCities::PlaceFloatingCity(owner, size, name, column, row, std::nullopt, fromNet);
 }
 
-void HexWorld::ChooseBestConstruction(City& city, bool onlyBuildings) {
-  ComputerPlayers::ChooseBestConstruction(city, onlyBuildings);
+// ---- what the computer players' offers ask of the scene ----
+
+void HexWorld::ShowDiplomacy(const std::shared_ptr<DiplomacyProposition>& proposition) {
+  // The negotiation window comes with the interface; until then the offer waits here.
+  shownPropositions.push_back(proposition);
+}
+
+void HexWorld::SendDiplomacyOffer(const DiplomacyProposition& proposition) {
+  if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendDiplomacyOffer(proposition);
+}
+
+bool HexWorld::IsDiplomacyEnded() const {
+  const TurnProtocolHooks* net = TurnProtocolHooks::Instance();
+  return !net || net->IsDiplomacyEnded();
+}
+
+bool HexWorld::IsConnected() const {
+  const TurnProtocolHooks* net = TurnProtocolHooks::Instance();
+  return net && net->IsConnected();
 }
 
 void HexWorld::Attack(Unit& attacker, Unit& defender, bool fast) {

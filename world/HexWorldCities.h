@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/Construction.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "model/Enums.h"
@@ -72,7 +73,7 @@ class HexWorldCities : public Game::CityWorldHooks {
                         Game::BuildingTypeEnum, Game::TechnologyTypeEnum,
                         Game::UnitTypeEnum) override {}
   void SetUnitShown(Game::Unit&, bool) override {}
-  void EmergencyDefence(Game::City&) override {}
+  void EmergencyDefence(Game::City& city) override { AI::EmergencyDefence(city); }
   void CancelTacticsAimedAt(Game::City& city) override { Game::CancelTacticsAimedAt(city); }
   void UpdateTerritory(Game::City&) override {}
   void AddCityToList(Game::City&) override {}

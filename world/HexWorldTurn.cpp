@@ -30,7 +30,9 @@
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
-#include "world/ComputerPlayers.h"
+#include "ai/ComputerPlayer.h"
+#include "ai/WarPlanning.h"
+#include "model/cities/Spy.h"
 #include "world/HexWorld.h"
 #include "world/TurnProtocolHooks.h"
 #include "world/UIEndOfTurn.h"
@@ -309,9 +311,9 @@ Engine::Routine HexWorld::EndOfTurn_Player(std::shared_ptr<Player> player) {
 
   if (player->control == PlayerControlEnum::AI) {
     advance();
-    co_await ComputerPlayers::CheckTactics(*player);
+    co_await AI::CheckTactics(std::weak_ptr<Player>(player));
     advance();
-    ComputerPlayers::DoEndOfTurn(*player);
+    AI::DoEndOfTurn(*player);
   }
 
   const bool isUser = player == party->userPlayer;

@@ -10,6 +10,8 @@
 
 namespace Kelvarin::Game {
 
+class DiplomacyProposition;
+
 class TurnProtocolHooks {
  public:
   virtual ~TurnProtocolHooks() = default;
@@ -20,6 +22,11 @@ class TurnProtocolHooks {
   virtual void SetAI() = 0;                                     // "C11"
   virtual void SetStatus(PlayerStatusEnum status) = 0;          // "C09"
   virtual void SaveOnlinePartyInfo() = 0;                       // "C90"
+  // A computer player's offer to a human on another device ("C30"), whether the exchange
+  // it started has ended, and whether there is a connection to carry it.
+  virtual void SendDiplomacyOffer(const DiplomacyProposition& proposition) = 0;
+  virtual bool IsDiplomacyEnded() const = 0;
+  virtual bool IsConnected() const = 0;
 
   static TurnProtocolHooks* Instance() { return instance_; }
   static void SetInstance(TurnProtocolHooks* client) { instance_ = client; }

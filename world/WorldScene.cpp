@@ -19,6 +19,7 @@ HexWorld& BuildWorldScene(Engine::Engine& engine) {
   Engine::Object& root = engine.CreateObject("World");
   HexWorld& world = root.AddComponent<HexWorld>();
   world.startOnFirstFrame = true;
+  world.computerPlayers = std::make_unique<AI::ComputerPlayerRegistration>();
   engine.CreateObject("HexGrid", &root).AddComponent<Hex::HexGrid>();
   world.worldGenerator = &engine.CreateObject("HexWorldGenerator", &root).AddComponent<Hex::HexWorldGenerator>();
   world.combatSystem = &engine.CreateObject("CombatSystem", &root).AddComponent<CombatSystem>();

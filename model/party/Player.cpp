@@ -1,9 +1,16 @@
 #include "model/party/Player.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
+#include <string_view>
+
+#include "codec/Invariant.h"
 
 #include "model/cities/City.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/party/Tactic.h"
 #include "model/party/Diplomacy.h"
 #include "model/RecordRead.h"
 #include "model/party/Party.h"
@@ -308,7 +315,68 @@ std::string Player::ToJson(bool full) const {
   w.Field("control", ToInt(control));
   w.Field("status", ToInt(status));
   w.Field("civilization", ToInt(civilization ? civilization->type : CivilizationEnum::None));
-  (void)full;  // the full form comes with the network merge
+  if (full) {
+    w.Field("unitId", unitId);
+    w.Field("cityId", cityId);
+    w.Field("tacticId", tacticId);
+    w.Field("lastCityName", lastCityName);
+    w.Field("gold", gold);
+    w.Field("goldPerTurn", goldPerTurn);
+    w.Field("searchPoints", searchPoints);
+    w.Field("searchPerTurn", searchPerTurn);
+    w.Field("powerScore", powerScore);
+    w.Field("researchScore", researchScore);
+    w.Field("widerScore", widerScore);
+    w.Field("biggerScore", biggerScore);
+    if (currentResearch) w.Field("currentResearch", ToInt(currentResearch->type));
+    if (!technologies.empty()) {
+      std::string text;
+      for (const TechnologyType* t : technologies) {
+        if (!t) continue;
+        if (!text.empty()) text += ';';
+        text += std::to_string(ToInt(t->type));
+      }
+      w.Field("technologies", text);
+    }
+    if (!techInProgress.Empty()) {
+      std::string text;
+      for (const auto& [tech, points] : techInProgress) {
+        if (!text.empty()) text += ';';
+        text += std::to_string(ToInt(tech)) + ';' + std::to_string(points);
+      }
+      w.Field("techInProgress", text);
+    }
+    if (!tactics.empty()) {
+      w.BeginArray("tactics");
+      for (const auto& t : tactics)
+        if (t) w.RawValue(t->ToJson());
+      w.EndArray();
+    }
+    // Empty only before the world exists, when there is nothing to see yet.
+    if (!visibility.empty()) {
+      std::string seen;
+      seen.reserve(visibility.size() * 2);
+      for (std::size_t i = 0; i < visibility.size(); ++i) {
+        if (i) seen += ';';
+        seen += visibility[i] ? '1' : '0';
+      }
+      w.Field("visibility", seen);
+    }
+    std::string moon;
+    for (int i = 0; i < kMoonSlots; ++i) {
+      if (i) moon += ';';
+      const BuildingType* b = moonBuildings[static_cast<std::size_t>(i)];
+      moon += std::to_string(b ? ToInt(b->type) : 0);
+    }
+    w.Field("moon", moon);
+    std::string extractors;
+    for (int i = 0; i < kMoonSlots; ++i) {
+      if (i) extractors += ';';
+      const Hex::HexCell* c = resourcesExtractors[static_cast<std::size_t>(i)].Get();
+      extractors += c ? std::to_string(c->xPos) + ',' + std::to_string(c->zPos) : std::string("-1,-1");
+    }
+    w.Field("resExtractors", extractors);
+  }
   w.BeginArray("abilities");
   for (const auto& ability : abilities)
     if (ability) w.RawValue(ability->ToJson());
@@ -317,10 +385,61 @@ std::string Player::ToJson(bool full) const {
   return w.Take();
 }
 
+namespace {
+
+[[noreturn]] void Malformed(const std::string& what) {
+  throw Codec::JsonError("player record: " + what, Codec::JsonError::npos);
+}
+
+std::vector<std::string_view> SplitText(std::string_view text, char sep) {
+  std::vector<std::string_view> out;
+  if (text.empty()) return out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(sep, start);
+    out.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+int NumberIn(std::string_view item, int lo, int hi, const char* key) {
+  int n = 0;
+  try {
+    n = Codec::ParseInt(item);
+  } catch (const Codec::CodecError&) {
+    Malformed(std::string("not a number in '") + key + "': '" + std::string(item.substr(0, 16)) + "'");
+  }
+  if (n < lo || n > hi) Malformed(std::string("'") + key + "' holds " + std::to_string(n) + ", out of range");
+  return n;
+}
+
+template <GameEnum E>
+E EnumItem(std::string_view item, const char* key) {
+  const int n = NumberIn(item, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), key);
+  if (auto e = EnumFromInt<E>(n)) return *e;
+  Malformed(std::string("'") + key + "' holds " + std::to_string(n) + ", no " +
+            std::string(EnumTraits<E>::typeName));
+}
+
+const TechnologyType& TechnologyOf(const GameData* data, TechnologyTypeEnum type, const char* key) {
+  const TechnologyType* t = data ? data->GetTechnology(type) : nullptr;
+  if (!t) Malformed(std::string("'") + key + "' names a technology the rules lack");
+  return *t;
+}
+
+}  // namespace
+
 std::shared_ptr<Player> Player::FromJson(const Codec::JsonValue& json) {
+  using detail::kMaxAmount;
   auto player = std::make_shared<Player>();
   Player& p = *player;
   const GameData* data = Rules();
+  const Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  auto amount = [](const Codec::JsonValue& v, const std::string& key) {
+    return detail::IntIn(v, -kMaxAmount, kMaxAmount, key);
+  };
   detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
     if (key == "id") {
       p.id = detail::IdIn(v, key);
@@ -335,12 +454,121 @@ std::shared_ptr<Player> Player::FromJson(const Codec::JsonValue& json) {
     } else if (key == "civilization") {
       auto civ = detail::KnownEnum<CivilizationEnum>(v, key);
       p.civilization = data ? data->GetCivilization(civ) : nullptr;
+    } else if (key == "unitId") {
+      p.unitId = detail::IdIn(v, key);
+    } else if (key == "cityId") {
+      p.cityId = detail::IdIn(v, key);
+    } else if (key == "tacticId") {
+      p.tacticId = detail::IdIn(v, key);
+    } else if (key == "lastCityName") {
+      p.lastCityName = v.AsString();
+    } else if (key == "gold") {
+      p.gold = amount(v, key);
+    } else if (key == "goldPerTurn") {
+      p.goldPerTurn = amount(v, key);
+    } else if (key == "searchPoints") {
+      p.searchPoints = detail::IntIn(v, 0, kMaxAmount, key);
+    } else if (key == "searchPerTurn") {
+      p.searchPerTurn = amount(v, key);
+    } else if (key == "powerScore") {
+      p.powerScore = amount(v, key);
+    } else if (key == "researchScore") {
+      p.researchScore = amount(v, key);
+    } else if (key == "widerScore") {
+      p.widerScore = amount(v, key);
+    } else if (key == "biggerScore") {
+      p.biggerScore = amount(v, key);
+    } else if (key == "currentResearch") {
+      p.currentResearch = &TechnologyOf(data, detail::KnownEnum<TechnologyTypeEnum>(v, key), "currentResearch");
+    } else if (key == "technologies") {
+      for (std::string_view item : SplitText(v.AsString(), ';'))
+        p.technologies.push_back(&TechnologyOf(data, EnumItem<TechnologyTypeEnum>(item, "technologies"), "technologies"));
+    } else if (key == "techInProgress") {
+      const auto items = SplitText(v.AsString(), ';');
+      if (items.size() % 2 != 0) Malformed("'techInProgress' holds a technology without its points");
+      for (std::size_t i = 0; i < items.size(); i += 2)
+        p.techInProgress.Set(EnumItem<TechnologyTypeEnum>(items[i], "techInProgress"),
+                             NumberIn(items[i + 1], 0, kMaxAmount, "techInProgress"));
+    } else if (key == "tactics") {
+      if (!v.IsArray()) Malformed("'tactics' must be an array");
+      for (std::size_t i = 0; i < v.Size(); ++i) p.tactics.push_back(AI::Tactic::FromJson(v.At(i)));
+    } else if (key == "visibility") {
+      const auto items = SplitText(v.AsString(), ';');
+      // A copy of another size was made on another map: no flag of it lines up.
+      if (grid && items.size() != grid->cells.size()) Malformed("'visibility' does not match the map's cells");
+      p.visibility.assign(items.size(), false);
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i] != "0" && items[i] != "1") Malformed("'visibility' holds something other than 0 and 1");
+        p.visibility[i] = items[i] == "1";
+      }
+    } else if (key == "moon") {
+      const auto items = SplitText(v.AsString(), ';');
+      if (items.size() != kMoonSlots) Malformed("'moon' must hold 12 slots");
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const int n = NumberIn(items[i], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), "moon");
+        if (n == 0) continue;
+        const auto type = EnumFromInt<BuildingTypeEnum>(n);
+        const BuildingType* b = type && data ? data->GetBuildingType(*type) : nullptr;
+        if (!b) Malformed("'moon' names a building the rules lack");
+        p.moonBuildings[i] = b;
+      }
+    } else if (key == "resExtractors") {
+      const auto items = SplitText(v.AsString(), ';');
+      if (items.size() != kMoonSlots) Malformed("'resExtractors' must hold 12 slots");
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto parts = SplitText(items[i], ',');
+        if (parts.size() != 2) Malformed("'resExtractors' holds a slot that is not a column and a row");
+        const int x = NumberIn(parts[0], -1, detail::kMaxId, "resExtractors");
+        const int z = NumberIn(parts[1], -1, detail::kMaxId, "resExtractors");
+        if (x == -1) continue;
+        if (Hex::HexCell* cell = grid ? grid->GetCell(x, z) : nullptr) p.resourcesExtractors[i] = Engine::Handle<Hex::HexCell>(cell);
+      }
     } else if (key == "abilities") {
       if (!v.IsArray()) throw Codec::JsonError("JSON: abilities must be an array", Codec::JsonError::npos);
       for (std::size_t i = 0; i < v.Size(); ++i) p.abilities.push_back(CivilizationAbility::FromJson(v.At(i)));
     }
   });
   return player;
+}
+
+void Player::UpdateFromNet(const Player& received) {
+  abilities = received.abilities;
+
+  unitId = received.unitId;
+  cityId = received.cityId;
+  tacticId = received.tacticId;
+  gold = received.gold;
+  goldPerTurn = received.goldPerTurn;
+  searchPoints = received.searchPoints;
+  searchPerTurn = received.searchPerTurn;
+  powerScore = received.powerScore;
+  researchScore = received.researchScore;
+  widerScore = received.widerScore;
+  biggerScore = received.biggerScore;
+
+  // Learning goes through AddTechnology so that what a technology unlocks follows;
+  // nothing is ever forgotten.
+  for (const TechnologyType* t : received.technologies)
+    if (t && !KnowsTechnology(t->type)) AddTechnology(*t);
+
+  currentResearch = received.currentResearch;
+  techInProgress = received.techInProgress;
+
+  AI::MergeTactics(*this, received.tactics);
+
+  moonBuildings = received.moonBuildings;
+
+  for (std::size_t i = 0; i < resourcesExtractors.size(); ++i) {
+    Hex::HexCell* live = resourcesExtractors[i].Get();
+    Hex::HexCell* incoming = received.resourcesExtractors[i].Get();
+    if (live == incoming) continue;
+    if (live) SceneHooks::RemoveResourcesExtractor(*live);
+    if (incoming) SceneHooks::PlaceResourcesExtractor(*incoming);
+    resourcesExtractors[i] = received.resourcesExtractors[i];
+  }
+
+  const std::size_t common = std::min(visibility.size(), received.visibility.size());
+  for (std::size_t i = 0; i < common; ++i) visibility[i] = received.visibility[i];
 }
 
 }  // namespace Kelvarin::Game

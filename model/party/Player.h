@@ -17,6 +17,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,12 +171,20 @@ class Player {
   // The first relation that names withPlayer on either side, or null.
   std::shared_ptr<Diplomacy> GetDiplomacy(const Player& withPlayer) const;
 
-  // The short form (id, deviceId, name, control, status, civilization, abilities): how a
-  // player is named inside a party.
+  // The short form (id, deviceId, name, control, status, civilization, abilities) names
+  // a player inside a party; the full form adds its treasury, research, tactics, seen
+  // cells, moon base and extractors.
   std::string ToJson(bool full) const;
-  // A new, unattached player from either form. Conversion failures throw
+  // A new, unattached player from either form. Runs on network read threads: it only
+  // looks things up. Conversion failures, numbers out of range, enumeration numbers or
+  // catalogue entries that name nothing and lists of the wrong length throw
   // Codec::CodecError (Codec::JsonError for a value of the wrong kind).
   static std::shared_ptr<Player> FromJson(const Codec::JsonValue& json);
+  // Merges a received copy of this player (main thread): abilities, counters, treasury
+  // and scores are taken, new technologies learnt with their unlocks, research and
+  // tactics replaced, moon slots and extractors copied, seen cells taken. Who the player
+  // is, its lists of cities, units and spies and its relations are not touched.
+  void UpdateFromNet(const Player& received);
 
  private:
   bool IsUserPlayer() const;

@@ -8,6 +8,11 @@
 namespace Kelvarin::Game {
 
 struct ResourceType;
+}
+namespace Kelvarin::Hex {
+class HexCell;
+}
+namespace Kelvarin::Game {
 
 struct SceneHooks {
   // Rewrites the resource bar from the user's player.
@@ -15,6 +20,16 @@ struct SceneHooks {
   // Shows the map objects of every cell holding that resource.
   static inline std::function<void(const ResourceType&)> showResourceType;
 
+  // The resource extractor on a moon-base slot's cell, placed or taken away on the map.
+  static inline std::function<void(Hex::HexCell&)> placeResourcesExtractor;
+  static inline std::function<void(Hex::HexCell&)> removeResourcesExtractor;
+
+  static void PlaceResourcesExtractor(Hex::HexCell& cell) {
+    if (placeResourcesExtractor) placeResourcesExtractor(cell);
+  }
+  static void RemoveResourcesExtractor(Hex::HexCell& cell) {
+    if (removeResourcesExtractor) removeResourcesExtractor(cell);
+  }
   static void UpdateResourceBar() {
     if (updateResourceBar) updateResourceBar();
   }

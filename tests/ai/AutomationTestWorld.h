@@ -53,7 +53,6 @@ class RecordingAutomation : public Engine::Component, public AutomationHooks {
   }
   void UpgradeUnit(Unit& unit, const UnitType&, bool) override { calls.push_back("upgrade " + std::to_string(unit.id)); }
   void NewTerritory(City&) override { calls.push_back("territory"); }
-  void ChooseBestConstruction(City&, bool) override { calls.push_back("construction"); }
   void Attack(Unit& a, Unit& d, bool) override {
     calls.push_back("attack " + std::to_string(a.id) + " unit " + std::to_string(d.id));
   }

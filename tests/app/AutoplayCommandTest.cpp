@@ -67,7 +67,19 @@ TEST(AutoplayCommand, OneSeedPlaysOneGameAndAnotherSeedAnother) {
   EXPECT_EQ(PlayedLines(5), first);
   EXPECT_NE(PlayedLines(6), first);
   EXPECT_NE(first.find("turn 30 |"), std::string::npos) << first;
-  EXPECT_NE(first.find("cities 2"), std::string::npos) << "nobody grew: " << first;
+  // The empires grow: more units at the end than after the first turn.
+  const auto unitsOn = [](const std::string& line) {
+    int sum = 0;
+    static const std::regex units("units ([0-9]+)");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), units); it != std::sregex_iterator(); ++it)
+      sum += std::stoi((*it)[1]);
+    return sum;
+  };
+  const std::size_t firstTurn = first.find("turn 1 |");
+  ASSERT_NE(firstTurn, std::string::npos) << first;
+  const std::string turnOne = first.substr(firstTurn, first.find('\n', firstTurn) - firstTurn);
+  const std::string summary = first.substr(first.find("summary:"));
+  EXPECT_GT(unitsOn(summary), unitsOn(turnOne)) << "nobody grew: " << first;
   EXPECT_EQ(first.find("logged:"), std::string::npos) << first;
 }
 

@@ -34,7 +34,6 @@ class SceneAutomation : public Engine::Component, public AI::AutomationHooks {
   void DestroyUnit(Unit& unit, bool fromNet) override { world->DestroyUnit(unit, fromNet); }
   void UpgradeUnit(Unit& unit, const UnitType& type, bool fromNet) override { world->UpgradeUnit(unit, type, fromNet); }
   void NewTerritory(City&) override {}
-  void ChooseBestConstruction(City&, bool) override {}
   void Attack(Unit&, Unit&, bool) override {}
   void Attack(Unit&, City&, bool) override {}
   bool IsAttacking() const override { return false; }
