@@ -317,7 +317,7 @@ void HexWorldCities::PlaceCityShield(City& city) {
   if (!shield) shield = &city.GetEngine().CreateObject("CityShield", &city.GetObject());
   Engine::Transform& t = shield->GetTransform();
   t.SetLocalPosition({0, 0, 0});
-  // Both sizes are measured unscaled, then one factor covers the widest of the three needs.
+  // One factor over the template's own scale covers the widest of the three needs.
   const Engine::Vec3 model = CityModelSize(city);
   if (const Engine::Renderer* r = shield->GetComponentInChildren<Engine::Renderer>()) {
     const Engine::Vec3 own = r->WorldBounds().Size();
@@ -325,7 +325,7 @@ void HexWorldCities::PlaceCityShield(City& city) {
     if (own.x > 0) scale = std::max(scale, model.x / own.x);
     if (own.y > 0) scale = std::max(scale, 2.0f * model.y / own.y);
     if (own.z > 0) scale = std::max(scale, model.z / own.z);
-    if (scale > 0) t.SetLocalScale({scale, scale, scale});
+    if (scale > 0) t.SetLocalScale(t.LocalScale() * scale);
   }
   city.cityShield = shield;
   SetFloatingHeight(city);

@@ -1,5 +1,6 @@
 // The game scene's operations on cells (roads, improvements, terraforming, extractors),
-// on relations between players (accepted offers), on spies and on barbarian villages.
+// on relations between players (accepted offers), on spies and on barbarian villages, and
+// the user's space rocket.
 #include <algorithm>
 #include <array>
 

@@ -247,9 +247,10 @@ TEST(TradeRoutes, AttachingAppliesTheBalancesAndDetachingTakesThemBack) {
   EXPECT_TRUE(a->tradeRoutes.empty()) << "a route without its partner attaches nowhere";
 }
 
-// A template whose object draws a box of the given size at its origin.
-void RegisterBox(Engine::Engine& engine, const std::string& name, Engine::Vec3 size) {
-  engine.RegisterTemplate(name, [name, size](Engine::Object& root) {
+// A template whose object draws a box of the given size at its origin, under its own scale.
+void RegisterBox(Engine::Engine& engine, const std::string& name, Engine::Vec3 size, float scale = 1.0f) {
+  engine.RegisterTemplate(name, [name, size, scale](Engine::Object& root) {
+    root.GetTransform().SetLocalScale({scale, scale, scale});
     auto mesh = std::make_shared<Engine::Mesh>(name);
     mesh->SetBounds({{0, 0, 0}, size * 0.5f});
     root.AddComponent<Engine::MeshFilter>().SetSharedMesh(mesh);
@@ -262,20 +263,22 @@ TEST(CityShield, EnclosesTheModelAndReachesTwiceItsHeight) {
     const char* what;
     std::optional<Engine::Vec3> model;
     Engine::Vec3 shield;
+    float templateScale;
     float scale;
   };
   const float standIn = Hex::HexMetrics::innerRadius;  // a cell's inner circle over a 2-wide shield
   const Case cases[] = {
-      {"wide model", Engine::Vec3{10, 4, 6}, {2, 2, 2}, 5.0f},
-      {"tall model", Engine::Vec3{4, 10, 4}, {2, 2, 2}, 10.0f},
-      {"deep model, flat shield", Engine::Vec3{4, 1, 12}, {4, 1, 4}, 3.0f},
-      {"no drawn model yet", std::nullopt, {2, 2, 2}, standIn},
+      {"wide model", Engine::Vec3{10, 4, 6}, {2, 2, 2}, 1, 5.0f},
+      {"tall model", Engine::Vec3{4, 10, 4}, {2, 2, 2}, 1, 10.0f},
+      {"deep model, flat shield", Engine::Vec3{4, 1, 12}, {4, 1, 4}, 1, 3.0f},
+      {"a shield template with a scale of its own", Engine::Vec3{10, 4, 6}, {1, 1, 1}, 2, 10.0f},
+      {"no drawn model yet", std::nullopt, {2, 2, 2}, 1, standIn},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scene s;
     s.w.rules->cityShield = "Shield";
-    RegisterBox(s.w.engine(), "Shield", c.shield);
+    RegisterBox(s.w.engine(), "Shield", c.shield, c.templateScale);
     if (c.model) RegisterBox(s.w.engine(), "CitySmall", *c.model);
     s.w.party->mode = PartyModeEnum::Lan;
     City* city = s.world->PlaceCity(*s.w.human, 1, "Walled", 3, 3);
