@@ -179,6 +179,9 @@ class HexWorld : public Engine::Component,
   void EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet) override;
   // The reward of a barbarian village entered by the unit, then the village goes.
   void TakeVillage(City& village, Unit& withUnit) override;
+  // The user's orbital strike on the middle of the map and the cells round it; nothing
+  // while a fight or another strike runs.
+  void LaunchSpaceRocket();
 
   // ---- fights (HexWorldCombat.cpp) ----
   void DestroyCity(City& city, bool fromNet) override { HexWorldCities::DestroyCity(city, fromNet); }

@@ -4,12 +4,14 @@
 #include <climits>
 
 #include "engine/Engine.h"
+#include "engine/Renderers.h"
 #include "model/cities/City.h"
 #include "model/cities/CityInternal.h"
 #include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "model/hex/HexMetrics.h"
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
 
@@ -51,6 +53,20 @@ Engine::ObjectHandle InstantiateIfKnown(const std::string& name, Engine::Object&
   Engine::Engine& engine = parent.GetEngine();
   if (name.empty() || !engine.HasTemplate(name)) return {};
   return engine.Instantiate(name, &parent);
+}
+
+// Floating cities hover over the sea, and a shielded one over its shield's rim.
+constexpr float kFloatingLift = 5.0f;
+constexpr float kShieldLift = 4.0f;
+
+// The drawn size of a city's model. Until the renderer gives the models meshes, a city
+// is taken to fill its cell's inner circle and to be as tall as two elevation steps.
+Engine::Vec3 CityModelSize(const City& city) {
+  if (const Engine::Object* model = city.city3dObject.Get())
+    if (const Engine::Renderer* r = model->GetComponentInChildren<Engine::Renderer>(); r && r->DrawnMesh())
+      return r->WorldBounds().Size();
+  constexpr float width = 2.0f * Hex::HexMetrics::innerRadius;
+  return {width, 2.0f * Hex::HexMetrics::elevationStep, width};
 }
 
 }  // namespace
@@ -148,9 +164,8 @@ City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::stri
   city->Init(cityId, name, owner, size, *cell, {cell}, parent);
   city->isFloating = true;
   city->distanceToWater = 1;
-  Engine::Vec3 position = cell->GetTransform().Position();
-  position.y += 5.0f;
-  city->GetTransform().SetPosition(position);
+  city->GetTransform().SetPosition(cell->GetTransform().Position());
+  SetFloatingHeight(*city);
   if (const Game::GameData* rules = Detail::Rules())
     city->city3dObject = InstantiateIfKnown(rules->floatingCityModel, city->GetObject());
   owner.AddCity(*city);
@@ -287,25 +302,53 @@ void HexWorldCities::RemoveTradeRoute(const std::shared_ptr<TradeRoute>& route) 
   }
 }
 
+void HexWorldCities::SetFloatingHeight(City& city) {
+  const HexCell* cell = city.location.Get();
+  if (!city.isFloating || !cell) return;
+  Engine::Vec3 position = city.GetTransform().Position();
+  position.y = cell->GetTransform().Position().y + kFloatingLift + (city.cityShield ? kShieldLift : 0.0f);
+  city.GetTransform().SetPosition(position);
+}
+
 void HexWorldCities::PlaceCityShield(City& city) {
+  if (city.cityShield) return;
   const Game::GameData* rules = Detail::Rules();
-  if (!rules || city.cityShield) return;
-  city.cityShield = InstantiateIfKnown(rules->cityShield, city.GetObject());
-  if (Engine::Object* shield = city.cityShield.Get(); shield && city.isFloating) {
-    Engine::Vec3 p = shield->GetTransform().LocalPosition();
-    p.y += 4.0f;
-    shield->GetTransform().SetLocalPosition(p);
+  Engine::ObjectHandle shield = InstantiateIfKnown(rules ? rules->cityShield : std::string(), city.GetObject());
+  if (!shield) shield = &city.GetEngine().CreateObject("CityShield", &city.GetObject());
+  Engine::Transform& t = shield->GetTransform();
+  t.SetLocalPosition({0, 0, 0});
+  // One factor over the template's own scale covers the widest of the three needs.
+  const Engine::Vec3 model = CityModelSize(city);
+  if (const Engine::Renderer* r = shield->GetComponentInChildren<Engine::Renderer>()) {
+    const Engine::Vec3 own = r->WorldBounds().Size();
+    float scale = 0.0f;
+    if (own.x > 0) scale = std::max(scale, model.x / own.x);
+    if (own.y > 0) scale = std::max(scale, 2.0f * model.y / own.y);
+    if (own.z > 0) scale = std::max(scale, model.z / own.z);
+    if (scale > 0) t.SetLocalScale(t.LocalScale() * scale);
   }
+  city.cityShield = shield;
+  SetFloatingHeight(city);
 }
 
 void HexWorldCities::DestroyCityShield(City& city) {
-  if (Engine::Object* shield = city.cityShield.Get()) shield->Destroy();
+  Engine::Object* shield = city.cityShield.Get();
+  if (!shield) return;
+  shield->Destroy();
   city.cityShield.Reset();
+  SetFloatingHeight(city);
 }
 
 void HexWorldCities::PlaceCityJet(City& city, const Game::BuildingType& building) {
   if (city.cityJet) return;
   city.cityJet = InstantiateIfKnown(building.modelFile, city.GetObject());
+}
+
+void HexWorldCities::DestroyCityJet(City& city) {
+  Engine::Object* jet = city.cityJet.Get();
+  if (!jet) return;
+  jet->Destroy();
+  city.cityJet.Reset();
 }
 
 }  // namespace Kelvarin::Game

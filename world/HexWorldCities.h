@@ -54,9 +54,13 @@ class HexWorldCities : public Game::CityWorldHooks {
   // ---- hooks the city operations own ----
   void AddTradeRoute(const std::shared_ptr<Game::TradeRoute>& route) override;
   void RemoveTradeRoute(const std::shared_ptr<Game::TradeRoute>& route) override;
+  // The shield encloses the city's model and reaches twice its height; a floating city
+  // rises over its shield. Without the catalogue's template a bare object stands in, so
+  // the city is shielded in every fight whether or not anything is drawn.
   void PlaceCityShield(Game::City& city) override;
   void DestroyCityShield(Game::City& city) override;
   void PlaceCityJet(Game::City& city, const Game::BuildingType& building) override;
+  void DestroyCityJet(Game::City& city);
 
   // ---- the rest of the scene (HexWorld overrides) ----
   Game::Unit* PlaceUnit(const Game::UnitType&, int, int, Game::Player&, std::optional<int>,
@@ -97,6 +101,9 @@ class HexWorldCities : public Game::CityWorldHooks {
 
  private:
   Game::City* MakeCity(HexCell& cell);
+  // A floating city's height over its cell follows from its shield alone, so placing and
+  // removing shields any number of times never moves it further.
+  static void SetFloatingHeight(Game::City& city);
 };
 
 }  // namespace Kelvarin::Game

@@ -1,8 +1,10 @@
 // The game scene's operations on cells (roads, improvements, terraforming, extractors),
-// on relations between players (accepted offers), on spies and on barbarian villages.
+// on relations between players (accepted offers), on spies and on barbarian villages, and
+// the user's space rocket.
 #include <algorithm>
 #include <array>
 
+#include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "model/cities/City.h"
@@ -391,6 +393,20 @@ void HexWorld::TakeVillage(City& village, Unit& withUnit) {
   }
   // The messages for the user come with the message box.
   DestroyCity(village, false);
+}
+
+// ---- the space rocket ----
+
+void HexWorld::LaunchSpaceRocket() {
+  CombatSystem* combat = CombatSystem::Instance();
+  Player* user = UserPlayer();
+  Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  if (!combat || combat->isAttacking || !user || !grid) return;
+  HexCell* middle = grid->GetCell(grid->cellCountX / 2, grid->cellCountZ / 2);
+  if (!middle) return;
+  std::vector<HexCell*> zone = grid->GetCellsInRadius(middle, 1);
+  const int shots = static_cast<int>(zone.size());
+  combat->SpaceAttack(*user, WeaponTypeEnum::SpaceRocket, std::move(zone), shots, 150);
 }
 
 }  // namespace Kelvarin::Game

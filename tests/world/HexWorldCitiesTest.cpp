@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/Mesh.h"
+#include "engine/Renderers.h"
 #include "model/cities/Spy.h"
 #include "model/units/Unit.h"
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/hex/HexMetrics.h"
 #include "world/HexWorldCities.h"
 
 namespace Kelvarin::Game::CityTesting {
@@ -242,6 +245,104 @@ TEST(TradeRoutes, AttachingAppliesTheBalancesAndDetachingTakesThemBack) {
   orphan->fromCity.city = Engine::Handle<City>(*a);
   s.world->AddTradeRoute(orphan);
   EXPECT_TRUE(a->tradeRoutes.empty()) << "a route without its partner attaches nowhere";
+}
+
+// A template whose object draws a box of the given size at its origin, under its own scale.
+void RegisterBox(Engine::Engine& engine, const std::string& name, Engine::Vec3 size, float scale = 1.0f) {
+  engine.RegisterTemplate(name, [name, size, scale](Engine::Object& root) {
+    root.GetTransform().SetLocalScale({scale, scale, scale});
+    auto mesh = std::make_shared<Engine::Mesh>(name);
+    mesh->SetBounds({{0, 0, 0}, size * 0.5f});
+    root.AddComponent<Engine::MeshFilter>().SetSharedMesh(mesh);
+    root.AddComponent<Engine::MeshRenderer>();
+  });
+}
+
+TEST(CityShield, EnclosesTheModelAndReachesTwiceItsHeight) {
+  struct Case {
+    const char* what;
+    std::optional<Engine::Vec3> model;
+    Engine::Vec3 shield;
+    float templateScale;
+    float scale;
+  };
+  const float standIn = Hex::HexMetrics::innerRadius;  // a cell's inner circle over a 2-wide shield
+  const Case cases[] = {
+      {"wide model", Engine::Vec3{10, 4, 6}, {2, 2, 2}, 1, 5.0f},
+      {"tall model", Engine::Vec3{4, 10, 4}, {2, 2, 2}, 1, 10.0f},
+      {"deep model, flat shield", Engine::Vec3{4, 1, 12}, {4, 1, 4}, 1, 3.0f},
+      {"a shield template with a scale of its own", Engine::Vec3{10, 4, 6}, {1, 1, 1}, 2, 10.0f},
+      {"no drawn model yet", std::nullopt, {2, 2, 2}, 1, standIn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.w.rules->cityShield = "Shield";
+    RegisterBox(s.w.engine(), "Shield", c.shield, c.templateScale);
+    if (c.model) RegisterBox(s.w.engine(), "CitySmall", *c.model);
+    s.w.party->mode = PartyModeEnum::Lan;
+    City* city = s.world->PlaceCity(*s.w.human, 1, "Walled", 3, 3);
+    ASSERT_EQ(static_cast<bool>(city->city3dObject), c.model.has_value());
+    s.world->sent.clear();
+    s.world->PlaceCityShield(*city);
+    ASSERT_TRUE(city->cityShield);
+    EXPECT_EQ(city->cityShield->GetTransform().Parent(), &city->GetTransform());
+    EXPECT_NEAR(city->cityShield->GetTransform().LocalScale().x, c.scale, 1e-4f);
+    EXPECT_NEAR(city->cityShield->GetTransform().LocalScale().y, c.scale, 1e-4f);
+    const Engine::Vec3 drawn = city->cityShield->GetComponent<Engine::MeshRenderer>()->WorldBounds().Size();
+    const Engine::Vec3 model = c.model.value_or(Engine::Vec3{2 * standIn, 0, 2 * standIn});
+    EXPECT_GE(drawn.x + 1e-3f, model.x);
+    EXPECT_GE(drawn.z + 1e-3f, model.z);
+    EXPECT_GE(drawn.y + 1e-3f, 2 * model.y);
+    EXPECT_TRUE(s.world->sent.empty()) << "the shield travels with the city's buildings";
+  }
+}
+
+TEST(CityShield, AFloatingCityStandsFourHigherHoweverOftenTheShieldComesAndGoes) {
+  Scene s;
+  for (Hex::HexCell* c : s.w.grid->cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
+  // No shield template is registered: a headless game's shield must protect all the same.
+  City* city = s.world->PlaceFloatingCity(*s.w.human, 4, "Ark", 6, 6);
+  const float bare = city->GetTransform().Position().y;
+  const std::size_t children = city->GetObject().ChildCount();
+  const BuildingType& shield = s.w.Building(B::CityShield);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    city->AddBuilding(shield, false);
+    ASSERT_TRUE(city->cityShield) << "fights read the shield's object";
+    s.world->PlaceCityShield(*city);  // a second call leaves the one shield
+    EXPECT_NEAR(city->GetTransform().Position().y, bare + 4.0f, 1e-4f);
+    city->RemoveBuilding(shield, false);
+    EXPECT_FALSE(city->cityShield);
+    s.world->DestroyCityShield(*city);
+    EXPECT_NEAR(city->GetTransform().Position().y, bare, 1e-4f);
+  }
+  s.w.engine().Frame();
+  EXPECT_EQ(city->GetObject().ChildCount(), children) << "every shield placed is gone";
+}
+
+TEST(CityJet, PlacedOnceAndTakenAwayByItsCounterpart) {
+  Scene s;
+  s.w.party->mode = PartyModeEnum::Lan;
+  RegisterBox(s.w.engine(), "Jet", {1, 1, 1});
+  BuildingType jet;
+  jet.type = B::CityJet;
+  jet.modelFile = "Jet";
+  City* city = s.world->PlaceCity(*s.w.human, 1, "Port", 3, 3);
+  const std::size_t children = city->GetObject().ChildCount();
+  s.world->sent.clear();
+  s.world->PlaceCityJet(*city, jet);
+  ASSERT_TRUE(city->cityJet);
+  const Engine::ObjectHandle first = city->cityJet;
+  s.world->PlaceCityJet(*city, jet);
+  EXPECT_EQ(city->cityJet, first) << "one jet per city";
+  s.world->DestroyCityJet(*city);
+  EXPECT_FALSE(city->cityJet);
+  s.world->DestroyCityJet(*city);  // without a jet nothing happens
+  s.w.engine().Frame();
+  EXPECT_FALSE(first) << "the model went with it";
+  EXPECT_EQ(city->GetObject().ChildCount(), children);
+  EXPECT_TRUE(s.world->sent.empty());
 }
 
 }  // namespace
