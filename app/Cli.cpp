@@ -95,15 +95,17 @@ int RunGame(Context& ctx) {
   Engine::Engine engine(std::move(config));
   std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
   if (assets) engine.GetGraphics().SetAssets(Engine::Assets(*assets));
-  // Until the game's scenes arrive, a drawing backend shows a generated Big world from a
-  // fixed camera over the whole map.
+  // Until the game's scenes arrive, a drawing backend shows a generated Big world under
+  // the map camera: drag to pan, wheel or pinch to zoom, tap a cell to mark it.
   std::unique_ptr<Hex::DrawnWorld> world;
   if (engine.GetBackend().Windowed() || offscreen) {
     if (!assets) {
       ctx.err << "vdn: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
       return 1;
     }
-    world = std::make_unique<Hex::DrawnWorld>(engine, *assets / "rules");
+    Hex::DrawnWorldOptions options;
+    options.mapCamera = true;
+    world = std::make_unique<Hex::DrawnWorld>(engine, *assets / "rules", options);
     ctx.out << "world: generated Big world, " << world->Grid().cellCountX << " x " << world->Grid().cellCountZ
             << " cells\n";
   }

@@ -3,9 +3,12 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/Object.h"
 #include "model/party/Party.h"
 #include "model/rules/RulesLoader.h"
 #include "model/services/Global.h"
+#include "render/CellHighlight.h"
+#include "render/HexMapCamera.h"
 #include "render/HexMapScene.h"
 
 namespace Kelvarin::Hex {
@@ -33,7 +36,16 @@ DrawnWorld::DrawnWorld(Engine::Engine& engine, const std::filesystem::path& rule
   UseMapNoise(materials_);
   if (!generation_->Run() || !generation_->generator->lastError.empty())
     throw std::runtime_error("the world could not be generated: " + generation_->generator->lastError);
-  camera_ = &CreateOverviewCamera(engine, *generation_->grid);
+  if (!o.mapCamera) {
+    camera_ = &CreateOverviewCamera(engine, *generation_->grid);
+    return;
+  }
+  HexMapCamera& rig = CreateMapCamera(engine, *generation_->grid);
+  mapCamera_ = &rig;
+  camera_ = rig.GetObject().GetComponentInChildren<Engine::Camera>();
+  CellHighlight& highlight = engine.CreateObject("Cell Highlight").AddComponent<CellHighlight>();
+  highlight.Follow(rig);
+  highlight_ = &highlight;
 }
 
 DrawnWorld::~DrawnWorld() {

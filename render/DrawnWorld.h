@@ -2,7 +2,7 @@
 
 // A generated world set up to be drawn: the rules, a party with the world's parameters,
 // the game scene's generation with the map's templates registered first, and a camera
-// over the whole map. What `vdn run`, the drawing tests and the benchmarks show.
+// over the map: a fixed one over all of it, or the player's map camera rig. What `vdn run`, the drawing tests and the benchmarks show.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Camera.h"
+#include "engine/Handle.h"
 #include "generator/HeadlessGeneration.h"
 #include "model/Enums.h"
 #include "render/HexMapMaterials.h"
@@ -28,7 +29,13 @@ struct DrawnWorldOptions {
   HexWorldSizeEnum size = HexWorldSizeEnum::Big;
   HexWorldTypeEnum type = HexWorldTypeEnum::Continents;
   std::uint32_t seed = 1;
+  // The player's map camera rig, with taps highlighting cells; else a fixed camera over
+  // the whole map.
+  bool mapCamera = false;
 };
+
+class CellHighlight;
+class HexMapCamera;
 
 class DrawnWorld {
  public:
@@ -40,6 +47,9 @@ class DrawnWorld {
   HexGrid& Grid() const { return *generation_->grid; }
   HexWorldGenerator& Generator() const { return *generation_->generator; }
   Engine::Camera& Camera() const { return *camera_; }
+  // Present with the map camera option only.
+  HexMapCamera* MapCamera() const { return mapCamera_.Get(); }
+  CellHighlight* Highlight() const { return highlight_.Get(); }
   const std::shared_ptr<HexMapMaterials>& Materials() const { return materials_; }
 
  private:
@@ -47,6 +57,8 @@ class DrawnWorld {
   std::shared_ptr<HexMapMaterials> materials_;
   std::unique_ptr<HeadlessGeneration> generation_;
   Engine::Camera* camera_ = nullptr;
+  Engine::Handle<HexMapCamera> mapCamera_;
+  Engine::Handle<CellHighlight> highlight_;
 };
 
 }  // namespace Kelvarin::Hex

@@ -7,6 +7,7 @@
 //
 // The visible frame is an axis-aligned box of columns and rows: it does not follow the
 // east-west wrap, and neither does the clamp of the rig's position.
+#include <functional>
 #include <string>
 
 #include "engine/Component.h"
@@ -67,6 +68,9 @@ class HexMapCamera : public Engine::Component {
   Engine::Handle<HexCell> lastCellSelected;
   bool wasOnGUI = false;
   Engine::ObjectHandle unitSelector;
+  // Told of the cell every tap lands on, before the tap acts; what shows the tapped cell
+  // until the cell panel does. Empty: nothing is told.
+  std::function<void(HexCell&)> onCellTapped;
 
   // The critically damped step of `current` toward `target` over `deltaTime`, carrying
   // `velocity` from step to step; it never overshoots the target.

@@ -154,6 +154,7 @@ void HexMapCamera::OnTouchUp(const Engine::Gesture& g) {
   }
   bool tap = g.fingerCount == 1 && !g.overUi && !wasOnGUI && !EndOfTurn() && !Attacking();
   HexCell* cell = tap ? GetCell(g.position) : nullptr;
+  if (cell && onCellTapped) onCellTapped(*cell);
   if (cell && Tap(*cell)) return;
   if (cell) lastCellSelected = cell;
   wasOnGUI = false;

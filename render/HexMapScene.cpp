@@ -9,6 +9,7 @@
 #include "engine/Renderers.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "render/HexMapCamera.h"
 #include "render/TerrainChunk.h"
 
 namespace Kelvarin::Hex {
@@ -54,6 +55,33 @@ Engine::Camera& CreateOverviewCamera(Engine::Engine& engine, const HexGrid& grid
   camera.farClip = distance * 3;
   camera.backgroundColor = {0.10f, 0.30f, 0.55f, 1};
   return camera;
+}
+
+HexMapCamera& CreateMapCamera(Engine::Engine& engine, HexGrid& grid) {
+  Engine::Object& root = engine.CreateObject("Map Camera");
+  Engine::Object& swivel = engine.CreateObject("Swivel", &root);
+  Engine::Object& stick = engine.CreateObject("Stick", &swivel);
+  Engine::Camera& view = engine.CreateObject("Main Camera", &stick).AddComponent<Engine::Camera>();
+  // Zoomed out the view looks straight down over some fifty rows; zoomed in it leans
+  // toward the north over a handful of cells.
+  view.nearClip = 2;
+  view.farClip = 4000;
+  view.depth = -1;
+  view.backgroundColor = {0.10f, 0.30f, 0.55f, 1};
+  HexMapCamera& rig = root.AddComponent<HexMapCamera>();
+  rig.grid = &grid;
+  rig.stickMinZoom = -700;
+  rig.stickMaxZoom = -90;
+  rig.swivelMinZoom = 90;
+  rig.swivelMaxZoom = 45;
+  rig.moveSpeedMinZoom = 900;
+  rig.moveSpeedMaxZoom = 150;
+  rig.AdjustZoom(-0.5f);
+  rig.InitWindowFrame();
+  const float x = (static_cast<float>(grid.cellCountX) - 0.5f) * HexMapCamera::kColumnStep;
+  const float z = static_cast<float>(grid.cellCountZ - 1) * HexMapCamera::kRowStep;
+  rig.MoveToPosition({x * 0.5f, 0, z * 0.5f});
+  return rig;
 }
 
 }  // namespace Kelvarin::Hex

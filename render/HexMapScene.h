@@ -28,4 +28,11 @@ void UseMapNoise(const std::shared_ptr<const HexMapMaterials>& materials);
 // A camera that sees the grid's whole map at once, tilted toward the north.
 Engine::Camera& CreateOverviewCamera(Engine::Engine& engine, const HexGrid& grid);
 
+class HexMapCamera;
+
+// The map camera rig over the grid (root, swivel, stick, view camera), with the values
+// the game plays with, over the middle of the map half zoomed; the view is the scene's
+// main camera.
+HexMapCamera& CreateMapCamera(Engine::Engine& engine, HexGrid& grid);
+
 }  // namespace Kelvarin::Hex
