@@ -318,7 +318,7 @@ TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
 }
 
 // Searches interleaved with the sight flood, which shares the grid's phase, and map
-// changes between searches: terrain, and roads of every kind built and torn up, which
+// changes between searches: biomes, land and sea, coasts, and roads of every kind built and torn up, which
 // change the cheapest step on the map and so the estimate. Nothing the real search
 // remembers may outlive its search.
 TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
@@ -335,7 +335,14 @@ TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
     HexCell* to = &m.Cell();
     m.w.grid().GetVisibleCells(from, 3);
     HexCell& changed = m.Cell();
-    changed.biome = trip % 2 ? HexBiomeEnum::Mountain : HexBiomeEnum::Plain;
+    changed.SetBiome(trip % 2 ? HexBiomeEnum::Mountain : HexBiomeEnum::Plain);
+    // Land sinks and sea rises, with and without a coast: embarking and the coastal
+    // rule read what the grid's copy of the terrain says.
+    HexCell& flooded = m.Cell();
+    if (flooded.IsUnderwater())
+      m.w.SetLand(flooded, HexBiomeEnum::Grassland);
+    else
+      m.w.SetWater(flooded, HexBiomeEnum::Ocean, m.Roll(2) == 0);
     if (trip >= 4) {
       for (int r = 0; r < 12; ++r) {
         HexCell& c = m.Cell();
