@@ -75,7 +75,9 @@ class SearchScratch {
     bool closed = false;
   };
 
-  void Begin(std::size_t cellCount) {
+  // `spread` bounds how far above the priority of the cell being expanded the priority
+  // of a cell it reaches can be; see Push.
+  void Begin(std::size_t cellCount, std::int64_t spread) {
     if (slots_.size() != cellCount) slots_.assign(cellCount, Slot{});
     if (++stamp_ == 0) {
       // After four billion searches: forget every stamp so that none can look current.
@@ -83,6 +85,16 @@ class SearchScratch {
       stamp_ = 1;
     }
     heap_.clear();
+    for (std::size_t b = 0; b <= ringMask_ && b < ring_.size(); ++b) ring_[b].clear();
+    queued_ = 0;
+    ringStarted_ = false;
+    useRing_ = spread >= 0 && spread < static_cast<std::int64_t>(kLargestRing);
+    if (useRing_) {
+      std::size_t size = 1;
+      while (size <= static_cast<std::size_t>(spread)) size <<= 1;
+      if (ring_.size() < size) ring_.resize(size);
+      ringMask_ = size - 1;
+    }
   }
 
   // The slot of a cell this search has reached; `fresh` tells whether it had not been.
@@ -96,31 +108,60 @@ class SearchScratch {
   std::vector<Slot>& Slots() { return slots_; }
 
   // Queues the cell under its slot's distance and heuristic.
+  //
+  // The estimate is consistent, so priorities leave the queue in order and a cell
+  // reached from the one being expanded never has a lower priority; nor one higher by
+  // more than the spread (a step adds at most twice its cost, the turn rule included,
+  // and the estimate rises by at most the cheapest step). When the spread is small the
+  // queue is a ring of buckets, one per priority, walked upward: constant time either
+  // way. Within a bucket the last queued leaves first, as in the grid's own queue,
+  // which on a map of equal step costs follows one line of cells to the target instead
+  // of widening a whole band of equally good ones. Spreads too large for a ring (move
+  // points from peers or saved games go up to the largest int) fall back to a binary
+  // heap, lowest priority first, among equals the farthest along.
   void Push(int index) {
     const Slot& s = slots_[static_cast<std::size_t>(index)];
-    // Lowest distance + estimate first; among equals the farthest along, which on a
-    // map of equal step costs follows one line of cells to the target instead of
-    // widening a whole band of equally good ones. Both are at most INT_MAX, so the sum
-    // takes 32 bits and the distance 31 below it.
-    const auto priority = static_cast<std::uint64_t>(static_cast<std::int64_t>(s.distance) + s.heuristic);
+    const std::int64_t priority = static_cast<std::int64_t>(s.distance) + s.heuristic;
+    if (useRing_) {
+      if (!ringStarted_) {
+        ringStarted_ = true;
+        cursor_ = priority;
+      }
+      // Never below the bucket being walked, whatever the estimate does.
+      const std::int64_t at = priority < cursor_ ? cursor_ : priority;
+      ring_[static_cast<std::size_t>(at) & ringMask_].push_back({0, s.distance, index});
+      ++queued_;
+      return;
+    }
+    // Both are at most INT_MAX, so the sum takes 32 bits and the distance 31 below it.
     const auto behind = static_cast<std::uint64_t>(INT_MAX - s.distance);
-    heap_.push_back({priority << 31 | behind, s.distance, index});
+    heap_.push_back({static_cast<std::uint64_t>(priority) << 31 | behind, s.distance, index});
     std::push_heap(heap_.begin(), heap_.end(), Later);
   }
 
   // The index of an open cell of the lowest priority, kNone when none is left.
   int Pop() {
-    while (!heap_.empty()) {
-      std::pop_heap(heap_.begin(), heap_.end(), Later);
-      const Entry e = heap_.back();
-      heap_.pop_back();
+    for (;;) {
+      Entry e;
+      if (useRing_) {
+        if (queued_ == 0) return kNone;
+        std::vector<Entry>* bucket = &ring_[static_cast<std::size_t>(cursor_) & ringMask_];
+        while (bucket->empty()) bucket = &ring_[static_cast<std::size_t>(++cursor_) & ringMask_];
+        e = bucket->back();
+        bucket->pop_back();
+        --queued_;
+      } else {
+        if (heap_.empty()) return kNone;
+        std::pop_heap(heap_.begin(), heap_.end(), Later);
+        e = heap_.back();
+        heap_.pop_back();
+      }
       const Slot& s = slots_[static_cast<std::size_t>(e.index)];
       // Distances only drop, so an entry that no longer carries its cell's distance was
       // overtaken by a later one.
       if (s.closed || s.distance != e.distance) continue;
       return e.index;
     }
-    return kNone;
   }
 
  private:
@@ -132,8 +173,16 @@ class SearchScratch {
   // The heap's order: whether `a` leaves after `b`.
   static bool Later(const Entry& a, const Entry& b) { return a.key > b.key; }
 
+  static constexpr std::size_t kLargestRing = 1u << 12;
+
   std::vector<Slot> slots_;
   std::vector<Entry> heap_;
+  std::vector<std::vector<Entry>> ring_;
+  std::size_t ringMask_ = 0;
+  std::int64_t cursor_ = 0;
+  std::size_t queued_ = 0;
+  bool useRing_ = false;
+  bool ringStarted_ = false;
   std::uint32_t stamp_ = 0;
 };
 
@@ -178,7 +227,7 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
 // cells (stamps, distances, costs, links, estimates) and in the grid's current path.
 // `targetEnterable` false spares searching a map for a cell no step can enter.
 template <class Price>
-bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int cheapestStep,
+bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int cheapestStep, int dearestStep,
                bool targetEnterable, Price&& price) {
   grid.currentPathFrom = fromCell;
   grid.currentPathTo = toCell;
@@ -198,17 +247,19 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
 
   const HexSearchMap& map = grid.SearchMap();
   SearchScratch& scratch = Scratch();
-  scratch.Begin(grid.cells.size());
+  const std::int64_t step = cheapestStep > 0 ? cheapestStep : 0;
+  scratch.Begin(grid.cells.size(), 2 * static_cast<std::int64_t>(std::max(dearestStep, 0)) + step);
   const HexWrap wrap = grid.Wrap();
   const HexCoordinates target = toCell->coordinates;
   HexCell* const* cells = grid.cells.data();
-  const std::int64_t step = cheapestStep > 0 ? cheapestStep : 0;
   auto estimate = [&](int index) {
     return Saturated(step * map.coordinates[static_cast<std::size_t>(index)].StepsTo(target, wrap));
   };
 
   SearchScratch::Slot& origin = scratch.At(fromCell->index);
   origin.open = true;
+  // The ring queue walks up from the first priority, so it must be the origin's own.
+  origin.heuristic = estimate(fromCell->index);
   scratch.Push(fromCell->index);
 
   // The decisions are taken on the scratch alone; of the cells, the callers read only
@@ -312,6 +363,19 @@ class UnitPricer {
     return std::max(cheapest, 0);
   }
 
+  // No step the unit can take costs more: the dearest biome it may enter (a road only
+  // makes a step cheaper), and for land and sea units the full move points.
+  int DearestStep() const {
+    // Every biome counts, also those the unit may not enter when nothing holds the cell:
+    // a city or a friend may let it in.
+    int dearest = 0;
+    for (std::size_t b = 0; b < kBiomes; ++b)
+      dearest = std::max(dearest, unit_.BaseMoveCost(static_cast<HexBiomeEnum>(b), biomeCosts_));
+    if (dimension_ == UnitDimensionEnum::Land || dimension_ == UnitDimensionEnum::Naval)
+      dearest = std::max(dearest, fullPoints_);
+    return dearest;
+  }
+
   int operator()(int currentIndex, const SearchScratch::Slot&, int neighborIndex, SearchScratch::Slot& slot,
                  HexDirection d) const {
     const HexSearchCell here = map_.terrain[static_cast<std::size_t>(currentIndex)];
@@ -387,7 +451,8 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
   const UnitPricer pricer(unit, grid.SearchMap(), grid.cells.data());
   // Every step into the target asks first whether the unit may stand there.
   const bool enterable = unit.IsValidDestination(toCell);
-  return RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(), enterable, pricer);
+  return RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(), pricer.DearestStep(), enterable,
+                   pricer);
 }
 
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Player& player) {
@@ -419,7 +484,7 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
     return kStep;
   };
   // The target's own territory always lets the route in; only its biome can refuse it.
-  return RunSearch(grid, fromCell, toCell, kStep, kStep, !barren(toCell->biome), price);
+  return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), price);
 }
 
 bool FindPath(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& unit, bool showUI) {
