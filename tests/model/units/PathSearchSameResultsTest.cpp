@@ -263,6 +263,8 @@ TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
       // Embarking and landing cost nothing: the estimate must drop to nothing too.
       {"land, astronomy, no move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 0},
       {"land, astronomy, few move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 4},
+      // Embarking this dear spreads the priorities too far for a ring of buckets.
+      {"land, astronomy, many move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 5000},
       {"ship", UnitTypeEnum::Trireme, {}, {}, -1},
       {"river ship", UnitTypeEnum::Trireme, {}, {UnitAbilityTypeEnum::CanMoveOnRiver}, -1},
       {"aircraft", UnitTypeEnum::Fighter, {}, {}, -1},
