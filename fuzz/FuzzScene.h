@@ -67,7 +67,7 @@ struct Scene {
     grid = &engine.CreateObject("Grid").AddComponent<Hex::HexGrid>();
     Engine::RoutineHandle h = grid->StartRoutine(grid->CreateMap(16, 8));
     while (h.IsRunning()) engine.Frame();
-    for (Hex::HexCell* c : grid->cells) c->biome = Hex::HexBiomeEnum::Grassland;
+    for (Hex::HexCell* c : grid->cells) c->SetBiome(Hex::HexBiomeEnum::Grassland);
 
     party = std::make_shared<Game::Party>();
     party->mode = Game::PartyModeEnum::Online;

@@ -12,7 +12,7 @@ namespace Kelvarin::Hex {
 namespace {
 
 void MakeIce(HexCell& cell) {
-  cell.biome = HexBiomeEnum::Ice;
+  cell.SetBiome(HexBiomeEnum::Ice);
   cell.SetElevation(3);
   cell.SetResourceType(nullptr);
 }
@@ -51,7 +51,7 @@ void HexWorldGenerator::DefineBorders() {
       const bool shore = n && n->biome != HexBiomeEnum::Ocean && n->biome != HexBiomeEnum::Lake &&
                          b != HexBiomeEnum::DeepOcean;
       cell->isCoast[j] = shore;
-      if (shore) cell->coast = true;
+      if (shore) cell->SetCoast(true);
     }
   }
   bordersDefined = true;
@@ -65,7 +65,7 @@ void HexWorldGenerator::DefineDeepOcean(Random& random) {
   for (HexCell* cell : Grid().cells) {
     if (cell->biome != HexBiomeEnum::Ocean || cell->coast) continue;
     cell->SetTerrainTypeIndex(13);
-    cell->biome = HexBiomeEnum::DeepOcean;
+    cell->SetBiome(HexBiomeEnum::DeepOcean);
     if (!cell->GetResourceTypeForAdmin() || !deep || deep->resourceTypes.empty()) continue;
     const int a = random.NextIntRange(0, 100);
     if (a > worldParam->resourceAmount) continue;

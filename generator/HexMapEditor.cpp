@@ -134,10 +134,10 @@ std::vector<HexIslandEditor> ScanIslands(HexGrid& grid) {
     if (owner == kNone) {
       const int e = encloser[static_cast<std::size_t>(sea[static_cast<std::size_t>(c->index)])];
       if (e < 0 || c->biome == HexBiomeEnum::Ice) continue;
-      c->biome = HexBiomeEnum::Lake;
+      c->SetBiome(HexBiomeEnum::Lake);
       owner = e;
     } else if (!hasLand[static_cast<std::size_t>(owner)]) {
-      c->biome = HexBiomeEnum::Ocean;
+      c->SetBiome(HexBiomeEnum::Ocean);
       continue;
     }
     int& k = slot[static_cast<std::size_t>(owner)];

@@ -249,7 +249,7 @@ void HexWorldGenerator::TurnLakesNextToSeaIntoOcean() {
     if (cell->biome != HexBiomeEnum::Lake) continue;
     for (HexCell* n : cell->neighbors) {
       if (n && IsSea(n->biome)) {
-        cell->biome = HexBiomeEnum::Ocean;
+        cell->SetBiome(HexBiomeEnum::Ocean);
         break;
       }
     }

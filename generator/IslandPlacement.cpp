@@ -144,7 +144,7 @@ Engine::Routine HexWorldGenerator::GenerateWaterWorld() {
   HexGrid& grid = Grid();
   for (int z = 0; z < worldParam->zSize; ++z) {
     for (int x = 0; x < worldParam->xSize; ++x)
-      if (HexCell* cell = grid.GetCell(x, z)) cell->biome = HexBiomeEnum::Ocean;
+      if (HexCell* cell = grid.GetCell(x, z)) cell->SetBiome(HexBiomeEnum::Ocean);
     co_await Engine::EndOfFrame();
   }
 }
@@ -279,7 +279,7 @@ void HexWorldGenerator::AddIsland(const HexIsland& island, int xPos, int zPos) {
           throw std::out_of_range("island cell " + std::to_string(x) + ";" + std::to_string(z) +
                                   " lies outside the map");
         if (biome != HexBiomeEnum::Ocean) {
-          cell->biome = biome;
+          cell->SetBiome(biome);
           cell->SetResourceType(nullptr);
         }
         RollResource(*cell, biome, random);

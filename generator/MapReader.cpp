@@ -66,7 +66,7 @@ Engine::Routine HexWorldGenerator::LoadCustomMapV2(MapFileData data) {
   for (const std::vector<MapFileCell>& island : data.islands) {
     for (const MapFileCell& c : island) {
       HexCell& cell = *grid.GetCell(c.x, c.z);
-      cell.biome = c.biome;
+      cell.SetBiome(c.biome);
       ApplyLoadedHeight(cell);
     }
     ++islandsDone;
@@ -79,13 +79,13 @@ Engine::Routine HexWorldGenerator::LoadCustomMapV2(MapFileData data) {
       case MapFileSection::Kind::Ice:
         for (MapCellPos p : section.cells) {
           HexCell& cell = *grid.GetCell(p.x, p.z);
-          cell.biome = HexBiomeEnum::Ice;
+          cell.SetBiome(HexBiomeEnum::Ice);
           cell.SetElevation(3);
         }
         DefineBorders();
         for (HexCell* cell : grid.cells) {
           if (cell->biome == HexBiomeEnum::Ocean && !cell->coast) {
-            cell->biome = HexBiomeEnum::DeepOcean;
+            cell->SetBiome(HexBiomeEnum::DeepOcean);
             cell->SetTerrainTypeIndex(13);
           }
         }
@@ -139,7 +139,7 @@ Engine::Routine HexWorldGenerator::LoadCustomMapV1(MapFileData data) {
     Random random(data.islandSeeds[i]);
     for (const MapFileCell& c : data.islands[i]) {
       HexCell& cell = *grid.GetCell(c.x, c.z);
-      cell.biome = c.biome;
+      cell.SetBiome(c.biome);
       if (inGame) RollMapResource(cell, random);
     }
     ++islandsDone;

@@ -243,7 +243,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
   for (std::size_t i = 0; i < g.cells.size(); ++i) {
     HexCell& cell = *grid.cells[i];
     const SavedCell& c = g.cells[i];
-    cell.biome = static_cast<HexBiomeEnum>(c.biome);
+    cell.SetBiome(static_cast<HexBiomeEnum>(c.biome));
     if (c.resource != 0) cell.SetResourceType(rules.GetResourceType(static_cast<Game::ResourceTypeEnum>(c.resource)));
     if (c.improvement != 0) {
       world.LoadImprovement(cell, *rules.GetTerrainImprovementType(static_cast<Game::TerrainImprovementTypeEnum>(c.improvement)));
@@ -583,7 +583,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV1(SavedGameV1 g) {
   numIslands = static_cast<int>(g.islandsAsCells ? g.cellIslands.size() : g.seedIslands.size());
   islandsDone = 0;
   for (const std::vector<SavedIslandCell>& island : g.cellIslands) {
-    for (const SavedIslandCell& c : island) grid.GetCell(c.x, c.z)->biome = static_cast<HexBiomeEnum>(c.biome);
+    for (const SavedIslandCell& c : island) grid.GetCell(c.x, c.z)->SetBiome(static_cast<HexBiomeEnum>(c.biome));
     ++islandsDone;
     co_await Engine::EndOfFrame();
   }

@@ -131,7 +131,7 @@ void HexWorld::TerraformCell(HexCell& cell, HexBiomeEnum biome, bool fromNet) {
   }
   // The trees of a forest or jungle are the renderer's and go with its map dressing.
   const bool wasUnderwater = cell.IsUnderwater();
-  cell.biome = biome;
+  cell.SetBiome(biome);
   const BiomeShape shape = ShapeOf(biome);
   if (shape.terrain >= 0) cell.SetTerrainTypeIndex(shape.terrain);
   if (shape.waterLevel >= 0) cell.SetWaterLevel(shape.waterLevel);

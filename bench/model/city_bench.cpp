@@ -19,7 +19,7 @@ struct BigCity {
                                    HexBiomeEnum::Jungle, HexBiomeEnum::Tundra};
     int i = 0;
     for (HexCell* c : w.grid->GetCellsInRadius(&w.Cell(12, 12), 3)) {
-      c->biome = biomes[i % 5];
+      c->SetBiome(biomes[i % 5]);
       if (i % 3 == 0) c->improvementType = w.Improvement(I::Farm);
       if (i % 4 == 1) {
         c->SetResourceType(w.Resource(R::Iron));

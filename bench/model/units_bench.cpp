@@ -61,12 +61,12 @@ struct Map {
       if (land) {
         c->SetWaterLevel(0);
         c->SetElevation(1);
-        c->biome = (c->index * 7919) % 11 == 0 ? HexBiomeEnum::Forest : HexBiomeEnum::Plain;
-        if ((c->index * 104729) % 53 == 0) c->biome = HexBiomeEnum::Mountain;
+        c->SetBiome((c->index * 7919) % 11 == 0 ? HexBiomeEnum::Forest : HexBiomeEnum::Plain);
+        if ((c->index * 104729) % 53 == 0) c->SetBiome(HexBiomeEnum::Mountain);
       } else {
         c->SetElevation(0);
         c->SetWaterLevel(1);
-        c->biome = HexBiomeEnum::Ocean;
+        c->SetBiome(HexBiomeEnum::Ocean);
       }
     }
     engine.Frame();
@@ -121,9 +121,9 @@ void BM_PathUnreachable(benchmark::State& state) {
   Map& m = TheMap();
   HexCell* peak = m.grid->GetCell(30, 20);
   const HexBiomeEnum before = peak->biome;
-  peak->biome = HexBiomeEnum::Mountain;
+  peak->SetBiome(HexBiomeEnum::Mountain);
   Search(state, 30, 20);
-  peak->biome = before;
+  peak->SetBiome(before);
 }
 
 BENCHMARK(BM_PathNearLand);

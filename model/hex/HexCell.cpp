@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "model/hex/HexGrid.h"
 #include "model/hex/HexGridChunk.h"
 #include "model/hex/HexUnit.h"
 
@@ -30,9 +31,26 @@ void HexCell::PlaceAtElevation() {
   }
 }
 
+void HexCell::TerrainChanged() {
+  if (grid_) grid_->CellTerrainChanged(*this);
+}
+
+void HexCell::SetBiome(HexBiomeEnum value) {
+  if (biome_ == value) return;
+  biome_ = value;
+  TerrainChanged();
+}
+
+void HexCell::SetCoast(bool value) {
+  if (coast_ == value) return;
+  coast_ = value;
+  TerrainChanged();
+}
+
 void HexCell::SetElevation(int value) {
   if (elevation == value) return;
-  elevation = value;
+  elevation_ = value;
+  TerrainChanged();
   PlaceAtElevation();
   ValidateRivers();
   for (HexDirection d : kDirections)
@@ -42,7 +60,8 @@ void HexCell::SetElevation(int value) {
 
 void HexCell::SetWaterLevel(int value) {
   if (waterLevel == value) return;
-  waterLevel = value;
+  waterLevel_ = value;
+  TerrainChanged();
   ValidateRivers();
   Refresh();
 }
@@ -172,6 +191,8 @@ void HexCell::SetRoad(HexDirection d, bool state) {
   roads[Slot(d)] = state;
   n->roads[Slot(Opposite(d))] = state;
   roadsEdition.fetch_add(1, std::memory_order_relaxed);
+  TerrainChanged();
+  n->TerrainChanged();
   n->RefreshSelfOnly();
   RefreshSelfOnly();
 }
@@ -310,9 +331,9 @@ void HexCell::Load(BinaryReader& reader, int header) {
     d = present ? static_cast<HexDirection>(b - 128) : HexDirection::NE;
   };
   terrainTypeIndex = reader.ReadByte();
-  elevation = reader.ReadByte();
+  elevation_ = reader.ReadByte();
   PlaceAtElevation();
-  waterLevel = reader.ReadByte();
+  waterLevel_ = reader.ReadByte();
   urbanLevel = reader.ReadByte();
   farmLevel = reader.ReadByte();
   plantLevel = reader.ReadByte();
@@ -323,6 +344,7 @@ void HexCell::Load(BinaryReader& reader, int header) {
   std::uint8_t roadFlags = reader.ReadByte();
   for (std::size_t i = 0; i < roads.size(); ++i) roads[i] = (roadFlags & (1u << i)) != 0;
   roadsEdition.fetch_add(1, std::memory_order_relaxed);
+  TerrainChanged();
   explored = header >= 3 ? reader.ReadByte() != 0 : false;
 }
 

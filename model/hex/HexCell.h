@@ -35,6 +35,7 @@ class ResourceType;
 
 namespace Kelvarin::Hex {
 
+class HexGrid;
 class HexGridChunk;
 class HexUnit;
 // An inset corner of a cell for territory outlines, defined by the territory overlay.
@@ -51,15 +52,31 @@ class HexCell : public Engine::Component {
   template <class T>
   using Six = std::array<T, kHexDirectionCount>;
 
-  // The searches (path search, sight flood) read a handful of fields of every cell they
-  // reach, often thousands of cells per search, while the rest of a cell is cold. Those
-  // fields come first and together, starting on a cache line of their own, so that a
-  // reached cell costs one or two cache lines instead of one per scattered member:
-  //   line 1: what a search reads and writes on every neighbour it looks at;
-  //   line 2: what it reads of the cell it expands (links, roads, rivers);
-  //   then what pricing a step reads once per cell and search (owner, city, units).
-  // Keep new cold members below this block.
-  alignas(64) int searchPhase = 0;
+  HexCell() = default;
+  HexCell(const HexCell&) = delete;
+  HexCell& operator=(const HexCell&) = delete;
+
+  // The path searches read their terrain from the grid's compact copy (HexSearchMap)
+  // and of the cell itself only whether anything holds it: a city, units or a city's
+  // territory. Those three come first, on a cache line of their own, so that a reached
+  // cell costs that one line; an empty handle is read in its first word only.
+  alignas(64) Engine::Handle<Game::City> city;
+  std::vector<Engine::Handle<HexUnit>> units;
+  Engine::Handle<Game::City> territory;
+  // The line to fetch ahead of asking whether anything holds the cell.
+  const void* PrefetchTarget() const { return &city; }
+
+  // Terrain the grid's search copy follows: read here, written only through the
+  // setters (SetBiome, SetCoast, SetElevation, SetWaterLevel, SetRoad), which keep the
+  // copy in step.
+  const HexBiomeEnum& biome = biome_;
+  const bool& coast = coast_;
+  const int& elevation = elevation_;
+  const int& waterLevel = waterLevel_;
+
+  // Written by the searches on the cells of the path they found (and by the sight
+  // flood on every cell it reaches).
+  int searchPhase = 0;
   int distance = 0;
   int cost = 0;
   int searchHeuristic = 0;
@@ -67,11 +84,6 @@ class HexCell : public Engine::Component {
   HexCell* nextWithSamePriority = nullptr;
   int index = 0;
   HexCoordinates coordinates;
-  HexBiomeEnum biome = HexBiomeEnum::Ocean;
-  // The smallest int until first set, so that the first assignment always takes effect.
-  int elevation = INT_MIN;
-  int waterLevel = 0;
-  bool coast = false;
   bool Explorable = false;
   bool hasIncomingRiver = false;
   bool hasOutgoingRiver = false;
@@ -81,12 +93,6 @@ class HexCell : public Engine::Component {
   Six<bool> roads{};
   HexDirection incomingRiver = HexDirection::NE;
   HexDirection outgoingRiver = HexDirection::NE;
-
-  // Whether a unit may enter: an empty handle is read in its first word only, so this
-  // order keeps that test on one line for the usual cell with no city and no owner.
-  Engine::Handle<Game::City> city;
-  std::vector<Engine::Handle<HexUnit>> units;
-  Engine::Handle<Game::City> territory;
   const Game::UrbanImprovementType* _urbanType = nullptr;
 
   const Game::TerrainImprovementType* improvementType = nullptr;
@@ -121,6 +127,8 @@ class HexCell : public Engine::Component {
   bool walled = false;
 
   // ---- terrain; setters do nothing when the value is unchanged ----
+  void SetBiome(HexBiomeEnum value);
+  void SetCoast(bool value);
   int Elevation() const { return elevation; }
   void SetElevation(int value);
   int WaterLevel() const { return waterLevel; }
@@ -243,7 +251,17 @@ class HexCell : public Engine::Component {
   std::string ToString() const;
 
  private:
+  friend class HexGrid;
   static std::size_t Slot(HexDirection d) { return static_cast<std::size_t>(d); }
+  // Tells the grid that made the cell that its search copy of the terrain is out of date.
+  void TerrainChanged();
+
+  HexBiomeEnum biome_ = HexBiomeEnum::Ocean;
+  bool coast_ = false;
+  // The smallest int until first set, so that the first assignment always takes effect.
+  int elevation_ = INT_MIN;
+  int waterLevel_ = 0;
+  HexGrid* grid_ = nullptr;
   void PlaceAtElevation();
   void ValidateUnits();
 };

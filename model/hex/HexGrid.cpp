@@ -165,8 +165,9 @@ void HexGrid::CreateCell(int x, int z, int i) {
     icon.SetActive(false);
   }
 
+  cell.grid_ = this;
   cell.SetElevation(0);
-  cell.biome = HexBiomeEnum::Ocean;
+  cell.SetBiome(HexBiomeEnum::Ocean);
 
   const int chunkX = x / HexMetrics::chunkSizeX;
   const int chunkZ = z / HexMetrics::chunkSizeZ;
@@ -405,20 +406,46 @@ bool HexGrid::Load(BinaryReader& reader, int header) {
   }
   for (HexGridChunk* chunk : chunks)
     if (chunk) chunk->Refresh();
+  // A record that ended early leaves a cell half read; the search copy starts over.
+  searchLayoutStale_ = true;
   return complete;
 }
 
 // ---- what the path searches read ----
+
+namespace {
+
+HexSearchCell SearchCellOf(const HexCell& c) {
+  HexSearchCell t;
+  t.biome = static_cast<std::uint8_t>(c.biome);
+  t.flags = static_cast<std::uint8_t>((c.IsUnderwater() ? HexSearchCell::kUnderwater : 0) |
+                                      (c.coast ? HexSearchCell::kCoast : 0));
+  for (std::size_t d = 0; d < kHexDirectionCount; ++d)
+    if (c.roads[d]) t.roads = static_cast<std::uint8_t>(t.roads | 1u << d);
+  return t;
+}
+
+}  // namespace
+
+void HexGrid::CellTerrainChanged(const HexCell& cell) {
+  // Before the copy is first made there is nothing to follow; it is made from the cells.
+  if (searchLayoutStale_ || searchMap_.terrain.size() != cells.size()) return;
+  const auto i = static_cast<std::size_t>(cell.index);
+  if (cell.index < 0 || i >= cells.size() || cells[i] != &cell) return;
+  searchMap_.terrain[i] = SearchCellOf(cell);
+}
 
 const HexSearchMap& HexGrid::SearchMap() {
   HexSearchMap& m = searchMap_;
   if (searchLayoutStale_ || m.neighbors.size() != cells.size()) {
     m.neighbors.assign(cells.size(), {-1, -1, -1, -1, -1, -1});
     m.coordinates.assign(cells.size(), HexCoordinates{});
+    m.terrain.assign(cells.size(), HexSearchCell{});
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const HexCell* c = cells[i];
       if (!c) continue;
       m.coordinates[i] = c->coordinates;
+      m.terrain[i] = SearchCellOf(*c);
       for (std::size_t d = 0; d < kHexDirectionCount; ++d) {
         const HexCell* n = c->neighbors[d];
         if (n && n->index >= 0 && static_cast<std::size_t>(n->index) < cells.size() &&

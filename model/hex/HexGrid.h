@@ -40,15 +40,32 @@ struct HexGridSettings {
   int seed = 1234;
 };
 
+// A cell's terrain as the path searches read it, four bytes a cell.
+struct HexSearchCell {
+  static constexpr std::uint8_t kUnderwater = 1;
+  static constexpr std::uint8_t kCoast = 2;
+  std::uint8_t biome = 0;
+  std::uint8_t flags = 0;
+  // Bit d: a road across the edge in direction d.
+  std::uint8_t roads = 0;
+  std::uint8_t unused = 0;
+
+  HexBiomeEnum Biome() const { return static_cast<HexBiomeEnum>(biome); }
+  bool Underwater() const { return (flags & kUnderwater) != 0; }
+  bool Coast() const { return (flags & kCoast) != 0; }
+  bool Road(HexDirection d) const { return (roads >> static_cast<int>(d) & 1) != 0; }
+};
+
 // What the path searches read of the map for every cell they reach, kept compact and
 // in one place rather than in the large, scattered cells: the layout, fixed once the
-// grid has built and welded a map, and the road kinds that occur on it, summarised
-// again after any road or road kind changed (the search's estimate needs the cheapest
-// step the map offers).
+// grid has built and welded a map; the terrain, which the cells' setters keep in step;
+// and the road kinds that occur on it, summarised again after any road or road kind
+// changed (the search's estimate needs the cheapest step the map offers).
 struct HexSearchMap {
   // By cell index; -1 where the cell has no neighbour.
   std::vector<std::array<std::int32_t, kHexDirectionCount>> neighbors;
   std::vector<HexCoordinates> coordinates;
+  std::vector<HexSearchCell> terrain;
   // The kinds of the cells at either end of a road, each once; nullptr stands for a
   // cell without a kind. Empty when the map has no road.
   std::vector<const Game::UrbanImprovementType*> roadKinds;
@@ -123,6 +140,8 @@ class HexGrid : public Engine::Component {
 
   // Brought up to date with the cells first.
   const HexSearchMap& SearchMap();
+  // Called by a cell of this grid whose terrain changed.
+  void CellTerrainChanged(const HexCell& cell);
 
  protected:
   void OnCreate() override;

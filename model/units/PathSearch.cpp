@@ -57,9 +57,9 @@ class SearchScratch {
   // A step price that has not been worked out yet in this search.
   static constexpr int kUnpriced = INT_MIN;
 
-  // The search's own copy of what it reads of a cell again and again. The cell holds
-  // the same (it is written as the search goes, for the callers), but looking at a cell
-  // costs a cache miss while the scratch stays in cache.
+  // What the search has learnt of a cell. The cells get the same for the path found,
+  // once it is found; looking at a cell costs a cache miss while the scratch stays in
+  // cache.
   struct Slot {
     std::uint32_t stamp = 0;
     int distance = 0;
@@ -73,11 +73,11 @@ class SearchScratch {
     std::int8_t city = -1;
     bool open = false;
     bool closed = false;
-    bool underwater = false;
-    bool coast = false;
   };
 
-  void Begin(std::size_t cellCount) {
+  // `spread` bounds how far above the priority of the cell being expanded the priority
+  // of a cell it reaches can be; see Push.
+  void Begin(std::size_t cellCount, std::int64_t spread) {
     if (slots_.size() != cellCount) slots_.assign(cellCount, Slot{});
     if (++stamp_ == 0) {
       // After four billion searches: forget every stamp so that none can look current.
@@ -85,48 +85,83 @@ class SearchScratch {
       stamp_ = 1;
     }
     heap_.clear();
+    for (std::size_t b = 0; b <= ringMask_ && b < ring_.size(); ++b) ring_[b].clear();
+    queued_ = 0;
+    ringStarted_ = false;
+    useRing_ = spread >= 0 && spread < static_cast<std::int64_t>(kLargestRing);
+    if (useRing_) {
+      std::size_t size = 1;
+      while (size <= static_cast<std::size_t>(spread)) size <<= 1;
+      if (ring_.size() < size) ring_.resize(size);
+      ringMask_ = size - 1;
+    }
   }
 
   // The slot of a cell this search has reached; `fresh` tells whether it had not been.
-  Slot& At(int index, const HexCell& cell, bool& fresh) {
+  Slot& At(int index) {
     Slot& s = slots_[static_cast<std::size_t>(index)];
-    fresh = s.stamp != stamp_;
-    if (fresh) {
-      s = Slot{stamp_};
-      s.underwater = cell.IsUnderwater();
-      s.coast = cell.coast;
-    }
+    if (s.stamp != stamp_) s = Slot{stamp_};
     return s;
   }
 
+  bool Fresh(int index) const { return slots_[static_cast<std::size_t>(index)].stamp != stamp_; }
   std::vector<Slot>& Slots() { return slots_; }
 
   // Queues the cell under its slot's distance and heuristic.
+  //
+  // The estimate is consistent, so priorities leave the queue in order and a cell
+  // reached from the one being expanded never has a lower priority; nor one higher by
+  // more than the spread (a step adds at most twice its cost, the turn rule included,
+  // and the estimate rises by at most the cheapest step). When the spread is small the
+  // queue is a ring of buckets, one per priority, walked upward: constant time either
+  // way. Within a bucket the last queued leaves first, as in the grid's own queue,
+  // which on a map of equal step costs follows one line of cells to the target instead
+  // of widening a whole band of equally good ones. Spreads too large for a ring (move
+  // points from peers or saved games go up to the largest int) fall back to a binary
+  // heap, lowest priority first, among equals the farthest along.
   void Push(int index) {
     const Slot& s = slots_[static_cast<std::size_t>(index)];
-    // Lowest distance + estimate first; among equals the farthest along, which on a
-    // map of equal step costs follows one line of cells to the target instead of
-    // widening a whole band of equally good ones. Both are at most INT_MAX, so the sum
-    // takes 32 bits and the distance 31 below it.
-    const auto priority = static_cast<std::uint64_t>(static_cast<std::int64_t>(s.distance) + s.heuristic);
+    const std::int64_t priority = static_cast<std::int64_t>(s.distance) + s.heuristic;
+    if (useRing_) {
+      if (!ringStarted_) {
+        ringStarted_ = true;
+        cursor_ = priority;
+      }
+      // Never below the bucket being walked, whatever the estimate does.
+      const std::int64_t at = priority < cursor_ ? cursor_ : priority;
+      ring_[static_cast<std::size_t>(at) & ringMask_].push_back({0, s.distance, index});
+      ++queued_;
+      return;
+    }
+    // Both are at most INT_MAX, so the sum takes 32 bits and the distance 31 below it.
     const auto behind = static_cast<std::uint64_t>(INT_MAX - s.distance);
-    heap_.push_back({priority << 31 | behind, s.distance, index});
+    heap_.push_back({static_cast<std::uint64_t>(priority) << 31 | behind, s.distance, index});
     std::push_heap(heap_.begin(), heap_.end(), Later);
   }
 
   // The index of an open cell of the lowest priority, kNone when none is left.
   int Pop() {
-    while (!heap_.empty()) {
-      std::pop_heap(heap_.begin(), heap_.end(), Later);
-      const Entry e = heap_.back();
-      heap_.pop_back();
+    for (;;) {
+      Entry e;
+      if (useRing_) {
+        if (queued_ == 0) return kNone;
+        std::vector<Entry>* bucket = &ring_[static_cast<std::size_t>(cursor_) & ringMask_];
+        while (bucket->empty()) bucket = &ring_[static_cast<std::size_t>(++cursor_) & ringMask_];
+        e = bucket->back();
+        bucket->pop_back();
+        --queued_;
+      } else {
+        if (heap_.empty()) return kNone;
+        std::pop_heap(heap_.begin(), heap_.end(), Later);
+        e = heap_.back();
+        heap_.pop_back();
+      }
       const Slot& s = slots_[static_cast<std::size_t>(e.index)];
       // Distances only drop, so an entry that no longer carries its cell's distance was
       // overtaken by a later one.
       if (s.closed || s.distance != e.distance) continue;
       return e.index;
     }
-    return kNone;
   }
 
  private:
@@ -138,8 +173,16 @@ class SearchScratch {
   // The heap's order: whether `a` leaves after `b`.
   static bool Later(const Entry& a, const Entry& b) { return a.key > b.key; }
 
+  static constexpr std::size_t kLargestRing = 1u << 12;
+
   std::vector<Slot> slots_;
   std::vector<Entry> heap_;
+  std::vector<std::vector<Entry>> ring_;
+  std::size_t ringMask_ = 0;
+  std::int64_t cursor_ = 0;
+  std::size_t queued_ = 0;
+  bool useRing_ = false;
+  bool ringStarted_ = false;
   std::uint32_t stamp_ = 0;
 };
 
@@ -173,8 +216,9 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
          grid.cells[static_cast<std::size_t>(cell->index)] == cell;
 }
 
-// The best-first search both variants share. `price(current, its slot, neighbor, its
-// slot, d)` gives the cost of the step, negative when it cannot be taken. The estimate
+// The best-first search both variants share. `price(current's index, its slot,
+// neighbor's index, its slot, d)` gives the cost of the step, negative when it cannot
+// be taken. The estimate
 // of what is left is the true number of steps to the target times `cheapestStep`, a
 // step no cheaper than any step the unit can take on this map: it never exceeds what
 // is left and drops by at most one step's cost per step, and every step adds at least
@@ -183,7 +227,7 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
 // cells (stamps, distances, costs, links, estimates) and in the grid's current path.
 // `targetEnterable` false spares searching a map for a cell no step can enter.
 template <class Price>
-bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int cheapestStep,
+bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int cheapestStep, int dearestStep,
                bool targetEnterable, Price&& price) {
   grid.currentPathFrom = fromCell;
   grid.currentPathTo = toCell;
@@ -203,18 +247,19 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
 
   const HexSearchMap& map = grid.SearchMap();
   SearchScratch& scratch = Scratch();
-  scratch.Begin(grid.cells.size());
+  const std::int64_t step = cheapestStep > 0 ? cheapestStep : 0;
+  scratch.Begin(grid.cells.size(), 2 * static_cast<std::int64_t>(std::max(dearestStep, 0)) + step);
   const HexWrap wrap = grid.Wrap();
   const HexCoordinates target = toCell->coordinates;
   HexCell* const* cells = grid.cells.data();
-  const std::int64_t step = cheapestStep > 0 ? cheapestStep : 0;
   auto estimate = [&](int index) {
     return Saturated(step * map.coordinates[static_cast<std::size_t>(index)].StepsTo(target, wrap));
   };
 
-  bool fresh = false;
-  SearchScratch::Slot& origin = scratch.At(fromCell->index, *fromCell, fresh);
+  SearchScratch::Slot& origin = scratch.At(fromCell->index);
   origin.open = true;
+  // The ring queue walks up from the first priority, so it must be the origin's own.
+  origin.heuristic = estimate(fromCell->index);
   scratch.Push(fromCell->index);
 
   // The decisions are taken on the scratch alone; of the cells, the callers read only
@@ -234,13 +279,18 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
     }
     const int currentDistance = here.distance;
     const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
+    // Pricing a neighbour reached for the first time looks at its cell, most likely a
+    // cache miss; asking for all six lines at once lets the misses overlap.
+    for (int i = 0; i < kHexDirectionCount; ++i) {
+      const int n = around[static_cast<std::size_t>(i)];
+      if (n != SearchScratch::kNone && scratch.Fresh(n)) __builtin_prefetch(cells[n]->PrefetchTarget());
+    }
     for (int i = 0; i < kHexDirectionCount; ++i) {
       const int n = around[static_cast<std::size_t>(i)];
       if (n == SearchScratch::kNone) continue;
-      HexCell* neighbor = cells[n];
-      SearchScratch::Slot& slot = scratch.At(n, *neighbor, fresh);
+      SearchScratch::Slot& slot = scratch.At(n);
       if (slot.closed) continue;
-      const int cost = price(current, here, neighbor, slot, static_cast<HexDirection>(i));
+      const int cost = price(currentIndex, here, n, slot, static_cast<HexDirection>(i));
       if (cost < 0) continue;
       const int distance = StepDistance(currentDistance, cost, speed);
       if (!slot.open) {
@@ -258,15 +308,18 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   return false;
 }
 
-// Prices the unit search's steps. Without a road across the edge, what a step into a
-// cell costs (whether the unit may enter it at all, and its biome's price) depends on
-// that cell alone, so it is asked of the unit once per cell and search and kept in the
-// scratch; that check (territory owner, diplomacy, the units and city standing there)
-// is the dear part of a step. Steps along a road also depend on the cell they leave and
-// are asked every time. The embarking, coast and river rules follow.
+// Prices the unit search's steps from the grid's compact terrain. Without a road
+// across the edge, what a step into a cell costs (whether the unit may enter it at all,
+// and its biome's price) depends on that cell alone, so it is worked out once per cell
+// and search and kept in the scratch. For a cell that nothing holds (no city, unit or
+// territory; one cache line of the cell tells) only its biome counts, priced for the
+// unit once per search; a held cell is asked of the unit's rules. Steps along a road
+// also depend on the cell they leave and are asked every time. The embarking, coast
+// and river rules follow.
 class UnitPricer {
  public:
-  UnitPricer(const Game::Unit& unit) : unit_(unit), dimension_(unit.type->dimension) {
+  UnitPricer(const Game::Unit& unit, const HexSearchMap& map, HexCell* const* cells)
+      : unit_(unit), map_(map), cells_(cells), dimension_(unit.type->dimension) {
     if (dimension_ == UnitDimensionEnum::Naval) {
       onRiver_ = unit.HasAbility(Game::UnitAbilityTypeEnum::CanMoveOnRiver);
     } else if (dimension_ == UnitDimensionEnum::Land && unit.player) {
@@ -281,12 +334,20 @@ class UnitPricer {
     }
     fullPoints_ = unit.MovePoints();
     biomeCosts_ = Game::Unit::GetBiomeCosts();
+    for (std::size_t b = 0; b < kBiomes; ++b) {
+      const auto biome = static_cast<HexBiomeEnum>(b);
+      const int base = unit.BaseMoveCost(biome, biomeCosts_);
+      // A unit without an owner may stand nowhere.
+      const bool owned = unit.player != nullptr;
+      unheld_[b] = owned && unit.MayEnterUnheld(biome, false) ? base : -1;
+      unheldOnRiver_[b] = owned && unit.MayEnterUnheld(biome, true) ? base : -1;
+    }
   }
 
   // No step the unit can take on the map costs less: the cheapest biome, along the
   // cheapest road the map's road kinds allow, and for land and sea units the full move
   // points that embarking, landing and entering a city cost.
-  int CheapestStep(const HexSearchMap& map) const {
+  int CheapestStep() const {
     int base = INT_MAX;
     if (unit_.HasAbility(Game::UnitAbilityTypeEnum::IgnoreTerrainCost)) {
       base = 10;
@@ -296,39 +357,53 @@ class UnitPricer {
     }
     if (base == INT_MAX) return 0;
     int cheapest = base;
-    if (!map.roadKinds.empty()) cheapest = std::min(cheapest, Game::Unit::CheapestRoadStep(base, map.roadKinds));
+    if (!map_.roadKinds.empty()) cheapest = std::min(cheapest, Game::Unit::CheapestRoadStep(base, map_.roadKinds));
     if (dimension_ == UnitDimensionEnum::Land || dimension_ == UnitDimensionEnum::Naval)
       if (fullPoints_ >= 0) cheapest = std::min(cheapest, fullPoints_);
     return std::max(cheapest, 0);
   }
 
-  int operator()(const HexCell* current, const SearchScratch::Slot& here, const HexCell* neighbor,
-                 SearchScratch::Slot& slot, HexDirection d) const {
+  // No step the unit can take costs more: the dearest biome it may enter (a road only
+  // makes a step cheaper), and for land and sea units the full move points.
+  int DearestStep() const {
+    // Every biome counts, also those the unit may not enter when nothing holds the cell:
+    // a city or a friend may let it in.
+    int dearest = 0;
+    for (std::size_t b = 0; b < kBiomes; ++b)
+      dearest = std::max(dearest, unit_.BaseMoveCost(static_cast<HexBiomeEnum>(b), biomeCosts_));
+    if (dimension_ == UnitDimensionEnum::Land || dimension_ == UnitDimensionEnum::Naval)
+      dearest = std::max(dearest, fullPoints_);
+    return dearest;
+  }
+
+  int operator()(int currentIndex, const SearchScratch::Slot&, int neighborIndex, SearchScratch::Slot& slot,
+                 HexDirection d) const {
+    const HexSearchCell here = map_.terrain[static_cast<std::size_t>(currentIndex)];
+    const HexSearchCell there = map_.terrain[static_cast<std::size_t>(neighborIndex)];
     int cost;
-    if (current->roads[static_cast<std::size_t>(d)]) {
-      cost = unit_.GetMoveCost(current, neighbor, d, biomeCosts_);
+    if (here.Road(d)) {
+      cost = unit_.GetMoveCost(cells_[currentIndex], cells_[neighborIndex], d, biomeCosts_);
+      if (slot.city < 0) slot.city = cells_[neighborIndex]->city ? 1 : 0;
     } else {
-      if (slot.entryCost == SearchScratch::kUnpriced)
-        slot.entryCost = unit_.GetMoveCost(current, neighbor, d, biomeCosts_);
+      if (slot.entryCost == SearchScratch::kUnpriced) Enter(neighborIndex, there, slot);
       cost = slot.entryCost;
     }
     if (cost < 0) return -1;
     if (dimension_ == UnitDimensionEnum::Land) {
-      const bool currentUnder = here.underwater;
-      const bool neighborUnder = slot.underwater;
+      const bool currentUnder = here.Underwater();
+      const bool neighborUnder = there.Underwater();
       if (currentUnder && !neighborUnder) {
         cost = fullPoints_;
       } else if (!currentUnder && neighborUnder) {
         if (!mayEmbark_) return -1;
         cost = fullPoints_;
       } else if (currentUnder && neighborUnder) {
-        if (!knowsAstronomy_ && !slot.coast) return -1;
+        if (!knowsAstronomy_ && !there.Coast()) return -1;
       }
     } else if (dimension_ == UnitDimensionEnum::Naval) {
-      if (slot.city < 0) slot.city = neighbor->city ? 1 : 0;
       if (slot.city) {
         cost = fullPoints_;
-      } else if (onRiver_ && !slot.underwater && !current->HasRiverThroughEdge(d)) {
+      } else if (onRiver_ && !there.Underwater() && !cells_[currentIndex]->HasRiverThroughEdge(d)) {
         return -1;
       }
     }
@@ -336,13 +411,34 @@ class UnitPricer {
   }
 
  private:
+  static constexpr std::size_t kBiomes = std::tuple_size_v<Game::Unit::BiomeCosts>;
+
+  // Prices the step into a cell across an edge without a road, and notes its city.
+  void Enter(int index, HexSearchCell there, SearchScratch::Slot& slot) const {
+    const HexCell* cell = cells_[index];
+    const bool held = cell->city.Get() || !cell->units.empty() || cell->territory.Get();
+    slot.city = held && cell->city ? 1 : 0;
+    const std::size_t b = there.biome;
+    if (held || b >= kBiomes) {
+      slot.entryCost = unit_.IsValidDestination(cell) ? unit_.BaseMoveCost(cell->biome, biomeCosts_) : -1;
+      return;
+    }
+    const int plain = unheld_[b];
+    const int onRiver = unheldOnRiver_[b];
+    slot.entryCost = plain == onRiver || !cell->HasRiver() ? plain : onRiver;
+  }
+
   const Game::Unit& unit_;
+  const HexSearchMap& map_;
+  HexCell* const* cells_;
   UnitDimensionEnum dimension_;
   bool onRiver_ = false;
   bool mayEmbark_ = false;
   bool knowsAstronomy_ = false;
   int fullPoints_ = 0;
   Game::Unit::BiomeCosts biomeCosts_{};
+  std::array<int, kBiomes> unheld_{};
+  std::array<int, kBiomes> unheldOnRiver_{};
 };
 
 }  // namespace
@@ -352,10 +448,11 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
     grid.currentPathExists = false;
     return false;
   }
-  const UnitPricer pricer(unit);
+  const UnitPricer pricer(unit, grid.SearchMap(), grid.cells.data());
   // Every step into the target asks first whether the unit may stand there.
   const bool enterable = unit.IsValidDestination(toCell);
-  return RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(grid.SearchMap()), enterable, pricer);
+  return RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(), pricer.DearestStep(), enterable,
+                   pricer);
 }
 
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Player& player) {
@@ -363,17 +460,20 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
   if (!fromCell || !toCell) return false;
   const Game::Player* targetOwner = Game::TerritoryOwner(toCell);
   constexpr int kStep = 10;
-  auto barren = [](const HexCell* c) {
-    return c->biome == HexBiomeEnum::Mountain || c->biome == HexBiomeEnum::Ice || c->biome == HexBiomeEnum::Snow;
+  auto barren = [](HexBiomeEnum b) {
+    return b == HexBiomeEnum::Mountain || b == HexBiomeEnum::Ice || b == HexBiomeEnum::Snow;
   };
+  const HexSearchMap& map = grid.SearchMap();
+  HexCell* const* cells = grid.cells.data();
   // Every step costs the same, so whether a cell may be crossed is its own matter and
-  // is worked out once per cell and search.
-  auto price = [&](const HexCell*, const SearchScratch::Slot&, const HexCell* neighbor,
-                   SearchScratch::Slot& slot, HexDirection) {
+  // is worked out once per cell and search: its biome from the compact terrain, then
+  // the territory it lies in.
+  auto price = [&](int, const SearchScratch::Slot&, int neighborIndex, SearchScratch::Slot& slot,
+                   HexDirection) {
     if (slot.entryCost != SearchScratch::kUnpriced) return slot.entryCost;
     slot.entryCost = -1;
-    if (barren(neighbor)) return -1;
-    const Game::Player* owner = Game::TerritoryOwner(neighbor);
+    if (barren(map.terrain[static_cast<std::size_t>(neighborIndex)].Biome())) return -1;
+    const Game::Player* owner = Game::TerritoryOwner(cells[neighborIndex]);
     if (owner && owner != &player && owner != targetOwner) {
       const Game::DiplomacyTypeEnum relation = Game::RelationOf(player, owner);
       if (relation != Game::DiplomacyTypeEnum::War && relation != Game::DiplomacyTypeEnum::Ally &&
@@ -384,7 +484,7 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
     return kStep;
   };
   // The target's own territory always lets the route in; only its biome can refuse it.
-  return RunSearch(grid, fromCell, toCell, kStep, kStep, !barren(toCell), price);
+  return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), price);
 }
 
 bool FindPath(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& unit, bool showUI) {

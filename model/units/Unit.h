@@ -154,6 +154,13 @@ class Unit : public Hex::HexUnit {
   static BiomeCosts GetBiomeCosts();
   int GetMoveCost(const Hex::HexCell* fromCell, const Hex::HexCell* toCell,
                   Hex::HexDirection direction, const BiomeCosts& costs) const;
+  // Whether the unit may stand on a cell that no city, no unit and no city's territory
+  // holds: there only the biome decides, and whether a river runs through the cell.
+  // IsValidDestination answers the same for such a cell.
+  bool MayEnterUnheld(Hex::HexBiomeEnum biome, bool river) const;
+  // What entering a cell of that biome costs before roads, -1 when the rules price
+  // none; GetMoveCost starts from it.
+  int BaseMoveCost(Hex::HexBiomeEnum biome, const BiomeCosts& costs) const;
   // The least a road step into a cell of move cost `base` can cost between cells of
   // any of these road kinds (the path search's estimate is built on it).
   static int CheapestRoadStep(int base, const std::vector<const UrbanImprovementType*>& kinds);

@@ -44,6 +44,29 @@ int Unit::CheapestRoadStep(int base, const std::vector<const UrbanImprovementTyp
   return RoadStep(base, divisor, divisor);
 }
 
+bool Unit::MayEnterUnheld(HexBiomeEnum biome, bool river) const {
+  if (!type) return false;
+  switch (type->dimension) {
+    case UnitDimensionEnum::Land:
+      return biome != HexBiomeEnum::Mountain && biome != HexBiomeEnum::Snow;
+    case UnitDimensionEnum::Naval:
+      switch (biome) {
+        case HexBiomeEnum::Ocean:
+        case HexBiomeEnum::DeepOcean:
+        case HexBiomeEnum::Lake:
+          return true;
+        case HexBiomeEnum::Mountain:
+        case HexBiomeEnum::Snow:
+          return false;
+        default:
+          return river && HasAbility(UnitAbilityTypeEnum::CanMoveOnRiver);
+      }
+    default:
+      // An aircraft lands only in a city or on a carrier.
+      return false;
+  }
+}
+
 bool Unit::IsValidDestination(const HexCell* cell) const {
   if (!cell || !player || !type) return false;
   if (Player* owner = TerritoryOwner(cell); owner && owner != player) {
@@ -51,12 +74,11 @@ bool Unit::IsValidDestination(const HexCell* cell) const {
       return false;
   }
   const Unit* first = FirstLiving(cell);
+  if (!first && !cell->city) return MayEnterUnheld(cell->biome, cell->HasRiver());
   switch (type->dimension) {
     case UnitDimensionEnum::Land: {
       if (cell->biome == HexBiomeEnum::Mountain || cell->biome == HexBiomeEnum::Snow) return false;
-      const Player* decider = first ? first->player : CityOwnerOn(cell);
-      if (!first && !cell->city) return true;
-      return IsFriendly(*player, decider);
+      return IsFriendly(*player, first ? first->player : CityOwnerOn(cell));
     }
     case UnitDimensionEnum::Air: {
       if (cell->city) return CityOwnerOn(cell) == player;
@@ -71,20 +93,10 @@ bool Unit::IsValidDestination(const HexCell* cell) const {
     case UnitDimensionEnum::Naval: {
       if (first) {
         if (first->player != player && !IsAlly(*player, first->player)) return false;
-      } else if (cell->city) {
-        return IsFriendly(*player, CityOwnerOn(cell));
+        // Units of its own or of an ally: the biome decides as on an empty cell.
+        return MayEnterUnheld(cell->biome, cell->HasRiver());
       }
-      switch (cell->biome) {
-        case HexBiomeEnum::Ocean:
-        case HexBiomeEnum::DeepOcean:
-        case HexBiomeEnum::Lake:
-          return true;
-        case HexBiomeEnum::Mountain:
-        case HexBiomeEnum::Snow:
-          return false;
-        default:
-          return cell->HasRiver() && HasAbility(UnitAbilityTypeEnum::CanMoveOnRiver);
-      }
+      return IsFriendly(*player, CityOwnerOn(cell));
     }
     default:
       return false;
@@ -107,16 +119,18 @@ int Unit::GetMoveCost(const HexCell* fromCell, const HexCell* toCell,
   return GetMoveCost(fromCell, toCell, direction, GetBiomeCosts());
 }
 
+int Unit::BaseMoveCost(HexBiomeEnum biome, const BiomeCosts& costs) const {
+  if (HasAbility(UnitAbilityTypeEnum::IgnoreTerrainCost)) return 10;
+  const auto b = static_cast<std::size_t>(biome);
+  // A biome the rules do not price cannot be entered.
+  return b < costs.size() && costs[b] >= 0 ? costs[b] : -1;
+}
+
 int Unit::GetMoveCost(const HexCell* fromCell, const HexCell* toCell, Hex::HexDirection direction,
                       const BiomeCosts& costs) const {
   if (!fromCell || !toCell || !IsValidDestination(toCell)) return -1;
-  int base = 10;
-  if (!HasAbility(UnitAbilityTypeEnum::IgnoreTerrainCost)) {
-    const auto b = static_cast<std::size_t>(toCell->biome);
-    // A biome the rules do not price cannot be entered.
-    if (b >= costs.size() || costs[b] < 0) return -1;
-    base = costs[b];
-  }
+  const int base = BaseMoveCost(toCell->biome, costs);
+  if (base < 0) return -1;
   if (!fromCell->HasRoadThroughEdge(direction)) return base;
   return RoadStep(base, RoadDivisor(fromCell->urbanType()), RoadDivisor(toCell->urbanType()));
 }

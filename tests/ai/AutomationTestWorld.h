@@ -34,7 +34,7 @@ class RecordingAutomation : public Engine::Component, public AutomationHooks {
     calls.push_back("road " + std::to_string(cell.index));
   }
   void TerraformCell(HexCell& cell, Hex::HexBiomeEnum biome, bool) override {
-    cell.biome = biome;
+    cell.SetBiome(biome);
     calls.push_back("terraform " + std::to_string(cell.index));
   }
   City* PlaceCity(Player&, int size, const std::string&, int column, int row, CityManageEnum, bool) override {

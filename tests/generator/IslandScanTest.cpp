@@ -134,7 +134,7 @@ TEST_F(IslandScan, WaterBecomesLakeOnlyWhereOneIslandCutsItOff) {
       const std::string what = std::string(c.what) + (scene == Scene::Game ? " (game)" : " (editor)");
       auto w = Open(MapText(c.land, {}), scene);
       // Opening turns lakes beside the sea into sea, so these are painted afterwards.
-      for (auto [x, z] : c.lakes) w->Grid().GetCell(x, z)->biome = HexBiomeEnum::Lake;
+      for (auto [x, z] : c.lakes) w->Grid().GetCell(x, z)->SetBiome(HexBiomeEnum::Lake);
       std::vector<HexIslandEditor> islands = ScanIslands(w->Grid());
       EXPECT_EQ(islands.size(), c.islands) << what;
       std::vector<int> owner = Owners(w->Grid(), islands);

@@ -20,7 +20,7 @@ struct MapFoamTest : ::testing::Test {
 
   void Island(const std::vector<HexCell*>& land) {
     for (HexCell* c : land) {
-      c->coast = true;
+      c->SetCoast(true);
       for (std::size_t k = 0; k < 6; ++k) {
         const HexCell* n = c->neighbors[k];
         c->isCoast[k] = !n || std::find(land.begin(), land.end(), n) == land.end();
@@ -91,7 +91,7 @@ TEST_F(MapFoamTest, TracesEachIslandOnceAsAClosedLine) {
 TEST_F(MapFoamTest, BrokenCoastFlagsEndTheLine) {
   // A lone flag with no loop behind it walks over open sea that never leads back.
   HexCell& c = w.Cell(8, 8);
-  c.coast = true;
+  c.SetCoast(true);
   c.isCoast[0] = true;
   MapFoam foam(*w.grid);
   foam.DefineCoasts(c, 0);

@@ -22,7 +22,7 @@ class SceneAutomation : public Engine::Component, public AI::AutomationHooks {
     if (City* c = cell.territory.Get()) c->UpdateNumbers();
   }
   void PlaceUrban(HexCell& cell, const UrbanImprovementType& u, bool) override { cell._urbanType = &u; }
-  void TerraformCell(HexCell& cell, Hex::HexBiomeEnum biome, bool) override { cell.biome = biome; }
+  void TerraformCell(HexCell& cell, Hex::HexBiomeEnum biome, bool) override { cell.SetBiome(biome); }
   City* PlaceCity(Player& owner, int size, const std::string& name, int column, int row, CityManageEnum manage,
                   bool fromNet) override {
     return world->PlaceCity(owner, size, name, column, row, std::nullopt, nullptr, nullptr, manage, fromNet);

@@ -405,7 +405,7 @@ TEST(InitPlayers, AStartCellWithNoRoomAroundHoldsBothUnits) {
   std::vector<HexCell*> sites = StartSites(g.s, 1);
   ASSERT_EQ(sites.size(), 1u);
   for (HexCell* n : g.s.Grid().GetCellsInRadius(sites[0], 1))
-    if (n != sites[0]) n->biome = HexBiomeEnum::Mountain;
+    if (n != sites[0]) n->SetBiome(HexBiomeEnum::Mountain);
   g.s.gen.generator->startingPoints = sites;
   g.Run();
   ASSERT_EQ(g.user().units.size(), 2u);
@@ -426,9 +426,9 @@ TEST(InitPlayers, AWorldWithoutStartCellsWhereTheyAreDrawnStillStarts) {
     g.party().numAI = 3;
     g.party().noBarbarians = true;
     for (HexCell* cell : g.s.Grid().cells) {
-      cell->biome = c.plainsAtThePole && cell->zPos == 1 ? HexBiomeEnum::Plain : HexBiomeEnum::Mountain;
-      cell->waterLevel = 0;
-      cell->elevation = 1;
+      cell->SetBiome(c.plainsAtThePole && cell->zPos == 1 ? HexBiomeEnum::Plain : HexBiomeEnum::Mountain);
+      cell->SetWaterLevel(0);
+      cell->SetElevation(1);
     }
     g.Run();
     EXPECT_LT(g.frames, 4000u);

@@ -40,7 +40,7 @@ TEST(CellYield, BaseYieldsByBiome) {
   };
   HexCell& cell = w.Cell(3, 3);
   for (const Case& c : cases) {
-    cell.biome = c.biome;
+    cell.SetBiome(c.biome);
     EXPECT_EQ(YieldOf(cell, *w.human), c.yield) << EnumName(c.biome);
   }
 }
@@ -53,7 +53,7 @@ TEST(CellYield, RiverAndCityAddToTheBiome) {
   w.Found(*w.human, 3, 3);
   EXPECT_EQ(YieldOf(cell, *w.human), (Yield{4, 1, 0, 0})) << "grassland, river and city";
   HexCell& marsh = w.Cell(8, 8);
-  marsh.biome = HexBiomeEnum::Marsh;
+  marsh.SetBiome(HexBiomeEnum::Marsh);
   EXPECT_EQ(YieldOf(marsh, *w.human).food, -1);
 }
 
@@ -61,7 +61,7 @@ TEST(CellYield, ExploitedResourceGivesOneGoldAndItsBuildingBonuses) {
   CityWorld w;
   City& city = w.Found(*w.human, 3, 3, 1, 1);
   HexCell& cell = w.Cell(4, 3);
-  cell.biome = HexBiomeEnum::Plain;
+  cell.SetBiome(HexBiomeEnum::Plain);
   cell.SetResourceType(w.Resource(R::Iron));
   cell.improvementType = w.Improvement(I::Mine);
   EXPECT_EQ(YieldOf(cell, *w.human), (Yield{1, 3, 0, 0})) << "an unseen resource gives nothing";
@@ -88,7 +88,7 @@ TEST(CellYield, LighthouseFeedsWaterCellsAndFishTwice) {
 TEST(CellYield, ExtractorRaisesOnlyPositiveYields) {
   CityWorld w;
   HexCell& cell = w.Cell(3, 3);
-  cell.biome = HexBiomeEnum::Desert;
+  cell.SetBiome(HexBiomeEnum::Desert);
   auto mine = w.Improvement(I::Mine)->GetCopy();
   mine->gold = 1;
   mine->search = 1;
@@ -101,7 +101,7 @@ TEST(CellYield, ExtractorRaisesOnlyPositiveYields) {
 TEST(CellYield, AbilitiesOnImprovedAndDesertCells) {
   CityWorld w;
   HexCell& cell = w.Cell(3, 3);
-  cell.biome = HexBiomeEnum::Forest;
+  cell.SetBiome(HexBiomeEnum::Forest);
   auto forest = Ability(CivilizationAbilityEnum::ForestJungleBonus);
   forest->production = 2;
   auto post = Ability(CivilizationAbilityEnum::CityBonus);
@@ -115,7 +115,7 @@ TEST(CellYield, AbilitiesOnImprovedAndDesertCells) {
   EXPECT_EQ(YieldOf(cell, *w.human), (Yield{1, 3, 4, 2}));
 
   HexCell& desert = w.Cell(6, 6);
-  desert.biome = HexBiomeEnum::Desert;
+  desert.SetBiome(HexBiomeEnum::Desert);
   desert.SetResourceType(w.Resource(R::Oil));
   w.Reveal(*w.human, R::Oil);
   w.human->abilities = {Ability(CivilizationAbilityEnum::DesertMaster)};
@@ -137,7 +137,7 @@ TEST(CellYield, VerticalFarmingFeedsFarmsOfItsKnowerOnly) {
 TEST(CellImprovements, BiomeThenResourceListFilteredByPlayer) {
   CityWorld w;
   HexCell& cell = w.Cell(3, 3);
-  cell.biome = HexBiomeEnum::Grassland;
+  cell.SetBiome(HexBiomeEnum::Grassland);
   cell.SetResourceType(w.Resource(R::Horse));
   w.human->availableImprovements = {I::Farm, I::Pasture};
   using List = std::vector<I>;
@@ -153,7 +153,7 @@ TEST(CellImprovements, BiomeThenResourceListFilteredByPlayer) {
   w.human->availableImprovements = {I::OffshorePlatform, I::OilWell};
   EXPECT_EQ(Hex::GetAvailableImprovements(sea, *w.human), (List{I::OffshorePlatform}));
   HexCell& plain = w.Cell(6, 6);
-  plain.biome = HexBiomeEnum::Ocean;  // an ocean record on a cell above the water
+  plain.SetBiome(HexBiomeEnum::Ocean);  // an ocean record on a cell above the water
   EXPECT_EQ(Hex::GetAvailableImprovements(plain, *w.human), (List{I::OilWell}));
 }
 
@@ -168,7 +168,7 @@ TEST(CellImprovements, RoadKinds) {
   cell._urbanType = &road;
   EXPECT_EQ(Hex::GetAvailableUrbanImprovements(cell, *w.human), (List{UrbanImprovementTypeEnum::Railroads}));
   for (HexBiomeEnum b : {HexBiomeEnum::Mountain, HexBiomeEnum::Snow}) {
-    cell.biome = b;
+    cell.SetBiome(b);
     EXPECT_TRUE(Hex::GetAvailableUrbanImprovements(cell, *w.human).empty());
   }
   w.SetWater(cell);
@@ -222,7 +222,7 @@ TEST(CellResource, DestroyingTakesAWorkingImprovementButNotAFarm) {
   City& city = w.Found(*w.human, 3, 3, 1, 1, CityManageEnum::Custom);
   HexCell& cell = w.Cell(4, 3);
   city.workingTerritory.emplace_back(cell);
-  cell.biome = HexBiomeEnum::Plain;
+  cell.SetBiome(HexBiomeEnum::Plain);
   cell.SetResourceType(w.Resource(R::Iron));
   w.Reveal(*w.human, R::Iron);
   cell.improvementType = w.Improvement(I::Mine);
@@ -247,7 +247,7 @@ TEST(CellForest, CuttingTreesShiftsTheLaterSpans) {
   HexCell& a = w.Cell(0, 0);
   HexCell& b = w.Cell(1, 0);
   HexCell& c = w.Cell(2, 0);
-  for (HexCell* cell : {&a, &b, &c}) cell->biome = HexBiomeEnum::Forest;
+  for (HexCell* cell : {&a, &b, &c}) cell->SetBiome(HexBiomeEnum::Forest);
   a.treeVertexIndex = 0;
   a.treeVertexCount = 4;
   b.treeVertexIndex = 4;

@@ -33,7 +33,7 @@ TEST(CityConstruction, BuildingRules) {
       {"harbour by the sea", B::Harbor, [](CityWorld&, City& c) { c.distanceToWater = 1; }, true},
       {"observatory without heights", B::Observatory, [](CityWorld&, City&) {}, false},
       {"observatory by a mountain", B::Observatory,
-       [](CityWorld& w, City&) { w.Cell(2, 3).biome = HexBiomeEnum::Mountain; }, true},
+       [](CityWorld& w, City&) { w.Cell(2, 3).SetBiome(HexBiomeEnum::Mountain); }, true},
       {"ironworks, one city without workshop", B::Ironworks,
        [](CityWorld& w, City& c) {
          c.buildings.push_back(&w.Building(B::Workshop));

@@ -17,7 +17,7 @@ struct RingCity {
     HexCell& centre = w.Cell(5, 5);
     ring = w.grid->GetCellsInRadius(&centre, 1);
     ring.erase(ring.begin());
-    for (HexCell* c : w.grid->GetCellsInRadius(&centre, 2)) c->biome = HexBiomeEnum::Mountain;
+    for (HexCell* c : w.grid->GetCellsInRadius(&centre, 2)) c->SetBiome(HexBiomeEnum::Mountain);
     // food, production, gold
     const int table[6][3] = {{3, 0, 0}, {2, 1, 0}, {0, 0, 3}, {0, 4, 0}, {1, 1, 1}, {0, 2, 1}};
     yields.resize(6);
@@ -123,7 +123,7 @@ TEST(CityManage, AFloatingCityWorksTheSeaAroundIt) {
   for (HexCell* c : ring) w.SetWater(*c, HexBiomeEnum::DeepOcean);
   w.SetWater(*ring[1], HexBiomeEnum::Ocean);
   w.SetWater(*ring[2], HexBiomeEnum::Ocean);
-  ring[3]->biome = HexBiomeEnum::Grassland;
+  ring[3]->SetBiome(HexBiomeEnum::Grassland);
   w.Found(*w.ai, ring[2]->xPos, ring[2]->zPos, 1, 0);
   City& city = w.Found(*w.human, 6, 6, 1, 0);
   city.isFloating = true;
@@ -146,7 +146,7 @@ struct GrowingCity {
 
   GrowingCity() {
     HexCell& centre = w.Cell(6, 6);
-    for (HexCell* c : w.grid->GetCellsInRadius(&centre, 5)) c->biome = HexBiomeEnum::Mountain;
+    for (HexCell* c : w.grid->GetCellsInRadius(&centre, 5)) c->SetBiome(HexBiomeEnum::Mountain);
     ring = w.grid->GetCellsInRadius(&centre, 1);
     ring.erase(ring.begin());
     city = &w.Found(*w.human, 6, 6, 1, 0);
@@ -156,10 +156,10 @@ struct GrowingCity {
 
 TEST(CityBorders, MoreFoodWinsOverAResource) {
   GrowingCity g;
-  g.ring[1]->biome = HexBiomeEnum::Tundra;  // 1 food, with a resource
+  g.ring[1]->SetBiome(HexBiomeEnum::Tundra);  // 1 food, with a resource
   g.ring[1]->SetResourceType(g.w.Resource(R::Wheat));
   g.w.Reveal(*g.w.human, R::Wheat);
-  g.ring[3]->biome = HexBiomeEnum::Grassland;  // 2 food
+  g.ring[3]->SetBiome(HexBiomeEnum::Grassland);  // 2 food
   const int score = g.city->score;
   g.city->ExpandBorders();
   ASSERT_EQ(g.city->territory.size(), 2u);
@@ -172,11 +172,11 @@ TEST(CityBorders, MoreFoodWinsOverAResource) {
 
 TEST(CityBorders, AtEqualFoodTheFirstResourceCellBeatsARicherOne) {
   GrowingCity g;
-  g.ring[0]->biome = HexBiomeEnum::Forest;  // 1 food, 1 production
-  g.ring[1]->biome = HexBiomeEnum::Tundra;  // 1 food, a revealed resource
+  g.ring[0]->SetBiome(HexBiomeEnum::Forest);  // 1 food, 1 production
+  g.ring[1]->SetBiome(HexBiomeEnum::Tundra);  // 1 food, a revealed resource
   g.ring[1]->SetResourceType(g.w.Resource(R::Wheat));
   g.w.Reveal(*g.w.human, R::Wheat);
-  g.ring[2]->biome = HexBiomeEnum::Plain;   // 1 food, 1 production: no resource, passed over
+  g.ring[2]->SetBiome(HexBiomeEnum::Plain);   // 1 food, 1 production: no resource, passed over
   g.city->ExpandBorders();
   EXPECT_EQ(g.city->territory.back().Get(), g.ring[1]);
   EXPECT_EQ(g.city->score, 10 + 10 + 10 + 10) << "size, centre, new cell and its resource";

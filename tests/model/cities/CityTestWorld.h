@@ -286,9 +286,9 @@ class CityWorld {
     Engine::RoutineHandle h = grid->StartRoutine(grid->CreateMap(columns, rows));
     for (int i = 0; i < 10000 && h.IsRunning(); ++i) engine_.Frame();
     for (HexCell* c : grid->cells) {
-      c->biome = HexBiomeEnum::Grassland;
-      c->elevation = 1;
-      c->waterLevel = 0;
+      c->SetBiome(HexBiomeEnum::Grassland);
+      c->SetElevation(1);
+      c->SetWaterLevel(0);
     }
 
     human = AddPlayer(1, "human", PlayerControlEnum::Human);
@@ -328,9 +328,9 @@ class CityWorld {
     return *c;
   }
   void SetWater(HexCell& c, HexBiomeEnum biome = HexBiomeEnum::Ocean) {
-    c.biome = biome;
-    c.elevation = 0;
-    c.waterLevel = 1;
+    c.SetBiome(biome);
+    c.SetElevation(0);
+    c.SetWaterLevel(1);
   }
   const BuildingType& Building(B type) const { return *rules->GetBuildingType(type); }
   const UnitType& UnitKind(U type) const { return *rules->GetUnitType(type); }

@@ -209,7 +209,7 @@ TEST(CombatEstimate, AgainstUnitsAndCities) {
   EXPECT_EQ(m.damageToAttacker, 1);  // 3.9 / 6 * 3 = 1.95
 
   w.SetTerrainBonus(HexBiomeEnum::Grassland, 25);
-  w.Cell(3, 3).biome = HexBiomeEnum::Grassland;
+  w.Cell(3, 3).SetBiome(HexBiomeEnum::Grassland);
   City& city = w.AddCity(*w.defenderOwner, {&w.Cell(3, 3)});
   city.defense = 8;  // 8 * 1.25 = 10
   city.maxHP = 20;

@@ -272,7 +272,7 @@ TEST_F(HexUnitTest, UnitsStandAtTheHeightOfTheirKind) {
   };
   for (const Case& k : cases) {
     HexCell& c = Cell(5, 5);
-    c.biome = k.biome;
+    c.SetBiome(k.biome);
     c.SetElevation(k.elevation);
     TestUnit& u = Unit(&c);
     u.dimension = k.dimension;
@@ -287,7 +287,7 @@ TEST_F(HexUnitTest, UnitsStandAtTheHeightOfTheirKind) {
 
 TEST_F(HexUnitTest, UnitsFollowTheirCellAndTurn) {
   HexCell& c = Cell(5, 5);
-  c.biome = HexBiomeEnum::Plain;
+  c.SetBiome(HexBiomeEnum::Plain);
   TestUnit& u = Unit(&c);
   c.SetElevation(4);
   EXPECT_FLOAT_EQ(u.GetTransform().Position().y, 8.0f);

@@ -263,6 +263,8 @@ TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
       // Embarking and landing cost nothing: the estimate must drop to nothing too.
       {"land, astronomy, no move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 0},
       {"land, astronomy, few move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 4},
+      // Embarking this dear spreads the priorities too far for a ring of buckets.
+      {"land, astronomy, many move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 5000},
       {"ship", UnitTypeEnum::Trireme, {}, {}, -1},
       {"river ship", UnitTypeEnum::Trireme, {}, {UnitAbilityTypeEnum::CanMoveOnRiver}, -1},
       {"aircraft", UnitTypeEnum::Fighter, {}, {}, -1},
@@ -318,7 +320,7 @@ TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
 }
 
 // Searches interleaved with the sight flood, which shares the grid's phase, and map
-// changes between searches: terrain, and roads of every kind built and torn up, which
+// changes between searches: biomes, land and sea, coasts, and roads of every kind built and torn up, which
 // change the cheapest step on the map and so the estimate. Nothing the real search
 // remembers may outlive its search.
 TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
@@ -335,7 +337,14 @@ TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
     HexCell* to = &m.Cell();
     m.w.grid().GetVisibleCells(from, 3);
     HexCell& changed = m.Cell();
-    changed.biome = trip % 2 ? HexBiomeEnum::Mountain : HexBiomeEnum::Plain;
+    changed.SetBiome(trip % 2 ? HexBiomeEnum::Mountain : HexBiomeEnum::Plain);
+    // Land sinks and sea rises, with and without a coast: embarking and the coastal
+    // rule read what the grid's copy of the terrain says.
+    HexCell& flooded = m.Cell();
+    if (flooded.IsUnderwater())
+      m.w.SetLand(flooded, HexBiomeEnum::Grassland);
+    else
+      m.w.SetWater(flooded, HexBiomeEnum::Ocean, m.Roll(2) == 0);
     if (trip >= 4) {
       for (int r = 0; r < 12; ++r) {
         HexCell& c = m.Cell();

@@ -16,7 +16,7 @@ using Testing::UnitTestWorld;
 // Walls every cell off with mountains except the listed row, from column 0 to `lastX`.
 void Corridor(UnitTestWorld& w, int row, int lastX) {
   for (HexCell* c : w.grid().cells)
-    if (c->zPos != row || c->xPos > lastX) c->biome = HexBiomeEnum::Mountain;
+    if (c->zPos != row || c->xPos > lastX) c->SetBiome(HexBiomeEnum::Mountain);
 }
 
 TEST(PathSearch, AStepThatDoesNotFitTheTurnStartsTheNextOne) {
@@ -262,7 +262,7 @@ TEST(PathSearch, RouteSearchAvoidsBarrenLandAndClosedBorders) {
     w.Relate(p, target, DiplomacyTypeEnum::None);
     w.Relate(p, enemy, DiplomacyTypeEnum::War);
     w.AddCity(target, {&w.Cell(6, 0)}, 30);
-    w.Cell(3, 0).biome = c.biome;
+    w.Cell(3, 0).SetBiome(c.biome);
     if (c.owner != 0) {
       Player& owner = *w.party->players[static_cast<std::size_t>(c.owner - 1)];
       City& city = w.AddCity(owner, {&w.Cell(3, 1)}, 40);

@@ -78,7 +78,7 @@ TEST(UnitEmbark, LandingPlaces) {
   // The ship's land neighbours are (4,4), (4,5) and (4,3); the last is a mountain.
   HexCell& west = w.Cell(4, 4);
   HexCell& northWest = w.Cell(4, 5);
-  w.Cell(4, 3).biome = HexBiomeEnum::Mountain;
+  w.Cell(4, 3).SetBiome(HexBiomeEnum::Mountain);
   EXPECT_EQ(Indices(u.GetPlacesToDisembark()), (std::vector<int>{west.index, northWest.index}));
 
   City& allyCity = w.AddCity(ally, {&west, &northWest});
@@ -91,7 +91,7 @@ TEST(UnitEmbark, LandingPlaces) {
   EXPECT_TRUE(u.GetPlacesToDisembark().empty()) << "a neutral's closed territory";
 
   northWest.territory = nullptr;
-  northWest.biome = HexBiomeEnum::Snow;
+  northWest.SetBiome(HexBiomeEnum::Snow);
   EXPECT_EQ(u.GetPlacesToDisembark(), std::vector<HexCell*>{&northWest}) << "snow will do";
   w.AddUnit(UnitTypeEnum::Warrior, neutral, 4, 5);
   EXPECT_TRUE(u.GetPlacesToDisembark().empty()) << "a neutral unit stands there";

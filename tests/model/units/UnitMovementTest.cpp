@@ -18,7 +18,7 @@ class RecordingAnimator : public UnitAnimator {
 
 void Corridor(UnitTestWorld& w, int row, int lastX) {
   for (HexCell* c : w.grid().cells)
-    if (c->zPos != row || c->xPos > lastX) c->biome = HexBiomeEnum::Mountain;
+    if (c->zPos != row || c->xPos > lastX) c->SetBiome(HexBiomeEnum::Mountain);
 }
 
 std::vector<HexCell*> Row(UnitTestWorld& w, int row, std::vector<int> columns) {
@@ -37,7 +37,7 @@ TEST(UnitMovement, MoveToSpendsWhatTheKeptStepsCost) {
   for (const Case& c : cases) {
     UnitTestWorld w;
     Corridor(w, 0, 2);
-    w.Cell(2, 0).biome = HexBiomeEnum::Forest;
+    w.Cell(2, 0).SetBiome(HexBiomeEnum::Forest);
     Player& p = w.AddPlayer(1);
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
     u.SetCurrentMovePoints(c.points);

@@ -46,8 +46,8 @@ TEST(UnitSteps, LandUnitsStandWithThemselvesAndAllies) {
   w.AddUnit(UnitTypeEnum::Warrior, other, 3, 1);
   w.AddCity(other, {&w.Cell(4, 1)});
   w.AddCity(ally, {&w.Cell(5, 1)}, 2);
-  w.Cell(6, 1).biome = HexBiomeEnum::Mountain;
-  w.Cell(7, 1).biome = HexBiomeEnum::Snow;
+  w.Cell(6, 1).SetBiome(HexBiomeEnum::Mountain);
+  w.Cell(7, 1).SetBiome(HexBiomeEnum::Snow);
   std::vector<bool> valid;
   for (int x = 0; x <= 8; ++x) valid.push_back(u.IsValidDestination(&w.Cell(x, 1)));
   EXPECT_EQ(valid, (std::vector<bool>{true, true, true, false, false, true, false, false, true}));
@@ -126,7 +126,7 @@ TEST(UnitSteps, RoadStepsAndTheirDivisors) {
     if (c.ignoreTerrain) u.abilities.push_back(w.Ability(UnitAbilityTypeEnum::IgnoreTerrainCost));
     HexCell& from = w.Cell(3, 3);
     HexCell& to = w.Cell(4, 3);
-    to.biome = c.toBiome;
+    to.SetBiome(c.toBiome);
     if (c.from != U::None) from.SetUrbanType(w.data->GetUrbanImprovementType(c.from));
     if (c.to != U::None) to.SetUrbanType(w.data->GetUrbanImprovementType(c.to));
     EXPECT_EQ(u.GetMoveCost(&from, &to, HexDirection::E), c.cost)
@@ -138,7 +138,7 @@ TEST(UnitSteps, ForbiddenStepsCostMinusOne) {
   UnitTestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 3, 3);
-  w.Cell(4, 3).biome = HexBiomeEnum::Mountain;
+  w.Cell(4, 3).SetBiome(HexBiomeEnum::Mountain);
   EXPECT_EQ(u.GetMoveCost(&w.Cell(3, 3), &w.Cell(4, 3), HexDirection::E), -1);
 }
 

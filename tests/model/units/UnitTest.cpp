@@ -198,7 +198,7 @@ TEST(Unit, CitiesKeepTheirDistance) {
   Unit& drone = w.AddUnit(UnitTypeEnum::DroneWorker, p, 10, 10);
   EXPECT_TRUE(drone.CanBuildCity(nullptr));
   EXPECT_FALSE(drone.CanBuildFloatingCity(nullptr)) << "shallow sea";
-  w.Cell(10, 10).biome = HexBiomeEnum::DeepOcean;
+  w.Cell(10, 10).SetBiome(HexBiomeEnum::DeepOcean);
   EXPECT_TRUE(drone.CanBuildFloatingCity(nullptr));
   Unit& ship = w.AddUnit(UnitTypeEnum::Trireme, p, 10, 10);
   w.Carry(ship, drone);

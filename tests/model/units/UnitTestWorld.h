@@ -112,15 +112,15 @@ class UnitTestWorld {
   HexCell& Cell(int x, int z) { return hex.Cell(x, z); }
 
   void SetLand(HexCell& c, HexBiomeEnum biome = HexBiomeEnum::Plain, int elevation = 1) {
-    c.biome = biome;
+    c.SetBiome(biome);
     c.SetWaterLevel(0);
     c.SetElevation(elevation);
   }
   void SetWater(HexCell& c, HexBiomeEnum biome = HexBiomeEnum::Ocean, bool coast = false) {
-    c.biome = biome;
+    c.SetBiome(biome);
     c.SetElevation(0);
     c.SetWaterLevel(1);
-    c.coast = coast;
+    c.SetCoast(coast);
   }
 
   Player& AddPlayer(int id, std::string device = {}) {
