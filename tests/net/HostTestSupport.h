@@ -43,6 +43,14 @@ struct Device {
     ASSERT_TRUE(m.IsObject());
     EXPECT_EQ(m.At(0).AsString(), "C03") << Codec::WriteJson(m);
   }
+  // Drops whatever the host sent before now.
+  void Drain() {
+    Send("{'cmd':'C03'}");
+    for (;;) {
+      const Codec::JsonValue m = Next();
+      if (!m.IsObject() || m.At(0).AsString() == "C03") return;
+    }
+  }
   bool WaitClosed(std::chrono::milliseconds wait = 5s) {
     for (auto t = 0ms; t < wait && !closed; t += 5ms) std::this_thread::sleep_for(5ms);
     return closed;
@@ -112,6 +120,30 @@ class HostTest : public Game::testing::PartyTest {
   }
   static void ExpectJoined(Device& d, const std::string& partyId) {
     EXPECT_EQ(d.Text(), "{'cmd':'C04','status':'OK','party':'" + partyId + "','joined':'True'}");
+  }
+
+  // A party under way: the devices in seat order, the first its creator, then the
+  // computer players given; everyone's inbox empty.
+  std::string Playing(const std::vector<Device*>& humans, int computers = 0) {
+    std::vector<std::shared_ptr<Game::Player>> seats{SeatOf(0, "model")};
+    humans.front()->Send(CreateRequest(seats, static_cast<int>(humans.size())));
+    const std::string id = Created(*humans.front());
+    for (std::size_t i = 1; i < humans.size(); ++i) {
+      humans[i]->Send("{'cmd':'C04','party':'" + id + "'}");
+      ExpectJoined(*humans[i], id);
+    }
+    if (computers > 0) {
+      std::string list;
+      for (int i = 1; i <= computers; ++i) {
+        auto ai = SeatOf(-i, "ai" + std::to_string(i), Game::PlayerControlEnum::AI);
+        list += (list.empty() ? "" : ",") + ai->ToJson(false);
+      }
+      humans.front()->Send("{'cmd':'C11','players':[" + list + "]}");
+    }
+    humans.front()->Send("{'cmd':'C07'}");
+    humans.front()->Send("{'cmd':'C08','party':'R0FNRQ=='}");
+    for (Device* d : humans) d->Drain();
+    return id;
   }
 
   std::unique_ptr<VDNServer> host;
