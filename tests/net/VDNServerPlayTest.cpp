@@ -237,6 +237,8 @@ TEST_F(HostTest, LargestMessagesPassThrough) {
 // A member who stops reading is closed by the send time-out, and the others get every
 // relay before his connection ends: nobody waits for him.
 TEST_F(HostTest, StalledMemberDoesNotHoldTheOthers) {
+  host->sendTimeout = std::chrono::milliseconds(500);
+  ASSERT_TRUE(host->Start(0));
   auto ann = Join(0, "ann");
   auto bob = Join(0, "bob");
   auto slow = Join(0, "slow");
