@@ -10,6 +10,7 @@
 #include "engine/backend/WindowBackend.h"
 #include "engine/Version.h"
 #include "app/GenerateCommand.h"
+#include "app/HostCommand.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
 
@@ -122,6 +123,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"run", "start the game (the default)", RunGame},
       {"generate", "make a world headless and write it as a map file", GenerateCommand},
+      {"host", "run the LAN game host headless until SIGINT or SIGTERM", HostCommand},
   };
   return commands;
 }
