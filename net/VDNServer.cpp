@@ -471,10 +471,11 @@ void VDNServer::InitPlayer(const JsonValue& request, const Connection& c) {
     bool again;
     {
       std::lock_guard p(peer->lock);
-      again = peer->registered;
+      again = peer->registered || peer->party.lock() != nullptr;
     }
-    // A connection keeps the identity it registered with: its seat and the registry
-    // entry of the first one would otherwise name someone else.
+    // A connection keeps the identity it registered or took a seat with: its seat and
+    // the registry entry would otherwise name someone else, and other threads read a
+    // member's identity while they write the party out.
     if (taken || again) {
       Reply(c, "{'cmd':'C01','status':'ERR','error':'Already connected'}");
       return;

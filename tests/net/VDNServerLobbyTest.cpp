@@ -232,6 +232,13 @@ TEST_F(HostTest, IdentityChecks) {
   EXPECT_EQ(a->Text(), already);
   EXPECT_EQ(host->RegisteredCount(), 3u);
 
+  // Nor does one that took a seat without registering.
+  auto unnamed = Connect();
+  unnamed->Send(CreateRequest({SeatOf(0, "t")}, 1));
+  Created(*unnamed);
+  unnamed->Send("{'cmd':'C01','id':0,'name':'late','deviceId':'dev-late'}");
+  EXPECT_EQ(unnamed->Text(), already);
+
   // A seat held by a live connection is not given to a second device claiming it.
   a->Send(CreateRequest({SeatOf(0, "t")}, 4));
   const std::string id = Created(*a);
@@ -251,7 +258,7 @@ TEST_F(HostTest, IdentityChecks) {
   b->Send(CreateRequest({SeatOf(0, "t")}, 2));
   EXPECT_EQ(PushedMembers(*a), (V{"dev-a:1:0"}));
   EXPECT_EQ(Created(*b).size(), 36u);
-  EXPECT_EQ(host->PartyCount(), 2u);
+  EXPECT_EQ(host->PartyCount(), 3u);
 }
 
 // Restarting forgets everyone: connections close and the same identities register again.
