@@ -1,12 +1,14 @@
 #include "net/VDNServer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <stdexcept>
 #include <thread>
 
-#include "codec/Guid.h"
+#include <sys/random.h>
+
 #include "model/RecordRead.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
@@ -172,6 +174,32 @@ constexpr RelayRule kRelays[] = {
     {Codes::fc_EndActionSpy, false},     {Codes::fc_EmbarkUnit, false},
     {Codes::fc_DisembarkUnit, false},    {Codes::fc_SpaceCombat, false},
 };
+
+// A party id in the GUID text form (random, version 4). Taken straight from the kernel:
+// the host makes ids on short-lived read threads, where a library's per-thread random
+// state would outlive nothing but still be left behind when the program ends.
+std::string NewPartyId() {
+  unsigned char b[16];
+  std::size_t got = 0;
+  while (got < sizeof b) {
+    const ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("no random source for a party id");
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kHex[b[i] >> 4];
+    out += kHex[b[i] & 0x0f];
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -540,7 +568,7 @@ void VDNServer::CreateParty(const JsonValue& request, const Connection& c) {
     party->players.front() = me;
     party->creator = me;
     party->playerTurn = me;
-    party->id = Codec::NewGuid();
+    party->id = NewPartyId();
   } else {
     const bool byDevice = lanParty_;
     auto seat = std::find_if(party->players.begin(), party->players.end(), [&](const PlayerPtr& p) {

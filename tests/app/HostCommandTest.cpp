@@ -85,8 +85,8 @@ TEST(HostCommand, HostsUntilAskedToStop) {
   ASSERT_EQ(got.wait_for(10s), std::future_status::ready) << err.str();
   const auto [address, port] = got.get();
   {
-    Net::Client client;
     Net::Testing::Inbox<std::string> in;
+    Net::Client client;
     client.DataReceived.Subscribe([&](const std::string& m) { in.Put(m); });
     ASSERT_TRUE(client.Connect(address, port));
     client.SendData("{'cmd':'C01','id':0,'name':'ann','deviceId':'dev-a','version':'2.5'}");

@@ -61,10 +61,10 @@ struct Device {
     EXPECT_EQ(Text(), "{'cmd':'C01','status':'OK'}");
   }
 
-  Client client;
   Inbox<std::string> in;
   std::atomic<bool> closed{false};
   bool connected = false;
+  Client client;  // last: its read thread fills the members above until it is gone
 };
 
 inline std::shared_ptr<Game::Player> SeatOf(int id, const std::string& deviceId,

@@ -32,9 +32,9 @@ struct Listener {
     while (std::chrono::steady_clock::now() < end)
       if (auto f = posted.Take(10ms)) (*f)();
   }
-  VDNNetworkDiscovery discovery;
   Inbox<std::function<void()>> posted;
   std::vector<std::string> heard;
+  VDNNetworkDiscovery discovery;  // last: its thread posts into the members above
 };
 
 void SendDatagram(int port, const std::string& text) {

@@ -237,32 +237,36 @@ TEST_F(HostTest, LargestMessagesPassThrough) {
 // A member who stops reading is closed by the send time-out, and the others get every
 // relay before his connection ends: nobody waits for him.
 TEST_F(HostTest, StalledMemberDoesNotHoldTheOthers) {
-  host->sendTimeout = std::chrono::milliseconds(500);
+  host->sendTimeout = std::chrono::seconds(3);
   ASSERT_TRUE(host->Start(0));
   auto ann = Join(0, "ann");
   auto bob = Join(0, "bob");
   auto slow = Join(0, "slow");
   Playing({ann.get(), bob.get(), slow.get()});
-  slow->client.DataReceived.Reset();
+  // The transport client always reads; to stop a reader, its read thread is held.
   std::atomic<bool> stalled{true};
   struct Release {
     std::atomic<bool>& flag;
     ~Release() { flag = false; }
   } release{stalled};
-  // The transport client always reads; to stop a reader, its read thread is blocked.
+  slow->client.DataReceived.Reset();
   slow->client.DataReceived.Subscribe([&](const std::string&) {
     while (stalled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   });
+  // First fill his socket buffers and the host's (several MB) ...
   const std::string body(64 * 1024, 'x');
-  const int count = 160;  // 10 MB to each member
-  for (int i = 0; i < count; ++i) ann->Send("{'cmd':'C21','n':" + std::to_string(i) + ",'b':'" + body + "'}");
-  for (int i = 0; i < count; ++i) {
+  const int big = 100;
+  for (int i = 0; i < big; ++i) ann->Send("{'cmd':'C21','n':" + std::to_string(i) + ",'b':'" + body + "'}");
+  // ... then, while a write to him is blocked, the others still get everything at once.
+  const int small = 50;
+  for (int i = big; i < big + small; ++i) ann->Send("{'cmd':'C21','n':" + std::to_string(i) + "}");
+  for (int i = 0; i < big + small; ++i) {
     const JsonValue m = bob->Next();
     ASSERT_TRUE(m.IsObject());
     ASSERT_EQ(m.At(0).AsString(), "C21") << i;  // not the S01 of the stalled member's end
     ASSERT_EQ(m.At(1).AsInt(), i);
   }
-  const JsonValue s01 = bob->Next(std::chrono::seconds(10));
+  const JsonValue s01 = bob->Next(std::chrono::seconds(20));
   ASSERT_TRUE(s01.IsObject());
   EXPECT_EQ(s01.At(0).AsString(), "S01");
   EXPECT_EQ(s01.Find("party")->Find("players")->At(2).Find("status")->AsInt(), 0);
