@@ -11,6 +11,7 @@
 #include "engine/Version.h"
 #include "app/AutoplayCommand.h"
 #include "app/GenerateCommand.h"
+#include "app/HostCommand.h"
 #include "app/SaveInfoCommand.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
@@ -147,6 +148,7 @@ const std::vector<Command>& Commands() {
       {"generate", "make a world headless and write it as a map file", GenerateCommand},
       {"autoplay", "play a whole game of computer players headless", AutoplayCommand},
       {"save-info", "show what a saved game holds (version, party, players, turn)", SaveInfoCommand},
+      {"host", "run the LAN game host headless until SIGINT or SIGTERM", HostCommand},
   };
   return commands;
 }

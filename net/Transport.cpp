@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,6 +367,12 @@ void Server::AcceptLoop(std::shared_ptr<Listener> l) {
       break;
     }
     SetKeepAlive(fd);
+    if (sendTimeout.count() > 0) {
+      timeval tv{};
+      tv.tv_sec = static_cast<time_t>(sendTimeout.count() / 1000);
+      tv.tv_usec = static_cast<suseconds_t>((sendTimeout.count() % 1000) * 1000);
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
     auto c = std::shared_ptr<ClientData>(new ClientData(fd));
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);

@@ -140,6 +140,9 @@ class Server {
   std::size_t SessionCount() const;
 
   static constexpr int buffer = 1024576;
+  // How long one write to an accepted connection may block (0: for ever); set before
+  // Start. A peer that stops reading then fails the send instead of holding the sender.
+  std::chrono::milliseconds sendTimeout{0};
 
  private:
   struct Listener;

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "net/VDNNetworkDiscovery.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace Kelvarin::Net {
+namespace {
+
+using namespace std::chrono_literals;
+using Testing::Inbox;
+using Testing::Loopback;
+
+// A listener whose main-thread work the test runs itself.
+struct Listener {
+  Listener() {
+    discovery.port = 0;
+    discovery.stopWait = 0ms;
+    discovery.SetMainThreadPost([this](std::function<void()> f) { posted.Put(std::move(f)); });
+    discovery.DataReceived.Subscribe([this](const Utils::IPv4Address& a) { heard.push_back(a.ToString()); });
+    EXPECT_TRUE(discovery.StartDiscovery(false));
+  }
+  // Runs what the listening thread posted, for a while.
+  void RunMainThread(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end)
+      if (auto f = posted.Take(10ms)) (*f)();
+  }
+  Inbox<std::function<void()>> posted;
+  std::vector<std::string> heard;
+  VDNNetworkDiscovery discovery;  // last: its thread posts into the members above
+};
+
+void SendDatagram(int port, const std::string& text) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+  ::close(fd);
+}
+
+TEST(VDNNetworkDiscovery, FindsTheFirstHostOnly) {
+  Listener l;
+  ASSERT_NE(l.discovery.BoundPort(), 0);
+  // Other traffic on the port is ignored and the listening goes on.
+  SendDatagram(l.discovery.BoundPort(), "VDN1 Server");
+  SendDatagram(l.discovery.BoundPort(), "");
+  SendDatagram(l.discovery.BoundPort(), std::string(4000, 'V'));
+  l.RunMainThread(100ms);
+  EXPECT_TRUE(l.heard.empty());
+  EXPECT_TRUE(l.discovery.IsRunning());
+
+  // Two hosts announce: the first one heard is reported, once, as plain IPv4.
+  VDNNetworkDiscovery hosts[2];
+  for (VDNNetworkDiscovery& h : hosts) {
+    h.destination = Loopback();
+    h.port = l.discovery.BoundPort();
+    h.interval = 20ms;
+    h.stopWait = 0ms;
+    h.payload = "VDN2 Server on the lan";
+    ASSERT_TRUE(h.StartDiscovery(true));
+    EXPECT_TRUE(h.IsRunning());
+  }
+  l.RunMainThread(300ms);
+  EXPECT_EQ(l.heard, std::vector<std::string>{"127.0.0.1"});
+  EXPECT_FALSE(l.discovery.IsRunning());
+
+  // The old subscriber was dropped: a new listening reports nothing to it.
+  ASSERT_TRUE(l.discovery.StartDiscovery(false));
+  for (VDNNetworkDiscovery& h : hosts) {
+    h.port = l.discovery.BoundPort();
+    ASSERT_TRUE(h.StartDiscovery(true));
+  }
+  l.RunMainThread(200ms);
+  EXPECT_EQ(l.heard.size(), 1u);
+  EXPECT_EQ(l.discovery.DataReceived.SubscriberCount(), 0u);
+}
+
+TEST(VDNNetworkDiscovery, MappedAddressesAreReportedAsIPv4) {
+  Listener l;
+  std::array<std::uint8_t, 16> mapped{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 192, 168, 1, 20};
+  l.discovery.OnReceivedBroadcast(Utils::IPAddress::FromIPv6(mapped), "VDN2 Server");
+  EXPECT_EQ(l.heard, std::vector<std::string>{"192.168.1.20"});
+}
+
+TEST(VDNNetworkDiscovery, StopWaitsEvenWhenIdle) {
+  VDNNetworkDiscovery d;
+  d.stopWait = 100ms;
+  const auto start = std::chrono::steady_clock::now();
+  d.Stop();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_FALSE(d.IsRunning());
+}
+
+}  // namespace
+}  // namespace Kelvarin::Net
