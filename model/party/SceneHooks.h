@@ -1,25 +1,36 @@
 #pragma once
-// What the model asks of the game scene and its world generator, which sit above it in
-// the layers: the scene installs these when it starts and clears them when it goes, so
-// outside the game scene (menus, tests, the editor) they are empty and do nothing.
+// What the model asks of the game scene's interface and of its world generator, which sit
+// above it in the layers. Each implementer registers while it lives; outside the game
+// scene (menus, tests, the editor) nothing is registered and the calls do nothing.
 // Main thread only, like everything they touch.
-#include <functional>
+#include "engine/Slot.h"
 
 namespace Kelvarin::Game {
 
 struct ResourceType;
 
-struct SceneHooks {
-  // Rewrites the resource bar from the user's player.
-  static inline std::function<void()> updateResourceBar;
-  // Shows the map objects of every cell holding that resource.
-  static inline std::function<void(const ResourceType&)> showResourceType;
+// The in-game resource bar (ui/).
+class ResourceBarHooks : public Engine::Upward<ResourceBarHooks, "ResourceBarHooks"> {
+ public:
+  virtual ~ResourceBarHooks() = default;
+  // Rewrites the bar from the user's player.
+  virtual void UpdateResourceBar() = 0;
+};
 
+// The map objects of resources (the world generator).
+class ResourceMapHooks : public Engine::Upward<ResourceMapHooks, "ResourceMapHooks"> {
+ public:
+  virtual ~ResourceMapHooks() = default;
+  // Shows the map objects of every cell holding that resource.
+  virtual void ShowResourceType(const ResourceType& resource) = 0;
+};
+
+struct SceneHooks {
   static void UpdateResourceBar() {
-    if (updateResourceBar) updateResourceBar();
+    if (ResourceBarHooks* bar = ResourceBarHooks::Instance()) bar->UpdateResourceBar();
   }
   static void ShowResourceType(const ResourceType& resource) {
-    if (showResourceType) showResourceType(resource);
+    if (ResourceMapHooks* map = ResourceMapHooks::Instance()) map->ShowResourceType(resource);
   }
 };
 
