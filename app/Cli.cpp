@@ -10,6 +10,7 @@
 #include "engine/backend/WindowBackend.h"
 #include "engine/Version.h"
 #include "app/GenerateCommand.h"
+#include "app/StandIns.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
 
@@ -230,6 +231,7 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
   for (const Command& c : Commands()) {
     if (c.name != name) continue;
     Context ctx{o, env, out, err};
+    const StandIns standIns;  // for the whole run: every command sees the same hooks
     try {
       return c.run(ctx);
     } catch (const std::exception& e) {
