@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/Slot.h"
 #include "model/Enums.h"
 #include "model/hex/HexSceneControllers.h"
 
@@ -26,7 +27,7 @@ struct UrbanImprovementType;
 
 namespace Kelvarin::AI {
 
-class AutomationHooks {
+class AutomationHooks : public Engine::Upward<AutomationHooks, "AutomationHooks"> {
  public:
   virtual ~AutomationHooks() = default;
 
@@ -54,14 +55,6 @@ class AutomationHooks {
   virtual bool IsCellVisibleOnScreen(const Hex::HexCell& cell) const = 0;
   virtual void MoveToObject(Engine::Object& object) = 0;
   virtual void MoveToObjectSlowly(Engine::Object& object, float seconds) = 0;
-
-  static AutomationHooks* Instance() { return instance_.Get(); }
-  template <class Controller>
-  static void SetInstance(Controller& controller) { instance_.Set(controller); }
-  static void ClearInstance(const AutomationHooks* which = nullptr) { instance_.Clear(which); }
-
- private:
-  static inline Hex::detail::SceneInstance<AutomationHooks> instance_;
 };
 
 }  // namespace Kelvarin::AI

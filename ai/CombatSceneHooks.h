@@ -5,6 +5,7 @@
 // screen, no sound plays and nothing is sent.
 #include <string>
 
+#include "engine/Slot.h"
 #include "model/hex/HexSceneControllers.h"
 
 namespace Kelvarin::Hex {
@@ -15,7 +16,7 @@ namespace Kelvarin::Game {
 
 class Unit;
 
-class CombatSceneHooks {
+class CombatSceneHooks : public Engine::Upward<CombatSceneHooks, "CombatSceneHooks"> {
  public:
   virtual ~CombatSceneHooks() = default;
 
@@ -26,18 +27,10 @@ class CombatSceneHooks {
   virtual void PlayCameraSound(const std::string& clip) = 0;
   // The end-of-turn button points at the user's next pending decision.
   virtual void RefreshEndOfTurn() = 0;
-
-  static CombatSceneHooks* Instance() { return instance_.Get(); }
-  template <class Controller>
-  static void SetInstance(Controller& controller) { instance_.Set(controller); }
-  static void ClearInstance(const CombatSceneHooks* which = nullptr) { instance_.Clear(which); }
-
- private:
-  static inline Hex::detail::SceneInstance<CombatSceneHooks> instance_;
 };
 
 // Sent at once on the caller's thread, only in a Lan or Online party.
-class EmbarkProtocolHooks {
+class EmbarkProtocolHooks : public Engine::Upward<EmbarkProtocolHooks, "EmbarkProtocolHooks"> {
  public:
   virtual ~EmbarkProtocolHooks() = default;
 
@@ -45,15 +38,6 @@ class EmbarkProtocolHooks {
   virtual void EmbarkUnit(const Unit& unit, const Unit& carrier) = 0;
   // "C45".
   virtual void DisembarkUnit(const Unit& unit, const Hex::HexCell& destination) = 0;
-
-  static EmbarkProtocolHooks* Instance() { return instance_; }
-  static void SetInstance(EmbarkProtocolHooks* client) { instance_ = client; }
-  static void ClearInstance(const EmbarkProtocolHooks* which = nullptr) {
-    if (!which || which == instance_) instance_ = nullptr;
-  }
-
- private:
-  static inline EmbarkProtocolHooks* instance_ = nullptr;
 };
 
 }  // namespace Kelvarin::Game

@@ -44,12 +44,14 @@ Game::Unit* GetNearestBoatToEmbark(const Game::Player& player, const Game::Unit&
 // the returned object.
 class ComputerPlayerRegistration : public Game::ComputerPlayerHooks {
  public:
-  ComputerPlayerRegistration() { SetInstance(this); }
-  ~ComputerPlayerRegistration() override { ClearInstance(this); }
+  ComputerPlayerRegistration() : registration_(Register(*this)) {}
   ComputerPlayerRegistration(const ComputerPlayerRegistration&) = delete;
   ComputerPlayerRegistration& operator=(const ComputerPlayerRegistration&) = delete;
   // The spy carries the order out itself.
   void ChooseNextActionForSpy(Game::Player& player, Game::Spy& spy) override;
+
+ private:
+  Engine::Registration registration_;
 };
 
 }  // namespace Kelvarin::AI

@@ -4,6 +4,7 @@
 // device, and the protocol client carries offers to other devices and tells when the
 // exchange ended. With nothing registered, offers to humans go unseen (and count as
 // unanswered) and accepted offers between computer players change only the relation.
+#include "engine/Slot.h"
 #include <memory>
 
 #include "model/hex/HexSceneControllers.h"
@@ -14,7 +15,7 @@ class DiplomacyProposition;
 
 namespace Kelvarin::AI {
 
-class StrategyHooks {
+class StrategyHooks : public Engine::Upward<StrategyHooks, "StrategyHooks"> {
  public:
   virtual ~StrategyHooks() = default;
 
@@ -31,14 +32,6 @@ class StrategyHooks {
   virtual bool IsDiplomacyEnded() const = 0;
   virtual bool IsConnected() const = 0;
 
-  static StrategyHooks* Instance() { return instance_; }
-  static void SetInstance(StrategyHooks* hooks) { instance_ = hooks; }
-  static void ClearInstance(const StrategyHooks* which = nullptr) {
-    if (!which || which == instance_) instance_ = nullptr;
-  }
-
- private:
-  static inline StrategyHooks* instance_ = nullptr;
 };
 
 }  // namespace Kelvarin::AI

@@ -13,6 +13,7 @@
 #include "app/GenerateCommand.h"
 #include "app/HostCommand.h"
 #include "app/SaveInfoCommand.h"
+#include "app/StandIns.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
 #include "render/DrawnWorld.h"
@@ -257,6 +258,7 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
   for (const Command& c : Commands()) {
     if (c.name != name) continue;
     Context ctx{o, env, out, err};
+    const StandIns standIns;  // for the whole run: every command sees the same hooks
     try {
       return c.run(ctx);
     } catch (const std::exception& e) {

@@ -40,16 +40,14 @@ HexWorldGenerator::~HexWorldGenerator() = default;
 
 void HexWorldGenerator::OnCreate() {
   instance_ = Engine::Handle<HexWorldGenerator>(this);
-  Game::SceneHooks::showResourceType = [](const Game::ResourceType& resource) {
-    if (HexWorldGenerator* g = Instance()) g->ShowResourceType(resource);
-  };
+  TreeGrowthHooks::SetInstance(*this);
+  Game::ResourceMapHooks::SetInstance(*this);
 }
 
 void HexWorldGenerator::OnDestroy() {
-  if (instance_.Get() == this) {
-    instance_.Reset();
-    Game::SceneHooks::showResourceType = nullptr;
-  }
+  if (instance_.Get() == this) instance_.Reset();
+  TreeGrowthHooks::ClearInstance(this);
+  Game::ResourceMapHooks::ClearInstance(this);
 }
 
 HexGrid& HexWorldGenerator::Grid() const {

@@ -32,6 +32,8 @@
 #include "generator/Random.h"
 #include "generator/SavedGame.h"
 #include "model/Enums.h"
+#include "model/cities/CellYields.h"
+#include "model/party/SceneHooks.h"
 #include "model/party/HexWorldParam.h"
 
 namespace Kelvarin::Game {
@@ -49,7 +51,10 @@ namespace Kelvarin::Hex {
 class HexCell;
 class HexGrid;
 
-class HexWorldGenerator : public Engine::Component {
+// The generator also serves the model's tree growth and resource display while it lives.
+class HexWorldGenerator : public Engine::Component,
+                          public TreeGrowthHooks,
+                          public Game::ResourceMapHooks {
  public:
   using Random = Kelvarin::Shared::Utils::Random;
   using Graph = Kelvarin::Shared::Hex::Generator::Map::Graph;
@@ -110,12 +115,14 @@ class HexWorldGenerator : public Engine::Component {
   Engine::Routine GenerateForestsJungles();
   void AddForestToCell(HexCell* cell);
   void AddJungleToCell(HexCell* cell);
+  void AddForestToCell(HexCell& cell) override { AddForestToCell(&cell); }
+  void AddJungleToCell(HexCell& cell) override { AddJungleToCell(&cell); }
   Engine::Routine PlaceResources();
   void PlaceResource(HexCell* cell, const Game::ResourceType* resource);
   void InitWater();
   void CreateFogOfWar();
   void SetMapVisibility(const std::vector<HexCell*>& cells, bool isVisible);
-  void ShowResourceType(const Game::ResourceType& resource);
+  void ShowResourceType(const Game::ResourceType& resource) override;
 
   // ---- state ----
   HexWorldParam* worldParam = nullptr;  // the party's own, set by every Generate

@@ -3,6 +3,7 @@
 // above the generator: its map-object operations, so that a loaded unit, city, spy or
 // extractor enters every list a placed one enters, and the map camera. The controller
 // registers itself while it lives; without it (the map editor) no saved game loads.
+#include "engine/Slot.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,15 +27,9 @@ namespace Kelvarin::Hex {
 
 class HexCell;
 
-class SavedGameWorld {
+class SavedGameWorld : public Engine::Upward<SavedGameWorld, "SavedGameWorld"> {
  public:
   virtual ~SavedGameWorld() = default;
-
-  static SavedGameWorld* Instance() { return instance_; }
-  static void SetInstance(SavedGameWorld& world) { instance_ = &world; }
-  static void ClearInstance(const SavedGameWorld* world) {
-    if (instance_ == world) instance_ = nullptr;
-  }
 
   // The scene sends nothing and skips its refreshes while this is set.
   virtual void SetGenerating(bool generating) = 0;
@@ -58,9 +53,6 @@ class SavedGameWorld {
 
   virtual Engine::Vec3 MapCameraPosition() const = 0;
   virtual void MoveMapCamera(Engine::Vec3 position) = 0;
-
- private:
-  static inline SavedGameWorld* instance_ = nullptr;
 };
 
 }  // namespace Kelvarin::Hex

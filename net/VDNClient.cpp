@@ -111,21 +111,16 @@ bool StatusByPositionOk(const JsonValue& message) { return TextOf(message.At(1))
 
 VDNClient::VDNClient()
     : post_([](std::function<void()> action) { Utils::MainThreadDispatcher::Enqueue(std::move(action)); }) {
-  UnitProtocolHooks::SetInstance(this);
-  CityProtocolHooks::SetInstance(this);
-  MapProtocolHooks::SetInstance(this);
-  CombatProtocolHooks::SetInstance(this);
-  EmbarkProtocolHooks::SetInstance(this);
-  TurnProtocolHooks::SetInstance(this);
+  registrations_.push_back(UnitProtocolHooks::Register(*this));
+  registrations_.push_back(CityProtocolHooks::Register(*this));
+  registrations_.push_back(MapProtocolHooks::Register(*this));
+  registrations_.push_back(CombatProtocolHooks::Register(*this));
+  registrations_.push_back(EmbarkProtocolHooks::Register(*this));
+  registrations_.push_back(TurnProtocolHooks::Register(*this));
 }
 
 VDNClient::~VDNClient() {
-  UnitProtocolHooks::ClearInstance(this);
-  CityProtocolHooks::ClearInstance(this);
-  MapProtocolHooks::ClearInstance(this);
-  CombatProtocolHooks::ClearInstance(this);
-  EmbarkProtocolHooks::ClearInstance(this);
-  TurnProtocolHooks::ClearInstance(this);
+  registrations_.clear();
   ResetEvents();
   client_.reset();  // closes the connection and waits for its read thread
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Slot.h"
 #include "model/Enums.h"
 #include "ai/CombatSceneHooks.h"
 #include "model/cities/CityServices.h"
@@ -211,6 +212,8 @@ class VDNClient : public Game::UnitProtocolHooks,
   std::function<void(std::function<void()>)> post_;
   // Work posted to the main thread checks this first: the client may be gone by then.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // The client as the model's protocol hooks, ended first thing in the destructor.
+  std::vector<Engine::Registration> registrations_;
 };
 
 }  // namespace Kelvarin::Net

@@ -14,6 +14,7 @@ void HexWorld::OnCreate() {
   SpyWorldHooks::SetInstance(*this);
   AI::AutomationHooks::SetInstance(*this);
   AI::StrategyHooks::SetInstance(this);
+  ResourceExtractorHooks::SetInstance(*this);
   CombatSceneHooks::SetInstance(*this);
   SavedGameWorld::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
@@ -27,6 +28,7 @@ void HexWorld::OnDestroy() {
   SpyWorldHooks::ClearInstance(this);
   AI::AutomationHooks::ClearInstance(this);
   AI::StrategyHooks::ClearInstance(this);
+  ResourceExtractorHooks::ClearInstance(this);
   CombatSceneHooks::ClearInstance(this);
   SavedGameWorld::ClearInstance(this);
 }

@@ -24,6 +24,7 @@
 #include "model/combat/CombatHooks.h"
 #include "model/cities/SpyServices.h"
 #include "model/hex/HexSceneControllers.h"
+#include "model/party/SceneHooks.h"
 #include "model/units/UnitServices.h"
 #include "ai/AutomationHooks.h"
 #include "ai/CombatSceneHooks.h"
@@ -70,6 +71,7 @@ class HexWorld : public Engine::Component,
                  public AI::AutomationHooks,
                  public CombatSceneHooks,
                  public AI::StrategyHooks,
+                 public ResourceExtractorHooks,
                  public Hex::SavedGameWorld {
  public:
   // The one controller of the game scene; empty outside it.
@@ -167,8 +169,8 @@ class HexWorld : public Engine::Component,
   // Land units that are not carried take to a boat or leave it with the cell.
   void TerraformCell(Hex::HexCell& cell, Hex::HexBiomeEnum biome, bool fromNet);
   // The extractors travel with their player's record: neither sends anything.
-  void PlaceResourcesExtractor(Hex::HexCell& centre);
-  void RemoveResourcesExtractor(Hex::HexCell& centre);
+  void PlaceResourcesExtractor(Hex::HexCell& centre) override;
+  void RemoveResourcesExtractor(Hex::HexCell& centre) override;
   std::map<const Hex::HexCell*, Engine::ObjectHandle> resourcesExtractors;
 
   // ---- treaties, spies, villages ----

@@ -4,6 +4,7 @@
 // status and the online game's information. The protocol client implements it and
 // registers itself for its lifetime; with nothing registered nothing is sent. Callers
 // send only in a Lan or Online party.
+#include "engine/Slot.h"
 #include <string_view>
 
 #include "model/Enums.h"
@@ -12,7 +13,7 @@ namespace Kelvarin::Game {
 
 class DiplomacyProposition;
 
-class TurnProtocolHooks {
+class TurnProtocolHooks : public Engine::Upward<TurnProtocolHooks, "TurnProtocolHooks"> {
  public:
   virtual ~TurnProtocolHooks() = default;
 
@@ -28,14 +29,6 @@ class TurnProtocolHooks {
   virtual bool IsDiplomacyEnded() const = 0;
   virtual bool IsConnected() const = 0;
 
-  static TurnProtocolHooks* Instance() { return instance_; }
-  static void SetInstance(TurnProtocolHooks* client) { instance_ = client; }
-  static void ClearInstance(const TurnProtocolHooks* which = nullptr) {
-    if (!which || which == instance_) instance_ = nullptr;
-  }
-
- private:
-  static inline TurnProtocolHooks* instance_ = nullptr;
 };
 
 }  // namespace Kelvarin::Game

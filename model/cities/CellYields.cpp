@@ -248,8 +248,9 @@ void DestroyResource(HexCell& cell) {
 void DestroyForest(HexCell& cell) {
   const bool jungle = cell.biome == HexBiomeEnum::Jungle;
   if (cell.biome != HexBiomeEnum::Forest && !jungle) return;
-  if (!cell.chunk || !TreeMeshHooks::meshOf) return;
-  TreeMesh* mesh = TreeMeshHooks::meshOf(*cell.chunk, jungle);
+  TreeMeshHooks* meshes = TreeMeshHooks::Instance();
+  if (!cell.chunk || !meshes) return;
+  TreeMesh* mesh = meshes->MeshOf(*cell.chunk, jungle);
   if (!mesh) return;
 
   const int start = cell.treeVertexIndex;
@@ -274,15 +275,15 @@ void DestroyForest(HexCell& cell) {
     if (other && other != &cell && other->biome == cell.biome && other->treeVertexIndex > start)
       other->treeVertexIndex -= count;
   }
-  if (TreeMeshHooks::meshChanged) TreeMeshHooks::meshChanged(*cell.chunk, jungle);
+  meshes->MeshChanged(*cell.chunk, jungle);
 }
 
 void AddForest(HexCell& cell) {
-  if (TreeMeshHooks::addForestToCell) TreeMeshHooks::addForestToCell(cell);
+  if (TreeGrowthHooks* trees = TreeGrowthHooks::Instance()) trees->AddForestToCell(cell);
 }
 
 void AddJungle(HexCell& cell) {
-  if (TreeMeshHooks::addJungleToCell) TreeMeshHooks::addJungleToCell(cell);
+  if (TreeGrowthHooks* trees = TreeGrowthHooks::Instance()) trees->AddJungleToCell(cell);
 }
 
 }  // namespace Kelvarin::Hex

@@ -6,11 +6,11 @@
 //
 // These belong with the cell but depend on players, cities and the rules, which sit
 // beside the map in the model; so they are free functions taking the cell.
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Slot.h"
 #include "model/Enums.h"
 
 namespace Kelvarin::Game {
@@ -70,14 +70,22 @@ struct TreeMesh {
   std::vector<int> triangles;
 };
 
-struct TreeMeshHooks {
+// The renderer's tree meshes, as the model reaches them.
+class TreeMeshHooks : public Engine::Upward<TreeMeshHooks, "TreeMeshHooks"> {
+ public:
+  virtual ~TreeMeshHooks() = default;
   // The chunk's combined tree mesh of that kind, or nullptr while nothing is drawn.
-  static inline std::function<TreeMesh*(HexGridChunk& chunk, bool jungle)> meshOf;
+  virtual TreeMesh* MeshOf(HexGridChunk& chunk, bool jungle) = 0;
   // Called after a mesh was cut, so the renderer uploads it again.
-  static inline std::function<void(HexGridChunk& chunk, bool jungle)> meshChanged;
-  // The world generator grows trees on a cell during play.
-  static inline std::function<void(HexCell& cell)> addForestToCell;
-  static inline std::function<void(HexCell& cell)> addJungleToCell;
+  virtual void MeshChanged(HexGridChunk& chunk, bool jungle) = 0;
+};
+
+// The world generator grows trees on a cell during play.
+class TreeGrowthHooks : public Engine::Upward<TreeGrowthHooks, "TreeGrowthHooks"> {
+ public:
+  virtual ~TreeGrowthHooks() = default;
+  virtual void AddForestToCell(HexCell& cell) = 0;
+  virtual void AddJungleToCell(HexCell& cell) = 0;
 };
 
 // Cuts the cell's trees out of its chunk's forest (Forest cells) or jungle (Jungle

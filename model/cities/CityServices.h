@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Slot.h"
 #include "model/Enums.h"
 #include "model/hex/HexSceneControllers.h"
 
@@ -29,7 +30,7 @@ struct UnitType;
 
 // The game scene's controller (HexWorld), its map operations and its panels, as cities
 // see them.
-class CityWorldHooks {
+class CityWorldHooks : public Engine::Upward<CityWorldHooks, "CityWorldHooks"> {
  public:
   virtual ~CityWorldHooks() = default;
 
@@ -65,19 +66,11 @@ class CityWorldHooks {
   virtual void RemoveCityFromList(City& city) = 0;
   virtual void AddPlayerToList(Player& player) = 0;
   virtual void AddMoonBuilding(const BuildingType& building, int slot) = 0;
-
-  static CityWorldHooks* Instance() { return instance_.Get(); }
-  template <class Controller>
-  static void SetInstance(Controller& controller) { instance_.Set(controller); }
-  static void ClearInstance(const CityWorldHooks* which = nullptr) { instance_.Clear(which); }
-
- private:
-  static inline Hex::detail::SceneInstance<CityWorldHooks> instance_;
 };
 
 // The commands of the game protocol that cities cause, each sent at once on the caller's
 // thread with no answer awaited. Callers send only in a Lan or Online party.
-class CityProtocolHooks {
+class CityProtocolHooks : public Engine::Upward<CityProtocolHooks, "CityProtocolHooks"> {
  public:
   virtual ~CityProtocolHooks() = default;
 
@@ -88,16 +81,6 @@ class CityProtocolHooks {
   virtual void MoveCity(const City& city, const Hex::HexCell& cell) = 0;    // "C38"
   virtual void MeetCivilization(const Player& fromPlayer, const Player& withPlayer) = 0;  // "C39"
 
-  // The protocol client lives as long as the application: a plain registration that
-  // the client clears when it goes.
-  static CityProtocolHooks* Instance() { return instance_; }
-  static void SetInstance(CityProtocolHooks* client) { instance_ = client; }
-  static void ClearInstance(const CityProtocolHooks* which = nullptr) {
-    if (!which || which == instance_) instance_ = nullptr;
-  }
-
- private:
-  static inline CityProtocolHooks* instance_ = nullptr;
 };
 
 // The city's row in the on-screen city list; the interface's row derives from it. The

@@ -4,6 +4,7 @@
 // implement these and register while they live; with nothing registered the calls do
 // nothing (tests, the map editor).
 #include "engine/Component.h"
+#include "engine/Slot.h"
 #include "model/Enums.h"
 #include "model/hex/HexSceneControllers.h"
 
@@ -16,7 +17,7 @@ namespace Kelvarin::Game {
 class Player;
 class Spy;
 
-class SpyWorldHooks {
+class SpyWorldHooks : public Engine::Upward<SpyWorldHooks, "SpyWorldHooks"> {
  public:
   virtual ~SpyWorldHooks() = default;
 
@@ -31,32 +32,15 @@ class SpyWorldHooks {
   // Shown on this device only, in the user's notification row.
   virtual void AddNotification(NotificationTypeEnum type, Hex::HexCell* cell, Player* player1,
                                Player* player2, int value) = 0;
-
-  static SpyWorldHooks* Instance() { return instance_.Get(); }
-  template <class Controller>
-  static void SetInstance(Controller& controller) { instance_.Set(controller); }
-  static void ClearInstance(const SpyWorldHooks* which = nullptr) { instance_.Clear(which); }
-
- private:
-  static inline Hex::detail::SceneInstance<SpyWorldHooks> instance_;
 };
 
 // The computer players' decisions that model records ask for.
-class ComputerPlayerHooks {
+class ComputerPlayerHooks : public Engine::Upward<ComputerPlayerHooks, "ComputerPlayerHooks"> {
  public:
   virtual ~ComputerPlayerHooks() = default;
 
   // A computer player's spy without a running order gets its next one.
   virtual void ChooseNextActionForSpy(Player& player, Spy& spy) = 0;
-
-  static ComputerPlayerHooks* Instance() { return instance_; }
-  static void SetInstance(ComputerPlayerHooks* hooks) { instance_ = hooks; }
-  static void ClearInstance(const ComputerPlayerHooks* which = nullptr) {
-    if (!which || which == instance_) instance_ = nullptr;
-  }
-
- private:
-  static inline ComputerPlayerHooks* instance_ = nullptr;
 };
 
 }  // namespace Kelvarin::Game

@@ -3,6 +3,7 @@
 // operations (world/) and the protocol client (net/). They implement these and register
 // while they live; with nothing registered the calls do nothing (tests, the editor).
 #include "engine/Component.h"
+#include "engine/Slot.h"
 #include "model/Enums.h"
 #include "model/hex/HexSceneControllers.h"
 
@@ -18,7 +19,7 @@ class Unit;
 struct CombatInfo;
 struct SpaceCombatInfo;
 
-class CombatWorldHooks {
+class CombatWorldHooks : public Engine::Upward<CombatWorldHooks, "CombatWorldHooks"> {
  public:
   virtual ~CombatWorldHooks() = default;
 
@@ -30,18 +31,10 @@ class CombatWorldHooks {
                                 TechnologyTypeEnum technology, UnitTypeEnum unitType) = 0;
   // A barbarian village taken by `unit`: its reward, then the village goes.
   virtual void TakeVillage(City& village, Unit& unit) = 0;
-
-  static CombatWorldHooks* Instance() { return instance_.Get(); }
-  template <class Controller>
-  static void SetInstance(Controller& controller) { instance_.Set(controller); }
-  static void ClearInstance(const CombatWorldHooks* which = nullptr) { instance_.Clear(which); }
-
- private:
-  static inline Hex::detail::SceneInstance<CombatWorldHooks> instance_;
 };
 
 // Sent at once on the caller's thread, only in a Lan or Online party.
-class CombatProtocolHooks {
+class CombatProtocolHooks : public Engine::Upward<CombatProtocolHooks, "CombatProtocolHooks"> {
  public:
   virtual ~CombatProtocolHooks() = default;
 
@@ -50,15 +43,6 @@ class CombatProtocolHooks {
                       const CombatInfo& info) = 0;
   // "C46".
   virtual void SpaceCombat(const SpaceCombatInfo& info) = 0;
-
-  static CombatProtocolHooks* Instance() { return instance_; }
-  static void SetInstance(CombatProtocolHooks* client) { instance_ = client; }
-  static void ClearInstance(const CombatProtocolHooks* which = nullptr) {
-    if (!which || which == instance_) instance_ = nullptr;
-  }
-
- private:
-  static inline CombatProtocolHooks* instance_ = nullptr;
 };
 
 }  // namespace Kelvarin::Game

@@ -4,6 +4,7 @@
 // client implements it and registers itself for its lifetime; with nothing registered
 // nothing is sent. Callers send only for a change made on this device in a Lan or Online
 // party.
+#include "engine/Slot.h"
 #include "model/Enums.h"
 
 namespace Kelvarin::Hex {
@@ -15,7 +16,7 @@ namespace Kelvarin::Game {
 class Player;
 class Spy;
 
-class MapProtocolHooks {
+class MapProtocolHooks : public Engine::Upward<MapProtocolHooks, "MapProtocolHooks"> {
  public:
   virtual ~MapProtocolHooks() = default;
 
@@ -31,14 +32,6 @@ class MapProtocolHooks {
                                 BuildingTypeEnum building, TechnologyTypeEnum technology,
                                 UnitTypeEnum unitType) = 0;                       // "C34"
 
-  static MapProtocolHooks* Instance() { return instance_; }
-  static void SetInstance(MapProtocolHooks* client) { instance_ = client; }
-  static void ClearInstance(const MapProtocolHooks* which = nullptr) {
-    if (!which || which == instance_) instance_ = nullptr;
-  }
-
- private:
-  static inline MapProtocolHooks* instance_ = nullptr;
 };
 
 }  // namespace Kelvarin::Game

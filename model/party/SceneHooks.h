@@ -1,9 +1,9 @@
 #pragma once
-// What the model asks of the game scene and its world generator, which sit above it in
-// the layers: the scene installs these when it starts and clears them when it goes, so
-// outside the game scene (menus, tests, the editor) they are empty and do nothing.
+// What the model asks of the game scene's interface and of its world generator, which sit
+// above it in the layers. Each implementer registers while it lives; outside the game
+// scene (menus, tests, the editor) nothing is registered and the calls do nothing.
 // Main thread only, like everything they touch.
-#include <functional>
+#include "engine/Slot.h"
 
 namespace Kelvarin::Game {
 
@@ -14,27 +14,42 @@ class HexCell;
 }
 namespace Kelvarin::Game {
 
-struct SceneHooks {
-  // Rewrites the resource bar from the user's player.
-  static inline std::function<void()> updateResourceBar;
+// The in-game resource bar (ui/).
+class ResourceBarHooks : public Engine::Upward<ResourceBarHooks, "ResourceBarHooks"> {
+ public:
+  virtual ~ResourceBarHooks() = default;
+  // Rewrites the bar from the user's player.
+  virtual void UpdateResourceBar() = 0;
+};
+
+// The map objects of resources (the world generator).
+class ResourceMapHooks : public Engine::Upward<ResourceMapHooks, "ResourceMapHooks"> {
+ public:
+  virtual ~ResourceMapHooks() = default;
   // Shows the map objects of every cell holding that resource.
-  static inline std::function<void(const ResourceType&)> showResourceType;
+  virtual void ShowResourceType(const ResourceType& resource) = 0;
+};
 
-  // The resource extractor on a moon-base slot's cell, placed or taken away on the map.
-  static inline std::function<void(Hex::HexCell&)> placeResourcesExtractor;
-  static inline std::function<void(Hex::HexCell&)> removeResourcesExtractor;
+// The resource extractors of moon-base slots on the map (the world scene).
+class ResourceExtractorHooks : public Engine::Upward<ResourceExtractorHooks, "ResourceExtractorHooks"> {
+ public:
+  virtual ~ResourceExtractorHooks() = default;
+  virtual void PlaceResourcesExtractor(Hex::HexCell& cell) = 0;
+  virtual void RemoveResourcesExtractor(Hex::HexCell& cell) = 0;
+};
 
+struct SceneHooks {
   static void PlaceResourcesExtractor(Hex::HexCell& cell) {
-    if (placeResourcesExtractor) placeResourcesExtractor(cell);
+    if (ResourceExtractorHooks* map = ResourceExtractorHooks::Instance()) map->PlaceResourcesExtractor(cell);
   }
   static void RemoveResourcesExtractor(Hex::HexCell& cell) {
-    if (removeResourcesExtractor) removeResourcesExtractor(cell);
+    if (ResourceExtractorHooks* map = ResourceExtractorHooks::Instance()) map->RemoveResourcesExtractor(cell);
   }
   static void UpdateResourceBar() {
-    if (updateResourceBar) updateResourceBar();
+    if (ResourceBarHooks* bar = ResourceBarHooks::Instance()) bar->UpdateResourceBar();
   }
   static void ShowResourceType(const ResourceType& resource) {
-    if (showResourceType) showResourceType(resource);
+    if (ResourceMapHooks* map = ResourceMapHooks::Instance()) map->ShowResourceType(resource);
   }
 };
 

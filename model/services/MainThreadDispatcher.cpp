@@ -31,14 +31,8 @@ Engine::Handle<MainThreadDispatcher>& InstanceHandle() {
   return instance;
 }
 
-MainThreadDispatcher::NetworkHooks& Hooks() {
-  static MainThreadDispatcher::NetworkHooks hooks;
-  return hooks;
-}
-
 // Quitting must reach every step even when one of them fails.
 void RunQuitStep(const std::function<void()>& step, const char* what) {
-  if (!step) return;
   try {
     step();
   } catch (const std::exception& e) {
@@ -50,8 +44,6 @@ void RunQuitStep(const std::function<void()>& step, const char* what) {
 }
 
 }  // namespace
-
-void MainThreadDispatcher::SetNetworkHooks(NetworkHooks hooks) { Hooks() = std::move(hooks); }
 
 void MainThreadDispatcher::Enqueue(Engine::Routine routine) {
   std::lock_guard lock(QueueLock());
@@ -128,23 +120,24 @@ Engine::Routine MainThreadDispatcher::RunFactory(std::function<Engine::Routine()
 
 void MainThreadDispatcher::OnApplicationPause(bool paused) {
   Game::DevLog(std::string("Pause: ") + (paused ? "True" : "False"));
-  const NetworkHooks& hooks = Hooks();
-  if (!hooks.isConnected || !hooks.isConnected() || !hooks.setStatus) return;
+  NetworkHooks* hooks = NetworkHooks::Instance();
+  if (!hooks || !hooks->IsConnected()) return;
   if (paused) {
-    if (hooks.userPlayerStatus) lastStatus_ = hooks.userPlayerStatus();
-    hooks.setStatus(Game::PlayerStatusEnum::Busy);
+    lastStatus_ = hooks->UserPlayerStatus();
+    hooks->SetStatus(Game::PlayerStatusEnum::Busy);
   } else {
-    hooks.setStatus(lastStatus_);
+    hooks->SetStatus(lastStatus_);
   }
 }
 
 void MainThreadDispatcher::OnApplicationQuit() {
   Game::DevLog("Application Quit");
-  const NetworkHooks& hooks = Hooks();
-  RunQuitStep(hooks.disconnectChat, "chat disconnect");
-  RunQuitStep(hooks.disconnectClient, "client disconnect");
-  RunQuitStep(hooks.stopServer, "server stop");
-  RunQuitStep(hooks.stopDiscovery, "discovery stop");
+  NetworkHooks* hooks = NetworkHooks::Instance();
+  if (!hooks) return;
+  RunQuitStep([hooks] { hooks->DisconnectChat(); }, "chat disconnect");
+  RunQuitStep([hooks] { hooks->DisconnectClient(); }, "client disconnect");
+  RunQuitStep([hooks] { hooks->StopServer(); }, "server stop");
+  RunQuitStep([hooks] { hooks->StopDiscovery(); }, "discovery stop");
 }
 
 }  // namespace Kelvarin::Utils

@@ -16,6 +16,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Routine.h"
+#include "engine/Slot.h"
 #include "model/Enums.h"
 
 namespace Kelvarin::Utils {
@@ -23,17 +24,18 @@ namespace Kelvarin::Utils {
 class MainThreadDispatcher : public Engine::Component {
  public:
   // What the dispatcher asks of the network layer when the application is paused,
-  // resumed or quits. The network layer installs these; unset ones do nothing.
-  struct NetworkHooks {
-    std::function<bool()> isConnected;                          // protocol client is up
-    std::function<Game::PlayerStatusEnum()> userPlayerStatus;    // the user's player's status
-    std::function<void(Game::PlayerStatusEnum)> setStatus;       // sends "C09"
-    std::function<void()> disconnectChat;
-    std::function<void()> disconnectClient;
-    std::function<void()> stopServer;
-    std::function<void()> stopDiscovery;
+  // resumed or quits; the network layer registers it while it lives.
+  class NetworkHooks : public Engine::Upward<NetworkHooks, "NetworkHooks"> {
+   public:
+    virtual ~NetworkHooks() = default;
+    virtual bool IsConnected() const = 0;                         // protocol client is up
+    virtual Game::PlayerStatusEnum UserPlayerStatus() const = 0;  // the user's player's status
+    virtual void SetStatus(Game::PlayerStatusEnum status) = 0;    // sends "C09"
+    virtual void DisconnectChat() = 0;
+    virtual void DisconnectClient() = 0;
+    virtual void StopServer() = 0;
+    virtual void StopDiscovery() = 0;
   };
-  static void SetNetworkHooks(NetworkHooks hooks);
 
   // Any thread.
   static void Enqueue(Engine::Routine routine);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Slot.h"
 #include "model/hex/HexSceneControllers.h"
 
 namespace Kelvarin::Hex {
@@ -21,7 +22,7 @@ class Player;
 class Unit;
 
 // The game scene's controller (HexWorld) and its panels as units see them.
-class UnitWorldHooks {
+class UnitWorldHooks : public Engine::Upward<UnitWorldHooks, "UnitWorldHooks"> {
  public:
   virtual ~UnitWorldHooks() = default;
 
@@ -35,19 +36,11 @@ class UnitWorldHooks {
   virtual void AddPlayerToList(Player& player) = 0;
   // The orders panel forgets the target cells it highlighted.
   virtual void ClearTargetCells() = 0;
-
-  static UnitWorldHooks* Instance() { return instance_.Get(); }
-  template <class Controller>
-  static void SetInstance(Controller& controller) { instance_.Set(controller); }
-  static void ClearInstance(const UnitWorldHooks* which = nullptr) { instance_.Clear(which); }
-
- private:
-  static inline Hex::detail::SceneInstance<UnitWorldHooks> instance_;
 };
 
 // The commands of the game protocol that units cause. Each is sent at once on the
 // caller's thread; nothing waits for an answer.
-class UnitProtocolHooks {
+class UnitProtocolHooks : public Engine::Upward<UnitProtocolHooks, "UnitProtocolHooks"> {
  public:
   virtual ~UnitProtocolHooks() = default;
 
@@ -64,17 +57,6 @@ class UnitProtocolHooks {
   virtual void EliminateCivilization(const Player* fromPlayer, const Player& eliminatedPlayer) = 0;
   // "C39": two civilizations have met.
   virtual void MeetCivilization(const Player& fromPlayer, const Player& withPlayer) = 0;
-
-  // The protocol client lives as long as the application, not a scene, so it is a
-  // plain registration: the client clears it when it goes.
-  static UnitProtocolHooks* Instance() { return instance_; }
-  static void SetInstance(UnitProtocolHooks* client) { instance_ = client; }
-  static void ClearInstance(const UnitProtocolHooks* which = nullptr) {
-    if (!which || which == instance_) instance_ = nullptr;
-  }
-
- private:
-  static inline UnitProtocolHooks* instance_ = nullptr;
 };
 
 // The unit's row in the on-screen unit list; the interface's row derives from it.

@@ -259,9 +259,16 @@ TEST(CellForest, CuttingTreesShiftsTheLaterSpans) {
   mesh.normals.resize(16);
   mesh.uv.resize(16);
   for (int i = 0; i < 24; ++i) mesh.triangles.push_back(i * 16 / 24);
-  Hex::TreeMeshHooks::meshOf = [&](Hex::HexGridChunk&, bool jungle) { return jungle ? nullptr : &mesh; };
+  struct Meshes : Hex::TreeMeshHooks {
+    Hex::TreeMesh* forest = nullptr;
+    int uploads = 0;
+    Engine::Registration registration = Register(*this);
+    Hex::TreeMesh* MeshOf(Hex::HexGridChunk&, bool jungle) override { return jungle ? nullptr : forest; }
+    void MeshChanged(Hex::HexGridChunk&, bool jungle) override { uploads += jungle ? 100 : 1; }
+  } meshes;
+  meshes.forest = &mesh;
   Hex::DestroyForest(b);
-  Hex::TreeMeshHooks::meshOf = nullptr;
+  EXPECT_EQ(meshes.uploads, 1);  // the forest mesh, once
   EXPECT_EQ(mesh.vertices.size(), 8u);
   EXPECT_EQ(mesh.triangles.size(), 12u);
   EXPECT_EQ(a.treeVertexIndex, 0);

@@ -226,11 +226,14 @@ TEST(CombatOutcome, AKillPaysAndTheMeleeAttackerTakesTheCell) {
   d.attacker->abilities = {d.w.Ability(A::NumAttackBonus)};
   d.attacker->SetCurrentMovePoints(10);
   d.attacker->currentAction = UnitActionEnum::Alert;
-  int resourceBar = 0;
-  SceneHooks::updateResourceBar = [&] { ++resourceBar; };
+  struct Bar : ResourceBarHooks {
+    int updates = 0;
+    Engine::Registration registration = Register(*this);
+    void UpdateResourceBar() override { ++updates; }
+  } bar;
+  int& resourceBar = bar.updates;
   const CombatInfo info = Combat::Start(*d.attacker, d.defender, nullptr);
   d.w.Run(Combat::Outcome(d.attacker, d.defender, {}, info, Fast()));
-  SceneHooks::updateResourceBar = nullptr;
   EXPECT_EQ(d.w.combat->calls, Strings{"destroy unit 1"});
   EXPECT_EQ(d.attacker->Location(), &d.w.Cell(1, 0));
   EXPECT_EQ(d.w.attackerOwner->gold, 15);

@@ -21,10 +21,6 @@ class PlayerNetTest : public ::testing::Test {
     TechnologyType& optics = w.data->technologies.front();
     optics.units = {UnitTypeEnum::Warrior};
   }
-  ~PlayerNetTest() override {
-    SceneHooks::placeResourcesExtractor = nullptr;
-    SceneHooks::removeResourcesExtractor = nullptr;
-  }
   std::shared_ptr<Player> RoundTrip(const Player& p) { return Player::FromJson(Codec::ParseJson(p.ToJson(true))); }
 
   UnitTestWorld w;
@@ -112,9 +108,13 @@ TEST_F(PlayerNetTest, MalformedRecordsAreRefused) {
 }
 
 TEST_F(PlayerNetTest, MergeLearnsKeepsWhoItIsAndPlacesExtractorsOnce) {
-  std::vector<std::string> calls;
-  SceneHooks::placeResourcesExtractor = [&](Hex::HexCell& c) { calls.push_back("place " + std::to_string(c.index)); };
-  SceneHooks::removeResourcesExtractor = [&](Hex::HexCell& c) { calls.push_back("remove " + std::to_string(c.index)); };
+  struct Extractors : ResourceExtractorHooks {
+    std::vector<std::string> calls;
+    void PlaceResourcesExtractor(Hex::HexCell& c) override { calls.push_back("place " + std::to_string(c.index)); }
+    void RemoveResourcesExtractor(Hex::HexCell& c) override { calls.push_back("remove " + std::to_string(c.index)); }
+  } map;
+  const Engine::Registration registered = ResourceExtractorHooks::Register(map);
+  std::vector<std::string>& calls = map.calls;
   me->name = "me";
   me->resourcesExtractors[0] = Engine::Handle<Hex::HexCell>(&w.Cell(1, 1));
   me->resourcesExtractors[1] = Engine::Handle<Hex::HexCell>(&w.Cell(2, 1));

@@ -13,6 +13,16 @@
 namespace Kelvarin::Game::testing {
 namespace {
 
+// The game scene's resource bar and map as the player's changes reach them.
+struct RecordingScene : ResourceBarHooks, ResourceMapHooks {
+  int barUpdates = 0;
+  int shown = 0;
+  Engine::Registration bar = ResourceBarHooks::Register(*this);
+  Engine::Registration map = ResourceMapHooks::Register(*this);
+  void UpdateResourceBar() override { ++barUpdates; }
+  void ShowResourceType(const ResourceType&) override { ++shown; }
+};
+
 template <class Rec>
 std::vector<int> Types(const std::vector<const Rec*>& list) {
   std::vector<int> out;
@@ -78,12 +88,11 @@ TEST_F(PlayerTest, OwnWonderBlocksItToo) {
 
 TEST_F(PlayerTest, LearningUnlocksUnitsResourcesAndImprovements) {
   me->availableUnits = {Rules().GetUnitType(U::Warrior), Rules().GetUnitType(U::Scout)};
-  int shown = 0;
-  SceneHooks::showResourceType = [&](const ResourceType&) { ++shown; };
+  RecordingScene scene;
+  const int& shown = scene.shown;
   party->userPlayer = me;
 
   me->AddTechnology(Tech(T::Bronze_Working));
-  SceneHooks::showResourceType = nullptr;
 
   EXPECT_EQ(Types(me->availableUnits),
             (std::vector<int>{ToInt(U::Warrior), ToInt(U::Scout), ToInt(U::Swordsman), ToInt(U::Spy)}));
@@ -97,10 +106,9 @@ TEST_F(PlayerTest, LearningUnlocksUnitsResourcesAndImprovements) {
 TEST_F(PlayerTest, WithoutSpiesTheSpyIsNotOfferedButWhatUpgradesToItIsObsolete) {
   party->noSpy = true;
   me->availableUnits = {Rules().GetUnitType(U::Scout)};
-  int shown = 0;
-  SceneHooks::showResourceType = [&](const ResourceType&) { ++shown; };  // not the user's player
+  RecordingScene scene;  // not the user's player
+  const int& shown = scene.shown;
   me->AddTechnology(Tech(T::Bronze_Working));
-  SceneHooks::showResourceType = nullptr;
   EXPECT_EQ(Types(me->availableUnits), (std::vector<int>{ToInt(U::Scout), ToInt(U::Swordsman)}));
   EXPECT_EQ(Types(me->obsoleteUnits), (std::vector<int>{ToInt(U::Scout)}));
   EXPECT_EQ(shown, 0);
@@ -204,8 +212,8 @@ TEST_F(PlayerTest, TimeToResearch) {
 }
 
 TEST_F(PlayerTest, SwitchingResearchKeepsThePointsOfTheOneLeft) {
-  int barUpdates = 0;
-  SceneHooks::updateResourceBar = [&] { ++barUpdates; };
+  RecordingScene scene;
+  const int& barUpdates = scene.barUpdates;
   party->userPlayer = me;
 
   me->StartResearch(Tech(T::Pottery));
@@ -219,7 +227,6 @@ TEST_F(PlayerTest, SwitchingResearchKeepsThePointsOfTheOneLeft) {
   me->StartResearch(Tech(T::Pottery));  // already current: nothing
   EXPECT_EQ(me->techInProgress.Size(), 1u);
   EXPECT_EQ(barUpdates, 3);  // the no-op start refreshes nothing
-  SceneHooks::updateResourceBar = nullptr;
 }
 
 TEST_F(PlayerTest, ResearchAlreadyKeptIsOverwrittenNotDuplicated) {

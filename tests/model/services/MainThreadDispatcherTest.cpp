@@ -35,7 +35,6 @@ class DispatcherTest : public ::testing::Test {
     if (MainThreadDispatcher::Exists())
       e_.engine->RunUntil([] { return MainThreadDispatcher::QueuedCount() == 0 &&
                                       !MainThreadDispatcher::Instance().IsRunning(); }, 10000);
-    MainThreadDispatcher::SetNetworkHooks({});
   }
   MainThreadDispatcher& AddDispatcher(const char* name = "Dispatcher") {
     return e_.engine->CreateObject(name).AddComponent<MainThreadDispatcher>();
@@ -289,15 +288,30 @@ TEST_F(DispatcherTest, TheQueueAndTheDispatcherOutliveASceneLoad) {
   EXPECT_EQ(Ran(), (std::vector<std::string>{"x start", "x end"}));
 }
 
-TEST_F(DispatcherTest, PauseAndResumeTellTheServerWhileConnected) {
-  MainThreadDispatcher& d = AddDispatcher();
+// The network layer as the dispatcher sees it, recording what it is asked.
+struct RecordingNetwork : MainThreadDispatcher::NetworkHooks {
   bool connected = true;
   std::vector<Game::PlayerStatusEnum> sent;
-  MainThreadDispatcher::NetworkHooks hooks;
-  hooks.isConnected = [&] { return connected; };
-  hooks.userPlayerStatus = [] { return Game::PlayerStatusEnum::Playing; };
-  hooks.setStatus = [&](Game::PlayerStatusEnum s) { sent.push_back(s); };
-  MainThreadDispatcher::SetNetworkHooks(hooks);
+  std::vector<std::string> steps;
+  Engine::Registration registration = Register(*this);
+
+  bool IsConnected() const override { return connected; }
+  Game::PlayerStatusEnum UserPlayerStatus() const override { return Game::PlayerStatusEnum::Playing; }
+  void SetStatus(Game::PlayerStatusEnum s) override { sent.push_back(s); }
+  void DisconnectChat() override { steps.push_back("chat"); }
+  void DisconnectClient() override {
+    steps.push_back("client");
+    throw std::runtime_error("socket gone");
+  }
+  void StopServer() override { steps.push_back("server"); }
+  void StopDiscovery() override { steps.push_back("discovery"); }
+};
+
+TEST_F(DispatcherTest, PauseAndResumeTellTheServerWhileConnected) {
+  MainThreadDispatcher& d = AddDispatcher();
+  RecordingNetwork net;
+  bool& connected = net.connected;
+  std::vector<Game::PlayerStatusEnum>& sent = net.sent;
 
   d.OnApplicationPause(true);
   d.OnApplicationPause(false);
@@ -315,22 +329,13 @@ TEST_F(DispatcherTest, PauseAndResumeTellTheServerWhileConnected) {
 
 TEST_F(DispatcherTest, QuitClosesTheNetworkInOrderEvenWhenAStepFails) {
   MainThreadDispatcher& d = AddDispatcher();
-  std::vector<std::string> steps;
-  MainThreadDispatcher::NetworkHooks hooks;
-  hooks.disconnectChat = [&] { steps.push_back("chat"); };
-  hooks.disconnectClient = [&] {
-    steps.push_back("client");
-    throw std::runtime_error("socket gone");
-  };
-  hooks.stopServer = [&] { steps.push_back("server"); };
-  hooks.stopDiscovery = [&] { steps.push_back("discovery"); };
-  MainThreadDispatcher::SetNetworkHooks(hooks);
-  d.OnApplicationQuit();
-  EXPECT_EQ(steps, (std::vector<std::string>{"chat", "client", "server", "discovery"}));
-  EXPECT_EQ(e_.captured.Lines().front(), "Application Quit");
-
-  MainThreadDispatcher::SetNetworkHooks({});
-  EXPECT_NO_THROW(d.OnApplicationQuit());  // nothing installed: nothing to close
+  {
+    RecordingNetwork net;
+    d.OnApplicationQuit();
+    EXPECT_EQ(net.steps, (std::vector<std::string>{"chat", "client", "server", "discovery"}));
+    EXPECT_EQ(e_.captured.Lines().front(), "Application Quit");
+  }
+  EXPECT_NO_THROW(d.OnApplicationQuit());  // the network layer gone: nothing to close
 }
 
 }  // namespace

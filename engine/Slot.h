@@ -1,0 +1,202 @@
+#pragma once
+
+// How a lower layer reaches the layer above it: the lower layer owns an interface and
+// one slot for it; the higher layer's implementer registers itself there for as long as
+// it lives, and the slot reads empty otherwise. The registration ends with the
+// implementer, so a slot never points at something gone:
+//  - a component (anything `Tracked`) registers with `Set(*this)`; the slot keeps its
+//    life flag, like a Handle, and reads empty once it is destroyed;
+//  - a plain object takes a `Registration` from `Register(*this)` and keeps it as a
+//    member: the registration ends when the token goes (or is reset).
+// An implementer that is neither (a test double) may still `Set(*this)`; that
+// registration lasts until it clears it.
+//
+// A hook that no layer implements yet is served by a named stand-in (`SetStandIn`),
+// which answers only while no implementer is registered, so the calls it gets are
+// visible and the assembled program can list what is still missing (`Slots()`).
+//
+// Main thread only, like everything the interfaces reach.
+
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/Handle.h"
+
+namespace Kelvarin::Engine {
+
+// Ends one registration when it goes. Move-only.
+class Registration {
+ public:
+  Registration() = default;
+  explicit Registration(std::shared_ptr<LifeFlag> life) : life_(std::move(life)) {}
+  Registration(Registration&& o) noexcept : life_(std::move(o.life_)) {}
+  Registration& operator=(Registration&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      life_ = std::move(o.life_);
+    }
+    return *this;
+  }
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+  ~Registration() { Reset(); }
+
+  void Reset() {
+    if (life_) life_->alive = false;
+    life_.reset();
+  }
+  bool Active() const { return life_ && life_->alive; }
+
+ private:
+  std::shared_ptr<LifeFlag> life_;
+};
+
+// What the listing of slots reports of one slot.
+struct SlotState {
+  std::string name;
+  bool implemented = false;  // a live implementer is registered
+  std::string standIn;       // the stand-in that answers instead, if any
+};
+
+class SlotBase;
+
+namespace detail {
+inline std::vector<SlotBase*>& SlotDirectory() {
+  static std::vector<SlotBase*> slots;
+  return slots;
+}
+}  // namespace detail
+
+class SlotBase {
+ public:
+  explicit SlotBase(std::string_view name) : name_(name) { detail::SlotDirectory().push_back(this); }
+  SlotBase(const SlotBase&) = delete;
+  SlotBase& operator=(const SlotBase&) = delete;
+  virtual ~SlotBase() {
+    auto& d = detail::SlotDirectory();
+    d.erase(std::remove(d.begin(), d.end(), this), d.end());
+  }
+
+  const std::string& Name() const { return name_; }
+  virtual SlotState State() const = 0;
+
+ private:
+  std::string name_;
+};
+
+template <class Interface>
+class Slot : public SlotBase {
+ public:
+  explicit Slot(std::string_view name = "(unnamed)") : SlotBase(name) {}
+
+  // The live implementer, else the live stand-in, else nullptr.
+  Interface* Get() const {
+    if (Live(life_)) return iface_;
+    if (Live(standInLife_)) return standIn_;
+    return nullptr;
+  }
+  bool Implemented() const { return Live(life_); }
+
+  // A later registration replaces an earlier one.
+  template <class T>
+    requires std::convertible_to<T*, Interface*>
+  void Set(T& implementer) {
+    if constexpr (std::derived_from<T, Tracked>) {
+      life_ = implementer.LifeToken();
+    } else {
+      life_ = std::make_shared<LifeFlag>();
+    }
+    iface_ = &implementer;
+  }
+
+  [[nodiscard]] Registration Register(Interface& implementer) {
+    auto life = std::make_shared<LifeFlag>();
+    life_ = life;
+    iface_ = &implementer;
+    return Registration(std::move(life));
+  }
+
+  // Only the registered implementer's own clear counts; none (nullptr) clears whoever.
+  void Clear(const Interface* which = nullptr) {
+    if (which && (!Live(life_) || which != iface_)) return;
+    life_.reset();
+    iface_ = nullptr;
+  }
+
+  [[nodiscard]] Registration SetStandIn(Interface& standIn, std::string_view name) {
+    auto life = std::make_shared<LifeFlag>();
+    standInLife_ = life;
+    standIn_ = &standIn;
+    standInName_ = name;
+    return Registration(std::move(life));
+  }
+
+  SlotState State() const override {
+    return {Name(), Live(life_), Live(standInLife_) ? standInName_ : std::string()};
+  }
+
+ private:
+  static bool Live(const std::shared_ptr<const LifeFlag>& life) { return life && life->alive; }
+
+  std::shared_ptr<const LifeFlag> life_;
+  Interface* iface_ = nullptr;
+  std::shared_ptr<const LifeFlag> standInLife_;
+  Interface* standIn_ = nullptr;
+  std::string standInName_;
+};
+
+// Every slot of the program, by name.
+inline std::vector<SlotState> Slots() {
+  std::vector<SlotState> states;
+  for (const SlotBase* s : detail::SlotDirectory()) states.push_back(s->State());
+  std::sort(states.begin(), states.end(), [](const SlotState& a, const SlotState& b) { return a.name < b.name; });
+  return states;
+}
+
+// A name usable as a template argument.
+template <std::size_t N>
+struct SlotName {
+  constexpr SlotName(const char (&s)[N]) { std::copy_n(s, N, text); }
+  char text[N];
+};
+
+// The base of an interface a higher layer implements: its one slot, reached through the
+// interface's static functions (`UnitWorldHooks::Instance()` and so on).
+template <class Interface, SlotName Name>
+class Upward {
+ public:
+  // The registered implementer (or the stand-in), nullptr when none.
+  static Interface* Instance() { return slot_.Get(); }
+  template <class T>
+  static void SetInstance(T& implementer) {
+    slot_.Set(implementer);
+  }
+  template <class T>
+  static void SetInstance(T* implementer) {
+    if (implementer)
+      slot_.Set(*implementer);
+    else
+      slot_.Clear();
+  }
+  static void ClearInstance(const Interface* which = nullptr) { slot_.Clear(which); }
+  [[nodiscard]] static Registration Register(Interface& implementer) { return slot_.Register(implementer); }
+  [[nodiscard]] static Registration SetStandIn(Interface& standIn, std::string_view name) {
+    return slot_.SetStandIn(standIn, name);
+  }
+  static bool Implemented() { return slot_.Implemented(); }
+
+ protected:
+  Upward() = default;
+  ~Upward() = default;
+
+ private:
+  static inline Slot<Interface> slot_{Name.text};
+};
+
+}  // namespace Kelvarin::Engine

@@ -1,0 +1,119 @@
+// The hooks of every layer as the assembled program serves them. The table is the list
+// of what is still a stand-in: when a layer brings the real implementer, its row changes
+// here (and its stand-in leaves app/StandIns), so a hook can never quietly do nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "app/StandIns.h"
+#include "engine/Engine.h"
+#include "engine/Slot.h"
+#include "generator/HeadlessGeneration.h"
+#include "model/cities/CellYields.h"
+#include "model/party/Party.h"
+#include "model/party/SceneHooks.h"
+#include "model/rules/RulesLoader.h"
+#include "model/services/Global.h"
+#include "model/services/MainThreadDispatcher.h"
+#include "net/VDNClient.h"
+#include "world/HexWorld.h"
+
+namespace Kelvarin::App {
+namespace {
+
+constexpr const char* kImplemented = "implemented";
+constexpr const char* kNone = "none";
+
+std::map<std::string, std::string> Served() {
+  std::map<std::string, std::string> served;
+  for (const Engine::SlotState& s : Engine::Slots())
+    served[s.name] = s.implemented ? kImplemented : !s.standIn.empty() ? s.standIn : kNone;
+  return served;
+}
+
+// The game scene as the layers assemble it: the grid and the world generator, the
+// world controller, the protocol client and the dispatcher, over the program's stand-ins.
+struct GameScene {
+  Engine::Engine engine;
+  StandIns standIns;
+  std::unique_ptr<Hex::HeadlessGeneration> gen;
+  Game::HexWorld* world = nullptr;
+  std::unique_ptr<Net::VDNClient> client;
+
+  GameScene() {
+    Game::Global::party = std::make_shared<Game::Party>();
+    gen = std::make_unique<Hex::HeadlessGeneration>(engine);
+    world = &engine.CreateObject("HexWorld").AddComponent<Game::HexWorld>();
+    world->computerPlayers = std::make_unique<AI::ComputerPlayerRegistration>();
+    engine.CreateObject("Dispatcher").AddComponent<Utils::MainThreadDispatcher>();
+    client = std::make_unique<Net::VDNClient>();
+  }
+  ~GameScene() { Game::Global::party.reset(); }
+};
+
+TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
+  const std::map<std::string, std::string> expected = {
+      {"AutomationHooks", kImplemented},
+      {"CityProtocolHooks", kImplemented},
+      {"CityWorldHooks", kImplemented},
+      {"CombatProtocolHooks", kImplemented},
+      {"CombatSceneHooks", kImplemented},
+      {"CombatWorldHooks", kImplemented},
+      {"ComputerPlayerHooks", kImplemented},
+      {"EmbarkProtocolHooks", kImplemented},
+      {"HexMapEditorInterface", kNone},  // the editor's scene only
+      {"HexWorldInterface", kImplemented},
+      {"MapProtocolHooks", kImplemented},
+      {"NetworkHooks", "NetworkStandIn"},
+      {"ResourceBarHooks", "ResourceBarStandIn"},
+      {"ResourceExtractorHooks", kImplemented},
+      {"ResourceMapHooks", kImplemented},
+      {"SavedGameWorld", kImplemented},
+      {"SpyWorldHooks", kImplemented},
+      {"StrategyHooks", kImplemented},
+      {"TreeGrowthHooks", kImplemented},
+      {"TreeMeshHooks", "TreeMeshesStandIn"},
+      {"TurnProtocolHooks", kImplemented},
+      {"UnitProtocolHooks", kImplemented},
+      {"UnitWorldHooks", kImplemented},
+  };
+  {
+    GameScene scene;
+    EXPECT_EQ(Served(), expected);
+    // The world generator grows the trees the model plants during play.
+    EXPECT_EQ(Hex::TreeGrowthHooks::Instance(), static_cast<Hex::TreeGrowthHooks*>(scene.gen->generator));
+    EXPECT_EQ(Game::ResourceMapHooks::Instance(), static_cast<Game::ResourceMapHooks*>(scene.gen->generator));
+  }
+  // The scene and the program gone, nothing is left registered.
+  for (const auto& [name, state] : Served()) EXPECT_EQ(state, kNone) << name;
+}
+
+TEST(AssembledProgram, StandInsCountWhatTheyAreAskedAndGiveWayToTheRealOne) {
+  auto calls = [](const StandIns& s, const std::string& name) {
+    for (const StandInCalls& c : s.Calls())
+      if (c.name == name) return c.calls;
+    return -1;
+  };
+  StandIns standIns;
+  Game::SceneHooks::UpdateResourceBar();
+  EXPECT_EQ(calls(standIns, "ResourceBarStandIn"), 1);
+
+  struct Bar : Game::ResourceBarHooks {
+    int updates = 0;
+    Engine::Registration registration = Register(*this);
+    void UpdateResourceBar() override { ++updates; }
+  };
+  {
+    Bar bar;
+    Game::SceneHooks::UpdateResourceBar();
+    EXPECT_EQ(bar.updates, 1);
+    EXPECT_EQ(calls(standIns, "ResourceBarStandIn"), 1);
+  }
+  Game::SceneHooks::UpdateResourceBar();
+  EXPECT_EQ(calls(standIns, "ResourceBarStandIn"), 2);
+}
+
+}  // namespace
+}  // namespace Kelvarin::App
