@@ -58,7 +58,8 @@ class AutoplayGame {
  public:
   // The engine must be fresh; it is seeded from the setup so one seed plays one game.
   AutoplayGame(Engine::Engine& engine, std::shared_ptr<GameData> rules, AutoplaySetup setup);
-  // Continues a saved game; LoadError says after Start whether the file was refused.
+  // Continues a saved game; LoadError says after Start whether the file was refused. A
+  // human of the file is the user, and his turns end as the computers' do.
   AutoplayGame(Engine::Engine& engine, std::shared_ptr<GameData> rules, AutoplayLoad load);
   ~AutoplayGame();
   AutoplayGame(const AutoplayGame&) = delete;
