@@ -29,7 +29,7 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
 std::optional<std::string> ParseAutoplayOptions(const std::vector<std::string>& args, AutoplayOptions& o) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    static const char* const known[] = {"--seed", "--players", "--turns", "--size", "--type", "--save"};
+    static const char* const known[] = {"--seed", "--players", "--turns", "--size", "--type", "--save", "--load"};
     if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) return "unknown option " + arg;
     if (i + 1 >= args.size()) return arg + " needs a value";
     const std::string& v = args[++i];
@@ -55,8 +55,15 @@ std::optional<std::string> ParseAutoplayOptions(const std::vector<std::string>& 
     } else if (arg == "--save") {
       if (v.empty()) return "--save needs a file name";
       o.save = v;
+    } else if (arg == "--load") {
+      if (v.empty()) return "--load needs a file name";
+      o.load = v;
     }
   }
+  if (o.load)
+    for (const std::string& arg : args)
+      if (arg == "--players" || arg == "--size" || arg == "--type")
+        return arg + " cannot go with --load: the saved game gives its players and world";
   return std::nullopt;
 }
 
@@ -76,26 +83,39 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   Engine::EngineConfig config;
   config.log = &log;
   Engine::Engine engine(std::move(config));
-  Game::AutoplayGame game(engine, rules, o.setup);
+  std::optional<Game::AutoplayGame> game;
+  if (o.load)
+    game.emplace(engine, rules, Game::AutoplayLoad{*o.load, o.setup.seed});
+  else
+    game.emplace(engine, rules, o.setup);
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  if (!game.Start()) {
+  if (!game->Start()) {
     err << "vdn autoplay: the world did not start\n";
     return 1;
   }
+  if (std::string error = game->LoadError(); !error.empty()) {
+    err << "vdn autoplay: " << error << "\n";
+    return 1;
+  }
   const double startSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const Hex::HexWorldParam& param = game->party->worldParam;
   out << std::fixed << std::setprecision(3);
-  out << "autoplay: seed " << o.setup.seed << ", " << o.setup.players << " computer players"
-      << (o.setup.barbarians ? " and the barbarians" : "") << ", " << EnumName(o.setup.type) << " world "
-      << game.party->worldParam.xSize << " x " << game.party->worldParam.zSize << ", started in " << startSeconds
-      << " s\n";
+  if (o.load)
+    out << "autoplay: " << *o.load << ", turn " << game->TurnNumber() << ", " << game->party->players.size()
+        << " players, " << EnumName(param.worldType) << " world " << param.xSize << " x " << param.zSize
+        << ", loaded in " << startSeconds << " s\n";
+  else
+    out << "autoplay: seed " << o.setup.seed << ", " << o.setup.players << " computer players"
+        << (o.setup.barbarians ? " and the barbarians" : "") << ", " << EnumName(o.setup.type) << " world "
+        << param.xSize << " x " << param.zSize << ", started in " << startSeconds << " s\n";
   double slowest = 0;
   int slowestTurn = 0;
   for (int t = 0; t < o.turns; ++t) {
-    const int turn = game.TurnNumber();
+    const int turn = game->TurnNumber();
     const auto t0 = Clock::now();
-    if (!game.PlayTurn()) {
+    if (!game->PlayTurn()) {
       err << "vdn autoplay: turn " << turn << " did not end\n";
       return 1;
     }
@@ -105,7 +125,7 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
       slowestTurn = turn;
     }
     out << "turn " << turn;
-    for (const Game::PlayerFigures& f : game.Figures())
+    for (const Game::PlayerFigures& f : game->Figures())
       out << " | " << f.name << ": cities " << f.cities << ", units " << f.units << ", gold " << f.gold
           << ", research " << f.research << " (" << f.technologies << " known), score " << f.score;
     out << " | time " << seconds << " s\n";
@@ -113,17 +133,17 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
   out << "summary: " << o.turns << " turns in " << total << " s, slowest turn " << slowestTurn << " (" << slowest
       << " s)\n";
-  std::vector<Game::PlayerFigures> figures = game.Figures();
+  std::vector<Game::PlayerFigures> figures = game->Figures();
   std::stable_sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
   for (const Game::PlayerFigures& f : figures)
     out << "  " << f.name << ": score " << f.score << ", cities " << f.cities << ", units " << f.units
         << ", technologies " << f.technologies << ", gold " << f.gold << "\n";
-  const std::size_t eliminated = game.party->removedPlayers.size();
+  const std::size_t eliminated = game->party->removedPlayers.size();
   out << "  eliminated: " << eliminated << "\n";
   for (const std::string& m : problems) out << "logged: " << m << "\n";
   if (o.save) {
     try {
-      game.world->SaveParty(*o.save);
+      game->world->SaveParty(*o.save);
     } catch (const std::exception& e) {
       err << "vdn autoplay: Error: " << e.what() << "\n";
       return 1;

@@ -4,6 +4,9 @@
 // for frames, one line per turn and a summary at the end.
 //
 //   vdn autoplay --seed N --players K --turns T [--size NAME] [--type NAME] [--save FILE]
+//   vdn autoplay --load FILE [--seed N] [--turns T] [--save FILE]
+//
+// With --load the saved game is continued: its file gives the players and the world.
 
 #include <optional>
 #include <ostream>
@@ -19,6 +22,7 @@ struct AutoplayOptions {
   Game::AutoplaySetup setup;
   int turns = 20;
   std::optional<std::string> save;
+  std::optional<std::string> load;
 };
 
 // An error text on failure.

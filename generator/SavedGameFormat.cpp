@@ -631,7 +631,10 @@ std::string SavedGameText(const SavedGame& g) {
   Line(out, static_cast<int>(g.rivers.size()));
   for (const SavedRiver& r : g.rivers) {
     std::string l = Codec::FormatInt(r.source.x) + ";" + Codec::FormatInt(r.source.z);
-    for (int d : r.directions) l += ";" + Codec::FormatInt(d);
+    for (int d : r.directions) {
+      l += ';';
+      l += Codec::FormatInt(d);
+    }
     Line(out, l);
   }
   Line(out, static_cast<int>(g.players.size()));

@@ -110,6 +110,9 @@ Engine::Routine HexWorld::GenerateWorld() {
     }
     co_await Engine::EndOfFrame();
   } else {
+    // As at a new game's start: a turn that was no listed player's (an observer's) is
+    // the user's.
+    if (!party->playerTurn) party->playerTurn = party->userPlayer;
     const std::vector<std::shared_ptr<Player>> players = party->players;
     for (const auto& p : players) {
       if (!p) continue;

@@ -57,21 +57,25 @@ void SetIslandCounts(Hex::HexWorldParam& p, Engine::RandomGenerator& random) {
 
 }  // namespace
 
-AutoplayGame::AutoplayGame(Engine::Engine& e, std::shared_ptr<GameData> rules, AutoplaySetup setup) : engine(e) {
-  engine.SetRandom(std::make_unique<Engine::XorShiftRandom>(static_cast<std::int32_t>(setup.seed)));
-  GameData::Install(rules);
+void AutoplayGame::CreateParty(std::shared_ptr<GameData> rules, std::uint32_t seed) {
+  engine.SetRandom(std::make_unique<Engine::XorShiftRandom>(static_cast<std::int32_t>(seed)));
+  GameData::Install(std::move(rules));
   party = std::make_shared<Party>();
   party->mode = PartyModeEnum::Standalone;
   party->onlyAI = true;
-  party->numAI = setup.players;
-  party->numHumans = 0;
-  party->noBarbarians = !setup.barbarians;
   auto observer = std::make_shared<Player>();
   observer->name = "Observer";
   observer->control = PlayerControlEnum::Human;
   observer->id = 1;
   party->userPlayer = observer;
   party->creator = observer;
+}
+
+AutoplayGame::AutoplayGame(Engine::Engine& e, std::shared_ptr<GameData> rules, AutoplaySetup setup) : engine(e) {
+  CreateParty(rules, setup.seed);
+  party->numAI = setup.players;
+  party->numHumans = 0;
+  party->noBarbarians = !setup.barbarians;
   Hex::HexWorldParam& p = party->worldParam;
   if (const Hex::HexWorldSize* size = rules ? rules->GetWorldSize(setup.size) : nullptr) {
     p.xSize = size->xSize;
@@ -83,6 +87,18 @@ AutoplayGame::AutoplayGame(Engine::Engine& e, std::shared_ptr<GameData> rules, A
   p.resourceAmount = 25;
   p.useFogOfWar = true;
   SetIslandCounts(p, engine.Random());
+  Global::party = party;
+  world = &BuildWorldScene(engine);
+}
+
+AutoplayGame::AutoplayGame(Engine::Engine& e, std::shared_ptr<GameData> rules, AutoplayLoad load) : engine(e) {
+  CreateParty(std::move(rules), load.seed);
+  // What the file does not say is the new game's: the reader sets the rest.
+  Hex::HexWorldParam& p = party->worldParam;
+  p.worldType = Hex::HexWorldTypeEnum::Load;
+  p.worldMapFile = std::move(load.file);
+  p.worldSeed = load.seed;
+  p.resourceAmount = 25;
   Global::party = party;
   world = &BuildWorldScene(engine);
 }
@@ -109,6 +125,12 @@ bool AutoplayGame::PlayTurn(std::uint64_t maxFrames) {
 }
 
 int AutoplayGame::TurnNumber() const { return party ? party->turnNumber : 0; }
+
+std::string AutoplayGame::LoadError() const {
+  const Engine::Handle<HexWorld> w(world);
+  const Hex::HexWorldGenerator* gen = w ? w->worldGenerator.Get() : nullptr;
+  return gen ? gen->lastError : std::string();
+}
 
 int AutoplayGame::Score(const Player& p) { return p.powerScore + p.researchScore + p.widerScore + p.biggerScore; }
 

@@ -32,6 +32,13 @@ struct AutoplaySetup {
   bool barbarians = true;
 };
 
+// A saved game to continue: the file gives the party, the players and the world; the
+// seed only seeds the random generator, which the file does not keep.
+struct AutoplayLoad {
+  std::string file;
+  std::uint32_t seed = 1;
+};
+
 // One player's figures after a turn.
 struct PlayerFigures {
   std::string name;
@@ -51,6 +58,9 @@ class AutoplayGame {
  public:
   // The engine must be fresh; it is seeded from the setup so one seed plays one game.
   AutoplayGame(Engine::Engine& engine, std::shared_ptr<GameData> rules, AutoplaySetup setup);
+  // Continues a saved game; LoadError says after Start whether the file was refused. A
+  // human of the file is the user, and his turns end as the computers' do.
+  AutoplayGame(Engine::Engine& engine, std::shared_ptr<GameData> rules, AutoplayLoad load);
   ~AutoplayGame();
   AutoplayGame(const AutoplayGame&) = delete;
   AutoplayGame& operator=(const AutoplayGame&) = delete;
@@ -62,6 +72,8 @@ class AutoplayGame {
   bool PlayTurn(std::uint64_t maxFrames = 200000);
 
   int TurnNumber() const;
+  // Why the saved game was not loaded ("Error: " and the reason); empty once it was.
+  std::string LoadError() const;
   std::vector<PlayerFigures> Figures() const;
   static int Score(const Player& player);
 
@@ -69,6 +81,9 @@ class AutoplayGame {
   std::shared_ptr<Party> party;
   HexWorld* world = nullptr;
   std::uint64_t framesLastTurn = 0;
+
+ private:
+  void CreateParty(std::shared_ptr<GameData> rules, std::uint32_t seed);
 };
 
 }  // namespace Kelvarin::Game

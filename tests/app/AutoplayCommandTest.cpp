@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/AutoplayCommand.h"
+#include "engine/Files.h"
 #include "engine/Paths.h"
 #include "generator/SavedGame.h"
 #include "model/party/Party.h"
@@ -29,6 +30,9 @@ TEST(AutoplayCommand, Options) {
       {{"--type", "Load"}, "unknown world type"},
       {{"--save"}, "needs a value"},
       {{"--fast", "1"}, "unknown option"},
+      {{"--load", ""}, "--load needs a file name"},
+      {{"--load", "g.vdn", "--players", "3"}, "cannot go with --load"},
+      {{"--size", "Big", "--load", "g.vdn"}, "cannot go with --load"},
   };
   for (const Case& c : cases) {
     AutoplayOptions o;
@@ -102,6 +106,40 @@ TEST(AutoplayCommand, SavesTheGameAtTheEndAndSaysWhenItCannot) {
   std::ostringstream out2, err2;
   EXPECT_EQ(RunAutoplay(o, out2, err2), 1);
   EXPECT_NE(err2.str().find("Error: "), std::string::npos) << err2.str();
+}
+
+TEST(AutoplayCommand, ContinuesASavedGameOrSaysWhyNot) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  Engine::Testing::TempDir dir;
+  AutoplayOptions o;
+  o.turns = 3;
+  o.save = (dir / "game.vdn").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunAutoplay(o, out, err), 0) << err.str();
+
+  AutoplayOptions more;
+  ASSERT_FALSE(ParseAutoplayOptions({"--load", *o.save, "--turns", "2", "--save", (dir / "more.vdn").string()}, more));
+  std::ostringstream out2, err2;
+  ASSERT_EQ(RunAutoplay(more, out2, err2), 0) << err2.str();
+  EXPECT_NE(out2.str().find(", turn 4, "), std::string::npos) << out2.str();
+  EXPECT_NE(out2.str().find("turn 5 |"), std::string::npos) << out2.str();
+  EXPECT_EQ(out2.str().find("logged:"), std::string::npos) << out2.str();
+  EXPECT_EQ(Hex::GetPartyInfoFromFile(*more.save)->turnNumber, 6);
+
+  const std::string bytes = *Engine::ReadFile(*o.save);
+  const std::string text = Hex::SavedGameFileText(bytes);
+  ASSERT_TRUE(Engine::WriteFileAtomic(dir / "cut.vdn", bytes.substr(0, bytes.size() / 2)));
+  ASSERT_TRUE(Engine::WriteFileAtomic(dir / "short.vdn", text.substr(0, text.size() / 2)));
+  ASSERT_TRUE(Engine::WriteFileAtomic(dir / "newer.vdn", "9.0" + text.substr(text.find('\n'))));
+  for (const char* name : {"missing.vdn", "cut.vdn", "short.vdn", "newer.vdn"}) {
+    SCOPED_TRACE(name);
+    AutoplayOptions bad;
+    bad.load = (dir / name).string();
+    std::ostringstream o3, e3;
+    EXPECT_EQ(RunAutoplay(bad, o3, e3), 1);
+    EXPECT_NE(e3.str().find("vdn autoplay: Error: "), std::string::npos) << e3.str();
+    EXPECT_EQ(o3.str().find("turn "), std::string::npos) << "played a refused game: " << o3.str();
+  }
 }
 
 }  // namespace
