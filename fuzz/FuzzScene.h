@@ -61,6 +61,9 @@ struct Scene {
     Game::UrbanImprovementType road;
     road.type = Game::UrbanImprovementTypeEnum::Roads;
     data->urbanImprovementTypes.push_back(road);
+    Game::CombatResultType balance;
+    balance.type = Game::CombatResultTypeEnum::Balance;
+    data->combatResultTypes.push_back(balance);
     Game::GameData::Install(data);
 
     world = &engine.CreateObject("HexWorld").AddComponent<Game::HexWorld>();

@@ -3,80 +3,24 @@
 // cities that exist here; nothing may read past an end, whatever the numbers say.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "codec/Json.h"
-#include "engine/Engine.h"
-#include "engine/Object.h"
-#include "model/cities/City.h"
+#include "fuzz/FuzzScene.h"
 #include "model/combat/CombatInfo.h"
-#include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
-#include "model/party/Party.h"
-#include "model/party/Player.h"
-#include "model/rules/GameData.h"
-#include "model/services/Global.h"
-#include "model/units/Unit.h"
 
 namespace {
 
 using namespace Kelvarin;
 
-class FuzzWorld : public Engine::Component, public Hex::HexWorldInterface {
- public:
-  bool IsGenerating() const override { return false; }
-
- protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
-};
-
-struct Scene {
-  Scene() : engine(Config()) {
-    auto data = std::make_shared<Game::GameData>();
-    Game::UnitType warrior;
-    warrior.type = Game::UnitTypeEnum::Warrior;
-    warrior.dimension = Game::UnitDimensionEnum::Land;
-    data->unitTypes.push_back(warrior);
-    Game::CombatResultType balance;
-    balance.type = Game::CombatResultTypeEnum::Balance;
-    data->combatResultTypes.push_back(balance);
-    Game::GameData::Install(data);
-
-    engine.CreateObject("World").AddComponent<FuzzWorld>();
-    grid = &engine.CreateObject("Grid").AddComponent<Hex::HexGrid>();
-    Engine::RoutineHandle h = grid->StartRoutine(grid->CreateMap(16, 8));
-    while (h.IsRunning()) engine.Frame();
-
-    party = std::make_shared<Game::Party>();
-    Game::Global::party = party;
-    for (int p = 0; p < 2; ++p) {
-      auto player = std::make_shared<Game::Player>();
-      player->id = p + 1;
-      player->deviceId = p ? "b" : "a";
-      party->players.push_back(player);
-      for (int i = 0; i < 2; ++i) {
-        Game::Unit& u = engine.CreateObject("Unit").AddComponent<Game::Unit>();
-        u.type = &data->unitTypes.front();
-        u.id = i + 1;
-        player->AddUnit(u);
-        u.SetLocation(grid->GetCell(i, p));
-      }
-    }
-    Game::City& city = engine.CreateObject("City").AddComponent<Game::City>();
-    city.id = 1;
-    city.player = party->players[1].get();
-    party->players[1]->cities.emplace_back(&city);
+// Two warriors of each player (ids 1 and 2) and the second player's city 1.
+struct Scene : FuzzSupport::Scene {
+  Scene() {
+    const Game::UnitType& warrior = *data->GetUnitType(Game::UnitTypeEnum::Warrior);
+    for (int p = 0; p < 2; ++p)
+      for (int i = 0; i < 2; ++i) world->PlaceUnit(warrior, i, p, Owner(p), i + 1, true);
+    world->PlaceCity(Owner(1), 1, "Target", 8, 4, 1);
   }
-  static Engine::EngineConfig Config() {
-    Engine::EngineConfig c;
-    static Engine::Log silent{Engine::Log::Silent{}};
-    c.log = &silent;
-    return c;
-  }
-  Engine::Engine engine;
-  Hex::HexGrid* grid = nullptr;
-  std::shared_ptr<Game::Party> party;
 };
 
 }  // namespace

@@ -3,19 +3,10 @@
 // past an end, whatever the text says.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "codec/Json.h"
-#include "engine/Engine.h"
-#include "engine/Object.h"
-#include "model/cities/City.h"
-#include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
-#include "model/party/Party.h"
-#include "model/party/Player.h"
-#include "model/rules/GameData.h"
-#include "model/services/Global.h"
+#include "fuzz/FuzzScene.h"
 #include "model/units/NetUnit.h"
 #include "model/units/Unit.h"
 
@@ -23,69 +14,16 @@ namespace {
 
 using namespace Kelvarin;
 
-class FuzzWorld : public Engine::Component, public Hex::HexWorldInterface {
- public:
-  bool IsGenerating() const override { return false; }
-
- protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
-};
-
-struct Scene {
-  Scene() : engine(Config()) {
-    auto data = std::make_shared<Game::GameData>();
+// The first player's warrior (id 1) and trireme (id 2), and its city 1 for a home.
+struct Scene : FuzzSupport::Scene {
+  Scene() {
+    world->PlaceCity(Owner(0), 1, "Home", 8, 4, 1);
+    int id = 0;
     for (auto t : {Game::UnitTypeEnum::Warrior, Game::UnitTypeEnum::Trireme}) {
-      Game::UnitType u;
-      u.type = t;
-      u.dimension = t == Game::UnitTypeEnum::Warrior ? Game::UnitDimensionEnum::Land
-                                                     : Game::UnitDimensionEnum::Naval;
-      data->unitTypes.push_back(u);
-    }
-    Game::UnitPromotion promo;
-    promo.promotion = Game::UnitPromotionEnum::Combat1;
-    data->unitPromotions.push_back(promo);
-    Game::TerrainImprovementType farm;
-    farm.type = Game::TerrainImprovementTypeEnum::Farm;
-    data->terrainImprovementTypes.push_back(farm);
-    Game::UrbanImprovementType road;
-    road.type = Game::UrbanImprovementTypeEnum::Roads;
-    data->urbanImprovementTypes.push_back(road);
-    Game::GameData::Install(data);
-
-    engine.CreateObject("World").AddComponent<FuzzWorld>();
-    grid = &engine.CreateObject("Grid").AddComponent<Hex::HexGrid>();
-    Engine::RoutineHandle h = grid->StartRoutine(grid->CreateMap(16, 8));
-    while (h.IsRunning()) engine.Frame();
-
-    party = std::make_shared<Game::Party>();
-    Game::Global::party = party;
-    player = std::make_shared<Game::Player>();
-    player->id = 1;
-    party->players.push_back(player);
-    city = &engine.CreateObject("City").AddComponent<Game::City>();
-    city->id = 1;
-    city->player = player.get();
-    player->cities.emplace_back(city);
-    for (int i = 0; i < 2; ++i) {
-      Game::Unit& u = engine.CreateObject("Unit").AddComponent<Game::Unit>();
-      u.type = &data->unitTypes[static_cast<std::size_t>(i)];
-      u.id = i + 1;
-      player->AddUnit(u);
-      u.SetLocation(grid->GetCell(i, 0));
-      units[i] = &u;
+      units[id] = world->PlaceUnit(*data->GetUnitType(t), id, 0, Owner(0), id + 1, true);
+      ++id;
     }
   }
-  static Engine::EngineConfig Config() {
-    Engine::EngineConfig c;
-    static Engine::Log silent{Engine::Log::Silent{}};
-    c.log = &silent;
-    return c;
-  }
-  Engine::Engine engine;
-  Hex::HexGrid* grid = nullptr;
-  std::shared_ptr<Game::Party> party;
-  std::shared_ptr<Game::Player> player;
-  Game::City* city = nullptr;
   Game::Unit* units[2] = {};
 };
 

@@ -49,55 +49,6 @@ auto Record(const std::string& line, std::string_view what, Fn&& read) {
   }
 }
 
-Player* FindPlayer(const Party& party, int id, const std::string& deviceId) {
-  for (const auto& p : party.players)
-    if (party.mode == Game::PartyModeEnum::Lan ? p->deviceId == deviceId : p->id == id) return p.get();
-  return nullptr;
-}
-
-// The spy's record form as the saved game carries it; null when its owner or its city
-// is not in the party.
-struct SpyRecord {
-  int id = 0;
-  std::string name;
-  int level = 0;
-  int xp = 0;
-  Player* owner = nullptr;
-  Game::City* city = nullptr;
-  Game::SpyActionEnum action = Game::SpyActionEnum::DefendCity;
-  int turnsLeft = 0;
-};
-
-std::optional<SpyRecord> SpyFromJson(const Codec::JsonValue& json, const Party& party) {
-  namespace d = Game::detail;
-  SpyRecord s;
-  int playerId = 0, cityId = 0, cityPlayerId = 0;
-  std::string playerDevice, cityPlayerDevice;
-  d::ForEachProperty(json, [&](std::string_view k, const Codec::JsonValue& v) {
-    if (k == "id") s.id = d::IdIn(v, k);
-    else if (k == "name") s.name = v.AsString();
-    else if (k == "level") s.level = d::IntIn(v, 0, Game::Spy::kMaxLevel, k);
-    else if (k == "xp") s.xp = d::IntIn(v, 0, Game::Spy::kMaxXp, k);
-    else if (k == "playerId") playerId = d::IdIn(v, k);
-    else if (k == "playerDeviceId") playerDevice = v.AsString();
-    else if (k == "cityId") cityId = d::IdIn(v, k);
-    else if (k == "cityPlayerId") cityPlayerId = d::IdIn(v, k);
-    else if (k == "cityPlayerDeviceId") cityPlayerDevice = v.AsString();
-    else if (k == "currentAction") s.action = d::KnownEnum<Game::SpyActionEnum>(v, k);
-    else if (k == "nbTurnsLeft") s.turnsLeft = d::IntIn(v, 0, d::kMaxTurns, k);
-  });
-  s.owner = FindPlayer(party, playerId, playerDevice);
-  Player* cityOwner = FindPlayer(party, cityPlayerId, cityPlayerDevice);
-  if (!s.owner || !cityOwner) return std::nullopt;
-  for (const auto& c : cityOwner->cities)
-    if (c && c->id == cityId) {
-      s.city = c.Get();
-      break;
-    }
-  if (!s.city) return std::nullopt;
-  return s;
-}
-
 bool SameAbility(const Game::UnitAbility& a, const Game::UnitAbility& b) { return a.ToJson() == b.ToJson(); }
 
 // Rebuilds the unit's abilities in the file's order: an empty line is the next of the
@@ -472,15 +423,16 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
       if (Game::AdvisorEventType* e = advisor->GetEvent(name)) e->alreadyDisplayed = true;
   if (version >= 2.4f)
     for (const std::string& line : g.spies) {
-      std::optional<SpyRecord> s =
-          Record<void>(line, "spy", [&](const Codec::JsonValue& j) { return SpyFromJson(j, party); });
+      // Null when its owner or its city is not in the party.
+      const std::shared_ptr<Game::Spy> s =
+          Record<void>(line, "spy", [&](const Codec::JsonValue& j) { return Game::Spy::FromJson(j, party); });
       if (!s) continue;
-      if (Game::Spy* spy = world.LoadSpy(*s->city, *s->owner, s->id)) {
+      if (Game::Spy* spy = world.LoadSpy(*s->city.Get(), *s->player, s->id)) {
         spy->name = s->name;
-        spy->currentAction = s->action;
+        spy->currentAction = s->currentAction;
         spy->xp = s->xp;
         spy->level = s->level;
-        spy->nbTurnsLeft = s->turnsLeft;
+        spy->nbTurnsLeft = s->nbTurnsLeft;
       }
     }
 

@@ -55,8 +55,15 @@ void UIEndOfTurn::RemoveUnitToCheck(const Game::Unit& unit) {
 
 void UITerritories::ShowZone(const CellList& cells, Engine::Color color) {
   std::string call = color.g > 0 ? "ShowZone green" : "ShowZone red";
-  for (const auto& c : cells)
-    if (c) call += " " + std::to_string(c->xPos) + "," + std::to_string(c->zPos);
+  // Appended piece by piece: at -O3 GCC 12 reports a false overlap (-Wrestrict) in
+  // `" " + std::string`.
+  for (const auto& c : cells) {
+    if (!c) continue;
+    call += ' ';
+    call += std::to_string(c->xPos);
+    call += ',';
+    call += std::to_string(c->zPos);
+  }
   Record(std::move(call));
 }
 

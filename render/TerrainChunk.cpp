@@ -300,14 +300,7 @@ void TerrainChunk::TriangulateCornerTerracesCliff(Vec3 begin, HexCell& beginCell
   const Color boundaryColor = Engine::Lerp(color1, color3, b);
   const Vec3 types{Type(beginCell), Type(leftCell), Type(rightCell)};
   TriangulateBoundaryTriangle(begin, color1, left, color2, boundary, boundaryColor, types);
-  if (leftCell.GetEdgeType(rightCell) == HexEdgeType::Slope) {
-    TriangulateBoundaryTriangle(left, color2, right, color3, boundary, boundaryColor, types);
-  } else {
-    HexMesh& t = *terrain;
-    t.AddTriangleUnperturbed(HexMetrics::Perturb(left), HexMetrics::Perturb(right), boundary);
-    t.AddTriangleColor(color2, color3, boundaryColor);
-    t.AddTriangleTerrainTypes(types);
-  }
+  TriangulateCornerBoundarySide(left, leftCell, right, rightCell, boundary, boundaryColor, types);
 }
 
 void TerrainChunk::TriangulateCornerCliffTerraces(Vec3 begin, HexCell& beginCell, Vec3 left, HexCell& leftCell,
@@ -317,6 +310,13 @@ void TerrainChunk::TriangulateCornerCliffTerraces(Vec3 begin, HexCell& beginCell
   const Color boundaryColor = Engine::Lerp(color1, color2, b);
   const Vec3 types{Type(beginCell), Type(leftCell), Type(rightCell)};
   TriangulateBoundaryTriangle(right, color3, begin, color1, boundary, boundaryColor, types);
+  TriangulateCornerBoundarySide(left, leftCell, right, rightCell, boundary, boundaryColor, types);
+}
+
+// The corner's side between its left and right cells, closed against the cliff's
+// boundary point: terraced down to it across a slope, one triangle otherwise.
+void TerrainChunk::TriangulateCornerBoundarySide(Vec3 left, HexCell& leftCell, Vec3 right, HexCell& rightCell,
+                                                 Vec3 boundary, Color boundaryColor, Vec3 types) {
   if (leftCell.GetEdgeType(rightCell) == HexEdgeType::Slope) {
     TriangulateBoundaryTriangle(left, color2, right, color3, boundary, boundaryColor, types);
   } else {

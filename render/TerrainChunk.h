@@ -79,6 +79,9 @@ class TerrainChunk : public HexGridChunk {
                                       HexCell& leftCell, Engine::Vec3 right, HexCell& rightCell);
   void TriangulateCornerCliffTerraces(Engine::Vec3 begin, HexCell& beginCell, Engine::Vec3 left,
                                       HexCell& leftCell, Engine::Vec3 right, HexCell& rightCell);
+  void TriangulateCornerBoundarySide(Engine::Vec3 left, HexCell& leftCell, Engine::Vec3 right,
+                                     HexCell& rightCell, Engine::Vec3 boundary, Engine::Color boundaryColor,
+                                     Engine::Vec3 types);
   void TriangulateBoundaryTriangle(Engine::Vec3 begin, Engine::Color beginColor, Engine::Vec3 left,
                                    Engine::Color leftColor, Engine::Vec3 boundary, Engine::Color boundaryColor,
                                    Engine::Vec3 types);

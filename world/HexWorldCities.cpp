@@ -166,8 +166,11 @@ City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::stri
   city->distanceToWater = 1;
   city->GetTransform().SetPosition(cell->GetTransform().Position());
   SetFloatingHeight(*city);
+  // The island is a child of its own that stays for the city's life; the city model on
+  // it is the era's and size's, replaced as the city grows like any other city's.
   if (const Game::GameData* rules = Detail::Rules())
-    city->city3dObject = InstantiateIfKnown(rules->floatingCityModel, city->GetObject());
+    InstantiateIfKnown(rules->floatingCityModel, city->GetObject());
+  if (owner.control != Game::PlayerControlEnum::Barbarian) city->Update3DCity();
   owner.AddCity(*city);
 
   if (const Game::GameData* rules = Detail::Rules()) {

@@ -245,11 +245,15 @@ void UIEndOfTurn::PauseTimer() {
   txtTimer = TranslationManager::GetTranslationOrKey("Paused");
 }
 
+// Filled with the character rather than assigned the one-character text: at -O3 GCC 12
+// reports a false overlap (-Wrestrict) in the text assignment inlined here.
+void UIEndOfTurn::ShowNoTimeLeft() { txtTimer.assign(1, '~'); }
+
 void UIEndOfTurn::StopTimer() {
   isPaused = false;
   timeLeft = 0;
   stopRequested_ = true;
-  if (!timerRunning_) txtTimer = "~";
+  if (!timerRunning_) ShowNoTimeLeft();
 }
 
 Engine::Routine UIEndOfTurn::RefreshTime() {
@@ -261,7 +265,7 @@ Engine::Routine UIEndOfTurn::RefreshTime() {
     first = false;
     if (timeLeft <= 0) {
       timeLeft = 0;
-      txtTimer = "~";
+      ShowNoTimeLeft();
       timerRunning_ = false;
       // A stopped timer is no timeout: the turn goes on until the user ends it.
       const bool stopped = std::exchange(stopRequested_, false);

@@ -81,6 +81,7 @@ class UIEndOfTurn : public Engine::Component {
   bool timerRunning_ = false;
   bool stopRequested_ = false;
   bool IsBusy() const;
+  void ShowNoTimeLeft();
 };
 
 }  // namespace Kelvarin::Game

@@ -70,6 +70,38 @@ Player* FindPlayer(const Party& party, int id, const std::string& deviceId) {
   return nullptr;
 }
 
+// A spy record's own fields, and where it names its owner and its city, before either
+// is looked up in a party.
+struct Record {
+  std::shared_ptr<Spy> spy = std::make_shared<Spy>();
+  int playerId = 0, cityId = 0, cityPlayerId = 0;
+  std::string deviceId, cityDeviceId;
+};
+
+Record ReadRecord(const Codec::JsonValue& json) {
+  Record r;
+  Spy& spy = *r.spy;
+  // Missing numbers stay 0, as in a record of an older version.
+  spy.currentAction = A::Nothing;
+  detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
+    if (key == "id") spy.id = detail::IdIn(v, key);
+    else if (key == "name") spy.name = v.AsString();
+    else if (key == "level") spy.level = InRange(v, "level", 0, Spy::kMaxLevel);
+    else if (key == "xp") spy.xp = InRange(v, "xp", 0, Spy::kMaxXp);
+    else if (key == "playerId") r.playerId = detail::IdIn(v, key);
+    else if (key == "playerDeviceId") r.deviceId = v.AsString();
+    else if (key == "cityId") r.cityId = detail::IdIn(v, key);
+    else if (key == "cityPlayerId") r.cityPlayerId = detail::IdIn(v, key);
+    else if (key == "cityPlayerDeviceId") r.cityDeviceId = v.AsString();
+    else if (key == "currentAction") {
+      const auto order = EnumFromInt<A>(v.AsInt());
+      if (!order) Malformed("unknown order " + std::to_string(v.AsInt()));
+      spy.currentAction = *order;
+    } else if (key == "nbTurnsLeft") spy.nbTurnsLeft = InRange(v, "nbTurnsLeft", 0, Spy::kMaxTurnsLeft);
+  });
+  return r;
+}
+
 void Drop(std::vector<std::shared_ptr<Spy>>& list, const Spy* spy) {
   auto it = std::find_if(list.begin(), list.end(), [spy](const auto& s) { return s.get() == spy; });
   if (it != list.end()) list.erase(it);
@@ -107,36 +139,24 @@ std::string Spy::ToJson() const {
 }
 
 std::shared_ptr<Spy> Spy::FromJson(const Codec::JsonValue& json) {
-  auto spy = std::make_shared<Spy>();
-  int playerId = 0, cityId = 0, cityPlayerId = 0;
-  std::string deviceId, cityDeviceId;
-  // Missing numbers stay 0, as in a record of an older version.
-  spy->currentAction = A::Nothing;
-  detail::ForEachProperty(json, [&](const std::string& key, const Codec::JsonValue& v) {
-    if (key == "id") spy->id = v.AsInt();
-    else if (key == "name") spy->name = v.AsString();
-    else if (key == "level") spy->level = InRange(v, "level", 0, kMaxLevel);
-    else if (key == "xp") spy->xp = InRange(v, "xp", 0, kMaxXp);
-    else if (key == "playerId") playerId = v.AsInt();
-    else if (key == "playerDeviceId") deviceId = v.AsString();
-    else if (key == "cityId") cityId = v.AsInt();
-    else if (key == "cityPlayerId") cityPlayerId = v.AsInt();
-    else if (key == "cityPlayerDeviceId") cityDeviceId = v.AsString();
-    else if (key == "currentAction") {
-      const auto order = EnumFromInt<A>(v.AsInt());
-      if (!order) Malformed("unknown order " + std::to_string(v.AsInt()));
-      spy->currentAction = *order;
-    } else if (key == "nbTurnsLeft") spy->nbTurnsLeft = InRange(v, "nbTurnsLeft", 0, kMaxTurnsLeft);
-  });
   const Party* party = CurrentParty();
-  if (!party) return nullptr;
-  spy->player = FindPlayer(*party, playerId, deviceId);
-  Player* cityOwner = FindPlayer(*party, cityPlayerId, cityDeviceId);
-  if (!spy->player || !cityOwner) return nullptr;
+  if (!party) {
+    // Still read whole, so that a malformed record is refused the same with or without a party.
+    ReadRecord(json);
+    return nullptr;
+  }
+  return FromJson(json, *party);
+}
+
+std::shared_ptr<Spy> Spy::FromJson(const Codec::JsonValue& json, const Party& party) {
+  const Record r = ReadRecord(json);
+  r.spy->player = FindPlayer(party, r.playerId, r.deviceId);
+  Player* cityOwner = FindPlayer(party, r.cityPlayerId, r.cityDeviceId);
+  if (!r.spy->player || !cityOwner) return nullptr;
   for (const auto& h : cityOwner->cities) {
-    if (City* c = h.Get(); c && c->id == cityId) {
-      spy->city = Engine::Handle<City>(c);
-      return spy;
+    if (City* c = h.Get(); c && c->id == r.cityId) {
+      r.spy->city = Engine::Handle<City>(c);
+      return r.spy;
     }
   }
   return nullptr;

@@ -17,6 +17,7 @@
 namespace Kelvarin::Game {
 
 class City;
+class Party;
 class Player;
 
 // The spy's row in the on-screen spies list; the interface's row derives from it.
@@ -49,6 +50,8 @@ class Spy : public std::enable_shared_from_this<Spy> {
   // city destroyed since the record was written). Malformed or out-of-range values
   // throw Codec::JsonError.
   static std::shared_ptr<Spy> FromJson(const Codec::JsonValue& json);
+  // The same against a given party (a saved game's, while it is being rebuilt).
+  static std::shared_ptr<Spy> FromJson(const Codec::JsonValue& json, const Party& party);
   void UpdateFromNet(const Spy& received);
 
   // False when the spy was arrested: the caller destroys it.

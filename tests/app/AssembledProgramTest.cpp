@@ -3,6 +3,7 @@
 // here (and its stand-in leaves app/StandIns), so a hook can never quietly do nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -82,6 +83,9 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
   {
     GameScene scene;
     EXPECT_EQ(Served(), expected);
+    // A stand-in is kept only for a hook the scene leaves to it.
+    for (const StandInCalls& s : scene.standIns.Calls())
+      EXPECT_TRUE(std::ranges::any_of(expected, [&](const auto& row) { return row.second == s.name; })) << s.name;
     // The world generator grows the trees the model plants during play.
     EXPECT_EQ(Hex::TreeGrowthHooks::Instance(), static_cast<Hex::TreeGrowthHooks*>(scene.gen->generator));
     EXPECT_EQ(Game::ResourceMapHooks::Instance(), static_cast<Game::ResourceMapHooks*>(scene.gen->generator));

@@ -55,7 +55,7 @@ TEST(GenerateCommand, WritesTheSameReadableMapForTheSameSeed) {
     GenerateOptions o;
     o.seed = 99;
     o.size = Hex::HexWorldSizeEnum::VerySmall;
-    o.out = (dir / ("w" + std::to_string(i) + ".vdnm")).string();
+    o.out = (dir / std::string("w").append(std::to_string(i)).append(".vdnm")).string();
     std::ostringstream out, err;
     ASSERT_EQ(RunGeneration(o, out, err), 0) << err.str();
     EXPECT_NE(out.str().find("islands: "), std::string::npos);

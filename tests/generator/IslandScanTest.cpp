@@ -305,8 +305,8 @@ TEST(GeneratedIslands, NoEdgeOfTheirExtentIsAStraightLineOfLand) {
       ++(big ? bigChecked : checked);
       if (line) {
         ++(big ? bigStraight : straight);
-        report += " " + std::to_string(x0) + ";" + std::to_string(z0) + " " + std::to_string(x1 - x0 + 1) + "x" +
-                  std::to_string(z1 - z0 + 1);
+        report.append(" ").append(std::to_string(x0)).append(";").append(std::to_string(z0));
+        report.append(" ").append(std::to_string(x1 - x0 + 1)).append("x").append(std::to_string(z1 - z0 + 1));
       }
     }
   }

@@ -11,6 +11,7 @@
 #include "engine/Files.h"
 #include "generator/SavedGame.h"
 #include "generator/SavedGameWriter.h"
+#include "model/cities/Spy.h"
 #include "tests/engine/TempDir.h"
 #include "tests/world/EndToEndWorld.h"
 
@@ -195,6 +196,60 @@ TEST(SavedGame, DamagedTextsAreRefusedBeforeAnythingChanges) {
   GameScene again(LoadParam((dir.path / "good.vdn").string()));
   EXPECT_EQ(again.gen.generator->lastError, "");
   EXPECT_EQ(again.party->players.size(), 2u);
+}
+
+// Spies come back in their owner's and their city's lists with their orders; a spy line
+// the spy's own reader refuses fails the load with its message.
+TEST(SavedGame, SpiesLoadIntoBothListsAndBadSpyLinesAreRefused) {
+  TempDir dir;
+  std::string first;
+  {
+    PlayedGame g;
+    ASSERT_GE(g.s.P(1).cities.size(), 1u);
+    Spy& spy = *g.s.world->PlaceSpy(*g.s.P(1).cities[0], g.s.P(0), std::nullopt, false);
+    spy.name = "Mole";
+    spy.level = 3;
+    spy.xp = 7;
+    spy.currentAction = SpyActionEnum::Sabotage;
+    spy.nbTurnsLeft = 4;
+    g.s.world->PlaceSpy(*g.s.P(1).cities[0], g.s.P(1), std::nullopt, false);
+    first = SavedText(g.s);
+    const bool compress = Global::compressSave;
+    Global::compressSave = false;
+    g.s.world->SaveParty((dir.path / "spies.vdn").string());
+    Global::compressSave = compress;
+  }
+  {
+    GameScene loaded(LoadParam((dir.path / "spies.vdn").string()));
+    ASSERT_EQ(loaded.gen.generator->lastError, "");
+    loaded.party->worldParam.worldType = loaded.gen.generator->loadedWorldType;
+    EXPECT_TRUE(SavedText(loaded) == first);
+    ASSERT_EQ(loaded.P(0).spies.size(), 1u);
+    const Spy& spy = *loaded.P(0).spies[0];
+    City* home = loaded.P(1).cities[0].Get();
+    EXPECT_EQ(spy.city.Get(), home);
+    EXPECT_EQ(spy.player, &loaded.P(0));
+    EXPECT_EQ(spy.name, "Mole");
+    EXPECT_EQ(spy.level, 3);
+    EXPECT_EQ(spy.xp, 7);
+    EXPECT_EQ(spy.currentAction, SpyActionEnum::Sabotage);
+    EXPECT_EQ(spy.nbTurnsLeft, 4);
+    EXPECT_EQ(home->spies.size(), 2u) << "the visitor and the city's own";
+    EXPECT_EQ(loaded.P(1).spies.size(), 1u);
+  }
+  const std::string text = *Engine::ReadFile(dir.path / "spies.vdn");
+  const std::string turns = "'nbTurnsLeft':4";
+  ASSERT_NE(text.find(turns), std::string::npos);
+  // 200000 turns left passed the saved game's former bound of a game's turns.
+  for (const char* bad : {"'nbTurnsLeft':200000", "'nbTurnsLeft':-1"}) {
+    SCOPED_TRACE(bad);
+    std::string damaged = text;
+    damaged.replace(damaged.find(turns), turns.size(), bad);
+    ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "bad.vdn", damaged));
+    GameScene s(LoadParam((dir.path / "bad.vdn").string()));
+    EXPECT_NE(s.gen.generator->lastError.find("a spy record is malformed"), std::string::npos)
+        << s.gen.generator->lastError;
+  }
 }
 
 TEST(SavedGame, VersionsCompareByParts) {

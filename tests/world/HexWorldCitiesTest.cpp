@@ -159,6 +159,32 @@ TEST(PlaceFloatingCity, OwnCellOnlyWorkingTheSea) {
   EXPECT_GE(city->GetTransform().Position().y, 5.0f);
 }
 
+// The floating island is not the city's model: growing into a new stage, or the owner's
+// new era, replaces the city model on it and leaves the island.
+TEST(PlaceFloatingCity, TheIslandStaysWhileTheCityModelChanges) {
+  Scene s;
+  for (Hex::HexCell* c : s.w.grid->cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
+  s.w.rules->floatingCityModel = "Island";
+  for (const char* name : {"Island", "CitySmall", "CityMedium"})
+    s.w.engine().RegisterTemplate(name, [](Engine::Object&) {});
+  City* city = s.world->PlaceFloatingCity(*s.w.human, 3, "Ark", 6, 6);
+  ASSERT_NE(city, nullptr);
+  const Engine::Object* island = city->GetObject().FindChild("Island");
+  ASSERT_NE(island, nullptr);
+  ASSERT_TRUE(city->city3dObject);
+  EXPECT_EQ(city->city3dObject->Name(), "CitySmall");
+  EXPECT_EQ(city->city3dObject->Parent(), &city->GetObject());
+
+  city->totalFood = 1000;
+  city->DoEndOfTurn();
+  ASSERT_EQ(city->size, 4);
+  s.w.engine().Frame();
+  EXPECT_EQ(city->GetObject().FindChild("Island"), island);
+  ASSERT_TRUE(city->city3dObject);
+  EXPECT_EQ(city->city3dObject->Name(), "CityMedium");
+  EXPECT_EQ(city->GetObject().ChildCount(), 2u) << "the small model is gone";
+}
+
 TEST(DestroyCity, EveryListForgetsTheCity) {
   Scene s;
   s.w.party->mode = PartyModeEnum::Online;

@@ -172,7 +172,7 @@ TEST(InitPlayers, ACivilizationChosenInTheLobbyIsNeverDrawnTwice) {
   for (const Civilization& c : g.s.rules->civilizations)
     if (c.type != CivilizationEnum::None) civs.push_back(&c);
   ASSERT_GE(civs.size(), 2u);
-  for (std::size_t i = 1; i < civs.size(); ++i) g.AddHuman("h" + std::to_string(i))->civilization = civs[i];
+  for (std::size_t i = 1; i < civs.size(); ++i) g.AddHuman(std::string("h").append(std::to_string(i)))->civilization = civs[i];
   g.Run();
 
   EXPECT_EQ(g.user().civilization, civs.front());

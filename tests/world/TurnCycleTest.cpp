@@ -38,7 +38,7 @@ struct TurnScene {
     s.AddPlayers(static_cast<int>(controls.size()));
     for (std::size_t i = 0; i < controls.size(); ++i) {
       Player& p = s.P(i);
-      p.name = std::string(1, controls[i]) + std::to_string(i);
+      p.name = std::string(1, controls[i]).append(std::to_string(i));
       p.control = controls[i] == 'H' ? PlayerControlEnum::Human
                                      : controls[i] == 'A' ? PlayerControlEnum::AI : PlayerControlEnum::Barbarian;
     }

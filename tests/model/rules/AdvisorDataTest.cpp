@@ -36,7 +36,7 @@ TEST(AdvisorData, ChainsAndTechnologyEvents) {
   dangling.nextEvent = "Nowhere";
   EXPECT_TRUE(data.GetSubEvents(dangling).empty());
   // A loop built in memory stops instead of running forever.
-  data.GetEvent("C")->nextEvent = "A";
+  data.GetEvent("C")->nextEvent = std::string("A");
   EXPECT_EQ(Names(data.GetSubEvents(*data.GetEvent("A"))), (std::vector<std::string>{"B", "C"}));
 }
 
