@@ -79,13 +79,20 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
     f.Add("id", p->id);
     f.Add("name", IsPlaying(*p) ? p->name : std::string("Barbarians"));
     f.Add("barbarian", !IsPlaying(*p));
-    int cities = 0, citySizes = 0, happy = 0, unhappyCities = 0;
+    int cities = 0, citySizes = 0, happy = 0, unhappyCities = 0, maintenance = 0, unitUpkeep = 0, buildings = 0;
+    int production = 0, food = 0;
     for (const auto& c : p->cities) {
       if (!c) continue;
       ++cities;
       citySizes += c->size;
       happy += c->happy;
       unhappyCities += c->happy < 0 ? 1 : 0;
+      maintenance += c->goldMaintenance;
+      production += c->production;
+      food += c->food;
+      buildings += static_cast<int>(c->buildings.size());
+      // The same count the city's income subtracts: homed units beyond size + 5.
+      unitUpkeep += std::max(static_cast<int>(c->units.size()) - (c->size + 5), 0);
       if (const Hex::HexCell* cell = c->location.Get()) owners[cell->index] = p->id;
     }
     int units = 0;
@@ -106,6 +113,11 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
     f.Add("citySizes", citySizes);
     f.Add("happy", happy);
     f.Add("unhappyCities", unhappyCities);
+    f.Add("production", production);
+    f.Add("food", food);  // surplus after the citizens have eaten
+    f.Add("buildings", buildings);
+    f.Add("maintenance", maintenance);
+    f.Add("unitUpkeep", unitUpkeep);
     f.Add("units", units);
     f.Add("gold", p->gold);
     f.Add("goldPerTurn", p->goldPerTurn);
