@@ -189,12 +189,16 @@ std::vector<HexCell*> FindBestPlacesToBuildCity(Unit& unit) {
   std::vector<HexCell*> scored;
   for (HexCell* c : candidates) {
     if (!unit.CanBuildCity(c)) continue;
+    // A centre that yields no food of its own (ice, marsh, bare desert) cannot feed the
+    // first citizen: the new city starves on its next turn and is razed. Sea resources
+    // nearby would otherwise make the polar ice the best site again and again.
+    const Yields y = YieldsOf(*c, *player);
+    if (y.food < 1) continue;
     int score = 0;
     for (HexCell* r : resources) {
       const int d = grid->Distance(r->coordinates, c->coordinates);
       if (d < 6) score += 6 - d;
     }
-    const Yields y = YieldsOf(*c, *player);
     score += y.food + y.production;
     c->SetDistance(score);
     scored.push_back(c);
