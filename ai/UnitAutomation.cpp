@@ -174,6 +174,8 @@ const Game::TerrainImprovementType* GetBestImprovementType(const Unit& unit) {
   return data->GetTerrainImprovementType(candidates.front()->type);
 }
 
+bool FeedsACitizen(const HexCell& cell, const Player& player) { return YieldsOf(cell, player).food >= 1; }
+
 std::vector<HexCell*> FindBestPlacesToBuildCity(Unit& unit) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   Player* player = unit.player;
@@ -189,11 +191,10 @@ std::vector<HexCell*> FindBestPlacesToBuildCity(Unit& unit) {
   std::vector<HexCell*> scored;
   for (HexCell* c : candidates) {
     if (!unit.CanBuildCity(c)) continue;
-    // A centre that yields no food of its own (ice, marsh, bare desert) cannot feed the
-    // first citizen: the new city starves on its next turn and is razed. Sea resources
-    // nearby would otherwise make the polar ice the best site again and again.
+    // Sea resources beside polar ice would otherwise make the ice the best site, again
+    // for every settler after the last city there starved.
+    if (!FeedsACitizen(*c, *player)) continue;
     const Yields y = YieldsOf(*c, *player);
-    if (y.food < 1) continue;
     int score = 0;
     for (HexCell* r : resources) {
       const int d = grid->Distance(r->coordinates, c->coordinates);
