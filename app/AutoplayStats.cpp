@@ -81,12 +81,19 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
     f.Add("barbarian", !IsPlaying(*p));
     int cities = 0, citySizes = 0, happy = 0, unhappyCities = 0, maintenance = 0, unitUpkeep = 0, buildings = 0;
     int production = 0, food = 0;
+    int cheeredCities = 0, unhappyCheered = 0;  // cities with a building that brings happiness
     for (const auto& c : p->cities) {
       if (!c) continue;
       ++cities;
       citySizes += c->size;
       happy += c->happy;
       unhappyCities += c->happy < 0 ? 1 : 0;
+      const bool cheered = std::any_of(c->buildings.begin(), c->buildings.end(),
+                                       [](const Game::BuildingType* b) { return b && b->happy > 0; });
+      if (cheered) {
+        ++cheeredCities;
+        unhappyCheered += c->happy < 0 ? 1 : 0;
+      }
       maintenance += c->goldMaintenance;
       production += c->production;
       food += c->food;
@@ -113,6 +120,8 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
     f.Add("citySizes", citySizes);
     f.Add("happy", happy);
     f.Add("unhappyCities", unhappyCities);
+    f.Add("happyBuildingCities", cheeredCities);
+    f.Add("unhappyHappyBuildingCities", unhappyCheered);
     f.Add("production", production);
     f.Add("food", food);  // surplus after the citizens have eaten
     f.Add("buildings", buildings);

@@ -2,12 +2,13 @@
 """Balance report: plays all-computer games with `vdn autoplay --stats` and sums them up.
 
     scripts/balance-report.py [--vdn build/app/vdn] [--seeds 1,2,3,4,5] [--turns 200]
-                              [--players 6] [--size Small] [--jobs 3] [--keep DIR]
+                              [--players 6] [--size Small] [--jobs 3] [--keep DIR] [--from DIR]
 
 Per game and overall: cities per player at turns 50, 100 and the last; gold per turn
 (median and lowest) and the turns a player spent with negative gold; research per turn;
-the turn each era is first reached; units built by category and by era; wars declared,
-cities taken and razed; the largest and smallest civilization by score. The barbarians
+the turn each era is first reached and the leader's longest wait for a technology in each
+era; units built by category and by era; wars declared, cities taken and cities razed or
+starved; the largest and smallest civilization by score. The barbarians
 are left out of every figure but the cities they hold.
 
 Unit categories come from the unit types' fields (app/AutoplayStats.cpp): "mounted" is the
@@ -41,10 +42,14 @@ def play(vdn, seed, turns, players, size, folder):
         return [json.loads(line) for line in f if line.strip()]
 
 
+def leader(g):
+    return max(g["players"].values(), key=lambda s: (s["final"]["technologies"], s["final"]["score"]))
+
+
 def summarise(lines):
     """The figures of one game."""
     g = {"turns": len(lines), "cities": {}, "eraTurn": {}, "built": {}, "builtEra": {}, "builtTypes": {},
-         "wars": 0, "taken": 0, "razed": 0, "players": {}, "barbarianCities": {}}
+         "wars": 0, "taken": 0, "razed": 0, "villagesRazed": 0, "players": {}, "barbarianCities": {}}
     last = lines[-1]["turn"]
     for line in lines:
         t = line["turn"]
@@ -54,11 +59,19 @@ def summarise(lines):
                     g["barbarianCities"][t] = p["cities"]
                 continue
             s = g["players"].setdefault(p["id"], {"name": p["name"], "gpt": [], "research": [], "negative": 0,
-                                                   "unhappy": 0, "cityTurns": 0})
+                                                   "unhappy": 0, "cityTurns": 0, "waits": {}})
             s["gpt"].append(p["goldPerTurn"])
+            if p["technologies"] != s.get("techs", -1):
+                if "techs" in s:
+                    # The wait counts in the era the player was in while it researched.
+                    gap = t - s["lastTech"]
+                    s["waits"][s["lastEra"]] = max(s["waits"].get(s["lastEra"], 0), gap)
+                s["techs"], s["lastTech"], s["lastEra"] = p["technologies"], t, p["era"]
             s["research"].append(p["research"])
             s["negative"] += p["gold"] < 0
             s["unhappy"] += p["unhappyCities"]
+            s["cheered"] = s.get("cheered", 0) + p.get("happyBuildingCities", 0)
+            s["unhappyCheered"] = s.get("unhappyCheered", 0) + p.get("unhappyHappyBuildingCities", 0)
             s["cityTurns"] += p["cities"]
             s["final"] = p
             era = p["era"]
@@ -76,6 +89,7 @@ def summarise(lines):
         g["wars"] += len(line["wars"])
         g["taken"] += len(line["taken"])
         g["razed"] += len(line["razed"])
+        g["villagesRazed"] += sum(1 for r in line["razed"] if r["owner"] in barbarians)
     g["last"] = last
     return g
 
@@ -107,7 +121,10 @@ def report_game(seed, g):
     out.append("  era first reached: " + ", ".join(f"{e} {g['eraTurn'][e]}" for e in ERAS if e in g["eraTurn"]))
     out.append("  units built by category: " + fmt_counts(g["built"], CATEGORIES))
     out.append("  units built by era: " + fmt_counts(g["builtEra"], ERAS))
-    out.append(f"  wars declared {g['wars']}, cities taken {g['taken']}, razed {g['razed']}")
+    lead = leader(g)
+    out.append(f"  longest wait for a technology by the leader ({lead['name']}), by era: "
+               + fmt_counts(lead["waits"], ERAS))
+    out.append(f"  wars declared {g['wars']}, cities taken {g['taken']}, cities razed or starved {g['razed']}")
     ranked = sorted(g["players"].values(), key=lambda s: s["final"]["score"])
     out.append(f"  largest {ranked[-1]['name']} ({ranked[-1]['final']['score']}), smallest {ranked[0]['name']} "
                f"({ranked[0]['final']['score']})")
@@ -142,10 +159,22 @@ def report_overall(games):
     unhappy = sum(s["unhappy"] for s in players)
     city_turns = sum(s["cityTurns"] for s in players)
     out.append(f"  unhappy city-turns: {unhappy} of {city_turns} ({100 * unhappy / max(city_turns, 1):.1f}%)")
+    cheered = sum(s.get("cheered", 0) for s in players)
+    unhappy_cheered = sum(s.get("unhappyCheered", 0) for s in players)
+    if cheered:
+        bare, unhappy_bare = city_turns - cheered, unhappy - unhappy_cheered
+        out.append(f"    with a happiness building: {unhappy_cheered} of {cheered} "
+                   f"({100 * unhappy_cheered / cheered:.1f}%); without: {unhappy_bare} of {bare} "
+                   f"({100 * unhappy_bare / max(bare, 1):.1f}%)")
     for e in ERAS:
         reached = [g["eraTurn"][e] for g in games.values() if e in g["eraTurn"]]
         out.append(f"  era {e:<11}: reached in {len(reached)} of {len(games)} games"
                    + (f", first turn earliest {min(reached)}, median {statistics.median(reached)}" if reached else ""))
+    waits = {}
+    for g in games.values():
+        for e, w in leader(g)["waits"].items():
+            waits[e] = max(waits.get(e, 0), w)
+    out.append("  longest wait for a technology by a game's leader, by era (turns): " + fmt_counts(waits, ERAS))
     final_eras = [s["final"]["era"] for s in players]
     out.append("  era at the end (players): " + fmt_counts({e: final_eras.count(e) for e in set(final_eras)}, ERAS))
     cats, eras, types = {}, {}, {}
@@ -162,7 +191,9 @@ def report_overall(games):
     out.append("  units built by era: " + fmt_counts(eras, ERAS))
     out.append("  units built by type: " + ", ".join(f"{k} {v}" for k, v in sorted(types.items(), key=lambda kv: -kv[1])))
     out.append(f"  wars declared {sum(g['wars'] for g in games.values())}, cities taken "
-               f"{sum(g['taken'] for g in games.values())}, razed {sum(g['razed'] for g in games.values())}")
+               f"{sum(g['taken'] for g in games.values())}, cities razed or starved "
+               f"{sum(g['razed'] for g in games.values())} (of them barbarian villages "
+               f"{sum(g['villagesRazed'] for g in games.values())})")
     scores = sorted(((s["final"]["score"], s["name"], seed) for seed, g in games.items() for s in g["players"].values()))
     out.append(f"  largest civilization {scores[-1][1]} (seed {scores[-1][2]}, score {scores[-1][0]}), smallest "
                f"{scores[0][1]} (seed {scores[0][2]}, score {scores[0][0]})")
@@ -178,14 +209,27 @@ def main():
     ap.add_argument("--size", default="Small")
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--keep", help="folder to keep the statistics files in")
+    ap.add_argument("--from", dest="source", help="report on the files a run kept (seedN.jsonl) instead of playing")
     a = ap.parse_args()
     seeds = [int(s) for s in a.seeds.split(",")]
+    if a.source:
+        games = {}
+        for s in seeds:
+            with open(os.path.join(a.source, f"seed{s}.jsonl")) as f:
+                games[s] = summarise([json.loads(line) for line in f if line.strip()])
+        print_report(games, a)
+        return
     with tempfile.TemporaryDirectory() as tmp:
         folder = a.keep or tmp
         os.makedirs(folder, exist_ok=True)
         with concurrent.futures.ThreadPoolExecutor(max(1, a.jobs)) as pool:
             runs = {s: pool.submit(play, a.vdn, s, a.turns, a.players, a.size, folder) for s in seeds}
             games = {s: summarise(f.result()) for s, f in runs.items()}
+    print_report(games, a)
+
+
+def print_report(games, a):
+    seeds = list(games)
     print(f"balance report: {len(seeds)} games of {a.players} computer players, {a.turns} turns, {a.size} world")
     for line in report_overall(games):
         print(line)
