@@ -3,6 +3,7 @@
 
     scripts/balance-report.py [--vdn build/app/vdn] [--seeds 1,2,3,4,5] [--turns 200]
                               [--players 6] [--size Small] [--jobs 3] [--keep DIR] [--from DIR]
+                              [--assets DATA_DIR]
 
 Per game and overall: cities per player at turns 50, 100 and the last; gold per turn
 (median and lowest) and the turns a player spent with negative gold; research per turn;
@@ -31,9 +32,9 @@ CATEGORIES = ["landMelee", "landRanged", "mounted", "siege", "naval", "air", "mi
 CHECKPOINTS = [50, 100]
 
 
-def play(vdn, seed, turns, players, size, folder):
+def play(vdn, assets, seed, turns, players, size, folder):
     stats = os.path.join(folder, f"seed{seed}.jsonl")
-    cmd = [vdn, "autoplay", "--seed", str(seed), "--players", str(players), "--turns", str(turns),
+    cmd = [vdn] + (["--assets-dir", assets] if assets else []) + ["autoplay", "--seed", str(seed), "--players", str(players), "--turns", str(turns),
            "--size", size, "--stats", stats]
     run = subprocess.run(cmd, capture_output=True, text=True)
     if run.returncode != 0:
@@ -203,6 +204,7 @@ def report_overall(games):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--vdn", default=os.path.join(os.path.dirname(__file__), "..", "build", "app", "vdn"))
+    ap.add_argument("--assets", help="the game data folder to play with (vdn's --assets-dir)")
     ap.add_argument("--seeds", default="1,2,3,4,5")
     ap.add_argument("--turns", type=int, default=200)
     ap.add_argument("--players", type=int, default=6)
@@ -223,7 +225,7 @@ def main():
         folder = a.keep or tmp
         os.makedirs(folder, exist_ok=True)
         with concurrent.futures.ThreadPoolExecutor(max(1, a.jobs)) as pool:
-            runs = {s: pool.submit(play, a.vdn, s, a.turns, a.players, a.size, folder) for s in seeds}
+            runs = {s: pool.submit(play, a.vdn, a.assets, s, a.turns, a.players, a.size, folder) for s in seeds}
             games = {s: summarise(f.result()) for s, f in runs.items()}
     print_report(games, a)
 
