@@ -122,7 +122,15 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   if (o.stats) {
     stats.emplace(*rules);
     stats->Begin(*game->party);
+    game->world->unitCreated = [&stats](const Game::Unit& unit) { stats->UnitCreated(unit); };
   }
+  // The world outlives the statistics it reports to.
+  struct Unhook {
+    Game::HexWorld* world;
+    ~Unhook() {
+      if (world) world->unitCreated = nullptr;
+    }
+  } unhook{game->world};
   // Written whole at the end, also after a turn that did not end, so a report can read
   // the game up to where it stopped.
   const auto writeStats = [&]() {

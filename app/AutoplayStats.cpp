@@ -62,6 +62,14 @@ void AutoplayStats::Begin(const Game::Party& party) {
   begun_ = true;
 }
 
+void AutoplayStats::UnitCreated(const Game::Unit& unit) {
+  if (!unit.type || !unit.player) return;
+  auto era = unitEra_.find(ToInt(unit.type->type));
+  // No technology brings the barbarians' own unit: it belongs to the first era.
+  created_.push_back({unit.player->id, unit.type->name, UnitReportCategory(*unit.type),
+                      era != unitEra_.end() ? era->second : std::string(EnumName(Game::EraEnum::Ancient))});
+}
+
 std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
   // Built apart and added last: a value's reference into its parent does not survive
   // the parent's next Add.
@@ -103,19 +111,7 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
       if (const Hex::HexCell* cell = c->location.Get()) owners[cell->index] = p->id;
     }
     int units = 0;
-    for (const auto& u : p->units) {
-      if (!u) continue;
-      ++units;
-      if (!unitsSeen_.insert(u->id).second || !begun_ || !u->type) continue;
-      Codec::JsonValue b = Codec::JsonValue::MakeObject();
-      b.Add("player", p->id);
-      b.Add("type", u->type->name);
-      b.Add("category", UnitReportCategory(*u->type));
-      auto era = unitEra_.find(ToInt(u->type->type));
-      // No technology brings the barbarians' own unit: it belongs to the first era.
-      b.Add("era", era != unitEra_.end() ? era->second : std::string(EnumName(Game::EraEnum::Ancient)));
-      built.Append(std::move(b));
-    }
+    for (const auto& u : p->units) units += u ? 1 : 0;
     f.Add("cities", cities);
     f.Add("citySizes", citySizes);
     f.Add("happy", happy);
@@ -142,6 +138,15 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
     }
     players.Append(std::move(f));
   }
+  for (const Created& c : created_) {
+    Codec::JsonValue b = Codec::JsonValue::MakeObject();
+    b.Add("player", c.player);
+    b.Add("type", c.type);
+    b.Add("category", c.category);
+    b.Add("era", c.era);
+    built.Append(std::move(b));
+  }
+  created_.clear();
   for (const auto& war : atWar) {
     if (!begun_ || atWar_.contains(war)) continue;
     Codec::JsonValue w = Codec::JsonValue::MakeArray();

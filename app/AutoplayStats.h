@@ -2,10 +2,9 @@
 
 // Figures of an autoplay game for balance reports: one JSON line per turn (standard JSON)
 // with each player's cities, gold, income, research, era and score, and what happened
-// during the turn — units that appeared (by the unit type's category and era), wars that
-// began, cities that changed hands or went. Found by comparing the party with the turn
-// before, so nothing in the rules has to report to it; a unit built and lost within one
-// turn is not seen.
+// during the turn — units created (by the unit type's category and era; the world tells
+// of each, so a missile built and fired within its turn counts), wars that began, cities
+// that changed hands or went (found by comparing the party with the turn before).
 
 #include <map>
 #include <set>
@@ -16,6 +15,7 @@
 namespace Kelvarin::Game {
 class GameData;
 class Party;
+class Unit;
 struct UnitType;
 }  // namespace Kelvarin::Game
 
@@ -28,14 +28,20 @@ std::string UnitReportCategory(const Game::UnitType& type);
 class AutoplayStats {
  public:
   explicit AutoplayStats(const Game::GameData& rules);
-  // Notes the party as it stands at the start, so the start units count as built on no turn.
+  // Notes the party as it stands at the start.
   void Begin(const Game::Party& party);
+  // A unit the world just created; it is listed in the line of the turn under way.
+  void UnitCreated(const Game::Unit& unit);
   // The line of the turn just ended (no newline).
   std::string Turn(const Game::Party& party, int turn);
 
  private:
   std::map<int, std::string> unitEra_;  // unit type number -> era of the technology that brings it
-  std::set<int> unitsSeen_;
+  struct Created {
+    int player;
+    std::string type, category, era;
+  };
+  std::vector<Created> created_;
   std::map<int, int> cityOwner_;  // centre cell index -> owner id
   std::set<std::pair<int, int>> atWar_;
   bool begun_ = false;
