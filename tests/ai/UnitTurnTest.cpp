@@ -155,10 +155,11 @@ TEST(UnitTurn, SettlerArrivingOnACellThatCannotFeedACitizenFoundsNothing) {
   w.Run(settler);
   EXPECT_EQ(w.hooks->Count("city"), 0);
   EXPECT_EQ(w.hooks->Count("destroy"), 0);
-  // Next turn it looks for a site from there, and founds on one that feeds.
+  // Next turn it looks for a site from there, and founds on one that feeds (the settler
+  // is gone then).
   for (int turn = 0; turn < 6 && w.hooks->Count("city") == 0; ++turn) w.Run(settler);
   ASSERT_EQ(w.hooks->Count("city 1 "), 1);
-  EXPECT_NE(settler.Location(), &w.Cell(18, 18));
+  EXPECT_EQ(w.hooks->Count("city 1 18,18"), 0);
 }
 
 TEST(UnitTurn, TacticMoveStagesOutsideTheTargetsTerritoryThenWaitsReady) {
