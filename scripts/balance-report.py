@@ -233,6 +233,9 @@ def main():
 def print_report(games, a):
     seeds = list(games)
     print(f"balance report: {len(seeds)} games of {a.players} computer players, {a.turns} turns, {a.size} world")
+    print("unit categories from the unit types' fields: mounted = Mounted and Armor, siege = Siege, missile = Bomb"
+          " and Missile, naval = other naval units, air = other air units, landRanged / landMelee = the other land"
+          " units by combat type, civilian = Civilian")
     for line in report_overall(games):
         print(line)
     for seed, g in games.items():
