@@ -174,6 +174,8 @@ const Game::TerrainImprovementType* GetBestImprovementType(const Unit& unit) {
   return data->GetTerrainImprovementType(candidates.front()->type);
 }
 
+bool FeedsACitizen(const HexCell& cell, const Player& player) { return YieldsOf(cell, player).food >= 1; }
+
 std::vector<HexCell*> FindBestPlacesToBuildCity(Unit& unit) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   Player* player = unit.player;
@@ -189,12 +191,15 @@ std::vector<HexCell*> FindBestPlacesToBuildCity(Unit& unit) {
   std::vector<HexCell*> scored;
   for (HexCell* c : candidates) {
     if (!unit.CanBuildCity(c)) continue;
+    // Sea resources beside polar ice would otherwise make the ice the best site, again
+    // for every settler after the last city there starved.
+    if (!FeedsACitizen(*c, *player)) continue;
+    const Yields y = YieldsOf(*c, *player);
     int score = 0;
     for (HexCell* r : resources) {
       const int d = grid->Distance(r->coordinates, c->coordinates);
       if (d < 6) score += 6 - d;
     }
-    const Yields y = YieldsOf(*c, *player);
     score += y.food + y.production;
     c->SetDistance(score);
     scored.push_back(c);

@@ -11,6 +11,7 @@ namespace Kelvarin::Hex {
 class HexCell;
 }
 namespace Kelvarin::Game {
+class Player;
 class Unit;
 struct TerrainImprovementType;
 }  // namespace Kelvarin::Game
@@ -23,6 +24,9 @@ std::vector<Hex::HexCell*> GetBestPlacesToImprove(Game::Unit& unit,
 // The catalogue's record of the improvement to build on the unit's cell, or null.
 const Game::TerrainImprovementType* GetBestImprovementType(const Game::Unit& unit);
 std::vector<Hex::HexCell*> FindBestPlacesToBuildCity(Game::Unit& unit);
+// Whether a city centred on the cell feeds its first citizen: the cell yields food of its
+// own (ice, marsh and bare desert do not, and a city there starves on its next turn).
+bool FeedsACitizen(const Hex::HexCell& cell, const Game::Player& player);
 Hex::HexCell* GetDestinationToExplore(Game::Unit& unit);
 std::vector<Game::Unit*> FindEnemyUnitsInRange(const Game::Unit& unit, Hex::HexCell* place, int range);
 std::vector<Hex::HexCell*> GetCellsWithEnemyUnitsInRange(const Game::Unit& unit, Hex::HexCell* place,

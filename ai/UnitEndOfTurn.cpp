@@ -309,6 +309,9 @@ void FoundCity(Unit& u, TurnState& s) {
   const UnitTypeEnum type = TypeOf(u);
   if (type != UnitTypeEnum::DroneWorker && type != UnitTypeEnum::Settler) return;
   if (!u.CanBuildCity(cell)) return;
+  // A wandering settler arrives where it may: a land city that cannot feed its first
+  // citizen is not founded; the next pass looks for a site from here.
+  if (!cell->IsUnderwater() && !FeedsACitizen(*cell, *u.player)) return;
   Player& owner = *u.player;
   City* city = nullptr;
   const std::string name = owner.GetNextCityName();

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <iomanip>
 
+#include "app/AutoplayStats.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Paths.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
@@ -29,7 +31,7 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
 std::optional<std::string> ParseAutoplayOptions(const std::vector<std::string>& args, AutoplayOptions& o) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    static const char* const known[] = {"--seed", "--players", "--turns", "--size", "--type", "--save", "--load"};
+    static const char* const known[] = {"--seed", "--players", "--turns", "--size", "--type", "--save", "--load", "--stats"};
     if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) return "unknown option " + arg;
     if (i + 1 >= args.size()) return arg + " needs a value";
     const std::string& v = args[++i];
@@ -55,6 +57,9 @@ std::optional<std::string> ParseAutoplayOptions(const std::vector<std::string>& 
     } else if (arg == "--save") {
       if (v.empty()) return "--save needs a file name";
       o.save = v;
+    } else if (arg == "--stats") {
+      if (v.empty()) return "--stats needs a file name";
+      o.stats = v;
     } else if (arg == "--load") {
       if (v.empty()) return "--load needs a file name";
       o.load = v;
@@ -112,11 +117,33 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
         << param.xSize << " x " << param.zSize << ", started in " << startSeconds << " s\n";
   double slowest = 0;
   int slowestTurn = 0;
+  std::optional<AutoplayStats> stats;
+  std::string statsLines;
+  if (o.stats) {
+    stats.emplace(*rules);
+    stats->Begin(*game->party);
+    game->world->unitCreated = [&stats](const Game::Unit& unit) { stats->UnitCreated(unit); };
+  }
+  // The world outlives the statistics it reports to.
+  struct Unhook {
+    Game::HexWorld* world;
+    ~Unhook() {
+      if (world) world->unitCreated = nullptr;
+    }
+  } unhook{game->world};
+  // Written whole at the end, also after a turn that did not end, so a report can read
+  // the game up to where it stopped.
+  const auto writeStats = [&]() {
+    if (!o.stats || Engine::WriteFileAtomic(*o.stats, statsLines)) return true;
+    err << "vdn autoplay: Error: cannot write " << *o.stats << "\n";
+    return false;
+  };
   for (int t = 0; t < o.turns; ++t) {
     const int turn = game->TurnNumber();
     const auto t0 = Clock::now();
     if (!game->PlayTurn()) {
       err << "vdn autoplay: turn " << turn << " did not end\n";
+      writeStats();
       return 1;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -124,6 +151,7 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
       slowest = seconds;
       slowestTurn = turn;
     }
+    if (stats) statsLines += stats->Turn(*game->party, turn) + "\n";
     out << "turn " << turn;
     for (const Game::PlayerFigures& f : game->Figures())
       out << " | " << f.name << ": cities " << f.cities << ", units " << f.units << ", gold " << f.gold
@@ -141,6 +169,7 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   const std::size_t eliminated = game->party->removedPlayers.size();
   out << "  eliminated: " << eliminated << "\n";
   for (const std::string& m : problems) out << "logged: " << m << "\n";
+  if (!writeStats()) return 1;
   if (o.save) {
     try {
       game->world->SaveParty(*o.save);

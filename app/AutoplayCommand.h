@@ -4,9 +4,11 @@
 // for frames, one line per turn and a summary at the end.
 //
 //   vdn autoplay --seed N --players K --turns T [--size NAME] [--type NAME] [--save FILE]
-//   vdn autoplay --load FILE [--seed N] [--turns T] [--save FILE]
+//                [--stats FILE]
+//   vdn autoplay --load FILE [--seed N] [--turns T] [--save FILE] [--stats FILE]
 //
 // With --load the saved game is continued: its file gives the players and the world.
+// --stats writes one JSON line per turn (AutoplayStats) for scripts/balance-report.py.
 
 #include <optional>
 #include <ostream>
@@ -23,6 +25,7 @@ struct AutoplayOptions {
   int turns = 20;
   std::optional<std::string> save;
   std::optional<std::string> load;
+  std::optional<std::string> stats;
 };
 
 // An error text on failure.

@@ -101,6 +101,9 @@ class HexWorld : public Engine::Component,
   std::function<std::string(const std::string& fileName)> saveParty;
   // The outcome of the last save the turn cycle asked for: empty when it succeeded.
   std::string lastSaveError;
+  // Told of every unit this device creates (built, bought, given), not of those received
+  // or loaded: the autoplay statistics count units that are used up within their turn.
+  std::function<void(const Unit& unit)> unitCreated;
 
   bool IsGenerating() const override { return isGenerating; }
 

@@ -181,6 +181,7 @@ Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& own
   if (!fromNet && IsNetworkParty() && !isGenerating)
     if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->CreateUnit(unit);
   if (type.dimension == UnitDimensionEnum::Land && cell->IsUnderwater()) TransformLandUnitInBoat(unit);
+  if (!id && unitCreated) unitCreated(unit);
   return &unit;
 }
 

@@ -46,6 +46,32 @@ TEST(UnitAutomation, CitySitesScoreNearbyResourcesAndComeBestFirst) {
   }
 }
 
+// Sea resources beside polar ice made the ice the best site; the city founded there starved
+// on its next turn, and the next settler went back to the same ice.
+TEST(UnitAutomation, ACellThatCannotFeedItsFirstCitizenIsNeverACitySite) {
+  WorkWorld w;
+  Unit& settler = w.AddUnit(UnitTypeEnum::Settler, w.ai, 16, 16);
+  HexCell& centre = w.Cell(16, 16);
+  HexCell& fish = w.At(centre, 2);
+  fish.SetResourceType(w.Resource(ResourceTypeEnum::Whale));
+  std::vector<HexCell*> barren;
+  for (HexCell* c : w.grid().GetCellsInRadius(&fish, 1)) {
+    if (c == &fish || c == &centre) continue;
+    c->SetBiome(barren.size() % 2 ? HexBiomeEnum::Ice : HexBiomeEnum::Marsh);
+    barren.push_back(c);
+  }
+  ASSERT_FALSE(barren.empty());
+  const std::vector<HexCell*> sites = FindBestPlacesToBuildCity(settler);
+  ASSERT_FALSE(sites.empty());
+  for (HexCell* c : barren) EXPECT_EQ(std::count(sites.begin(), sites.end(), c), 0) << EnumName(c->biome);
+  // Every site left feeds a citizen from its own cell.
+  for (HexCell* s : sites) {
+    int food = 0, prod = 0, gold = 0, search = 0;
+    Hex::GetResourceProduction(*s, food, prod, gold, search, w.ai);
+    EXPECT_GE(food, 1);
+  }
+}
+
 TEST(UnitAutomation, PlacesToImprove) {
   WorkWorld w;
   Unit& worker = w.AddUnit(UnitTypeEnum::Worker, w.ai, 8, 8);

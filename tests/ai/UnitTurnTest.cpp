@@ -144,6 +144,24 @@ TEST(UnitTurn, SettlerFoundsItsCityOnArrival) {
   EXPECT_EQ(w.hooks->Count("destroy"), 1);
 }
 
+// With no site in reach a settler wanders to a far cell and founds where it arrives; on
+// ice that city starved on its next turn.
+TEST(UnitTurn, SettlerArrivingOnACellThatCannotFeedACitizenFoundsNothing) {
+  TurnWorld w;
+  Unit& settler = w.AddUnit(UnitTypeEnum::Settler, w.ai, 18, 18);
+  w.Cell(18, 18).SetBiome(HexBiomeEnum::Ice);
+  settler.targetCell = &w.Cell(18, 18);
+  settler.currentAction = UnitActionEnum::Move;
+  w.Run(settler);
+  EXPECT_EQ(w.hooks->Count("city"), 0);
+  EXPECT_EQ(w.hooks->Count("destroy"), 0);
+  // Next turn it looks for a site from there, and founds on one that feeds (the settler
+  // is gone then).
+  for (int turn = 0; turn < 6 && w.hooks->Count("city") == 0; ++turn) w.Run(settler);
+  ASSERT_EQ(w.hooks->Count("city 1 "), 1);
+  EXPECT_EQ(w.hooks->Count("city 1 18,18"), 0);
+}
+
 TEST(UnitTurn, TacticMoveStagesOutsideTheTargetsTerritoryThenWaitsReady) {
   TurnWorld w;
   Player& enemy = w.AddComputer(-2);

@@ -4,6 +4,9 @@
 #include <sstream>
 
 #include "app/AutoplayCommand.h"
+#include "app/AutoplayStats.h"
+#include "codec/Json.h"
+#include "model/rules/RulesLoader.h"
 #include "engine/Files.h"
 #include "engine/Paths.h"
 #include "generator/SavedGame.h"
@@ -139,6 +142,81 @@ TEST(AutoplayCommand, ContinuesASavedGameOrSaysWhyNot) {
     EXPECT_EQ(RunAutoplay(bad, o3, e3), 1);
     EXPECT_NE(e3.str().find("vdn autoplay: Error: "), std::string::npos) << e3.str();
     EXPECT_EQ(o3.str().find("turn "), std::string::npos) << "played a refused game: " << o3.str();
+  }
+}
+
+TEST(AutoplayCommand, WritesOneReadableStatisticsLinePerTurn) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  Engine::Testing::TempDir dir;
+  AutoplayOptions o;
+  ASSERT_FALSE(ParseAutoplayOptions({"--seed", "5", "--players", "3", "--turns", "25", "--size", "VerySmall", "--type",
+                                     "Fractal", "--stats", (dir / "stats.jsonl").string()},
+                                    o));
+  std::ostringstream out, err;
+  ASSERT_EQ(RunAutoplay(o, out, err), 0) << err.str();
+  const std::optional<std::string> text = Engine::ReadFile(*o.stats);
+  ASSERT_TRUE(text);
+  std::istringstream lines(*text);
+  std::string line;
+  int turns = 0, built = 0, settlersOrWorkers = 0;
+  int lastTurn = 0;
+  Codec::JsonValue last;
+  while (std::getline(lines, line)) {
+    ++turns;
+    Codec::JsonValue v = Codec::ParseJson(line);
+    ASSERT_TRUE(v.IsObject()) << line;
+    const int turn = v.Find("turn")->AsInt();
+    EXPECT_GT(turn, lastTurn);
+    lastTurn = turn;
+    ASSERT_EQ(v.Find("players")->Size(), 4u) << line;  // three and the barbarians
+    for (const char* key : {"built", "wars", "taken", "razed"}) ASSERT_TRUE(v.Find(key)->IsArray()) << key;
+    for (std::size_t i = 0; i < v.Find("built")->Size(); ++i) {
+      const Codec::JsonValue& b = v.Find("built")->At(i);
+      ++built;
+      const std::string category = b.Find("category")->AsString();
+      settlersOrWorkers += category == "civilian";
+      EXPECT_NE(b.Find("era")->AsString(), "None") << line;
+    }
+    last = std::move(v);
+  }
+  EXPECT_EQ(turns, 25);
+  // The start units are not built; what grows the empires is.
+  EXPECT_GT(built, 0);
+  EXPECT_LE(built, 25 * 40);
+  int units = 0, cities = 0;
+  for (std::size_t i = 0; i < last.Find("players")->Size(); ++i) {
+    const Codec::JsonValue& p = last.Find("players")->At(i);
+    units += p.Find("units")->AsInt();
+    cities += p.Find("cities")->AsInt();
+    EXPECT_GE(p.Find("technologies")->AsInt(), 0);
+    EXPECT_FALSE(p.Find("era")->AsString().empty());
+  }
+  EXPECT_GE(cities, 3);
+  EXPECT_GT(units, 0);
+
+  // A folder where the file should go: the game is played, the write fails and says so.
+  std::filesystem::create_directory(dir / "taken.jsonl");
+  AutoplayOptions bad;
+  ASSERT_FALSE(ParseAutoplayOptions({"--turns", "1", "--stats", (dir / "taken.jsonl").string()}, bad));
+  std::ostringstream out2, err2;
+  EXPECT_EQ(RunAutoplay(bad, out2, err2), 1);
+  EXPECT_NE(err2.str().find("Error: cannot write"), std::string::npos) << err2.str();
+}
+
+TEST(AutoplayCommand, UnitCategoriesOfTheReportFollowTheUnitTypes) {
+  std::shared_ptr<Game::GameData> rules = Game::ReadGameData(std::filesystem::path(VDN_SOURCE_DIR) / "data/rules");
+  const std::pair<const char*, const char*> cases[] = {
+      {"Settler", "civilian"},   {"Workboat", "civilian"},    {"Warrior", "landMelee"}, {"Scout", "landMelee"},
+      {"Archer", "landRanged"},  {"AntiAir", "landRanged"},   {"Horseman", "mounted"},  {"Tank", "mounted"},
+      {"Catapult", "siege"},     {"RocketArtillery", "siege"}, {"Galley", "naval"},     {"Submarine", "naval"},
+      {"Carrier", "naval"},      {"Fighter", "air"},          {"Helicopter", "air"},    {"GuidedMissile", "missile"},
+      {"NuclearMissile", "missile"},
+  };
+  for (const auto& [name, category] : cases) {
+    auto it = std::find_if(rules->unitTypes.begin(), rules->unitTypes.end(),
+                           [&](const Game::UnitType& t) { return t.name == name; });
+    ASSERT_NE(it, rules->unitTypes.end()) << name;
+    EXPECT_EQ(UnitReportCategory(*it), category) << name;
   }
 }
 
