@@ -279,11 +279,13 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
     }
     const int currentDistance = here.distance;
     const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
-    // Pricing a neighbour reached for the first time looks at its cell, most likely a
-    // cache miss; asking for all six lines at once lets the misses overlap.
+    // Pricing a neighbour that something may hold, reached for the first time, looks at
+    // its cell, most likely a cache miss; asking for all of them at once lets the misses
+    // overlap.
     for (int i = 0; i < kHexDirectionCount; ++i) {
       const int n = around[static_cast<std::size_t>(i)];
-      if (n != SearchScratch::kNone && scratch.Fresh(n)) __builtin_prefetch(cells[n]->PrefetchTarget());
+      if (n != SearchScratch::kNone && map.terrain[static_cast<std::size_t>(n)].Held() && scratch.Fresh(n))
+        __builtin_prefetch(cells[n]);
     }
     for (int i = 0; i < kHexDirectionCount; ++i) {
       const int n = around[static_cast<std::size_t>(i)];
@@ -312,7 +314,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
 // across the edge, what a step into a cell costs (whether the unit may enter it at all,
 // and its biome's price) depends on that cell alone, so it is worked out once per cell
 // and search and kept in the scratch. For a cell that nothing holds (no city, unit or
-// territory; one cache line of the cell tells) only its biome counts, priced for the
+// territory; the compact copy tells) only its biome counts, priced for the
 // unit once per search; a held cell is asked of the unit's rules. Steps along a road
 // also depend on the cell they leave and are asked every time. The embarking, coast
 // and river rules follow.
@@ -383,7 +385,7 @@ class UnitPricer {
     int cost;
     if (here.Road(d)) {
       cost = unit_.GetMoveCost(cells_[currentIndex], cells_[neighborIndex], d, biomeCosts_);
-      if (slot.city < 0) slot.city = cells_[neighborIndex]->city ? 1 : 0;
+      if (slot.city < 0) slot.city = there.Held() && cells_[neighborIndex]->city ? 1 : 0;
     } else {
       if (slot.entryCost == SearchScratch::kUnpriced) Enter(neighborIndex, there, slot);
       cost = slot.entryCost;
@@ -415,17 +417,17 @@ class UnitPricer {
 
   // Prices the step into a cell across an edge without a road, and notes its city.
   void Enter(int index, HexSearchCell there, SearchScratch::Slot& slot) const {
-    const HexCell* cell = cells_[index];
-    const bool held = cell->city.Get() || !cell->units.empty() || cell->territory.Get();
-    slot.city = held && cell->city ? 1 : 0;
     const std::size_t b = there.biome;
-    if (held || b >= kBiomes) {
+    if (there.Held() || b >= kBiomes) {
+      const HexCell* cell = cells_[index];
+      slot.city = cell->city ? 1 : 0;
       slot.entryCost = unit_.IsValidDestination(cell) ? unit_.BaseMoveCost(cell->biome, biomeCosts_) : -1;
       return;
     }
+    slot.city = 0;
     const int plain = unheld_[b];
     const int onRiver = unheldOnRiver_[b];
-    slot.entryCost = plain == onRiver || !cell->HasRiver() ? plain : onRiver;
+    slot.entryCost = plain == onRiver || !cells_[index]->HasRiver() ? plain : onRiver;
   }
 
   const Game::Unit& unit_;
