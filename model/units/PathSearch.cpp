@@ -29,17 +29,29 @@ inline int TurnOf(int distance, int speed) { return speed > 0 ? (distance - 1) /
 constexpr std::int64_t kFarthest = INT_MAX;
 inline int Saturated(std::int64_t v) { return static_cast<int>(v > kFarthest ? kFarthest : v); }
 
-// The distance after a step of `cost` from `distance`: a step that does not fit into
-// what is left of the current turn starts the next one, and the points left are lost.
-inline int StepDistance(int distance, int cost, int speed) {
-  std::int64_t d = static_cast<std::int64_t>(distance) + cost;
-  if (speed > 0) {
-    const std::int64_t stepTurn = (d - 1) / speed;
-    if (stepTurn > (static_cast<std::int64_t>(distance) - 1) / speed)
-      d = stepTurn * speed + cost;
+// The distances after steps from one cell: a step that does not fit into what is left
+// of the current turn starts the next one, and the points left are lost. The end of the
+// current turn is worked out once per cell left; a step past it that is no longer than
+// a turn lands in the very next turn, so only steps dearer than a whole turn divide.
+class TurnSplit {
+ public:
+  TurnSplit(int distance, int speed)
+      : distance_(distance),
+        speed_(speed),
+        // (distance - 1) / speed truncates toward zero, as the turn of the origin must.
+        turnEnd_(speed > 0 ? ((static_cast<std::int64_t>(distance) - 1) / speed + 1) * speed : INT64_MAX) {}
+
+  int After(int cost) const {
+    std::int64_t d = static_cast<std::int64_t>(distance_) + cost;
+    if (d > turnEnd_) d = cost <= speed_ ? turnEnd_ + cost : (d - 1) / speed_ * speed_ + cost;
+    return Saturated(d);
   }
-  return Saturated(d);
-}
+
+ private:
+  int distance_;
+  std::int64_t speed_;
+  std::int64_t turnEnd_;
+};
 
 // The searches keep their queue and what they learn about each cell in this scratch,
 // indexed by the cell's index, rather than in the cells themselves: the cells are large
@@ -47,10 +59,8 @@ inline int StepDistance(int distance, int cost, int speed) {
 // allocates nothing once warm. Slots are valid only for the search whose stamp they
 // carry, so nothing is reset between searches.
 //
-// The queue is a binary heap with stale entries left behind (a cell whose distance
-// drops is pushed again; the old entry is skipped when it surfaces). Priorities are
-// distance + estimate, which may be as large as the saturated distances, so a bucket
-// per priority is out of the question.
+// The queue is a ring of buckets chained through the slots themselves, or, when
+// priorities spread too far for a ring, a binary heap; see Push.
 class SearchScratch {
  public:
   static constexpr int kNone = -1;
@@ -69,6 +79,10 @@ class SearchScratch {
     int cost = 0;
     // What stepping into the cell costs across an edge without a road; see UnitPricer.
     int entryCost = kUnpriced;
+    // The ring's chain: the next cell of the same bucket, and the previous one, or for
+    // the bucket's head -2 - the bucket.
+    int next = kNone;
+    int prev = kNone;
     // Whether a city stands on the cell: -1 until looked at.
     std::int8_t city = -1;
     bool open = false;
@@ -85,14 +99,13 @@ class SearchScratch {
       stamp_ = 1;
     }
     heap_.clear();
-    for (std::size_t b = 0; b <= ringMask_ && b < ring_.size(); ++b) ring_[b].clear();
     queued_ = 0;
     ringStarted_ = false;
     useRing_ = spread >= 0 && spread < static_cast<std::int64_t>(kLargestRing);
     if (useRing_) {
       std::size_t size = 1;
       while (size <= static_cast<std::size_t>(spread)) size <<= 1;
-      if (ring_.size() < size) ring_.resize(size);
+      heads_.assign(size, kNone);
       ringMask_ = size - 1;
     }
   }
@@ -107,29 +120,38 @@ class SearchScratch {
   bool Fresh(int index) const { return slots_[static_cast<std::size_t>(index)].stamp != stamp_; }
   std::vector<Slot>& Slots() { return slots_; }
 
-  // Queues the cell under its slot's distance and heuristic.
+  // Queues the cell under its slot's distance and heuristic; `queued` tells that it was
+  // already queued under a larger distance.
   //
   // The estimate is consistent, so priorities leave the queue in order and a cell
   // reached from the one being expanded never has a lower priority; nor one higher by
   // more than the spread (a step adds at most twice its cost, the turn rule included,
   // and the estimate rises by at most the cheapest step). When the spread is small the
   // queue is a ring of buckets, one per priority, walked upward: constant time either
-  // way. Within a bucket the last queued leaves first, as in the grid's own queue,
+  // way. The buckets chain their cells through the slots, which the search touches
+  // anyway, so a cell whose distance drops moves to its new bucket. Within a bucket the
+  // last queued leaves first, as in the grid's own queue,
   // which on a map of equal step costs follows one line of cells to the target instead
   // of widening a whole band of equally good ones. Spreads too large for a ring (move
   // points from peers or saved games go up to the largest int) fall back to a binary
   // heap, lowest priority first, among equals the farthest along.
-  void Push(int index) {
-    const Slot& s = slots_[static_cast<std::size_t>(index)];
+  void Push(int index, bool queued) {
+    Slot& s = slots_[static_cast<std::size_t>(index)];
     const std::int64_t priority = static_cast<std::int64_t>(s.distance) + s.heuristic;
     if (useRing_) {
       if (!ringStarted_) {
         ringStarted_ = true;
         cursor_ = priority;
       }
+      if (queued) Unlink(s);
       // Never below the bucket being walked, whatever the estimate does.
       const std::int64_t at = priority < cursor_ ? cursor_ : priority;
-      ring_[static_cast<std::size_t>(at) & ringMask_].push_back({0, s.distance, index});
+      const auto bucket = static_cast<std::size_t>(at) & ringMask_;
+      const int head = heads_[bucket];
+      s.next = head;
+      s.prev = -2 - static_cast<int>(bucket);
+      if (head != kNone) slots_[static_cast<std::size_t>(head)].prev = index;
+      heads_[bucket] = index;
       ++queued_;
       return;
     }
@@ -142,20 +164,17 @@ class SearchScratch {
   // The index of an open cell of the lowest priority, kNone when none is left.
   int Pop() {
     for (;;) {
-      Entry e;
       if (useRing_) {
         if (queued_ == 0) return kNone;
-        std::vector<Entry>* bucket = &ring_[static_cast<std::size_t>(cursor_) & ringMask_];
-        while (bucket->empty()) bucket = &ring_[static_cast<std::size_t>(++cursor_) & ringMask_];
-        e = bucket->back();
-        bucket->pop_back();
-        --queued_;
-      } else {
-        if (heap_.empty()) return kNone;
-        std::pop_heap(heap_.begin(), heap_.end(), Later);
-        e = heap_.back();
-        heap_.pop_back();
+        while (heads_[static_cast<std::size_t>(cursor_) & ringMask_] == kNone) ++cursor_;
+        const int index = heads_[static_cast<std::size_t>(cursor_) & ringMask_];
+        Unlink(slots_[static_cast<std::size_t>(index)]);
+        return index;
       }
+      if (heap_.empty()) return kNone;
+      std::pop_heap(heap_.begin(), heap_.end(), Later);
+      const Entry e = heap_.back();
+      heap_.pop_back();
       const Slot& s = slots_[static_cast<std::size_t>(e.index)];
       // Distances only drop, so an entry that no longer carries its cell's distance was
       // overtaken by a later one.
@@ -170,6 +189,16 @@ class SearchScratch {
     int distance;
     int index;
   };
+  // Takes a queued cell out of its ring bucket.
+  void Unlink(Slot& s) {
+    if (s.next != kNone) slots_[static_cast<std::size_t>(s.next)].prev = s.prev;
+    if (s.prev >= 0)
+      slots_[static_cast<std::size_t>(s.prev)].next = s.next;
+    else
+      heads_[static_cast<std::size_t>(-2 - s.prev)] = s.next;
+    --queued_;
+  }
+
   // The heap's order: whether `a` leaves after `b`.
   static bool Later(const Entry& a, const Entry& b) { return a.key > b.key; }
 
@@ -177,7 +206,7 @@ class SearchScratch {
 
   std::vector<Slot> slots_;
   std::vector<Entry> heap_;
-  std::vector<std::vector<Entry>> ring_;
+  std::vector<int> heads_;
   std::size_t ringMask_ = 0;
   std::int64_t cursor_ = 0;
   std::size_t queued_ = 0;
@@ -260,7 +289,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   origin.open = true;
   // The ring queue walks up from the first priority, so it must be the origin's own.
   origin.heuristic = estimate(fromCell->index);
-  scratch.Push(fromCell->index);
+  scratch.Push(fromCell->index, false);
 
   // The decisions are taken on the scratch alone; of the cells, the callers read only
   // those on the path found (its links, distances and step costs), so only they are
@@ -277,7 +306,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
       grid.currentPathExists = true;
       return true;
     }
-    const int currentDistance = here.distance;
+    const TurnSplit split(here.distance, speed);
     const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
     // Pricing a neighbour that something may hold, reached for the first time, looks at
     // its cell, most likely a cache miss; asking for all of them at once lets the misses
@@ -294,8 +323,9 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
       if (slot.closed) continue;
       const int cost = price(currentIndex, here, n, slot, static_cast<HexDirection>(i));
       if (cost < 0) continue;
-      const int distance = StepDistance(currentDistance, cost, speed);
-      if (!slot.open) {
+      const int distance = split.After(cost);
+      const bool queued = slot.open;
+      if (!queued) {
         slot.open = true;
         slot.heuristic = estimate(n);
       } else if (distance >= slot.distance) {
@@ -304,7 +334,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
       slot.distance = distance;
       slot.cost = cost;
       slot.from = currentIndex;
-      scratch.Push(n);
+      scratch.Push(n, queued);
     }
   }
   return false;
