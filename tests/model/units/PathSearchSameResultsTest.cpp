@@ -8,6 +8,7 @@
 // distance by the turn rule, which is what moving and showing a path read.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -195,6 +196,7 @@ struct Mixed {
     w.Relate(*me, neutral, DiplomacyTypeEnum::None);
     w.Relate(*me, enemy, DiplomacyTypeEnum::War);
     w.Relate(*me, open, DiplomacyTypeEnum::None, true);
+    others = {&friendly, &neutral, &enemy, &open};
     const UrbanImprovementType* kinds[] = {
         nullptr, w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads),
         w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Railroads),
@@ -243,6 +245,8 @@ struct Mixed {
 
   UnitTestWorld w;
   Player* me = nullptr;
+  // Ally, no relation, war, open borders.
+  std::array<Player*, 4> others{};
   std::uint32_t state;
 };
 
@@ -361,6 +365,63 @@ TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
     m.w.grid().GetVisibleCells(to, 2);
     const Outcome route = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, *m.me));
     ASSERT_EQ(Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, *m.me)), route) << "trip " << trip;
+  }
+}
+
+// What holds a cell (its city, the units on it, the territory it lies in) changes
+// between searches, mostly on the very path the last search found: a neutral city's
+// territory closes the cell, a foreign unit blocks it, a friend's city lets a ship in,
+// and clearing them opens it again. A city destroyed without anyone clearing the cells
+// leaves dead handles behind. The search must see every change at once.
+TEST(PathSearchSameResults, ChangesOfWhatHoldsACellShowInTheNextSearch) {
+  Mixed m(11);
+  m.w.Learn(*m.me, TechnologyTypeEnum::Astronomy);
+  Player& friendly = *m.others[0];
+  Player& neutral = *m.others[1];
+  Player& enemy = *m.others[2];
+  Unit& walker = m.w.AddUnit(UnitTypeEnum::Warrior, *m.me, 0, 0);
+  Unit& ship = m.w.AddUnit(UnitTypeEnum::Trireme, *m.me, 0, 0);
+  Unit& blocker = m.w.AddUnit(UnitTypeEnum::Warrior, enemy, 0, 0);
+  City& closed = m.w.AddCity(neutral, {&m.Cell()}, 40);
+  City& harbour = m.w.AddCity(friendly, {&m.Cell()}, 41);
+  int changedOnPath = 0;
+  for (int trip = 0; trip < 60; ++trip) {
+    Unit& u = trip % 3 == 2 ? ship : walker;
+    HexCell* from = &m.Cell();
+    HexCell* to = &m.Cell();
+    const Outcome plain = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, 20, 0));
+    const Outcome real = Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, 20));
+    ASSERT_EQ(real, plain) << "trip " << trip << "\nplain: " << Describe(plain) << "\nreal:  " << Describe(real);
+    // The next change falls on the path just found when there is one.
+    const std::vector<HexCell*> path = Hex::GetPath(m.w.grid(), true);
+    HexCell& cell = path.size() > 2 ? *path[path.size() / 2] : m.Cell();
+    if (path.size() > 2) ++changedOnPath;
+    switch (trip % 6) {
+      case 0: cell.SetTerritory(&closed); break;
+      case 1: blocker.SetLocation(&cell); break;
+      case 2: cell.SetCity(&harbour); break;
+      case 3: cell.SetTerritory(nullptr); break;
+      case 4: cell.SetCity(nullptr); break;
+      default: cell.ClearUnits(); break;
+    }
+    const Outcome before = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, 20, 0));
+    ASSERT_EQ(Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, 20)), before) << "trip " << trip;
+  }
+  EXPECT_GT(changedOnPath, 20);
+
+  // The neutral city goes away behind the cells' backs: they keep a handle that no
+  // longer leads anywhere, and are open again.
+  std::vector<HexCell*> held;
+  for (HexCell* c : m.w.grid().cells)
+    if (c->territory.Get() == &closed) held.push_back(c);
+  ASSERT_FALSE(held.empty());
+  closed.GetObject().Destroy();
+  m.w.RunFrames(1);
+  ASSERT_EQ(held.front()->territory.Get(), nullptr);
+  for (HexCell* target : held) {
+    HexCell* from = &m.Cell();
+    const Outcome plain = Record(m.w.grid(), target, PlainSearch(m.w.grid(), from, target, walker, 20, 0));
+    ASSERT_EQ(Record(m.w.grid(), target, Hex::Search(m.w.grid(), from, target, walker, 20)), plain);
   }
 }
 
