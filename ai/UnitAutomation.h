@@ -30,6 +30,10 @@ std::vector<Hex::HexCell*> GetCellsWithEnemyUnitsInRange(const Game::Unit& unit,
 
 // Whether a search for the unit with its full move points reaches the cell.
 bool IsReachable(Game::Unit& unit, Hex::HexCell* cell);
+// The same for each of a list of cells, all from one flood of the map.
+std::vector<char> Reachable(Game::Unit& unit, const std::vector<Hex::HexCell*>& cells);
+// The first of the cells, in their order, that the unit reaches; null when none.
+Hex::HexCell* FirstReachable(Game::Unit& unit, const std::vector<Hex::HexCell*>& cells);
 // Turns a worker needs for an improvement or a road.
 int WorkTime(const Game::Unit& unit);
 

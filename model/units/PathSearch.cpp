@@ -87,6 +87,8 @@ class SearchScratch {
     std::int8_t city = -1;
     bool open = false;
     bool closed = false;
+    // One of the cells a flood for a set of targets looks for.
+    bool wanted = false;
   };
 
   // `spread` bounds how far above the priority of the cell being expanded the priority
@@ -118,6 +120,10 @@ class SearchScratch {
   }
 
   bool Fresh(int index) const { return slots_[static_cast<std::size_t>(index)].stamp != stamp_; }
+  // Whether this search's flood has entered the cell.
+  bool Entered(int index) const { return !Fresh(index) && slots_[static_cast<std::size_t>(index)].open; }
+  // The flood's queue of cells entered and not yet left, first in first out.
+  std::vector<int>& Flood() { return flood_; }
   std::vector<Slot>& Slots() { return slots_; }
 
   // Queues the cell under its slot's distance and heuristic; `queued` tells that it was
@@ -206,6 +212,7 @@ class SearchScratch {
 
   std::vector<Slot> slots_;
   std::vector<Entry> heap_;
+  std::vector<int> flood_;
   std::vector<int> heads_;
   std::size_t ringMask_ = 0;
   std::int64_t cursor_ = 0;
@@ -499,12 +506,14 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
   HexCell* const* cells = grid.cells.data();
   // Every step costs the same, so whether a cell may be crossed is its own matter and
   // is worked out once per cell and search: its biome from the compact terrain, then
-  // the territory it lies in.
+  // the territory it lies in, looked up only when something may hold the cell.
   auto price = [&](int, const SearchScratch::Slot&, int neighborIndex, SearchScratch::Slot& slot,
                    HexDirection) {
     if (slot.entryCost != SearchScratch::kUnpriced) return slot.entryCost;
     slot.entryCost = -1;
-    if (barren(map.terrain[static_cast<std::size_t>(neighborIndex)].Biome())) return -1;
+    const HexSearchCell there = map.terrain[static_cast<std::size_t>(neighborIndex)];
+    if (barren(there.Biome())) return -1;
+    if (!there.Held()) return slot.entryCost = kStep;
     const Game::Player* owner = Game::TerritoryOwner(cells[neighborIndex]);
     if (owner && owner != &player && owner != targetOwner) {
       const Game::DiplomacyTypeEnum relation = Game::RelationOf(player, owner);
@@ -517,6 +526,91 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
   };
   // The target's own territory always lets the route in; only its biome can refuse it.
   return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), price);
+}
+
+namespace {
+
+// Whether a path exists does not depend on the order in which cells are reached, nor on
+// the turn split: only on which steps the unit may take, each judged by the same prices
+// as the unit search. So one breadth-first flood from the origin over those steps
+// answers for every target at once. The answers follow the unit search's own: the
+// origin is always reached, and a cell the unit may not stand on never is.
+//
+// With `firstOnly` the flood stops as soon as the first target, in the list's order,
+// that can be reached is known; only the first answer that is true then counts.
+std::vector<char> FloodTargets(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
+                               const std::vector<HexCell*>& targets, bool firstOnly) {
+  std::vector<char> answers(targets.size(), 0);
+  if (!fromCell || !unit.type || !InGrid(grid, fromCell)) return answers;
+  const HexSearchMap& map = grid.SearchMap();
+  SearchScratch& scratch = Scratch();
+  scratch.Begin(grid.cells.size(), -1);
+  // Targets still looked for, and whether each needs the flood to tell.
+  std::vector<char> pending(targets.size(), 0);
+  std::size_t sought = 0;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    HexCell* t = targets[i];
+    if (t == fromCell) {
+      answers[i] = 1;
+    } else if (InGrid(grid, t) && unit.IsValidDestination(t)) {
+      pending[i] = 1;
+      SearchScratch::Slot& slot = scratch.At(t->index);
+      if (!slot.wanted) ++sought;
+      slot.wanted = true;
+    }
+  }
+  // The first target, in order, that is not known to be out of reach.
+  std::size_t blocker = 0;
+  auto firstSettled = [&] {
+    while (blocker < targets.size() && !answers[blocker] && !pending[blocker]) ++blocker;
+    return blocker == targets.size() || answers[blocker] || scratch.Entered(targets[blocker]->index);
+  };
+
+  if (sought > 0 && !(firstOnly && firstSettled())) {
+    const UnitPricer price(unit, map, grid.cells.data());
+    std::vector<int>& queue = scratch.Flood();
+    queue.clear();
+    scratch.At(fromCell->index).open = true;
+    queue.push_back(fromCell->index);
+    for (std::size_t next = 0; next < queue.size() && sought > 0; ++next) {
+      const int currentIndex = queue[next];
+      const SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
+      const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
+      bool found = false;
+      for (int i = 0; i < kHexDirectionCount; ++i) {
+        const int n = around[static_cast<std::size_t>(i)];
+        if (n == SearchScratch::kNone) continue;
+        SearchScratch::Slot& slot = scratch.At(n);
+        if (slot.open) continue;
+        if (price(currentIndex, here, n, slot, static_cast<HexDirection>(i)) < 0) continue;
+        slot.open = true;
+        queue.push_back(n);
+        if (slot.wanted) {
+          --sought;
+          found = true;
+        }
+      }
+      if (found && firstOnly && firstSettled()) break;
+    }
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (pending[i] && scratch.Entered(targets[i]->index)) answers[i] = 1;
+  return answers;
+}
+
+}  // namespace
+
+std::vector<char> Reachable(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
+                            const std::vector<HexCell*>& targets) {
+  return FloodTargets(grid, fromCell, unit, targets, false);
+}
+
+HexCell* FirstReachable(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
+                        const std::vector<HexCell*>& targets) {
+  const std::vector<char> answers = FloodTargets(grid, fromCell, unit, targets, true);
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (answers[i]) return targets[i];
+  return nullptr;
 }
 
 bool FindPath(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& unit, bool showUI) {

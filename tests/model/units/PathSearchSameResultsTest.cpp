@@ -8,6 +8,7 @@
 // distance by the turn rule, which is what moving and showing a path read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -303,6 +304,66 @@ TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
       }
     }
   }
+}
+
+// The set variants answer for many targets at once: for each, whether the unit search
+// to it alone finds a path, and the first one in order that it reaches. Target lists
+// are drawn to hold the origin, cells no step can enter, cells out of reach across the
+// sea, repeats and nulls, in discs (as automation asks) and across the whole map.
+TEST(PathSearchSameResults, TargetSetsAnswerAsOneSearchPerTarget) {
+  const UnitKind kinds[] = {
+      {"land, no technology", UnitTypeEnum::Warrior, {}, {}, -1},
+      {"land, optics", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics}, {}, -1},
+      {"land, astronomy, no move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 0},
+      {"land, astronomy, many move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 5000},
+      {"ship", UnitTypeEnum::Trireme, {}, {}, -1},
+      {"river ship", UnitTypeEnum::Trireme, {}, {UnitAbilityTypeEnum::CanMoveOnRiver}, -1},
+      {"aircraft", UnitTypeEnum::Fighter, {}, {}, -1},
+  };
+  int reached = 0, missed = 0, firstAfterAMiss = 0;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const UnitKind& k : kinds) {
+      Mixed m(seed);
+      for (auto t : k.techs) m.w.Learn(*m.me, t);
+      Unit& u = m.w.AddUnit(k.type, *m.me, 0, 0);
+      for (auto a : k.abilities) u.abilities.push_back(m.w.Ability(a));
+      if (k.movePoints >= 0) u.SetMovePoints(k.movePoints);
+      for (int trip = 0; trip < 8; ++trip) {
+        HexCell* from = &m.Cell();
+        std::vector<HexCell*> targets;
+        if (trip % 2 == 0) {
+          targets = m.w.grid().GetCellsInRadius(from, 1 + trip % 5);
+          if (trip % 4 == 0) std::reverse(targets.begin(), targets.end());
+        } else {
+          for (int i = 0; i < 12; ++i) targets.push_back(&m.Cell());
+          targets.push_back(nullptr);
+          targets.push_back(targets.front());
+          targets.push_back(from);
+        }
+        const std::string where = std::string(k.name) + ", seed " + std::to_string(seed) + ", trip " +
+                                  std::to_string(trip) + ", from " + std::to_string(from->index);
+        std::vector<char> one;
+        for (HexCell* t : targets) one.push_back(t && Hex::Search(m.w.grid(), from, t, u, u.MovePoints()) ? 1 : 0);
+        const HexCell* lastTo = m.w.grid().currentPathTo;
+        const bool lastFound = Hex::HasPath(m.w.grid());
+        ASSERT_EQ(Hex::Reachable(m.w.grid(), from, u, targets), one) << where;
+        HexCell* first = nullptr;
+        for (std::size_t i = 0; i < targets.size() && !first; ++i)
+          if (one[i]) first = targets[i];
+        ASSERT_EQ(Hex::FirstReachable(m.w.grid(), from, u, targets), first) << where;
+        // The grid's last path is the last single search's, untouched by the floods.
+        EXPECT_EQ(m.w.grid().currentPathTo, lastTo) << where;
+        EXPECT_EQ(Hex::HasPath(m.w.grid()), lastFound) << where;
+        for (char a : one) (a ? reached : missed) += 1;
+        if (first && !one[0]) ++firstAfterAMiss;
+      }
+    }
+  }
+  // The draws must have mixed both answers, and often had the first reached target
+  // behind one out of reach.
+  EXPECT_GT(reached, 200);
+  EXPECT_GT(missed, 200);
+  EXPECT_GT(firstAfterAMiss, 20);
 }
 
 TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
