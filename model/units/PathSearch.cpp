@@ -70,13 +70,12 @@ class SearchScratch {
   // What the search has learnt of a cell. The cells get the same for the path found,
   // once it is found; looking at a cell costs a cache miss while the scratch stays in
   // cache.
-  struct Slot {
+  struct alignas(32) Slot {
     std::uint32_t stamp = 0;
     int distance = 0;
     int heuristic = 0;
-    // The cell the best path so far comes from, and the cost of that step.
+    // The cell the best path so far comes from.
     int from = kNone;
-    int cost = 0;
     // What stepping into the cell costs across an edge without a road; see UnitPricer.
     int entryCost = kUnpriced;
     // The ring's chain: the next cell of the same bucket, and the previous one, or for
@@ -90,6 +89,7 @@ class SearchScratch {
     // One of the cells a flood for a set of targets looks for.
     bool wanted = false;
   };
+  static_assert(sizeof(Slot) == 32, "two slots a cache line");
 
   // `spread` bounds how far above the priority of the cell being expanded the priority
   // of a cell it reaches can be; see Push.
@@ -136,9 +136,9 @@ class SearchScratch {
   // queue is a ring of buckets, one per priority, walked upward: constant time either
   // way. The buckets chain their cells through the slots, which the search touches
   // anyway, so a cell whose distance drops moves to its new bucket. Within a bucket the
-  // last queued leaves first, as in the grid's own queue,
-  // which on a map of equal step costs follows one line of cells to the target instead
-  // of widening a whole band of equally good ones. Spreads too large for a ring (move
+  // last queued leaves first, as in the grid's own queue, which on a map of equal step
+  // costs follows one line of cells to the target instead of widening a whole band of
+  // equally good ones. Spreads too large for a ring (move
   // points from peers or saved games go up to the largest int) fall back to a binary
   // heap, lowest priority first, among equals the farthest along.
   void Push(int index, bool queued) {
@@ -224,15 +224,23 @@ class SearchScratch {
 
 // Leaves the path that ends at `last` on its cells, as the callers read it: each closed
 // in this search's phase, with its distance, the cost of the step into it, its link
-// and its estimate. The origin was written when the search began.
-void WritePath(SearchScratch& scratch, HexCell* const* cells, int last, int phase) {
+// and its estimate. The origin was written when the search began. The slots keep no
+// step cost, to stay one to a half cache line: the price of the step a cell was last
+// reached by is asked again here, for the path's cells only.
+template <class Price>
+void WritePath(SearchScratch& scratch, const HexSearchMap& map, HexCell* const* cells, int last, int phase,
+               Price& price) {
+  std::vector<SearchScratch::Slot>& slots = scratch.Slots();
   for (int i = last; i != SearchScratch::kNone;) {
-    const SearchScratch::Slot& s = scratch.Slots()[static_cast<std::size_t>(i)];
+    SearchScratch::Slot& s = slots[static_cast<std::size_t>(i)];
     if (s.from == SearchScratch::kNone) break;
+    const auto& around = map.neighbors[static_cast<std::size_t>(s.from)];
+    int d = 0;
+    while (d < kHexDirectionCount && around[static_cast<std::size_t>(d)] != i) ++d;
     HexCell* c = cells[i];
     c->searchPhase = phase + 1;
     c->distance = s.distance;
-    c->cost = s.cost;
+    c->cost = price(s.from, slots[static_cast<std::size_t>(s.from)], i, s, static_cast<HexDirection>(d));
     c->searchHeuristic = s.heuristic;
     c->pathFrom = cells[s.from];
     i = s.from;
@@ -309,7 +317,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
     SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
     here.closed = true;
     if (current == toCell) {
-      WritePath(scratch, cells, currentIndex, phase);
+      WritePath(scratch, map, cells, currentIndex, phase, price);
       grid.currentPathExists = true;
       return true;
     }
@@ -339,7 +347,6 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
         continue;
       }
       slot.distance = distance;
-      slot.cost = cost;
       slot.from = currentIndex;
       scratch.Push(n, queued);
     }
