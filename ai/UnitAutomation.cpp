@@ -65,13 +65,6 @@ bool SeesResource(const HexCell& cell, const Player& player) {
 
 }  // namespace
 
-bool IsReachable(Unit& unit, HexCell* cell) {
-  Hex::HexGrid* grid = Hex::HexGrid::Instance();
-  HexCell* from = unit.Location();
-  if (!grid || !from || !cell) return false;
-  return Hex::Search(*grid, from, cell, unit, unit.MovePoints());
-}
-
 std::vector<char> Reachable(Unit& unit, const std::vector<HexCell*>& cells) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   HexCell* from = unit.Location();
