@@ -467,6 +467,9 @@ TEST(PathSearchSameResults, ChangesOfWhatHoldsACellShowInTheNextSearch) {
     }
     const Outcome before = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, 20, 0));
     ASSERT_EQ(Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, 20)), before) << "trip " << trip;
+    // Territory decides the player's routes too.
+    const Outcome route = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, *m.me));
+    ASSERT_EQ(Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, *m.me)), route) << "trip " << trip;
   }
   EXPECT_GT(changedOnPath, 20);
 
