@@ -65,11 +65,18 @@ bool SeesResource(const HexCell& cell, const Player& player) {
 
 }  // namespace
 
-bool IsReachable(Unit& unit, HexCell* cell) {
+std::vector<char> Reachable(Unit& unit, const std::vector<HexCell*>& cells) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   HexCell* from = unit.Location();
-  if (!grid || !from || !cell) return false;
-  return Hex::Search(*grid, from, cell, unit, unit.MovePoints());
+  if (!grid || !from) return std::vector<char>(cells.size(), 0);
+  return Hex::Reachable(*grid, from, unit, cells);
+}
+
+HexCell* FirstReachable(Unit& unit, const std::vector<HexCell*>& cells) {
+  Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  HexCell* from = unit.Location();
+  if (!grid || !from) return nullptr;
+  return Hex::FirstReachable(*grid, from, unit, cells);
 }
 
 int WorkTime(const Unit& unit) {
@@ -105,7 +112,7 @@ std::vector<HexCell*> GetBestPlacesToImprove(Unit& unit, const std::vector<HexCe
     bool resource;
     Yields yields;
   };
-  std::vector<Candidate> kept;
+  std::vector<Candidate> maybe, kept;
   for (HexCell* c : cells) {
     if (!c) continue;
     const bool taken = std::any_of(player->autoImproveUnits.begin(), player->autoImproveUnits.end(),
@@ -132,10 +139,17 @@ std::vector<HexCell*> GetBestPlacesToImprove(Unit& unit, const std::vector<HexCe
                    (u->currentAction == Game::UnitActionEnum::AutoImprove && u->currentImprovement));
     });
     if (atWork) continue;
-    if (!IsReachable(unit, c)) continue;
-    Candidate cand{c, hasResource, {}};
+    maybe.push_back({c, hasResource, {}});
+  }
+  // Whether each can be reached, all from one flood of the map.
+  std::vector<HexCell*> maybeCells;
+  for (const Candidate& m : maybe) maybeCells.push_back(m.cell);
+  const std::vector<char> reachable = Reachable(unit, maybeCells);
+  for (std::size_t i = 0; i < maybe.size(); ++i) {
+    if (!reachable[i]) continue;
+    Candidate cand = maybe[i];
     try {
-      cand.yields = YieldsOf(*c, *player);
+      cand.yields = YieldsOf(*cand.cell, *player);
     } catch (const std::exception& e) {
       Game::DevLog(std::string("Comparer Error: ") + e.what(), Engine::LogLevel::Error);
     }
@@ -180,14 +194,17 @@ std::vector<HexCell*> FindBestPlacesToBuildCity(Unit& unit) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   Player* player = unit.player;
   if (!grid || !player || !unit.Location()) return {};
-  std::vector<HexCell*> resources, candidates;
+  std::vector<HexCell*> resources, open, candidates;
   for (HexCell* c : grid->GetCellsInRadius(unit.Location(), 5)) {
     if (!c || c->territory) continue;
     if (SeesResource(*c, *player)) resources.push_back(c);
-    else if (IsReachable(unit, c)) candidates.push_back(c);
+    else open.push_back(c);
   }
-  // Scores first, all of them: the path searches above write the same field, and none
-  // runs between scoring and sorting.
+  const std::vector<char> reachable = Reachable(unit, open);
+  for (std::size_t i = 0; i < open.size(); ++i)
+    if (reachable[i]) candidates.push_back(open[i]);
+  // Scores first, all of them, and no path search between scoring and sorting: a search
+  // writes the same field on the cells of its path.
   std::vector<HexCell*> scored;
   for (HexCell* c : candidates) {
     if (!unit.CanBuildCity(c)) continue;
@@ -219,8 +236,10 @@ HexCell* GetDestinationToExplore(Unit& unit) {
     if (!c) continue;
     const auto i = static_cast<std::size_t>(c->index);
     const bool seen = i < player->visibility.size() && player->visibility[i];
-    if (!seen && IsReachable(unit, c)) unseen.push_back(c);
+    if (!seen) unseen.push_back(c);
   }
+  const std::vector<char> reachable = Reachable(unit, unseen);
+  std::erase_if(unseen, [&, i = std::size_t{0}](HexCell*) mutable { return !reachable[i++]; });
   if (unseen.empty()) return nullptr;
   Engine::Engine* engine = Engine::Engine::Current();
   int pick = engine ? engine->Random().RangeInt(0, static_cast<int>(unseen.size())) : 0;

@@ -32,8 +32,11 @@ std::vector<Game::Unit*> FindEnemyUnitsInRange(const Game::Unit& unit, Hex::HexC
 std::vector<Hex::HexCell*> GetCellsWithEnemyUnitsInRange(const Game::Unit& unit, Hex::HexCell* place,
                                                          int range);
 
-// Whether a search for the unit with its full move points reaches the cell.
-bool IsReachable(Game::Unit& unit, Hex::HexCell* cell);
+// For each of the cells, whether a search for the unit with its full move points from
+// its cell reaches it, all from one flood of the map.
+std::vector<char> Reachable(Game::Unit& unit, const std::vector<Hex::HexCell*>& cells);
+// The first of the cells, in their order, that the unit reaches; null when none.
+Hex::HexCell* FirstReachable(Game::Unit& unit, const std::vector<Hex::HexCell*>& cells);
 // Turns a worker needs for an improvement or a road.
 int WorkTime(const Game::Unit& unit);
 

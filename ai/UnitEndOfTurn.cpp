@@ -198,16 +198,13 @@ Engine::Routine RoadProgress(Engine::Handle<Unit> handle, bool fast) {
   }
 }
 
-bool Reaches(Unit& u, HexCell* cell) { return IsReachable(u, cell); }
-
 // The farthest reachable cell of the rings 5 to 8, scanned from the outside in.
 HexCell* FarCell(Unit& u) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   if (!grid || !u.Location()) return nullptr;
-  const std::vector<HexCell*> rings = grid->GetCellsInRadius(u.Location(), 5, 8);
-  for (auto it = rings.rbegin(); it != rings.rend(); ++it)
-    if (*it && Reaches(u, *it)) return *it;
-  return nullptr;
+  std::vector<HexCell*> rings = grid->GetCellsInRadius(u.Location(), 5, 8);
+  std::reverse(rings.begin(), rings.end());
+  return FirstReachable(u, rings);
 }
 
 void SettleOrWander(Unit& u) {
@@ -481,12 +478,12 @@ Engine::Routine ExplorePass(Engine::Handle<Unit> handle, TurnState& s) {
   }
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   if (grid && u->Location()) {
-    const std::vector<HexCell*> disc = grid->GetCellsInRadius(u->Location(), 5);
-    for (auto it = disc.rbegin(); it != disc.rend(); ++it)
-      if (*it && Reaches(*u, *it)) {
-        u->targetCell = Engine::Handle<HexCell>(*it);
-        co_return;
-      }
+    std::vector<HexCell*> disc = grid->GetCellsInRadius(u->Location(), 5);
+    std::reverse(disc.begin(), disc.end());
+    if (HexCell* far = FirstReachable(*u, disc)) {
+      u->targetCell = Engine::Handle<HexCell>(far);
+      co_return;
+    }
   }
   u->currentAction = UnitActionEnum::None;
   s.nothingToExplore = true;

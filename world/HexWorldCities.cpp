@@ -109,7 +109,7 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
   if (City* other = cell->territory.Get()) {
     EraseHandle(other->territory, cell);
     EraseHandle(other->workingTerritory, cell);
-    cell->territory.Reset();
+    cell->SetTerritory(nullptr);
     other->SetManage(other->manage);
     other->UpdateNumbers();
     UpdateTerritory(*other);
@@ -215,9 +215,9 @@ void HexWorldCities::DestroyCity(City& city, bool fromNet) {
 
   if (owner) owner->RemoveCity(city);
   for (const auto& h : city.territory)
-    if (HexCell* c = h.Get(); c && c->territory.Get() == &city) c->territory.Reset();
+    if (HexCell* c = h.Get(); c && c->territory.Get() == &city) c->SetTerritory(nullptr);
   if (!owner || owner->control != Game::PlayerControlEnum::Barbarian) RemoveTerritoryOutline(city);
-  if (HexCell* centre = city.location.Get(); centre && centre->city.Get() == &city) centre->city.Reset();
+  if (HexCell* centre = city.location.Get(); centre && centre->city.Get() == &city) centre->SetCity(nullptr);
   if (city.cityInList) RemoveCityFromList(city);
 
   if (!fromNet) {

@@ -6,6 +6,11 @@
 //
 // AnyLand draws both ends from every cell above water (mountains and snow included,
 // which a warrior can never enter); Standable only from cells the warrior may stand on.
+// RoutePairs runs the player's route search (computer players' tactics) on the AnyLand
+// pairs. The Disc cases ask, from 1,000 cells the warrior may stand on, which cells of
+// the disc of radius 5 it can reach, as automation does for city sites and exploring:
+// one search per cell (DiscOneByOne) against one flood for the disc (DiscReachable),
+// each query timed whole.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -109,14 +114,15 @@ double Percentile(std::vector<double> v, double q) {
   return v[std::min(i, v.size() - 1)];
 }
 
-void Pairs(benchmark::State& state, const std::vector<World::Pair>& pairs) {
+// `search(pair)` runs one query and tells whether it found anything.
+template <class Search>
+void Pairs(benchmark::State& state, const std::vector<World::Pair>& pairs, Search search) {
   World& w = TheWorld();
   if (!w.generated) {
     state.SkipWithError("generation did not finish");
     return;
   }
   constexpr int kRuns = 5;
-  const int speed = w.unit->MovePoints();
   std::vector<double> perPair, steps;
   std::size_t found = 0;
   for (auto _ : state) {
@@ -125,14 +131,15 @@ void Pairs(benchmark::State& state, const std::vector<World::Pair>& pairs) {
     for (const World::Pair& p : pairs) {
       w.unit->SetLocation(p.from);
       double runs[kRuns];
+      bool ok = false;
       for (double& r : runs) {
         const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = Hex::Search(*w.grid, p.from, p.to, *w.unit, speed);
+        ok = search(p);
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(ok);
         r = std::chrono::duration<double, std::micro>(t1 - t0).count();
       }
-      found += Hex::HasPath(*w.grid) ? 1 : 0;
+      found += ok ? 1 : 0;
       steps.push_back(static_cast<double>(Hex::GetPath(*w.grid, false).size()));
       std::sort(runs, runs + kRuns);
       perPair.push_back(runs[kRuns / 2]);
@@ -145,10 +152,42 @@ void Pairs(benchmark::State& state, const std::vector<World::Pair>& pairs) {
   state.counters["path_median"] = Percentile(steps, 0.5);
 }
 
-void BM_PathPairsAnyLand(benchmark::State& state) { Pairs(state, TheWorld().anyLand); }
-void BM_PathPairsStandable(benchmark::State& state) { Pairs(state, TheWorld().onFoot); }
+bool UnitSearch(const World::Pair& p) {
+  World& w = TheWorld();
+  return Hex::Search(*w.grid, p.from, p.to, *w.unit, w.unit->MovePoints());
+}
+
+void BM_PathPairsAnyLand(benchmark::State& state) { Pairs(state, TheWorld().anyLand, UnitSearch); }
+void BM_PathPairsStandable(benchmark::State& state) { Pairs(state, TheWorld().onFoot, UnitSearch); }
+void BM_RoutePairsAnyLand(benchmark::State& state) {
+  Pairs(state, TheWorld().anyLand, [](const World::Pair& p) {
+    World& w = TheWorld();
+    return Hex::Search(*w.grid, p.from, p.to, *w.player);
+  });
+}
+
+// Found: the pair's origin reaches every cell of its disc.
+void BM_DiscOneByOne(benchmark::State& state) {
+  Pairs(state, TheWorld().onFoot, [](const World::Pair& p) {
+    World& w = TheWorld();
+    bool all = true;
+    for (Hex::HexCell* c : w.grid->GetCellsInRadius(p.from, 5))
+      all = Hex::Search(*w.grid, p.from, c, *w.unit, w.unit->MovePoints()) && all;
+    return all;
+  });
+}
+void BM_DiscReachable(benchmark::State& state) {
+  Pairs(state, TheWorld().onFoot, [](const World::Pair& p) {
+    World& w = TheWorld();
+    const std::vector<char> r = Hex::Reachable(*w.grid, p.from, *w.unit, w.grid->GetCellsInRadius(p.from, 5));
+    return std::all_of(r.begin(), r.end(), [](char a) { return a != 0; });
+  });
+}
 
 }  // namespace
 
 BENCHMARK(BM_PathPairsAnyLand)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathPairsStandable)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoutePairsAnyLand)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscReachable)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -55,12 +55,12 @@ void City::Init(int id_, const std::string& name, Player& owner, int size_,
   for (const CellHandle& h : territory) {
     Hex::HexCell* c = h.Get();
     if (!c) continue;
-    c->territory = Engine::Handle<City>(this);
+    c->SetTerritory(Engine::Handle<City>(this));
     score += 10;
     if (c->GetResourceTypeForAdmin()) score += 10;
   }
 
-  position.city = Engine::Handle<City>(this);
+  position.SetCity(Engine::Handle<City>(this));
   if (parent) GetObject().SetParent(parent, false);
   txtCityName = cityName;
   txtCitySize = std::to_string(size);
@@ -558,7 +558,7 @@ void City::Update3DCity() {
 
 void City::Destroy() {
   for (const CellHandle& h : territory)
-    if (Hex::HexCell* c = h.Get(); c && c->territory.Get() == this) c->territory.Reset();
+    if (Hex::HexCell* c = h.Get(); c && c->territory.Get() == this) c->SetTerritory(nullptr);
   if (player) player->RemoveCity(*this);
   GetObject().Destroy();
 }

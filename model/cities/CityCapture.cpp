@@ -93,11 +93,11 @@ bool City::MoveToHex(Hex::HexCell& cell, float boost, bool fromNet) {
   if (!fromNet)
     if (CityProtocolHooks* net = Net()) net->MoveCity(*this, cell);
 
-  if (from->city.Get() == this) from->city.Reset();
-  if (from->territory.Get() == this) from->territory.Reset();
+  if (from->city.Get() == this) from->SetCity(nullptr);
+  if (from->territory.Get() == this) from->SetTerritory(nullptr);
   location = CellHandle(cell);
-  cell.city = Engine::Handle<City>(this);
-  cell.territory = Engine::Handle<City>(this);
+  cell.SetCity(Engine::Handle<City>(this));
+  cell.SetTerritory(Engine::Handle<City>(this));
   territory = {CellHandle(cell)};
   {
     const ReplayScope replay(fromNet);

@@ -162,11 +162,11 @@ void City::UpdateFromNet(const NetCity& ci) {
     if (const Hex::HexCell* c = h.Get()) own.insert(c);
   if (own != received) {
     for (const auto& h : territory)
-      if (Hex::HexCell* c = h.Get(); c && c->territory.Get() == this) c->territory.Reset();
+      if (Hex::HexCell* c = h.Get(); c && c->territory.Get() == this) c->SetTerritory(nullptr);
     territory.clear();
     for (Hex::HexCell* c : ci.territory) {
       territory.emplace_back(*c);
-      c->territory = Engine::Handle<City>(this);
+      c->SetTerritory(Engine::Handle<City>(this));
     }
     if (CityWorldHooks* world = World()) world->UpdateTerritory(*this);
   }

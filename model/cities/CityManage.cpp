@@ -207,7 +207,7 @@ void City::ExpandBorders() {
     return;
   }
   territory.emplace_back(*chosen);
-  chosen->territory = Engine::Handle<City>(this);
+  chosen->SetTerritory(Engine::Handle<City>(this));
   if (CityWorldHooks* world = World()) {
     world->UpdateTerritory(*this);
     world->SetVisibility({chosen}, *player, true);

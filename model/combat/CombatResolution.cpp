@@ -277,7 +277,7 @@ Engine::Routine NuclearStrike(Engine::Handle<Unit> attacker, Engine::Handle<HexC
       Unit* u = UnitOf(first);
       if (u && world) world->DestroyUnit(*u, false);
       // Without the map operations (or for a stale entry) nothing would leave the list.
-      if (!cell->units.empty() && cell->units.front() == first) cell->units.erase(cell->units.begin());
+      if (!cell->units.empty() && cell->units.front() == first) cell->RemoveUnitAt(0);
       if (u) AddKillGold(owner);
     }
   }

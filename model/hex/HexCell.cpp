@@ -1,5 +1,6 @@
 #include "model/hex/HexCell.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/hex/HexGrid.h"
@@ -258,6 +259,53 @@ void HexCell::ShowIcon() {
 
 void HexCell::HideIcon() {
   if (Engine::Object* icon = imgIcon.Get()) icon->SetActive(false);
+}
+
+// ---- what holds the cell ----
+
+void HexCell::SetCity(Engine::Handle<Game::City> value) {
+  city_ = value;
+  TerrainChanged();
+}
+
+void HexCell::SetTerritory(Engine::Handle<Game::City> value) {
+  territory_ = value;
+  TerrainChanged();
+}
+
+void HexCell::AddUnit(Engine::Handle<HexUnit> unit) {
+  units_.push_back(unit);
+  TerrainChanged();
+}
+
+void HexCell::InsertUnit(std::size_t position, Engine::Handle<HexUnit> unit) {
+  units_.insert(units_.begin() + static_cast<std::ptrdiff_t>(std::min(position, units_.size())), unit);
+  TerrainChanged();
+}
+
+bool HexCell::RemoveUnit(const HexUnit* unit) {
+  const auto it =
+      std::find_if(units_.begin(), units_.end(), [unit](const Engine::Handle<HexUnit>& h) { return h.Get() == unit; });
+  if (it == units_.end()) return false;
+  units_.erase(it);
+  TerrainChanged();
+  return true;
+}
+
+void HexCell::RemoveUnitAt(std::size_t position) {
+  if (position >= units_.size()) return;
+  units_.erase(units_.begin() + static_cast<std::ptrdiff_t>(position));
+  TerrainChanged();
+}
+
+void HexCell::ClearUnits() {
+  units_.clear();
+  TerrainChanged();
+}
+
+void HexCell::RemoveDeadUnits() {
+  std::erase_if(units_, [](const Engine::Handle<HexUnit>& h) { return !h.Get(); });
+  TerrainChanged();
 }
 
 // ---- units ----

@@ -56,15 +56,27 @@ class HexCell : public Engine::Component {
   HexCell(const HexCell&) = delete;
   HexCell& operator=(const HexCell&) = delete;
 
-  // The path searches read their terrain from the grid's compact copy (HexSearchMap)
-  // and of the cell itself only whether anything holds it: a city, units or a city's
-  // territory. Those three come first, on a cache line of their own, so that a reached
-  // cell costs that one line; an empty handle is read in its first word only.
-  alignas(64) Engine::Handle<Game::City> city;
-  std::vector<Engine::Handle<HexUnit>> units;
-  Engine::Handle<Game::City> territory;
-  // The line to fetch ahead of asking whether anything holds the cell.
-  const void* PrefetchTarget() const { return &city; }
+  // What holds the cell: a city, the units standing on it (the first one decides who
+  // holds it) and the city whose territory it lies in. Read here, written only through
+  // the setters (SetCity, SetTerritory, AddUnit, RemoveUnit, RemoveUnitAt, ClearUnits),
+  // which keep the grid's search copy of whether anything holds the cell in step: the
+  // path searches look at a cell itself only when that copy says something may hold it.
+  // A city or unit destroyed behind a handle's back leaves the copy saying "held", which
+  // only sends the search to the full rules.
+  const Engine::Handle<Game::City>& city = city_;
+  const std::vector<Engine::Handle<HexUnit>>& units = units_;
+  const Engine::Handle<Game::City>& territory = territory_;
+  void SetCity(Engine::Handle<Game::City> value);
+  void SetTerritory(Engine::Handle<Game::City> value);
+  // Stands the unit last on the cell (or at `position`, clamped to the end).
+  void AddUnit(Engine::Handle<HexUnit> unit);
+  void InsertUnit(std::size_t position, Engine::Handle<HexUnit> unit);
+  // Takes the unit's first entry off the cell; whether there was one.
+  bool RemoveUnit(const HexUnit* unit);
+  void RemoveUnitAt(std::size_t position);
+  void ClearUnits();
+  // Takes off the entries whose units no longer exist.
+  void RemoveDeadUnits();
 
   // Terrain the grid's search copy follows: read here, written only through the
   // setters (SetBiome, SetCoast, SetElevation, SetWaterLevel, SetRoad), which keep the
@@ -253,9 +265,12 @@ class HexCell : public Engine::Component {
  private:
   friend class HexGrid;
   static std::size_t Slot(HexDirection d) { return static_cast<std::size_t>(d); }
-  // Tells the grid that made the cell that its search copy of the terrain is out of date.
+  // Tells the grid that made the cell that its search copy of the cell is out of date.
   void TerrainChanged();
 
+  Engine::Handle<Game::City> city_;
+  std::vector<Engine::Handle<HexUnit>> units_;
+  Engine::Handle<Game::City> territory_;
   HexBiomeEnum biome_ = HexBiomeEnum::Ocean;
   bool coast_ = false;
   // The smallest int until first set, so that the first assignment always takes effect.

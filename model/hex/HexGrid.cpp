@@ -418,8 +418,9 @@ namespace {
 HexSearchCell SearchCellOf(const HexCell& c) {
   HexSearchCell t;
   t.biome = static_cast<std::uint8_t>(c.biome);
+  const bool held = c.city.Get() || !c.units.empty() || c.territory.Get();
   t.flags = static_cast<std::uint8_t>((c.IsUnderwater() ? HexSearchCell::kUnderwater : 0) |
-                                      (c.coast ? HexSearchCell::kCoast : 0));
+                                      (c.coast ? HexSearchCell::kCoast : 0) | (held ? HexSearchCell::kHeld : 0));
   for (std::size_t d = 0; d < kHexDirectionCount; ++d)
     if (c.roads[d]) t.roads = static_cast<std::uint8_t>(t.roads | 1u << d);
   return t;

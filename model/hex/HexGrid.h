@@ -40,10 +40,14 @@ struct HexGridSettings {
   int seed = 1234;
 };
 
-// A cell's terrain as the path searches read it, four bytes a cell.
+// A cell's terrain, and whether anything holds it, as the path searches read it, four
+// bytes a cell.
 struct HexSearchCell {
   static constexpr std::uint8_t kUnderwater = 1;
   static constexpr std::uint8_t kCoast = 2;
+  // Something may hold the cell (a city, units, a city's territory); when clear, nothing
+  // does, and only the terrain decides who may enter.
+  static constexpr std::uint8_t kHeld = 4;
   std::uint8_t biome = 0;
   std::uint8_t flags = 0;
   // Bit d: a road across the edge in direction d.
@@ -53,6 +57,7 @@ struct HexSearchCell {
   HexBiomeEnum Biome() const { return static_cast<HexBiomeEnum>(biome); }
   bool Underwater() const { return (flags & kUnderwater) != 0; }
   bool Coast() const { return (flags & kCoast) != 0; }
+  bool Held() const { return (flags & kHeld) != 0; }
   bool Road(HexDirection d) const { return (roads >> static_cast<int>(d) & 1) != 0; }
 };
 
@@ -140,7 +145,7 @@ class HexGrid : public Engine::Component {
 
   // Brought up to date with the cells first.
   const HexSearchMap& SearchMap();
-  // Called by a cell of this grid whose terrain changed.
+  // Called by a cell of this grid whose terrain, or what holds it, changed.
   void CellTerrainChanged(const HexCell& cell);
 
  protected:

@@ -29,17 +29,29 @@ inline int TurnOf(int distance, int speed) { return speed > 0 ? (distance - 1) /
 constexpr std::int64_t kFarthest = INT_MAX;
 inline int Saturated(std::int64_t v) { return static_cast<int>(v > kFarthest ? kFarthest : v); }
 
-// The distance after a step of `cost` from `distance`: a step that does not fit into
-// what is left of the current turn starts the next one, and the points left are lost.
-inline int StepDistance(int distance, int cost, int speed) {
-  std::int64_t d = static_cast<std::int64_t>(distance) + cost;
-  if (speed > 0) {
-    const std::int64_t stepTurn = (d - 1) / speed;
-    if (stepTurn > (static_cast<std::int64_t>(distance) - 1) / speed)
-      d = stepTurn * speed + cost;
+// The distances after steps from one cell: a step that does not fit into what is left
+// of the current turn starts the next one, and the points left are lost. The end of the
+// current turn is worked out once per cell left; a step past it that is no longer than
+// a turn lands in the very next turn, so only steps dearer than a whole turn divide.
+class TurnSplit {
+ public:
+  TurnSplit(int distance, int speed)
+      : distance_(distance),
+        speed_(speed),
+        // (distance - 1) / speed truncates toward zero, as the turn of the origin must.
+        turnEnd_(speed > 0 ? ((static_cast<std::int64_t>(distance) - 1) / speed + 1) * speed : INT64_MAX) {}
+
+  int After(int cost) const {
+    std::int64_t d = static_cast<std::int64_t>(distance_) + cost;
+    if (d > turnEnd_) d = cost <= speed_ ? turnEnd_ + cost : (d - 1) / speed_ * speed_ + cost;
+    return Saturated(d);
   }
-  return Saturated(d);
-}
+
+ private:
+  int distance_;
+  std::int64_t speed_;
+  std::int64_t turnEnd_;
+};
 
 // The searches keep their queue and what they learn about each cell in this scratch,
 // indexed by the cell's index, rather than in the cells themselves: the cells are large
@@ -47,10 +59,8 @@ inline int StepDistance(int distance, int cost, int speed) {
 // allocates nothing once warm. Slots are valid only for the search whose stamp they
 // carry, so nothing is reset between searches.
 //
-// The queue is a binary heap with stale entries left behind (a cell whose distance
-// drops is pushed again; the old entry is skipped when it surfaces). Priorities are
-// distance + estimate, which may be as large as the saturated distances, so a bucket
-// per priority is out of the question.
+// The queue is a ring of buckets chained through the slots themselves, or, when
+// priorities spread too far for a ring, a binary heap; see Push.
 class SearchScratch {
  public:
   static constexpr int kNone = -1;
@@ -60,20 +70,26 @@ class SearchScratch {
   // What the search has learnt of a cell. The cells get the same for the path found,
   // once it is found; looking at a cell costs a cache miss while the scratch stays in
   // cache.
-  struct Slot {
+  struct alignas(32) Slot {
     std::uint32_t stamp = 0;
     int distance = 0;
     int heuristic = 0;
-    // The cell the best path so far comes from, and the cost of that step.
+    // The cell the best path so far comes from.
     int from = kNone;
-    int cost = 0;
     // What stepping into the cell costs across an edge without a road; see UnitPricer.
     int entryCost = kUnpriced;
+    // The ring's chain: the next cell of the same bucket, and the previous one, or for
+    // the bucket's head -2 - the bucket.
+    int next = kNone;
+    int prev = kNone;
     // Whether a city stands on the cell: -1 until looked at.
     std::int8_t city = -1;
     bool open = false;
     bool closed = false;
+    // One of the cells a flood for a set of targets looks for.
+    bool wanted = false;
   };
+  static_assert(sizeof(Slot) == 32, "two slots a cache line");
 
   // `spread` bounds how far above the priority of the cell being expanded the priority
   // of a cell it reaches can be; see Push.
@@ -85,14 +101,13 @@ class SearchScratch {
       stamp_ = 1;
     }
     heap_.clear();
-    for (std::size_t b = 0; b <= ringMask_ && b < ring_.size(); ++b) ring_[b].clear();
     queued_ = 0;
     ringStarted_ = false;
     useRing_ = spread >= 0 && spread < static_cast<std::int64_t>(kLargestRing);
     if (useRing_) {
       std::size_t size = 1;
       while (size <= static_cast<std::size_t>(spread)) size <<= 1;
-      if (ring_.size() < size) ring_.resize(size);
+      heads_.assign(size, kNone);
       ringMask_ = size - 1;
     }
   }
@@ -105,31 +120,44 @@ class SearchScratch {
   }
 
   bool Fresh(int index) const { return slots_[static_cast<std::size_t>(index)].stamp != stamp_; }
+  // Whether this search's flood has entered the cell.
+  bool Entered(int index) const { return !Fresh(index) && slots_[static_cast<std::size_t>(index)].open; }
+  // The flood's queue of cells entered and not yet left, first in first out.
+  std::vector<int>& Flood() { return flood_; }
   std::vector<Slot>& Slots() { return slots_; }
 
-  // Queues the cell under its slot's distance and heuristic.
+  // Queues the cell under its slot's distance and heuristic; `queued` tells that it was
+  // already queued under a larger distance.
   //
   // The estimate is consistent, so priorities leave the queue in order and a cell
   // reached from the one being expanded never has a lower priority; nor one higher by
   // more than the spread (a step adds at most twice its cost, the turn rule included,
   // and the estimate rises by at most the cheapest step). When the spread is small the
   // queue is a ring of buckets, one per priority, walked upward: constant time either
-  // way. Within a bucket the last queued leaves first, as in the grid's own queue,
-  // which on a map of equal step costs follows one line of cells to the target instead
-  // of widening a whole band of equally good ones. Spreads too large for a ring (move
+  // way. The buckets chain their cells through the slots, which the search touches
+  // anyway, so a cell whose distance drops moves to its new bucket. Within a bucket the
+  // last queued leaves first, as in the grid's own queue, which on a map of equal step
+  // costs follows one line of cells to the target instead of widening a whole band of
+  // equally good ones. Spreads too large for a ring (move
   // points from peers or saved games go up to the largest int) fall back to a binary
   // heap, lowest priority first, among equals the farthest along.
-  void Push(int index) {
-    const Slot& s = slots_[static_cast<std::size_t>(index)];
+  void Push(int index, bool queued) {
+    Slot& s = slots_[static_cast<std::size_t>(index)];
     const std::int64_t priority = static_cast<std::int64_t>(s.distance) + s.heuristic;
     if (useRing_) {
       if (!ringStarted_) {
         ringStarted_ = true;
         cursor_ = priority;
       }
+      if (queued) Unlink(s);
       // Never below the bucket being walked, whatever the estimate does.
       const std::int64_t at = priority < cursor_ ? cursor_ : priority;
-      ring_[static_cast<std::size_t>(at) & ringMask_].push_back({0, s.distance, index});
+      const auto bucket = static_cast<std::size_t>(at) & ringMask_;
+      const int head = heads_[bucket];
+      s.next = head;
+      s.prev = -2 - static_cast<int>(bucket);
+      if (head != kNone) slots_[static_cast<std::size_t>(head)].prev = index;
+      heads_[bucket] = index;
       ++queued_;
       return;
     }
@@ -142,20 +170,17 @@ class SearchScratch {
   // The index of an open cell of the lowest priority, kNone when none is left.
   int Pop() {
     for (;;) {
-      Entry e;
       if (useRing_) {
         if (queued_ == 0) return kNone;
-        std::vector<Entry>* bucket = &ring_[static_cast<std::size_t>(cursor_) & ringMask_];
-        while (bucket->empty()) bucket = &ring_[static_cast<std::size_t>(++cursor_) & ringMask_];
-        e = bucket->back();
-        bucket->pop_back();
-        --queued_;
-      } else {
-        if (heap_.empty()) return kNone;
-        std::pop_heap(heap_.begin(), heap_.end(), Later);
-        e = heap_.back();
-        heap_.pop_back();
+        while (heads_[static_cast<std::size_t>(cursor_) & ringMask_] == kNone) ++cursor_;
+        const int index = heads_[static_cast<std::size_t>(cursor_) & ringMask_];
+        Unlink(slots_[static_cast<std::size_t>(index)]);
+        return index;
       }
+      if (heap_.empty()) return kNone;
+      std::pop_heap(heap_.begin(), heap_.end(), Later);
+      const Entry e = heap_.back();
+      heap_.pop_back();
       const Slot& s = slots_[static_cast<std::size_t>(e.index)];
       // Distances only drop, so an entry that no longer carries its cell's distance was
       // overtaken by a later one.
@@ -170,6 +195,16 @@ class SearchScratch {
     int distance;
     int index;
   };
+  // Takes a queued cell out of its ring bucket.
+  void Unlink(Slot& s) {
+    if (s.next != kNone) slots_[static_cast<std::size_t>(s.next)].prev = s.prev;
+    if (s.prev >= 0)
+      slots_[static_cast<std::size_t>(s.prev)].next = s.next;
+    else
+      heads_[static_cast<std::size_t>(-2 - s.prev)] = s.next;
+    --queued_;
+  }
+
   // The heap's order: whether `a` leaves after `b`.
   static bool Later(const Entry& a, const Entry& b) { return a.key > b.key; }
 
@@ -177,7 +212,8 @@ class SearchScratch {
 
   std::vector<Slot> slots_;
   std::vector<Entry> heap_;
-  std::vector<std::vector<Entry>> ring_;
+  std::vector<int> flood_;
+  std::vector<int> heads_;
   std::size_t ringMask_ = 0;
   std::int64_t cursor_ = 0;
   std::size_t queued_ = 0;
@@ -188,15 +224,23 @@ class SearchScratch {
 
 // Leaves the path that ends at `last` on its cells, as the callers read it: each closed
 // in this search's phase, with its distance, the cost of the step into it, its link
-// and its estimate. The origin was written when the search began.
-void WritePath(SearchScratch& scratch, HexCell* const* cells, int last, int phase) {
+// and its estimate. The origin was written when the search began. The slots keep no
+// step cost, to stay one to a half cache line: the price of the step a cell was last
+// reached by is asked again here, for the path's cells only.
+template <class Price>
+void WritePath(SearchScratch& scratch, const HexSearchMap& map, HexCell* const* cells, int last, int phase,
+               Price& price) {
+  std::vector<SearchScratch::Slot>& slots = scratch.Slots();
   for (int i = last; i != SearchScratch::kNone;) {
-    const SearchScratch::Slot& s = scratch.Slots()[static_cast<std::size_t>(i)];
+    SearchScratch::Slot& s = slots[static_cast<std::size_t>(i)];
     if (s.from == SearchScratch::kNone) break;
+    const auto& around = map.neighbors[static_cast<std::size_t>(s.from)];
+    int d = 0;
+    while (d < kHexDirectionCount && around[static_cast<std::size_t>(d)] != i) ++d;
     HexCell* c = cells[i];
     c->searchPhase = phase + 1;
     c->distance = s.distance;
-    c->cost = s.cost;
+    c->cost = price(s.from, slots[static_cast<std::size_t>(s.from)], i, s, static_cast<HexDirection>(d));
     c->searchHeuristic = s.heuristic;
     c->pathFrom = cells[s.from];
     i = s.from;
@@ -260,7 +304,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   origin.open = true;
   // The ring queue walks up from the first priority, so it must be the origin's own.
   origin.heuristic = estimate(fromCell->index);
-  scratch.Push(fromCell->index);
+  scratch.Push(fromCell->index, false);
 
   // The decisions are taken on the scratch alone; of the cells, the callers read only
   // those on the path found (its links, distances and step costs), so only they are
@@ -273,17 +317,19 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
     SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
     here.closed = true;
     if (current == toCell) {
-      WritePath(scratch, cells, currentIndex, phase);
+      WritePath(scratch, map, cells, currentIndex, phase, price);
       grid.currentPathExists = true;
       return true;
     }
-    const int currentDistance = here.distance;
+    const TurnSplit split(here.distance, speed);
     const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
-    // Pricing a neighbour reached for the first time looks at its cell, most likely a
-    // cache miss; asking for all six lines at once lets the misses overlap.
+    // Pricing a neighbour that something may hold, reached for the first time, looks at
+    // its cell, most likely a cache miss; asking for all of them at once lets the misses
+    // overlap.
     for (int i = 0; i < kHexDirectionCount; ++i) {
       const int n = around[static_cast<std::size_t>(i)];
-      if (n != SearchScratch::kNone && scratch.Fresh(n)) __builtin_prefetch(cells[n]->PrefetchTarget());
+      if (n != SearchScratch::kNone && map.terrain[static_cast<std::size_t>(n)].Held() && scratch.Fresh(n))
+        __builtin_prefetch(cells[n]);
     }
     for (int i = 0; i < kHexDirectionCount; ++i) {
       const int n = around[static_cast<std::size_t>(i)];
@@ -292,17 +338,17 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
       if (slot.closed) continue;
       const int cost = price(currentIndex, here, n, slot, static_cast<HexDirection>(i));
       if (cost < 0) continue;
-      const int distance = StepDistance(currentDistance, cost, speed);
-      if (!slot.open) {
+      const int distance = split.After(cost);
+      const bool queued = slot.open;
+      if (!queued) {
         slot.open = true;
         slot.heuristic = estimate(n);
       } else if (distance >= slot.distance) {
         continue;
       }
       slot.distance = distance;
-      slot.cost = cost;
       slot.from = currentIndex;
-      scratch.Push(n);
+      scratch.Push(n, queued);
     }
   }
   return false;
@@ -312,7 +358,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
 // across the edge, what a step into a cell costs (whether the unit may enter it at all,
 // and its biome's price) depends on that cell alone, so it is worked out once per cell
 // and search and kept in the scratch. For a cell that nothing holds (no city, unit or
-// territory; one cache line of the cell tells) only its biome counts, priced for the
+// territory; the compact copy tells) only its biome counts, priced for the
 // unit once per search; a held cell is asked of the unit's rules. Steps along a road
 // also depend on the cell they leave and are asked every time. The embarking, coast
 // and river rules follow.
@@ -383,7 +429,7 @@ class UnitPricer {
     int cost;
     if (here.Road(d)) {
       cost = unit_.GetMoveCost(cells_[currentIndex], cells_[neighborIndex], d, biomeCosts_);
-      if (slot.city < 0) slot.city = cells_[neighborIndex]->city ? 1 : 0;
+      if (slot.city < 0) slot.city = there.Held() && cells_[neighborIndex]->city ? 1 : 0;
     } else {
       if (slot.entryCost == SearchScratch::kUnpriced) Enter(neighborIndex, there, slot);
       cost = slot.entryCost;
@@ -415,17 +461,17 @@ class UnitPricer {
 
   // Prices the step into a cell across an edge without a road, and notes its city.
   void Enter(int index, HexSearchCell there, SearchScratch::Slot& slot) const {
-    const HexCell* cell = cells_[index];
-    const bool held = cell->city.Get() || !cell->units.empty() || cell->territory.Get();
-    slot.city = held && cell->city ? 1 : 0;
     const std::size_t b = there.biome;
-    if (held || b >= kBiomes) {
+    if (there.Held() || b >= kBiomes) {
+      const HexCell* cell = cells_[index];
+      slot.city = cell->city ? 1 : 0;
       slot.entryCost = unit_.IsValidDestination(cell) ? unit_.BaseMoveCost(cell->biome, biomeCosts_) : -1;
       return;
     }
+    slot.city = 0;
     const int plain = unheld_[b];
     const int onRiver = unheldOnRiver_[b];
-    slot.entryCost = plain == onRiver || !cell->HasRiver() ? plain : onRiver;
+    slot.entryCost = plain == onRiver || !cells_[index]->HasRiver() ? plain : onRiver;
   }
 
   const Game::Unit& unit_;
@@ -467,12 +513,14 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
   HexCell* const* cells = grid.cells.data();
   // Every step costs the same, so whether a cell may be crossed is its own matter and
   // is worked out once per cell and search: its biome from the compact terrain, then
-  // the territory it lies in.
+  // the territory it lies in, looked up only when something may hold the cell.
   auto price = [&](int, const SearchScratch::Slot&, int neighborIndex, SearchScratch::Slot& slot,
                    HexDirection) {
     if (slot.entryCost != SearchScratch::kUnpriced) return slot.entryCost;
     slot.entryCost = -1;
-    if (barren(map.terrain[static_cast<std::size_t>(neighborIndex)].Biome())) return -1;
+    const HexSearchCell there = map.terrain[static_cast<std::size_t>(neighborIndex)];
+    if (barren(there.Biome())) return -1;
+    if (!there.Held()) return slot.entryCost = kStep;
     const Game::Player* owner = Game::TerritoryOwner(cells[neighborIndex]);
     if (owner && owner != &player && owner != targetOwner) {
       const Game::DiplomacyTypeEnum relation = Game::RelationOf(player, owner);
@@ -485,6 +533,91 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
   };
   // The target's own territory always lets the route in; only its biome can refuse it.
   return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), price);
+}
+
+namespace {
+
+// Whether a path exists does not depend on the order in which cells are reached, nor on
+// the turn split: only on which steps the unit may take, each judged by the same prices
+// as the unit search. So one breadth-first flood from the origin over those steps
+// answers for every target at once. The answers follow the unit search's own: the
+// origin is always reached, and a cell the unit may not stand on never is.
+//
+// With `firstOnly` the flood stops as soon as the first target, in the list's order,
+// that can be reached is known; only the first answer that is true then counts.
+std::vector<char> FloodTargets(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
+                               const std::vector<HexCell*>& targets, bool firstOnly) {
+  std::vector<char> answers(targets.size(), 0);
+  if (!fromCell || !unit.type || !InGrid(grid, fromCell)) return answers;
+  const HexSearchMap& map = grid.SearchMap();
+  SearchScratch& scratch = Scratch();
+  scratch.Begin(grid.cells.size(), -1);
+  // Targets still looked for, and whether each needs the flood to tell.
+  std::vector<char> pending(targets.size(), 0);
+  std::size_t sought = 0;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    HexCell* t = targets[i];
+    if (t == fromCell) {
+      answers[i] = 1;
+    } else if (InGrid(grid, t) && unit.IsValidDestination(t)) {
+      pending[i] = 1;
+      SearchScratch::Slot& slot = scratch.At(t->index);
+      if (!slot.wanted) ++sought;
+      slot.wanted = true;
+    }
+  }
+  // The first target, in order, that is not known to be out of reach.
+  std::size_t blocker = 0;
+  auto firstSettled = [&] {
+    while (blocker < targets.size() && !answers[blocker] && !pending[blocker]) ++blocker;
+    return blocker == targets.size() || answers[blocker] || scratch.Entered(targets[blocker]->index);
+  };
+
+  if (sought > 0 && !(firstOnly && firstSettled())) {
+    const UnitPricer price(unit, map, grid.cells.data());
+    std::vector<int>& queue = scratch.Flood();
+    queue.clear();
+    scratch.At(fromCell->index).open = true;
+    queue.push_back(fromCell->index);
+    for (std::size_t next = 0; next < queue.size() && sought > 0; ++next) {
+      const int currentIndex = queue[next];
+      const SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
+      const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
+      bool found = false;
+      for (int i = 0; i < kHexDirectionCount; ++i) {
+        const int n = around[static_cast<std::size_t>(i)];
+        if (n == SearchScratch::kNone) continue;
+        SearchScratch::Slot& slot = scratch.At(n);
+        if (slot.open) continue;
+        if (price(currentIndex, here, n, slot, static_cast<HexDirection>(i)) < 0) continue;
+        slot.open = true;
+        queue.push_back(n);
+        if (slot.wanted) {
+          --sought;
+          found = true;
+        }
+      }
+      if (found && firstOnly && firstSettled()) break;
+    }
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (pending[i] && scratch.Entered(targets[i]->index)) answers[i] = 1;
+  return answers;
+}
+
+}  // namespace
+
+std::vector<char> Reachable(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
+                            const std::vector<HexCell*>& targets) {
+  return FloodTargets(grid, fromCell, unit, targets, false);
+}
+
+HexCell* FirstReachable(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
+                        const std::vector<HexCell*>& targets) {
+  const std::vector<char> answers = FloodTargets(grid, fromCell, unit, targets, true);
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (answers[i]) return targets[i];
+  return nullptr;
 }
 
 bool FindPath(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& unit, bool showUI) {

@@ -27,6 +27,17 @@ bool FindPathMaxPoints(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::
                        bool showUI);
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit& unit, int speed);
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Player& player);
+// For each of `targets`, whether the unit search from `fromCell` would find a path to
+// it (at any speed: whether a path exists does not depend on it), all from one flood
+// that stops once every answer is known. No path is left on the grid or its cells: the
+// grid's last path stays as it was. Null targets and cells of another grid are out of
+// reach.
+std::vector<char> Reachable(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
+                            const std::vector<HexCell*>& targets);
+// The first of `targets`, in their order, that the unit search would reach; nullptr when
+// none. The flood stops as soon as that one is known.
+HexCell* FirstReachable(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
+                        const std::vector<HexCell*>& targets);
 // The last search's path; empty when it found none. Inverted puts the origin first.
 std::vector<HexCell*> GetPath(const HexGrid& grid, bool inverted);
 inline bool HasPath(const HexGrid& grid) { return grid.currentPathExists; }

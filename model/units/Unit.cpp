@@ -68,13 +68,10 @@ void Unit::PlaceOn(HexCell* cell) {
 void Unit::SetLocation(HexCell* cell) {
   if (!cell) return;
   if (HexCell* old = location.Get()) {
-    auto& list = old->units;
-    auto it = std::find_if(list.begin(), list.end(),
-                           [this](const Engine::Handle<Hex::HexUnit>& u) { return u.Get() == this; });
-    if (it != list.end()) list.erase(it);
+    old->RemoveUnit(this);
   }
   location = cell;
-  cell->units.emplace_back(static_cast<Hex::HexUnit*>(this));
+  cell->AddUnit(static_cast<Hex::HexUnit*>(this));
   PlaceOn(cell);
 }
 
@@ -265,10 +262,7 @@ void Unit::AddPromotion(const UnitPromotion& promotion) {
 void Unit::Destroy() {
   if (player) player->RemoveUnit(*this);
   if (HexCell* cell = location.Get()) {
-    auto& list = cell->units;
-    auto it = std::find_if(list.begin(), list.end(),
-                           [this](const Engine::Handle<Hex::HexUnit>& u) { return u.Get() == this; });
-    if (it != list.end()) list.erase(it);
+    cell->RemoveUnit(this);
   }
   location.Reset();
   MainObject().Destroy();

@@ -60,12 +60,6 @@ void Face(Engine::Transform& t, Vec3 direction) {
   if (direction.SquaredLength() > 1e-12f) t.SetRotation(Quat::LookRotation(direction.Normalized()));
 }
 
-void RemoveFrom(std::vector<Engine::Handle<Hex::HexUnit>>& list, const Hex::HexUnit* unit) {
-  auto it = std::find_if(list.begin(), list.end(),
-                         [unit](const Engine::Handle<Hex::HexUnit>& u) { return u.Get() == unit; });
-  if (it != list.end()) list.erase(it);
-}
-
 }  // namespace
 
 // ---- revealing and meeting ----
@@ -181,9 +175,9 @@ void Unit::Move(std::vector<HexCell*> path, bool fast, bool fromNet) {
 
   HexCell* start = location.Get();
   HexCell* end = pathToTravel.back();
-  if (start) RemoveFrom(start->units, this);
+  if (start) start->RemoveUnit(this);
   location = end;
-  end->units.emplace_back(static_cast<Hex::HexUnit*>(this));
+  end->AddUnit(static_cast<Hex::HexUnit*>(this));
   PlaceOn(end);
   for (std::size_t i = 1; i < pathToTravel.size(); ++i) Reveal(pathToTravel[i]);
   pathToTravel.clear();
@@ -248,9 +242,9 @@ Engine::Routine Unit::TravelPath(bool fast) {
   }
 
   HexCell* start = location.Get();
-  if (start) RemoveFrom(start->units, this);
+  if (start) start->RemoveUnit(this);
   location = last;
-  last->units.emplace_back(static_cast<Hex::HexUnit*>(this));
+  last->AddUnit(static_cast<Hex::HexUnit*>(this));
   currentTravelLocation.Reset();
   Vec3 a = c;
   Vec3 b = CellPosition(last);

@@ -4,6 +4,7 @@
 
 #include "ai/UnitAutomation.h"
 #include "model/cities/CellYields.h"
+#include "model/units/PathSearch.h"
 #include "tests/ai/AutomationTestWorld.h"
 
 namespace Kelvarin::AI::Testing {
@@ -14,6 +15,12 @@ struct WorkWorld : AutomationWorld {
   CountingCity& city = AddCity(ai, Territory(Cell(8, 8), 3), 1);
 
   std::vector<HexCell*> Territory(HexCell& centre, int radius) { return grid().GetCellsInRadius(&centre, radius); }
+  // The cells exactly `radius` away, in the disc's order.
+  std::vector<HexCell*> Ring(HexCell& centre, int radius) {
+    std::vector<HexCell*> disc = grid().GetCellsInRadius(&centre, radius);
+    disc.erase(disc.begin(), disc.begin() + static_cast<std::ptrdiff_t>(grid().GetCellsInRadius(&centre, radius - 1).size()));
+    return disc;
+  }
   // The disc lists the rings outward, so its last cell lies `distance` away.
   HexCell& At(HexCell& centre, int distance) { return *grid().GetCellsInRadius(&centre, distance).back(); }
 };
@@ -166,6 +173,46 @@ TEST(UnitAutomation, ExploreAndEnemies) {
   EXPECT_EQ(GetCellsWithEnemyUnitsInRange(scout, &w.Cell(16, 16), 2), std::vector<HexCell*>{&hostile});
   const std::vector<Unit*> foes = FindEnemyUnitsInRange(scout, &w.Cell(16, 16), 2);
   EXPECT_EQ(std::count(foes.begin(), foes.end(), &foe), 1);
+}
+
+// Automation asks whether a cell can be reached at all, however long the way: a wall of
+// mountains two steps out with one gap leaves the cell just behind the wall on the far
+// side a dozen steps away, and it is still a place to explore; a cell walled in on every
+// side never is.
+TEST(UnitAutomation, ReachableMeansByAnyDetour) {
+  WorkWorld w;
+  Unit& scout = w.AddUnit(UnitTypeEnum::Warrior, w.ai, 16, 16);
+  HexCell& centre = w.Cell(16, 16);
+  const std::vector<HexCell*> wall = w.Ring(centre, 2);
+  for (HexCell* c : wall) w.SetLand(*c, HexBiomeEnum::Mountain);
+  w.SetLand(*wall.front(), HexBiomeEnum::Plain);
+  // Behind the wall, opposite the gap.
+  HexCell* behind = nullptr;
+  int farthest = -1;
+  for (HexCell* c : w.Ring(centre, 3)) {
+    const int d = w.grid().Distance(c->coordinates, wall.front()->coordinates);
+    if (d > farthest) farthest = d, behind = c;
+  }
+  ASSERT_TRUE(behind);
+  HexCell& shut = *w.Ring(centre, 5).back();
+  for (HexCell* n : shut.neighbors)
+    if (n) w.SetLand(*n, HexBiomeEnum::Mountain);
+
+  const std::vector<HexCell*> disc = w.grid().GetCellsInRadius(&centre, 5);
+  for (HexCell* c : disc) w.ai.visibility[static_cast<std::size_t>(c->index)] = true;
+  w.ai.visibility[static_cast<std::size_t>(behind->index)] = false;
+  EXPECT_EQ(GetDestinationToExplore(scout), behind);
+  ASSERT_TRUE(Hex::Search(w.grid(), &centre, behind, scout, scout.MovePoints()));
+  EXPECT_GT(Hex::GetPath(w.grid(), false).size(), 6u);
+
+  w.ai.visibility[static_cast<std::size_t>(behind->index)] = true;
+  w.ai.visibility[static_cast<std::size_t>(shut.index)] = false;
+  EXPECT_EQ(GetDestinationToExplore(scout), nullptr);
+
+  // The same answers for every cell of the disc as one search per cell.
+  const std::vector<char> reachable = Reachable(scout, disc);
+  for (std::size_t i = 0; i < disc.size(); ++i)
+    EXPECT_EQ(reachable[i] != 0, Hex::Search(w.grid(), &centre, disc[i], scout, scout.MovePoints())) << i;
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(UnitTurn, AtMostTenDecisionPassesOneFrameEach) {
 TEST(UnitTurn, SettlerWithoutASiteHeadsForTheFarthestReachableRingCell) {
   TurnWorld w;
   Unit& settler = w.AddUnit(UnitTypeEnum::Settler, w.ai, 8, 8);
-  for (HexCell* c : w.grid().GetCellsInRadius(&w.Cell(8, 8), 5)) c->territory = &w.city;
+  for (HexCell* c : w.grid().GetCellsInRadius(&w.Cell(8, 8), 5)) c->SetTerritory(&w.city);
   const std::vector<HexCell*> rings = w.grid().GetCellsInRadius(&w.Cell(8, 8), 5, 8);
   w.Run(settler);
   EXPECT_EQ(settler.currentAction, UnitActionEnum::Move);

@@ -20,7 +20,7 @@ City& Ardel(CityWorld& w) {
   city.id = 4;
   city.SetCityName("Ardel");
   city.territory.emplace_back(w.Cell(13, 5));
-  w.Cell(13, 5).territory = Engine::Handle<City>(city);
+  w.Cell(13, 5).SetTerritory(Engine::Handle<City>(city));
   city.manage = CityManageEnum::Balanced;
   return city;
 }

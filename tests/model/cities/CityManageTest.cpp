@@ -191,7 +191,7 @@ TEST(CityBorders, BarrenCellsAreTakenOnlyAsFallback) {
 TEST(CityBorders, NoFreeCellUndoesTheExpansionCount) {
   GrowingCity g;
   City& other = g.w.Found(*g.w.ai, 0, 0, 1, 0);
-  for (HexCell* c : g.ring) c->territory = Engine::Handle<City>(other);
+  for (HexCell* c : g.ring) c->SetTerritory(Engine::Handle<City>(other));
   g.city->ExpandBorders();
   EXPECT_EQ(g.city->territory.size(), 1u);
   EXPECT_EQ(g.city->nbCityExpansions, 0);

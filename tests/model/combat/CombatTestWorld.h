@@ -66,7 +66,7 @@ class RecordingCombatWorld : public Engine::Component, public CombatWorldHooks {
   }
   void DestroyCity(City& c, bool fromNet) override {
     calls.push_back("destroy city " + std::to_string(c.id) + (fromNet ? " net" : ""));
-    if (Hex::HexCell* cell = c.location.Get()) cell->city.Reset();
+    if (Hex::HexCell* cell = c.location.Get()) cell->SetCity(nullptr);
     c.GetObject().Destroy();
   }
   void SendNotification(NotificationTypeEnum type, Hex::HexCell* cell, Player* p1, Player* p2,

@@ -250,7 +250,7 @@ class HexUnitTest : public HexCellTest {
     TestUnit& u = w.engine().CreateObject("Unit").AddComponent<TestUnit>();
     if (on) {
       u.location = *on;
-      on->units.emplace_back(&u);
+      on->AddUnit(&u);
     }
     return u;
   }
@@ -281,7 +281,7 @@ TEST_F(HexUnitTest, UnitsStandAtTheHeightOfTheirKind) {
     EXPECT_FLOAT_EQ(p.y, k.y) << static_cast<int>(k.biome) << " " << static_cast<int>(k.dimension);
     EXPECT_FLOAT_EQ(p.x, c.Position().x);
     EXPECT_FLOAT_EQ(p.z, c.Position().z);
-    c.units.clear();
+    c.ClearUnits();
   }
 }
 
@@ -292,7 +292,7 @@ TEST_F(HexUnitTest, UnitsFollowTheirCellAndTurn) {
   c.SetElevation(4);
   EXPECT_FLOAT_EQ(u.GetTransform().Position().y, 8.0f);
   c.SetUrbanLevel(1);  // a refresh of the cell alone re-places them too
-  c.units.clear();
+  c.ClearUnits();
 
   u.SetOrientation(90);
   EXPECT_FLOAT_EQ(u.Orientation(), 90);

@@ -8,6 +8,8 @@
 // distance by the turn rule, which is what moving and showing a path read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -195,6 +197,7 @@ struct Mixed {
     w.Relate(*me, neutral, DiplomacyTypeEnum::None);
     w.Relate(*me, enemy, DiplomacyTypeEnum::War);
     w.Relate(*me, open, DiplomacyTypeEnum::None, true);
+    others = {&friendly, &neutral, &enemy, &open};
     const UrbanImprovementType* kinds[] = {
         nullptr, w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads),
         w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Railroads),
@@ -243,6 +246,8 @@ struct Mixed {
 
   UnitTestWorld w;
   Player* me = nullptr;
+  // Ally, no relation, war, open borders.
+  std::array<Player*, 4> others{};
   std::uint32_t state;
 };
 
@@ -299,6 +304,66 @@ TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
       }
     }
   }
+}
+
+// The set variants answer for many targets at once: for each, whether the unit search
+// to it alone finds a path, and the first one in order that it reaches. Target lists
+// are drawn to hold the origin, cells no step can enter, cells out of reach across the
+// sea, repeats and nulls, in discs (as automation asks) and across the whole map.
+TEST(PathSearchSameResults, TargetSetsAnswerAsOneSearchPerTarget) {
+  const UnitKind kinds[] = {
+      {"land, no technology", UnitTypeEnum::Warrior, {}, {}, -1},
+      {"land, optics", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics}, {}, -1},
+      {"land, astronomy, no move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 0},
+      {"land, astronomy, many move points", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Astronomy}, {}, 5000},
+      {"ship", UnitTypeEnum::Trireme, {}, {}, -1},
+      {"river ship", UnitTypeEnum::Trireme, {}, {UnitAbilityTypeEnum::CanMoveOnRiver}, -1},
+      {"aircraft", UnitTypeEnum::Fighter, {}, {}, -1},
+  };
+  int reached = 0, missed = 0, firstAfterAMiss = 0;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const UnitKind& k : kinds) {
+      Mixed m(seed);
+      for (auto t : k.techs) m.w.Learn(*m.me, t);
+      Unit& u = m.w.AddUnit(k.type, *m.me, 0, 0);
+      for (auto a : k.abilities) u.abilities.push_back(m.w.Ability(a));
+      if (k.movePoints >= 0) u.SetMovePoints(k.movePoints);
+      for (int trip = 0; trip < 8; ++trip) {
+        HexCell* from = &m.Cell();
+        std::vector<HexCell*> targets;
+        if (trip % 2 == 0) {
+          targets = m.w.grid().GetCellsInRadius(from, 1 + trip % 5);
+          if (trip % 4 == 0) std::reverse(targets.begin(), targets.end());
+        } else {
+          for (int i = 0; i < 12; ++i) targets.push_back(&m.Cell());
+          targets.push_back(nullptr);
+          targets.push_back(targets.front());
+          targets.push_back(from);
+        }
+        const std::string where = std::string(k.name) + ", seed " + std::to_string(seed) + ", trip " +
+                                  std::to_string(trip) + ", from " + std::to_string(from->index);
+        std::vector<char> one;
+        for (HexCell* t : targets) one.push_back(t && Hex::Search(m.w.grid(), from, t, u, u.MovePoints()) ? 1 : 0);
+        const HexCell* lastTo = m.w.grid().currentPathTo;
+        const bool lastFound = Hex::HasPath(m.w.grid());
+        ASSERT_EQ(Hex::Reachable(m.w.grid(), from, u, targets), one) << where;
+        HexCell* first = nullptr;
+        for (std::size_t i = 0; i < targets.size() && !first; ++i)
+          if (one[i]) first = targets[i];
+        ASSERT_EQ(Hex::FirstReachable(m.w.grid(), from, u, targets), first) << where;
+        // The grid's last path is the last single search's, untouched by the floods.
+        EXPECT_EQ(m.w.grid().currentPathTo, lastTo) << where;
+        EXPECT_EQ(Hex::HasPath(m.w.grid()), lastFound) << where;
+        for (char a : one) (a ? reached : missed) += 1;
+        if (first && !one[0]) ++firstAfterAMiss;
+      }
+    }
+  }
+  // The draws must have mixed both answers, and often had the first reached target
+  // behind one out of reach.
+  EXPECT_GT(reached, 200);
+  EXPECT_GT(missed, 200);
+  EXPECT_GT(firstAfterAMiss, 20);
 }
 
 TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
@@ -361,6 +426,66 @@ TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
     m.w.grid().GetVisibleCells(to, 2);
     const Outcome route = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, *m.me));
     ASSERT_EQ(Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, *m.me)), route) << "trip " << trip;
+  }
+}
+
+// What holds a cell (its city, the units on it, the territory it lies in) changes
+// between searches, mostly on the very path the last search found: a neutral city's
+// territory closes the cell, a foreign unit blocks it, a friend's city lets a ship in,
+// and clearing them opens it again. A city destroyed without anyone clearing the cells
+// leaves dead handles behind. The search must see every change at once.
+TEST(PathSearchSameResults, ChangesOfWhatHoldsACellShowInTheNextSearch) {
+  Mixed m(11);
+  m.w.Learn(*m.me, TechnologyTypeEnum::Astronomy);
+  Player& friendly = *m.others[0];
+  Player& neutral = *m.others[1];
+  Player& enemy = *m.others[2];
+  Unit& walker = m.w.AddUnit(UnitTypeEnum::Warrior, *m.me, 0, 0);
+  Unit& ship = m.w.AddUnit(UnitTypeEnum::Trireme, *m.me, 0, 0);
+  Unit& blocker = m.w.AddUnit(UnitTypeEnum::Warrior, enemy, 0, 0);
+  City& closed = m.w.AddCity(neutral, {&m.Cell()}, 40);
+  City& harbour = m.w.AddCity(friendly, {&m.Cell()}, 41);
+  int changedOnPath = 0;
+  for (int trip = 0; trip < 60; ++trip) {
+    Unit& u = trip % 3 == 2 ? ship : walker;
+    HexCell* from = &m.Cell();
+    HexCell* to = &m.Cell();
+    const Outcome plain = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, 20, 0));
+    const Outcome real = Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, 20));
+    ASSERT_EQ(real, plain) << "trip " << trip << "\nplain: " << Describe(plain) << "\nreal:  " << Describe(real);
+    // The next change falls on the path just found when there is one.
+    const std::vector<HexCell*> path = Hex::GetPath(m.w.grid(), true);
+    HexCell& cell = path.size() > 2 ? *path[path.size() / 2] : m.Cell();
+    if (path.size() > 2) ++changedOnPath;
+    switch (trip % 6) {
+      case 0: cell.SetTerritory(&closed); break;
+      case 1: blocker.SetLocation(&cell); break;
+      case 2: cell.SetCity(&harbour); break;
+      case 3: cell.SetTerritory(nullptr); break;
+      case 4: cell.SetCity(nullptr); break;
+      default: cell.ClearUnits(); break;
+    }
+    const Outcome before = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, 20, 0));
+    ASSERT_EQ(Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, 20)), before) << "trip " << trip;
+    // Territory decides the player's routes too.
+    const Outcome route = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, *m.me));
+    ASSERT_EQ(Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, *m.me)), route) << "trip " << trip;
+  }
+  EXPECT_GT(changedOnPath, 20);
+
+  // The neutral city goes away behind the cells' backs: they keep a handle that no
+  // longer leads anywhere, and are open again.
+  std::vector<HexCell*> held;
+  for (HexCell* c : m.w.grid().cells)
+    if (c->territory.Get() == &closed) held.push_back(c);
+  ASSERT_FALSE(held.empty());
+  closed.GetObject().Destroy();
+  m.w.RunFrames(1);
+  ASSERT_EQ(held.front()->territory.Get(), nullptr);
+  for (HexCell* target : held) {
+    HexCell* from = &m.Cell();
+    const Outcome plain = Record(m.w.grid(), target, PlainSearch(m.w.grid(), from, target, walker, 20, 0));
+    ASSERT_EQ(Record(m.w.grid(), target, Hex::Search(m.w.grid(), from, target, walker, 20)), plain);
   }
 }
 

@@ -266,7 +266,7 @@ TEST(PathSearch, RouteSearchAvoidsBarrenLandAndClosedBorders) {
     if (c.owner != 0) {
       Player& owner = *w.party->players[static_cast<std::size_t>(c.owner - 1)];
       City& city = w.AddCity(owner, {&w.Cell(3, 1)}, 40);
-      w.Cell(3, 0).territory = &city;
+      w.Cell(3, 0).SetTerritory(&city);
     }
     const bool found = Hex::Search(w.grid(), &w.Cell(0, 0), &w.Cell(6, 0), p);
     EXPECT_EQ(found, c.found) << c.name;

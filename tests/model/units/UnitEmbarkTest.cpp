@@ -87,10 +87,10 @@ TEST(UnitEmbark, LandingPlaces) {
   EXPECT_TRUE(u.CanDisembark());
 
   City& neutralCity = w.AddCity(neutral, {&w.Cell(3, 6)}, 2);
-  northWest.territory = &neutralCity;
+  northWest.SetTerritory(&neutralCity);
   EXPECT_TRUE(u.GetPlacesToDisembark().empty()) << "a neutral's closed territory";
 
-  northWest.territory = nullptr;
+  northWest.SetTerritory(nullptr);
   northWest.SetBiome(HexBiomeEnum::Snow);
   EXPECT_EQ(u.GetPlacesToDisembark(), std::vector<HexCell*>{&northWest}) << "snow will do";
   w.AddUnit(UnitTypeEnum::Warrior, neutral, 4, 5);
@@ -98,7 +98,7 @@ TEST(UnitEmbark, LandingPlaces) {
   EXPECT_FALSE(u.CanDisembark());
   (void)allyCity;
 
-  northWest.units.clear();
+  northWest.ClearUnits();
   u.SetCurrentMovePoints(0);
   EXPECT_FALSE(u.CanDisembark()) << "no move points";
   u.SetCurrentMovePoints(10);

@@ -26,7 +26,7 @@ TEST(UnitSteps, ForeignTerritoryNeedsWarOrOpenBorders) {
     Player& q = w.AddPlayer(2);
     w.Relate(p, q, c.relation, c.openBorders);
     City& city = w.AddCity(q, {&w.Cell(6, 6)});
-    w.Cell(5, 6).territory = &city;
+    w.Cell(5, 6).SetTerritory(&city);
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 4, 6);
     EXPECT_EQ(u.IsValidDestination(&w.Cell(5, 6)), c.valid)
         << static_cast<int>(c.relation) << " open " << c.openBorders;

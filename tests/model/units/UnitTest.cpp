@@ -158,7 +158,7 @@ TEST(Unit, UpgradeCostsGoldAndNeedsTheTerritorysCity) {
     if (c.available) p.availableUnits.push_back(&w.data->unitTypes[1]);
     if (c.inOwnTerritory) {
       City& city = w.AddCity(p, {&w.Cell(2, 2)});
-      w.Cell(3, 2).territory = &city;
+      w.Cell(3, 2).SetTerritory(&city);
     }
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 3, 2);
     EXPECT_EQ(u.CanUpgrade() != nullptr, c.upgrades) << c.name;
@@ -220,7 +220,7 @@ TEST(Unit, ImprovingNeedsACellNobodyIsWorking) {
   other.Improve();
   EXPECT_FALSE(worker.CanImprove(&w.Cell(3, 3)));
   City& foreign = w.AddCity(q, {&w.Cell(8, 8)});
-  w.Cell(8, 9).territory = &foreign;
+  w.Cell(8, 9).SetTerritory(&foreign);
   EXPECT_FALSE(worker.CanImprove(&w.Cell(8, 9)));
 }
 

@@ -187,8 +187,8 @@ class UnitTestWorld {
     c.id = id;
     c.player = &owner;
     c.location = territory.front();
-    territory.front()->city = &c;
-    for (HexCell* t : territory) t->territory = &c;
+    territory.front()->SetCity(&c);
+    for (HexCell* t : territory) t->SetTerritory(&c);
     owner.cities.emplace_back(&c);
     return c;
   }
