@@ -257,6 +257,15 @@ struct UnitKind {
   std::vector<TechnologyTypeEnum> techs;
   std::vector<UnitAbilityTypeEnum> abilities;
   int movePoints;  // -1: the type's
+
+  // The unit of this kind, owned by the map's player, its technologies learnt.
+  Unit& Place(Mixed& m) const {
+    for (auto t : techs) m.w.Learn(*m.me, t);
+    Unit& u = m.w.AddUnit(type, *m.me, 0, 0);
+    for (auto a : abilities) u.abilities.push_back(m.w.Ability(a));
+    if (movePoints >= 0) u.SetMovePoints(movePoints);
+    return u;
+  }
 };
 
 TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
@@ -277,10 +286,7 @@ TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
     for (const UnitKind& k : kinds) {
       Mixed m(seed);
-      for (auto t : k.techs) m.w.Learn(*m.me, t);
-      Unit& u = m.w.AddUnit(k.type, *m.me, 0, 0);
-      for (auto a : k.abilities) u.abilities.push_back(m.w.Ability(a));
-      if (k.movePoints >= 0) u.SetMovePoints(k.movePoints);
+      Unit& u = k.Place(m);
       for (int trip = 0; trip < 12; ++trip) {
         HexCell* from = &m.Cell();
         HexCell* to = trip == 0 ? from : &m.Cell();
@@ -324,10 +330,7 @@ TEST(PathSearchSameResults, TargetSetsAnswerAsOneSearchPerTarget) {
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
     for (const UnitKind& k : kinds) {
       Mixed m(seed);
-      for (auto t : k.techs) m.w.Learn(*m.me, t);
-      Unit& u = m.w.AddUnit(k.type, *m.me, 0, 0);
-      for (auto a : k.abilities) u.abilities.push_back(m.w.Ability(a));
-      if (k.movePoints >= 0) u.SetMovePoints(k.movePoints);
+      Unit& u = k.Place(m);
       for (int trip = 0; trip < 8; ++trip) {
         HexCell* from = &m.Cell();
         std::vector<HexCell*> targets;
