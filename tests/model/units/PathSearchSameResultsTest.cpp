@@ -369,6 +369,94 @@ TEST(PathSearchSameResults, TargetSetsAnswerAsOneSearchPerTarget) {
   EXPECT_GT(firstAfterAMiss, 20);
 }
 
+// How many cells could step, one after another, into `to`, by the rules alone; stops
+// counting past `limit`.
+template <class Price>
+int CellsLeadingTo(HexGrid& grid, HexCell* to, Price price, int limit) {
+  std::vector<HexCell*> seen{to};
+  for (std::size_t k = 0; k < seen.size() && static_cast<int>(seen.size()) <= limit; ++k) {
+    for (HexCell* p : grid.cells) {
+      if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+      for (int d = 0; d < 6; ++d) {
+        if (p->neighbors[static_cast<std::size_t>(d)] == seen[k] && price(p, seen[k], static_cast<HexDirection>(d)) >= 0) {
+          seen.push_back(p);
+          break;
+        }
+      }
+    }
+  }
+  return static_cast<int>(seen.size());
+}
+
+// Near targets, as exploring picks them, in and out of pockets that borders without
+// open borders and foreign units close off, some with a gap left: a search may give up
+// early on a cut-off pocket but must never miss a path out of one, into one through its
+// gap, or within one. Origins inside the pocket, ends on the ring, and cells no step
+// can enter from any side (the sea for a unit that cannot embark) are all drawn.
+TEST(PathSearchSameResults, NearTargetsInAndOutOfClosedPocketsAnswerAsTheFullSearch) {
+  const UnitKind kinds[] = {
+      {"land, no technology", UnitTypeEnum::Warrior, {}, {}, -1},
+      {"land, astronomy", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics, TechnologyTypeEnum::Astronomy}, {}, -1},
+      {"land, ignores terrain", UnitTypeEnum::Warrior, {}, {UnitAbilityTypeEnum::IgnoreTerrainCost}, -1},
+      {"ship", UnitTypeEnum::Trireme, {}, {}, -1},
+      {"river ship", UnitTypeEnum::Trireme, {}, {UnitAbilityTypeEnum::CanMoveOnRiver}, -1},
+      {"aircraft", UnitTypeEnum::Fighter, {}, {}, -1},
+  };
+  int found = 0, cutOffNear = 0, cutOffWide = 0;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const UnitKind& k : kinds) {
+      Mixed m(seed + 100);
+      Player& neutral = *m.others[1];
+      Player& enemy = *m.others[2];
+      Unit& u = k.Place(m);
+      std::vector<HexCell*> centres;
+      for (int p = 0; p < 8; ++p) {
+        HexCell* centre = &m.Cell();
+        const int radius = 1 + m.Roll(2);
+        std::vector<HexCell*> ring = m.w.grid().GetCellsInRadius(centre, radius, radius);
+        if (m.Roll(3) == 0) ring.erase(ring.begin() + m.Roll(static_cast<int>(ring.size())));
+        std::vector<HexCell*> border;
+        for (HexCell* c : ring) {
+          if (m.Roll(2) == 0 && !c->territory)
+            border.push_back(c);
+          else
+            m.w.AddUnit(UnitTypeEnum::Warrior, m.Roll(2) ? neutral : enemy, 0, 0).SetLocation(c);
+        }
+        if (!border.empty()) m.w.AddCity(neutral, border, 60 + p);
+        centres.push_back(centre);
+      }
+      for (int trip = 0; trip < 40; ++trip) {
+        HexCell* centre = centres[static_cast<std::size_t>(m.Roll(static_cast<int>(centres.size())))];
+        std::vector<HexCell*> inside = m.w.grid().GetCellsInRadius(centre, 2);
+        std::vector<HexCell*> around = m.w.grid().GetCellsInRadius(centre, 3 + m.Roll(4));
+        HexCell* a = inside[static_cast<std::size_t>(m.Roll(static_cast<int>(inside.size())))];
+        HexCell* b = around[static_cast<std::size_t>(m.Roll(static_cast<int>(around.size())))];
+        HexCell* from = trip % 2 ? a : b;
+        HexCell* to = trip % 2 ? b : a;
+        for (int speed : {u.MovePoints(), 0}) {
+          const Outcome least = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, speed, 0));
+          const Outcome real = Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, speed));
+          const std::string where = std::string(k.name) + ", seed " + std::to_string(seed) + ", " +
+                                    std::to_string(from->index) + " to " + std::to_string(to->index) +
+                                    ", speed " + std::to_string(speed);
+          ASSERT_EQ(real, least) << where << "\nleast: " << Describe(least) << "\nreal:  " << Describe(real);
+          if (real.found) {
+            ASSERT_EQ(CheckPath(m.w.grid(), from, to, speed, UnitPrice(u)), "") << where;
+            ++found;
+          } else if (from != to && u.IsValidDestination(to)) {
+            (CellsLeadingTo(m.w.grid(), to, UnitPrice(u), 16) <= 16 ? cutOffNear : cutOffWide) += 1;
+          }
+        }
+      }
+    }
+  }
+  // Both answers, and among the misses pockets small enough to tell at once and regions
+  // too wide for that.
+  EXPECT_GT(found, 150);
+  EXPECT_GT(cutOffNear, 100);
+  EXPECT_GT(cutOffWide, 30);
+}
+
 TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
     Mixed m(seed);
