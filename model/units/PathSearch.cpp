@@ -253,6 +253,11 @@ SearchScratch& Scratch() {
   thread_local SearchScratch scratch;
   return scratch;
 }
+// The pocket test's own, since it runs in the middle of a search.
+SearchScratch& PocketScratch() {
+  thread_local SearchScratch scratch;
+  return scratch;
+}
 
 // Whether `cell` sits at its own index in the grid, which the scratch relies on.
 bool InGrid(const HexGrid& grid, const HexCell* cell) {
@@ -269,8 +274,11 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
 // its cost to the distance (the turn rule only adds), so the first time the target
 // leaves the queue its distance is the least there is. The results are left on the
 // cells (stamps, distances, costs, links, estimates) and in the grid's current path.
-// `targetEnterable` false spares searching a map for a cell no step can enter, and
-// `cornered()` true one the origin is known to be cut off from.
+// `targetEnterable` false spares searching a map for a cell no step can enter.
+// `cornered()` is asked once, when the search has closed `kPatience` cells without
+// reaching the target; true ends it there without a path. Searches that find their
+// target sooner never ask.
+constexpr int kPatience = 32;
 template <class Price, class Cornered>
 bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int cheapestStep, int dearestStep,
                bool targetEnterable, Price&& price, Cornered&& cornered) {
@@ -289,7 +297,6 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   fromCell->searchPhase = phase + 1;
   if (fromCell == toCell) return grid.currentPathExists = true;
   if (!targetEnterable) return false;
-  if (cornered()) return false;
 
   const HexSearchMap& map = grid.SearchMap();
   SearchScratch& scratch = Scratch();
@@ -312,7 +319,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   // those on the path found (its links, distances and step costs), so only they are
   // written, once the target is reached. Looking at every cell reached would cost a
   // cache miss each, most of a search's time.
-  for (;;) {
+  for (int closedCount = 1;; ++closedCount) {
     const int currentIndex = scratch.Pop();
     if (currentIndex == SearchScratch::kNone) break;
     HexCell* current = cells[currentIndex];
@@ -323,6 +330,9 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
       grid.currentPathExists = true;
       return true;
     }
+    // The search writes nothing to the cells before it reaches the target, so stopping
+    // here leaves them as running dry would.
+    if (closedCount == kPatience && cornered()) return false;
     const TurnSplit split(here.distance, speed);
     const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
     // Pricing a neighbour that something may hold, reached for the first time, looks at
@@ -498,8 +508,9 @@ class UnitPricer {
 
 // Most searches that find nothing are the automation's, for a cell a few steps away
 // that no step may enter or that a few units or borders close off: a handful of cells.
-// Far targets and wide regions are left to the search itself, so that searches that
-// do find their path pay next to nothing.
+// Far targets and wide regions are left to the search itself, and a near target the
+// search has not reached by the time it asks is mostly cut off, so that searches that
+// find their path pay next to nothing.
 constexpr std::size_t kPocketBudget = 16;
 constexpr int kNearSteps = 8;
 
@@ -515,7 +526,7 @@ constexpr int kNearSteps = 8;
 // is known and the search runs as ever.
 bool Cornered(HexGrid& grid, int fromIndex, int toIndex, const UnitPricer& price, std::size_t budget) {
   const HexSearchMap& map = grid.SearchMap();
-  SearchScratch& scratch = Scratch();
+  SearchScratch& scratch = PocketScratch();
   scratch.Begin(grid.cells.size(), -1);
   std::vector<int>& queue = scratch.Flood();
   queue.clear();
