@@ -253,6 +253,11 @@ SearchScratch& Scratch() {
   thread_local SearchScratch scratch;
   return scratch;
 }
+// The pocket test's own, since it runs in the middle of a search.
+SearchScratch& PocketScratch() {
+  thread_local SearchScratch scratch;
+  return scratch;
+}
 
 // Whether `cell` sits at its own index in the grid, which the scratch relies on.
 bool InGrid(const HexGrid& grid, const HexCell* cell) {
@@ -270,9 +275,13 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
 // leaves the queue its distance is the least there is. The results are left on the
 // cells (stamps, distances, costs, links, estimates) and in the grid's current path.
 // `targetEnterable` false spares searching a map for a cell no step can enter.
-template <class Price>
+// `cornered()` is asked once, when the search has closed `kPatience` cells without
+// reaching the target; true ends it there without a path. Searches that find their
+// target sooner never ask.
+constexpr int kPatience = 32;
+template <class Price, class Cornered>
 bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int cheapestStep, int dearestStep,
-               bool targetEnterable, Price&& price) {
+               bool targetEnterable, Price&& price, Cornered&& cornered) {
   grid.currentPathFrom = fromCell;
   grid.currentPathTo = toCell;
   grid.searchFrontierPhase += 2;
@@ -310,7 +319,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   // those on the path found (its links, distances and step costs), so only they are
   // written, once the target is reached. Looking at every cell reached would cost a
   // cache miss each, most of a search's time.
-  for (;;) {
+  for (int closedCount = 1;; ++closedCount) {
     const int currentIndex = scratch.Pop();
     if (currentIndex == SearchScratch::kNone) break;
     HexCell* current = cells[currentIndex];
@@ -321,6 +330,9 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
       grid.currentPathExists = true;
       return true;
     }
+    // The search writes nothing to the cells before it reaches the target, so stopping
+    // here leaves them as running dry would.
+    if (closedCount == kPatience && cornered()) return false;
     const TurnSplit split(here.distance, speed);
     const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
     // Pricing a neighbour that something may hold, reached for the first time, looks at
@@ -422,6 +434,13 @@ class UnitPricer {
     return dearest;
   }
 
+  // Whether any step at all may enter the cell: a road only lowers the price of a cell
+  // the unit may stand on, and the embarking, coast and river rules only refuse more.
+  bool MayEnter(int index, SearchScratch::Slot& slot) const {
+    if (slot.entryCost == SearchScratch::kUnpriced) Enter(index, map_.terrain[static_cast<std::size_t>(index)], slot);
+    return slot.entryCost >= 0;
+  }
+
   int operator()(int currentIndex, const SearchScratch::Slot&, int neighborIndex, SearchScratch::Slot& slot,
                  HexDirection d) const {
     const HexSearchCell here = map_.terrain[static_cast<std::size_t>(currentIndex)];
@@ -487,6 +506,58 @@ class UnitPricer {
   std::array<int, kBiomes> unheldOnRiver_{};
 };
 
+// Most searches that find nothing are the automation's, for a cell a few steps away
+// that no step may enter or that a few units or borders close off: a handful of cells.
+// Far targets and wide regions are left to the search itself, and a near target the
+// search has not reached by the time it asks is mostly cut off, so that searches that
+// find their path pay next to nothing.
+constexpr std::size_t kPocketBudget = 16;
+constexpr int kNearSteps = 8;
+
+// Whether the target lies in a pocket the origin is not in: a breadth-first flood
+// backward from the target over the steps the unit may take runs dry, within `budget`
+// cells, without the origin stepping in. Whether a step may be taken depends only on
+// the two cells and the unit (the price sees neither the path nor its distance), and the
+// search stops at the target, so every path the search could find is a chain of such
+// steps ending at the target, which this flood walks back from the far end. A cell no
+// step may enter is no link of such a chain unless it is the origin. Searches that find
+// nothing would otherwise flood everything the unit can reach before saying so; a
+// pocket closed off by borders or units is mostly far smaller. Past the budget nothing
+// is known and the search runs as ever.
+bool Cornered(HexGrid& grid, int fromIndex, int toIndex, const UnitPricer& price, std::size_t budget) {
+  const HexSearchMap& map = grid.SearchMap();
+  SearchScratch& scratch = PocketScratch();
+  scratch.Begin(grid.cells.size(), -1);
+  std::vector<int>& queue = scratch.Flood();
+  queue.clear();
+  scratch.At(toIndex).open = true;
+  queue.push_back(toIndex);
+  std::vector<SearchScratch::Slot>& slots = scratch.Slots();
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    if (queue.size() > budget) return false;
+    const int into = queue[next];
+    const auto& around = map.neighbors[static_cast<std::size_t>(into)];
+    for (int i = 0; i < kHexDirectionCount; ++i) {
+      const int n = around[static_cast<std::size_t>(i)];
+      if (n == SearchScratch::kNone) continue;
+      SearchScratch::Slot& slot = scratch.At(n);
+      if (slot.open || (n != fromIndex && !price.MayEnter(n, slot))) continue;
+      // The step is priced from the cell it leaves, across that cell's own edge: on a
+      // narrow wrapped map two of its edges may lead into the same cell.
+      const auto& back = map.neighbors[static_cast<std::size_t>(n)];
+      bool allowed = false;
+      for (int d = 0; d < kHexDirectionCount && !allowed; ++d)
+        allowed = back[static_cast<std::size_t>(d)] == into &&
+                  price(n, slot, into, slots[static_cast<std::size_t>(into)], static_cast<HexDirection>(d)) >= 0;
+      if (!allowed) continue;
+      if (n == fromIndex) return false;
+      slot.open = true;
+      queue.push_back(n);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit& unit, int speed) {
@@ -497,8 +568,11 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
   const UnitPricer pricer(unit, grid.SearchMap(), grid.cells.data());
   // Every step into the target asks first whether the unit may stand there.
   const bool enterable = unit.IsValidDestination(toCell);
-  return RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(), pricer.DearestStep(), enterable,
-                   pricer);
+  return RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(), pricer.DearestStep(), enterable, pricer,
+                   [&] {
+                     return fromCell->coordinates.StepsTo(toCell->coordinates, grid.Wrap()) <= kNearSteps &&
+                            Cornered(grid, fromCell->index, toCell->index, pricer, kPocketBudget);
+                   });
 }
 
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Player& player) {
@@ -532,7 +606,7 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
     return kStep;
   };
   // The target's own territory always lets the route in; only its biome can refuse it.
-  return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), price);
+  return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), price, [] { return false; });
 }
 
 namespace {

@@ -369,6 +369,157 @@ TEST(PathSearchSameResults, TargetSetsAnswerAsOneSearchPerTarget) {
   EXPECT_GT(firstAfterAMiss, 20);
 }
 
+// How many cells could step, one after another, into `to`, by the rules alone; stops
+// counting past `limit`.
+template <class Price>
+int CellsLeadingTo(HexGrid& grid, HexCell* to, Price price, int limit) {
+  std::vector<HexCell*> seen{to};
+  for (std::size_t k = 0; k < seen.size() && static_cast<int>(seen.size()) <= limit; ++k) {
+    for (HexCell* p : grid.cells) {
+      if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+      for (int d = 0; d < 6; ++d) {
+        if (p->neighbors[static_cast<std::size_t>(d)] == seen[k] && price(p, seen[k], static_cast<HexDirection>(d)) >= 0) {
+          seen.push_back(p);
+          break;
+        }
+      }
+    }
+  }
+  return static_cast<int>(seen.size());
+}
+
+// How many cells the unit could reach from `from`, by the rules alone; stops counting
+// past `limit`.
+template <class Price>
+int CellsReachedFrom(HexCell* from, Price price, int limit) {
+  std::vector<HexCell*> seen{from};
+  for (std::size_t k = 0; k < seen.size() && static_cast<int>(seen.size()) <= limit; ++k) {
+    for (int d = 0; d < 6; ++d) {
+      HexCell* n = seen[k]->neighbors[static_cast<std::size_t>(d)];
+      if (n && std::find(seen.begin(), seen.end(), n) == seen.end() && price(seen[k], n, static_cast<HexDirection>(d)) >= 0)
+        seen.push_back(n);
+    }
+  }
+  return static_cast<int>(seen.size());
+}
+
+// Near targets, as exploring picks them, in and out of pockets that borders without
+// open borders and foreign units close off, some with a gap left, on wide open land or
+// sea: a search may give up early on a cut-off pocket but must never miss a path out of
+// one, into one through its gap or from its wall, where the unit may not stand but may
+// leave. Cells no step can enter from any side (the sea for a unit that cannot embark)
+// are drawn too.
+TEST(PathSearchSameResults, NearTargetsInAndOutOfClosedPocketsAnswerAsTheFullSearch) {
+  const UnitKind kinds[] = {
+      {"land, no technology", UnitTypeEnum::Warrior, {}, {}, -1},
+      {"land, astronomy", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics, TechnologyTypeEnum::Astronomy}, {}, -1},
+      {"land, ignores terrain", UnitTypeEnum::Warrior, {}, {UnitAbilityTypeEnum::IgnoreTerrainCost}, -1},
+      {"ship", UnitTypeEnum::Trireme, {}, {}, -1},
+      {"river ship", UnitTypeEnum::Trireme, {}, {UnitAbilityTypeEnum::CanMoveOnRiver}, -1},
+  };
+  int found = 0, cutOffNear = 0, cutOffWide = 0;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const UnitKind& k : kinds) {
+      Mixed m(seed + 100);
+      Player& neutral = *m.others[1];
+      Player& enemy = *m.others[2];
+      Unit& u = k.Place(m);
+      // Wide open land, or sea for ships (with land enough left for rivers), so that
+      // searches run long before giving up.
+      const bool naval = u.type->dimension == UnitDimensionEnum::Naval;
+      for (HexCell* c : m.w.grid().cells) {
+        const int roll = m.Roll(8);
+        if (naval && roll < 5)
+          m.w.SetWater(*c, HexBiomeEnum::Ocean, m.Roll(2) == 0);
+        else if (!naval && roll > 0)
+          m.w.SetLand(*c, m.Roll(2) ? HexBiomeEnum::Plain : HexBiomeEnum::Forest);
+      }
+      struct Pocket {
+        std::vector<HexCell*> inside, ring, around;
+      };
+      std::vector<Pocket> pockets;
+      for (int p = 0; p < 8; ++p) {
+        HexCell* centre = &m.Cell();
+        const int radius = 1 + m.Roll(2);
+        Pocket pocket{m.w.grid().GetCellsInRadius(centre, radius - 1), {},
+                      m.w.grid().GetCellsInRadius(centre, radius + 1, radius + 5)};
+        for (HexCell* c : m.w.grid().GetCellsInRadius(centre, radius))
+          if (std::find(pocket.inside.begin(), pocket.inside.end(), c) == pocket.inside.end()) pocket.ring.push_back(c);
+        std::vector<HexCell*> wall = pocket.ring;
+        if (m.Roll(3) == 0) wall.erase(wall.begin() + m.Roll(static_cast<int>(wall.size())));
+        std::vector<HexCell*> border;
+        for (HexCell* c : wall) {
+          if (m.Roll(2) == 0 && !c->territory)
+            border.push_back(c);
+          else
+            m.w.AddUnit(UnitTypeEnum::Warrior, m.Roll(2) ? neutral : enemy, 0, 0).SetLocation(c);
+        }
+        if (!border.empty()) m.w.AddCity(neutral, border, 60 + p);
+        pockets.push_back(std::move(pocket));
+      }
+      auto pick = [&m](const std::vector<HexCell*>& cells) {
+        return cells[static_cast<std::size_t>(m.Roll(static_cast<int>(cells.size())))];
+      };
+      for (int trip = 0; trip < 40; ++trip) {
+        const Pocket& pocket = pockets[static_cast<std::size_t>(m.Roll(static_cast<int>(pockets.size())))];
+        // Out of and into the pocket, and from its wall (where the unit may not stand,
+        // but may leave) inward and outward.
+        HexCell* from = pick(trip % 4 == 0 ? pocket.around : trip % 4 == 1 ? pocket.inside : pocket.ring);
+        HexCell* to = pick(trip % 4 == 1 || trip % 4 == 3 ? pocket.around : pocket.inside);
+        for (int speed : {u.MovePoints(), 0}) {
+          const Outcome least = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, u, speed, 0));
+          const Outcome real = Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, u, speed));
+          const std::string where = std::string(k.name) + ", seed " + std::to_string(seed) + ", " +
+                                    std::to_string(from->index) + " to " + std::to_string(to->index) +
+                                    ", speed " + std::to_string(speed);
+          ASSERT_EQ(real, least) << where << "\nleast: " << Describe(least) << "\nreal:  " << Describe(real);
+          if (real.found) {
+            ASSERT_EQ(CheckPath(m.w.grid(), from, to, speed, UnitPrice(u)), "") << where;
+            ++found;
+          } else if (from != to && u.IsValidDestination(to)) {
+            if (CellsLeadingTo(m.w.grid(), to, UnitPrice(u), 16) > 16)
+              ++cutOffWide;
+            else if (CellsReachedFrom(from, UnitPrice(u), 40) > 40)
+              ++cutOffNear;
+          }
+        }
+      }
+    }
+  }
+  // Both answers, and among the misses small pockets that a wide region reached from the
+  // origin cannot get into, and targets from which too much is reached to tell early.
+  EXPECT_GT(found, 500);
+  EXPECT_GT(cutOffNear, 150);
+  EXPECT_GT(cutOffWide, 200);
+}
+
+// A river ship enters a land cell only across the edge its river runs through, an
+// edge of the cell it leaves: here the river mouth is the one way in, and a search that
+// has to go far around a wall before it gets there must still find it; without the
+// mouth there is none.
+TEST(PathSearchSameResults, ARiverMouthIsTheOneWayIntoALandCellForARiverShip) {
+  for (bool mouth : {true, false}) {
+    UnitTestWorld w(24, 16);
+    Player& me = w.AddPlayer(1);
+    for (HexCell* c : w.grid().cells) w.SetWater(*c, HexBiomeEnum::Ocean, false);
+    for (int z = 0; z <= 12; ++z) w.SetLand(w.Cell(10, z), HexBiomeEnum::Mountain);
+    HexCell& target = w.Cell(12, 3);
+    w.SetLand(target, HexBiomeEnum::Plain);
+    target.hasIncomingRiver = true;
+    target.incomingRiver = HexDirection::E;
+    HexCell& sea = *target.neighbors[static_cast<std::size_t>(HexDirection::E)];
+    sea.hasOutgoingRiver = true;
+    sea.outgoingRiver = mouth ? HexDirection::W : HexDirection::E;
+    Unit& ship = w.AddUnit(UnitTypeEnum::Trireme, me, 8, 3);
+    ship.abilities.push_back(w.Ability(UnitAbilityTypeEnum::CanMoveOnRiver));
+    HexCell* from = &w.Cell(8, 3);
+    const Outcome least = Record(w.grid(), &target, PlainSearch(w.grid(), from, &target, ship, 0, 0));
+    const Outcome real = Record(w.grid(), &target, Hex::Search(w.grid(), from, &target, ship, 0));
+    ASSERT_EQ(least.found, mouth);
+    ASSERT_EQ(real, least) << "mouth " << mouth << "\nleast: " << Describe(least) << "\nreal:  " << Describe(real);
+  }
+}
+
 TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
     Mixed m(seed);
