@@ -34,31 +34,6 @@ std::string Names() {
   return names;
 }
 
-// The island counts the new-game screen gives each scattered layout.
-void SetIslandCounts(Hex::HexWorldParam& p, Engine::RandomGenerator& random) {
-  switch (p.worldType) {
-    case Hex::HexWorldTypeEnum::Random:
-      p.numExtraBigIslands = random.RangeInt(0, 5);
-      p.numBigIslands = random.RangeInt(0, 17);
-      p.numMediumIslands = random.RangeInt(0, 65);
-      p.numSmallIslands = random.RangeInt(0, 257);
-      break;
-    case Hex::HexWorldTypeEnum::Continents:
-      p.numExtraBigIslands = 100;
-      p.numBigIslands = 100;
-      p.numMediumIslands = 0;
-      p.numSmallIslands = 0;
-      break;
-    case Hex::HexWorldTypeEnum::Fractal:
-      p.numExtraBigIslands = 0;
-      p.numBigIslands = 0;
-      p.numMediumIslands = 64;
-      p.numSmallIslands = 256;
-      break;
-    default: break;
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> ParseGenerateOptions(const std::vector<std::string>& args, GenerateOptions& o) {
@@ -123,7 +98,7 @@ int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err
   p.climat = o.climate;
   p.worldSeed = o.seed;
   p.resourceAmount = 25;
-  SetIslandCounts(p, engine.Random());
+  p.SetNewGameIslandCounts(engine.Random());
   Game::Global::party = party;
 
   Hex::HeadlessGeneration gen(engine);

@@ -31,32 +31,6 @@ void RegisterWorldScene(Engine::Engine& engine) {
   engine.RegisterScene("World", [](Engine::Engine& e) { BuildWorldScene(e); });
 }
 
-namespace {
-
-// The island counts of the new-game screen for each layout.
-void SetIslandCounts(Hex::HexWorldParam& p, Engine::RandomGenerator& random) {
-  switch (p.worldType) {
-    case Hex::HexWorldTypeEnum::Random:
-      p.numExtraBigIslands = random.RangeInt(0, 5);
-      p.numBigIslands = random.RangeInt(0, 17);
-      p.numMediumIslands = random.RangeInt(0, 65);
-      p.numSmallIslands = random.RangeInt(0, 257);
-      break;
-    case Hex::HexWorldTypeEnum::Continents:
-      p.numExtraBigIslands = 100;
-      p.numBigIslands = 100;
-      break;
-    case Hex::HexWorldTypeEnum::Fractal:
-      p.numMediumIslands = 64;
-      p.numSmallIslands = 256;
-      break;
-    default:
-      break;
-  }
-}
-
-}  // namespace
-
 void AutoplayGame::CreateParty(std::shared_ptr<GameData> rules, std::uint32_t seed) {
   engine.SetRandom(std::make_unique<Engine::XorShiftRandom>(static_cast<std::int32_t>(seed)));
   GameData::Install(std::move(rules));
@@ -86,7 +60,7 @@ AutoplayGame::AutoplayGame(Engine::Engine& e, std::shared_ptr<GameData> rules, A
   p.worldSeed = setup.seed;
   p.resourceAmount = 25;
   p.useFogOfWar = true;
-  SetIslandCounts(p, engine.Random());
+  p.SetNewGameIslandCounts(engine.Random());
   Global::party = party;
   world = &BuildWorldScene(engine);
 }

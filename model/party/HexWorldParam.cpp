@@ -1,5 +1,6 @@
 #include "model/party/HexWorldParam.h"
 
+#include "engine/Random.h"
 #include "model/RecordRead.h"
 
 namespace Kelvarin::Hex {
@@ -50,6 +51,31 @@ HexWorldParam HexWorldParam::FromJson(const Codec::JsonValue& json) {
     }
   });
   return p;
+}
+
+void HexWorldParam::SetNewGameIslandCounts(Engine::RandomGenerator& random) {
+  switch (worldType) {
+    case HexWorldTypeEnum::Random:
+      numExtraBigIslands = random.RangeInt(0, 5);
+      numBigIslands = random.RangeInt(0, 17);
+      numMediumIslands = random.RangeInt(0, 65);
+      numSmallIslands = random.RangeInt(0, 257);
+      break;
+    case HexWorldTypeEnum::Continents:
+      numExtraBigIslands = 100;
+      numBigIslands = 100;
+      numMediumIslands = 0;
+      numSmallIslands = 0;
+      break;
+    case HexWorldTypeEnum::Fractal:
+      numExtraBigIslands = 0;
+      numBigIslands = 0;
+      numMediumIslands = 64;
+      numSmallIslands = 256;
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace Kelvarin::Hex

@@ -14,6 +14,10 @@
 #include "codec/Json.h"
 #include "model/Enums.h"
 
+namespace Kelvarin::Engine {
+class RandomGenerator;
+}
+
 namespace Kelvarin::Hex {
 
 class HexCell;
@@ -54,6 +58,10 @@ struct HexWorldParam {
   // A new instance with the defaults, then the six keys above in any order; other keys
   // are ignored. A value of the wrong kind throws Codec::JsonError.
   static HexWorldParam FromJson(const Codec::JsonValue& json);
+
+  // The island counts the new-game screen gives the layout in `worldType`: drawn for a
+  // Random world, fixed for Continents and Fractal, untouched for the others.
+  void SetNewGameIslandCounts(Engine::RandomGenerator& random);
 
   bool operator==(const HexWorldParam&) const = default;
 };
