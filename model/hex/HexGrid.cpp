@@ -1,6 +1,7 @@
 #include "model/hex/HexGrid.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Engine.h"
 #include "engine/Physics.h"
@@ -415,6 +416,11 @@ bool HexGrid::Load(BinaryReader& reader, int header) {
 
 namespace {
 
+std::uint64_t NextTerrainEdition() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 HexSearchCell SearchCellOf(const HexCell& c) {
   HexSearchCell t;
   t.biome = static_cast<std::uint8_t>(c.biome);
@@ -433,7 +439,12 @@ void HexGrid::CellTerrainChanged(const HexCell& cell) {
   if (searchLayoutStale_ || searchMap_.terrain.size() != cells.size()) return;
   const auto i = static_cast<std::size_t>(cell.index);
   if (cell.index < 0 || i >= cells.size() || cells[i] != &cell) return;
-  searchMap_.terrain[i] = SearchCellOf(cell);
+  const HexSearchCell was = searchMap_.terrain[i];
+  const HexSearchCell now = SearchCellOf(cell);
+  searchMap_.terrain[i] = now;
+  constexpr auto kHeld = HexSearchCell::kHeld;
+  if (was.biome != now.biome || was.roads != now.roads || (was.flags & ~kHeld) != (now.flags & ~kHeld))
+    searchMap_.terrainEdition = NextTerrainEdition();
 }
 
 const HexSearchMap& HexGrid::SearchMap() {
@@ -456,6 +467,7 @@ const HexSearchMap& HexGrid::SearchMap() {
     }
     searchLayoutStale_ = false;
     searchRoadsEdition_ = UINT64_MAX;
+    m.terrainEdition = NextTerrainEdition();
   }
   const std::uint64_t edition = HexCell::roadsEdition.load(std::memory_order_relaxed);
   if (edition != searchRoadsEdition_) {

@@ -74,6 +74,10 @@ struct HexSearchMap {
   // The kinds of the cells at either end of a road, each once; nullptr stands for a
   // cell without a kind. Empty when the map has no road.
   std::vector<const Game::UrbanImprovementType*> roadKinds;
+  // Changes whenever the layout or any cell's terrain or roads change (not when what
+  // holds a cell does), to a value no map of the process had before: what a search
+  // works out from the terrain alone may be kept while it stays the same.
+  std::uint64_t terrainEdition = 0;
 };
 
 class HexGrid : public Engine::Component {

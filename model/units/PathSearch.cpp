@@ -4,6 +4,9 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -265,6 +268,229 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
          grid.cells[static_cast<std::size_t>(cell->index)] == cell;
 }
 
+// Lower bounds of the remaining cost from distances to landmark cells: for a graph whose
+// edges cost no more than any step between their cells can cost the unit, in either
+// direction and whatever holds the cells, the triangle inequality gives
+// |d(L, t) - d(L, v)| <= d(v, t) for every landmark L, and the bound changes by at most
+// an edge's cost per step, so it stays consistent. On a map of mixed terrain, seas the
+// unit crosses at the price of a whole turn and mountain walls, it is far closer to the
+// true cost than counting cells at the cheapest step, and a search closes a fraction of
+// the cells. The graph also tells apart the cells no sequence of steps can join.
+//
+// The distances of a cell to all landmarks fill one cache line; each search reads only
+// the few landmarks that bound its trip best. Distances are clamped to 16 bits: clamping
+// two values never widens their difference, so the bound stays a bound.
+class Landmarks {
+ public:
+  static constexpr int kCount = 32;
+  static constexpr int kActive = 12;
+  static constexpr std::uint32_t kUnreached = UINT32_MAX;
+  // Small enough that the difference of two distances fits in 16 bits too.
+  static constexpr std::uint32_t kFar = INT16_MAX;
+
+  std::vector<int> key;
+  // The terrain edition the table was worked out for, or is owed towards.
+  std::uint64_t edition = 0;
+  std::uint64_t lastUse = 0;
+  bool built = false;
+  // Cells closed by far searches of this kind without the table; see LandmarkShelf.
+  std::uint64_t owed = 0;
+
+  bool Is(const int* k, std::size_t size) const { return key.size() == size && std::equal(key.begin(), key.end(), k); }
+
+  bool Connected(int a, int b) const {
+    return component_[static_cast<std::size_t>(a)] == component_[static_cast<std::size_t>(b)];
+  }
+
+  // The landmarks that bound the trip from s to t best, with t's distances to them.
+  struct Guide {
+    std::array<int, kActive> landmark{};
+    std::array<int, kActive> target{};
+  };
+  Guide GuideFor(int s, int t) const {
+    const Row& a = rows_[static_cast<std::size_t>(s)];
+    const Row& b = rows_[static_cast<std::size_t>(t)];
+    std::array<std::pair<int, int>, kCount> ranked{};
+    for (std::size_t l = 0; l < kCount; ++l) ranked[l] = {-std::abs(a.d[l] - b.d[l]), static_cast<int>(l)};
+    std::partial_sort(ranked.begin(), ranked.begin() + kActive, ranked.end());
+    Guide g;
+    for (std::size_t i = 0; i < kActive; ++i) {
+      g.landmark[i] = ranked[i].second;
+      g.target[i] = b.d[static_cast<std::size_t>(ranked[i].second)];
+    }
+    return g;
+  }
+
+  int Estimate(int v, const Guide& g) const {
+    const Row& a = rows_[static_cast<std::size_t>(v)];
+    int best = 0;
+    for (std::size_t i = 0; i < kActive; ++i) {
+      const int d = a.d[static_cast<std::size_t>(g.landmark[i])] - g.target[i];
+      best = std::max(best, d < 0 ? -d : d);
+    }
+    return best;
+  }
+
+  // `bound(from, to, d)`: a lower bound of what the step from cell `from` to its
+  // neighbour `to` in direction d can cost, negative when no holding of the cells ever
+  // lets it be taken.
+  template <class Bound>
+  bool Build(const HexSearchMap& map, Bound&& bound) {
+    const std::size_t n = map.neighbors.size();
+    // The cheaper direction of each edge, the graph being undirected.
+    std::vector<std::int32_t> weights(n * kHexDirectionCount, -1);
+    std::int32_t dearest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (int d = 0; d < kHexDirectionCount; ++d) {
+        const int j = map.neighbors[i][static_cast<std::size_t>(d)];
+        if (j < 0) continue;
+        int back = 0;
+        const auto& around = map.neighbors[static_cast<std::size_t>(j)];
+        while (back < kHexDirectionCount && around[static_cast<std::size_t>(back)] != static_cast<int>(i)) ++back;
+        // The distances need an undirected graph; a map with a one-way neighbourhood
+        // (none is built so) is searched without landmarks.
+        if (back == kHexDirectionCount) return false;
+        int w = bound(static_cast<int>(i), j, static_cast<HexDirection>(d));
+        const int v = bound(j, static_cast<int>(i), static_cast<HexDirection>(back));
+        if (v >= 0 && (w < 0 || v < w)) w = v;
+        weights[i * kHexDirectionCount + static_cast<std::size_t>(d)] = w;
+        dearest = std::max(dearest, w);
+      }
+    }
+    // The parts of the graph, largest first when landmarks are handed out.
+    component_.assign(n, -1);
+    std::vector<std::size_t> sizes;
+    std::vector<int> firstCell;
+    std::vector<int> stack;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (component_[i] >= 0) continue;
+      const int id = static_cast<int>(sizes.size());
+      std::size_t size = 0;
+      component_[i] = id;
+      stack.assign(1, static_cast<int>(i));
+      while (!stack.empty()) {
+        const int c = stack.back();
+        stack.pop_back();
+        ++size;
+        for (int d = 0; d < kHexDirectionCount; ++d) {
+          const int j = map.neighbors[static_cast<std::size_t>(c)][static_cast<std::size_t>(d)];
+          if (j < 0 || weights[static_cast<std::size_t>(c) * kHexDirectionCount + static_cast<std::size_t>(d)] < 0 ||
+              component_[static_cast<std::size_t>(j)] >= 0)
+            continue;
+          component_[static_cast<std::size_t>(j)] = id;
+          stack.push_back(j);
+        }
+      }
+      sizes.push_back(size);
+      firstCell.push_back(static_cast<int>(i));
+    }
+
+    // Farthest-point landmarks: each next one where the bound of the ones chosen is
+    // weakest; but first one in every large part, whose cells no other landmark reaches.
+    rows_.assign(n, Row{});
+    std::vector<std::uint32_t> nearest(n, kUnreached);
+    std::vector<std::uint32_t> dist(n);
+    std::vector<std::vector<int>> ring;
+    std::vector<char> covered(sizes.size(), 0);
+    const std::size_t large = std::max<std::size_t>(32, n / 64);
+    for (int l = 0; l < kCount; ++l) {
+      int source = -1;
+      std::size_t biggest = 0;
+      for (std::size_t c = 0; c < sizes.size(); ++c)
+        if (!covered[c] && sizes[c] >= large && sizes[c] > biggest) {
+          biggest = sizes[c];
+          source = firstCell[c];
+        }
+      if (source < 0) {
+        std::uint32_t farthest = 0;
+        for (std::size_t i = 0; i < n; ++i)
+          if (nearest[i] != kUnreached && nearest[i] > farthest) {
+            farthest = nearest[i];
+            source = static_cast<int>(i);
+          }
+      }
+      if (source < 0) break;
+      covered[static_cast<std::size_t>(component_[static_cast<std::size_t>(source)])] = 1;
+      Distances(map, weights, dearest, source, dist, ring);
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t d = dist[i];
+        rows_[i].d[static_cast<std::size_t>(l)] = static_cast<std::int16_t>(std::min<std::uint32_t>(d, kFar));
+        if (d != kUnreached) nearest[i] = std::min(nearest[i], d);
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Dijkstra over the graph; sums are capped far above what 16 bits keep. Edges mostly
+  // cost a few tens, so the queue is a ring of buckets, one per distance, walked upward
+  // (each cell's distance at most the dearest edge above the one being settled); a
+  // binary heap takes over when some edge is too dear for a ring.
+  static void Distances(const HexSearchMap& map, const std::vector<std::int32_t>& weights, std::int32_t dearest,
+                        int source, std::vector<std::uint32_t>& dist, std::vector<std::vector<int>>& ring) {
+    constexpr std::uint32_t kCap = 1u << 30;
+    std::fill(dist.begin(), dist.end(), kUnreached);
+    dist[static_cast<std::size_t>(source)] = 0;
+    auto relax = [&](int c, std::uint32_t d, auto&& push) {
+      const auto& around = map.neighbors[static_cast<std::size_t>(c)];
+      const std::int32_t* w = &weights[static_cast<std::size_t>(c) * kHexDirectionCount];
+      for (std::size_t k = 0; k < kHexDirectionCount; ++k) {
+        const int j = around[k];
+        if (j < 0 || w[k] < 0) continue;
+        const std::uint32_t next = std::min<std::uint32_t>(kCap, d + static_cast<std::uint32_t>(w[k]));
+        if (next < dist[static_cast<std::size_t>(j)]) {
+          dist[static_cast<std::size_t>(j)] = next;
+          push(next, j);
+        }
+      }
+    };
+    if (dearest < kLargestRing) {
+      ring.resize(static_cast<std::size_t>(dearest) + 1);
+      for (auto& bucket : ring) bucket.clear();
+      const std::size_t size = ring.size();
+      ring[0].push_back(source);
+      std::size_t queued = 1;
+      for (std::uint32_t d = 0; queued > 0; ++d) {
+        std::vector<int>& bucket = ring[d % size];
+        // Cells pushed into this bucket while it is walked are of the same distance
+        // only when an edge costs nothing; they are walked too.
+        for (std::size_t i = 0; i < bucket.size(); ++i) {
+          const int c = bucket[i];
+          --queued;
+          if (dist[static_cast<std::size_t>(c)] != d) continue;
+          relax(c, d, [&](std::uint32_t next, int j) {
+            ring[next % size].push_back(j);
+            ++queued;
+          });
+        }
+        bucket.clear();
+      }
+      return;
+    }
+    using Entry = std::pair<std::uint32_t, int>;
+    std::vector<Entry> heap;
+    heap.push_back({0, source});
+    while (!heap.empty()) {
+      std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+      const auto [d, c] = heap.back();
+      heap.pop_back();
+      if (d != dist[static_cast<std::size_t>(c)]) continue;
+      relax(c, d, [&](std::uint32_t next, int j) {
+        heap.push_back({next, j});
+        std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+      });
+    }
+  }
+  static constexpr std::int32_t kLargestRing = 1 << 8;
+
+  struct alignas(64) Row {
+    std::array<std::int16_t, kCount> d{};
+  };
+  static_assert(sizeof(Row) == 64, "a cell's landmarks fill one cache line");
+  std::vector<Row> rows_;
+  std::vector<std::int32_t> component_;
+};
+
 // The best-first search both variants share. `price(current's index, its slot,
 // neighbor's index, its slot, d)` gives the cost of the step, negative when it cannot
 // be taken. The estimate
@@ -281,7 +507,7 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
 constexpr int kPatience = 32;
 template <class Price, class Cornered>
 bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int cheapestStep, int dearestStep,
-               bool targetEnterable, Price&& price, Cornered&& cornered) {
+               bool targetEnterable, const Landmarks* landmarks, Price&& price, int& closed, Cornered&& cornered) {
   grid.currentPathFrom = fromCell;
   grid.currentPathTo = toCell;
   grid.searchFrontierPhase += 2;
@@ -299,14 +525,20 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   if (!targetEnterable) return false;
 
   const HexSearchMap& map = grid.SearchMap();
+  // Every cell a step can reach lies in the origin's part of the landmarks' graph.
+  if (landmarks && !landmarks->Connected(fromCell->index, toCell->index)) return false;
   SearchScratch& scratch = Scratch();
   const std::int64_t step = cheapestStep > 0 ? cheapestStep : 0;
-  scratch.Begin(grid.cells.size(), 2 * static_cast<std::int64_t>(std::max(dearestStep, 0)) + step);
+  const std::int64_t dearest = std::max(dearestStep, 0);
+  // The landmarks' part of the estimate rises by at most the step's own lower bound.
+  scratch.Begin(grid.cells.size(), 2 * dearest + (landmarks ? std::max(step, dearest) : step));
   const HexWrap wrap = grid.Wrap();
   const HexCoordinates target = toCell->coordinates;
   HexCell* const* cells = grid.cells.data();
+  const Landmarks::Guide guide = landmarks ? landmarks->GuideFor(fromCell->index, toCell->index) : Landmarks::Guide{};
   auto estimate = [&](int index) {
-    return Saturated(step * map.coordinates[static_cast<std::size_t>(index)].StepsTo(target, wrap));
+    const int steps = Saturated(step * map.coordinates[static_cast<std::size_t>(index)].StepsTo(target, wrap));
+    return landmarks ? std::max(steps, landmarks->Estimate(index, guide)) : steps;
   };
 
   SearchScratch::Slot& origin = scratch.At(fromCell->index);
@@ -322,6 +554,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   for (int closedCount = 1;; ++closedCount) {
     const int currentIndex = scratch.Pop();
     if (currentIndex == SearchScratch::kNone) break;
+    closed = closedCount;
     HexCell* current = cells[currentIndex];
     SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
     here.closed = true;
@@ -375,6 +608,8 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
 // also depend on the cell they leave and are asked every time. The embarking, coast
 // and river rules follow.
 class UnitPricer {
+  static constexpr std::size_t kBiomes = std::tuple_size_v<Game::Unit::BiomeCosts>;
+
  public:
   UnitPricer(const Game::Unit& unit, const HexSearchMap& map, HexCell* const* cells)
       : unit_(unit), map_(map), cells_(cells), dimension_(unit.type->dimension) {
@@ -399,6 +634,13 @@ class UnitPricer {
       const bool owned = unit.player != nullptr;
       unheld_[b] = owned && unit.MayEnterUnheld(biome, false) ? base : -1;
       unheldOnRiver_[b] = owned && unit.MayEnterUnheld(biome, true) ? base : -1;
+      // Something holding the cell lets a land unit into no other biome than an empty
+      // cell would, and a ship or an aircraft into any (a city, a carrier).
+      const bool ever = dimension_ != UnitDimensionEnum::Land || unheld_[b] >= 0 || unheldOnRiver_[b] >= 0;
+      anyEntry_[b] = owned && ever && base >= 0 ? base : -1;
+      roadEntry_[b] = anyEntry_[b] >= 0 && !map.roadKinds.empty()
+                          ? Game::Unit::CheapestRoadStep(base, map.roadKinds)
+                          : anyEntry_[b];
     }
   }
 
@@ -441,6 +683,38 @@ class UnitPricer {
     return slot.entryCost >= 0;
   }
 
+  // What the lower bounds of StepBound depend on besides the map's terrain.
+  using Key = std::array<int, 4 + 2 * kBiomes>;
+  Key BoundKey() const {
+    Key key{static_cast<int>(dimension_), mayEmbark_, knowsAstronomy_, fullPoints_};
+    std::copy(anyEntry_.begin(), anyEntry_.end(), key.begin() + 4);
+    std::copy(roadEntry_.begin(), roadEntry_.end(), key.begin() + 4 + kBiomes);
+    return key;
+  }
+
+  // No step from `here` to `there` costs less, whatever holds either cell and wherever
+  // rivers run; negative when no such step can ever be taken. Only the terrain and the
+  // map's road kinds count, so the bound holds while they stay the same. What a step
+  // costs comes from the biome's price (its road price along a road), then the rules
+  // below, each taken at its most lenient: a city lets a ship into any cell it can
+  // price, at the full move points.
+  int StepBound(HexSearchCell here, HexSearchCell there, bool road) const {
+    const std::size_t b = there.biome;
+    if (b >= kBiomes || anyEntry_[b] < 0) return -1;
+    int cost = road ? std::min(anyEntry_[b], roadEntry_[b]) : anyEntry_[b];
+    if (dimension_ == UnitDimensionEnum::Land) {
+      if (here.Underwater() != there.Underwater()) {
+        if (!here.Underwater() && !mayEmbark_) return -1;
+        cost = fullPoints_;
+      } else if (here.Underwater() && !knowsAstronomy_ && !there.Coast()) {
+        return -1;
+      }
+    } else if (dimension_ == UnitDimensionEnum::Naval && fullPoints_ >= 0) {
+      cost = std::min(cost, fullPoints_);
+    }
+    return cost < 0 ? -1 : cost;
+  }
+
   int operator()(int currentIndex, const SearchScratch::Slot&, int neighborIndex, SearchScratch::Slot& slot,
                  HexDirection d) const {
     const HexSearchCell here = map_.terrain[static_cast<std::size_t>(currentIndex)];
@@ -476,8 +750,6 @@ class UnitPricer {
   }
 
  private:
-  static constexpr std::size_t kBiomes = std::tuple_size_v<Game::Unit::BiomeCosts>;
-
   // Prices the step into a cell across an edge without a road, and notes its city.
   void Enter(int index, HexSearchCell there, SearchScratch::Slot& slot) const {
     const std::size_t b = there.biome;
@@ -504,6 +776,10 @@ class UnitPricer {
   Game::Unit::BiomeCosts biomeCosts_{};
   std::array<int, kBiomes> unheld_{};
   std::array<int, kBiomes> unheldOnRiver_{};
+  // The least a step into each biome can cost, without a road and along one; -1 for a
+  // biome no step ever enters.
+  std::array<int, kBiomes> anyEntry_{};
+  std::array<int, kBiomes> roadEntry_{};
 };
 
 // Most searches that find nothing are the automation's, for a cell a few steps away
@@ -558,6 +834,92 @@ bool Cornered(HexGrid& grid, int fromIndex, int toIndex, const UnitPricer& price
   return true;
 }
 
+// Landmark tables for the last few kinds of unit that searched far, per thread like the
+// scratch: at most kKept tables of 64 bytes of distances and 4 bytes of part per cell,
+// about 0.8 MB each on a 128 x 96 map.
+//
+// A table takes one flood of the map per landmark to work out (about 10 ms on 128 x 96)
+// and holds only until the terrain changes. Computer players search far only now and
+// then (nearly all their searches are for cells a few steps away), so a table is worked
+// out only once the far searches of its kind, since the terrain last changed, have spent
+// about as much without it: a flood settles a cell in well under half the time a search
+// takes to close one, so closing half as many cells as the floods settle. From then on
+// each far search closes a fraction of the cells.
+class LandmarkShelf {
+ public:
+  // The table to guide a far search by, or null: the search then closes its cells
+  // unguided and tells how many through Unguided.
+  const Landmarks* For(const HexSearchMap& map, const UnitPricer& pricer) {
+    Landmarks& entry = Entry(map, pricer.BoundKey());
+    current_ = &entry;
+    if (entry.built) return &entry;
+    const LandmarkUse use = Use();
+    if (use == LandmarkUse::Never) return nullptr;
+    const std::uint64_t cost = static_cast<std::uint64_t>(Landmarks::kCount) * map.neighbors.size() / 2;
+    if (use == LandmarkUse::Thrifty && entry.owed < cost) return nullptr;
+    entry.built = entry.Build(map, [&](int from, int to, HexDirection d) {
+      const HexSearchCell here = map.terrain[static_cast<std::size_t>(from)];
+      return pricer.StepBound(here, map.terrain[static_cast<std::size_t>(to)], here.Road(d));
+    });
+    // A map on which no table can be built owes from the start again.
+    entry.owed = 0;
+    return entry.built ? &entry : nullptr;
+  }
+
+  // What the far search just run without a table closed.
+  void Unguided(int closed) {
+    if (current_ && !current_->built) current_->owed += static_cast<std::uint64_t>(std::max(closed, 0));
+  }
+
+  static LandmarkUse& Use() {
+    thread_local LandmarkUse use = LandmarkUse::Thrifty;
+    return use;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+
+  Landmarks& Entry(const HexSearchMap& map, const UnitPricer::Key& key) {
+    Landmarks* slot = nullptr;
+    for (auto& k : kept_)
+      if (k->Is(key.data(), key.size())) {
+        slot = k.get();
+        break;
+      }
+    if (!slot) {
+      if (kept_.size() < kKept) {
+        slot = kept_.emplace_back(std::make_unique<Landmarks>()).get();
+      } else {
+        slot = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+                 return a->lastUse < b->lastUse;
+               })->get();
+      }
+      slot->key.assign(key.begin(), key.end());
+      slot->edition = map.terrainEdition;
+      slot->built = false;
+      slot->owed = 0;
+    }
+    slot->lastUse = ++uses_;
+    // Another map, or this one since its terrain changed: what was worked out and what
+    // was owed towards it are both of the map as it was.
+    if (slot->edition != map.terrainEdition) {
+      slot->edition = map.terrainEdition;
+      slot->built = false;
+      slot->owed = 0;
+    }
+    return *slot;
+  }
+
+  std::vector<std::unique_ptr<Landmarks>> kept_;
+  std::uint64_t uses_ = 0;
+  Landmarks* current_ = nullptr;
+};
+
+LandmarkShelf& Shelf() {
+  thread_local LandmarkShelf shelf;
+  return shelf;
+}
+
 }  // namespace
 
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit& unit, int speed) {
@@ -565,15 +927,23 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
     grid.currentPathExists = false;
     return false;
   }
-  const UnitPricer pricer(unit, grid.SearchMap(), grid.cells.data());
+  const HexSearchMap& map = grid.SearchMap();
+  const UnitPricer pricer(unit, map, grid.cells.data());
   // Every step into the target asks first whether the unit may stand there.
   const bool enterable = unit.IsValidDestination(toCell);
-  return RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(), pricer.DearestStep(), enterable, pricer,
-                   [&] {
-                     return fromCell->coordinates.StepsTo(toCell->coordinates, grid.Wrap()) <= kNearSteps &&
-                            Cornered(grid, fromCell->index, toCell->index, pricer, kPocketBudget);
-                   });
+  const bool far = fromCell->coordinates.StepsTo(toCell->coordinates, grid.Wrap()) > kNearSteps;
+  const bool worth = far && enterable && InGrid(grid, fromCell) && InGrid(grid, toCell);
+  const Landmarks* landmarks = worth ? Shelf().For(map, pricer) : nullptr;
+  int closed = 0;
+  const bool found = RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(), pricer.DearestStep(), enterable,
+                               landmarks, pricer, closed, [&] {
+                                 return !far && Cornered(grid, fromCell->index, toCell->index, pricer, kPocketBudget);
+                               });
+  if (worth && !landmarks) Shelf().Unguided(closed);
+  return found;
 }
+
+void SetLandmarkUse(LandmarkUse use) { LandmarkShelf::Use() = use; }
 
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Player& player) {
   grid.currentPathExists = false;
@@ -606,7 +976,9 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
     return kStep;
   };
   // The target's own territory always lets the route in; only its biome can refuse it.
-  return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), price, [] { return false; });
+  int closed = 0;
+  return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), nullptr, price, closed,
+                   [] { return false; });
 }
 
 namespace {

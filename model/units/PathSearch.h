@@ -38,6 +38,13 @@ std::vector<char> Reachable(HexGrid& grid, HexCell* fromCell, const Game::Unit& 
 // none. The flood stops as soon as that one is known.
 HexCell* FirstReachable(HexGrid& grid, HexCell* fromCell, const Game::Unit& unit,
                         const std::vector<HexCell*>& targets);
+// Unit searches for far targets may be guided by distances to landmark cells, worked out
+// per kind of unit and terrain. Thrifty works them out once far searches of that kind
+// have done as much work without them; Eager on the first far search (tests and tools
+// that want the guided search every time); Never searches unguided. Per thread, like the
+// tables; the answers are the same whichever is used.
+enum class LandmarkUse { Thrifty, Eager, Never };
+void SetLandmarkUse(LandmarkUse use);
 // The last search's path; empty when it found none. Inverted puts the origin first.
 std::vector<HexCell*> GetPath(const HexGrid& grid, bool inverted);
 inline bool HasPath(const HexGrid& grid) { return grid.currentPathExists; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/hex/HexCellPriorityQueue.h"
+#include "model/units/PathSearch.h"
 #include "tests/model/units/UnitTestWorld.h"
 
 namespace Kelvarin::Game {
@@ -268,7 +269,21 @@ struct UnitKind {
   }
 };
 
-TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
+// Far searches run unguided and guided by landmark tables (worked out on the first far
+// search); a game switches from the one to the other as it goes. Both must answer as
+// the plain search does.
+class PathSearchGuides : public ::testing::TestWithParam<Hex::LandmarkUse> {
+ protected:
+  void SetUp() override { Hex::SetLandmarkUse(GetParam()); }
+  void TearDown() override { Hex::SetLandmarkUse(Hex::LandmarkUse::Thrifty); }
+};
+INSTANTIATE_TEST_SUITE_P(FarSearches, PathSearchGuides,
+                         ::testing::Values(Hex::LandmarkUse::Never, Hex::LandmarkUse::Eager),
+                         [](const auto& info) {
+                           return info.param == Hex::LandmarkUse::Never ? "Unguided" : "Guided";
+                         });
+
+TEST_P(PathSearchGuides, UnitSearchMatchesThePlainSearchOnMixedMaps) {
   const UnitKind kinds[] = {
       {"land, no technology", UnitTypeEnum::Warrior, {}, {}, -1},
       {"land, optics", UnitTypeEnum::Warrior, {TechnologyTypeEnum::Optics}, {}, -1},
@@ -308,6 +323,38 @@ TEST(PathSearchSameResults, UnitSearchMatchesThePlainSearchOnMixedMaps) {
           }
         }
       }
+    }
+  }
+}
+
+// What holds a cell may let a unit in where its biome would not: a city lets a ship onto
+// land. A ship far out at sea heads for cities on a strip of land, its own and a
+// friend's with open borders (it may enter both) and a neutral one (it may not), and for the land beside them;
+// a landmark table must take the cities as reachable and the bare land as not.
+TEST_P(PathSearchGuides, ACityFarAcrossTheSeaLetsAShipIn) {
+  UnitTestWorld w(24, 16);
+  Player& me = w.AddPlayer(1);
+  Player& friendly = w.AddPlayer(2);
+  Player& neutral = w.AddPlayer(3);
+  w.Relate(me, friendly, DiplomacyTypeEnum::Ally, true);
+  w.Relate(me, neutral, DiplomacyTypeEnum::None);
+  HexGrid& grid = w.grid();
+  auto at = [&](int x, int z) -> HexCell& { return *grid.cells[static_cast<std::size_t>(z * 24 + x)]; };
+  for (HexCell* c : grid.cells) w.SetWater(*c, HexBiomeEnum::Ocean, false);
+  for (int z = 0; z < 16; ++z) w.SetLand(at(18, z), HexBiomeEnum::Grassland);
+  w.AddCity(me, {&at(18, 3)}, 10);
+  w.AddCity(friendly, {&at(18, 8)}, 11);
+  w.AddCity(neutral, {&at(18, 13)}, 12);
+  for (UnitAbilityTypeEnum ability : {UnitAbilityTypeEnum::None, UnitAbilityTypeEnum::CanMoveOnRiver}) {
+    Unit& ship = w.AddUnit(UnitTypeEnum::Trireme, me, 0, 0);
+    if (ability != UnitAbilityTypeEnum::None) ship.abilities.push_back(w.Ability(ability));
+    HexCell* from = &at(7, 8);
+    for (HexCell* to : {&at(18, 3), &at(18, 8), &at(18, 13), &at(18, 5)}) {
+      ASSERT_GT(from->coordinates.StepsTo(to->coordinates, grid.Wrap()), 8);
+      const Outcome least = Record(grid, to, PlainSearch(grid, from, to, ship, ship.MovePoints(), 0));
+      const Outcome real = Record(grid, to, Hex::Search(grid, from, to, ship, ship.MovePoints()));
+      ASSERT_EQ(real, least) << to->index << "\nleast: " << Describe(least) << "\nreal:  " << Describe(real);
+      EXPECT_EQ(real.found, to->city.Get() != nullptr && to != &at(18, 13)) << to->index;
     }
   }
 }
@@ -539,10 +586,11 @@ TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
 }
 
 // Searches interleaved with the sight flood, which shares the grid's phase, and map
-// changes between searches: biomes, land and sea, coasts, and roads of every kind built and torn up, which
-// change the cheapest step on the map and so the estimate. Nothing the real search
-// remembers may outlive its search.
-TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
+// changes between searches: biomes, land and sea, coasts, and roads of every kind built
+// and torn up, which change the cheapest step on the map and so the estimate, and make
+// a landmark table of the map as it was promise more than a step now costs. Nothing
+// the real search remembers of the terrain may outlive a change of it.
+TEST_P(PathSearchGuides, NothingCarriesOverBetweenSearches) {
   Mixed m(7);
   m.w.Learn(*m.me, TechnologyTypeEnum::Astronomy);
   Unit& u = m.w.AddUnit(UnitTypeEnum::Warrior, *m.me, 0, 0);
@@ -587,8 +635,9 @@ TEST(PathSearchSameResults, NothingCarriesOverBetweenSearches) {
 // between searches, mostly on the very path the last search found: a neutral city's
 // territory closes the cell, a foreign unit blocks it, a friend's city lets a ship in,
 // and clearing them opens it again. A city destroyed without anyone clearing the cells
-// leaves dead handles behind. The search must see every change at once.
-TEST(PathSearchSameResults, ChangesOfWhatHoldsACellShowInTheNextSearch) {
+// leaves dead handles behind. The search must see every change at once; a landmark
+// table bounds every holding alike, so it stays through all of them.
+TEST_P(PathSearchGuides, ChangesOfWhatHoldsACellShowInTheNextSearch) {
   Mixed m(11);
   m.w.Learn(*m.me, TechnologyTypeEnum::Astronomy);
   Player& friendly = *m.others[0];
