@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/units/Unit.h"
@@ -756,7 +757,9 @@ class UnitPricer {
     if (there.Held() || b >= kBiomes) {
       const HexCell* cell = cells_[index];
       slot.city = cell->city ? 1 : 0;
-      slot.entryCost = unit_.IsValidDestination(cell) ? unit_.BaseMoveCost(cell->biome, biomeCosts_) : -1;
+      slot.entryCost = unit_.player && unit_.type && LetsIn(Game::TerritoryOwner(cell)) && unit_.MayStandInside(cell)
+                           ? unit_.BaseMoveCost(cell->biome, biomeCosts_)
+                           : -1;
       return;
     }
     slot.city = 0;
@@ -765,9 +768,22 @@ class UnitPricer {
     slot.entryCost = plain == onRiver || !cells_[index]->HasRiver() ? plain : onRiver;
   }
 
+  // Whether the territory of `owner` lets the unit in, asked of the rules once per owner
+  // and search: a search that runs along a border enters hundreds of its cells, and each
+  // answer looks through the unit's player's relations.
+  bool LetsIn(const Game::Player* owner) const {
+    for (std::size_t i = 0; i < owners_; ++i)
+      if (territories_[i].first == owner) return territories_[i].second;
+    const bool allowed = unit_.MayEnterTerritoryOf(owner);
+    if (owners_ < territories_.size()) territories_[owners_++] = {owner, allowed};
+    return allowed;
+  }
+
   const Game::Unit& unit_;
   const HexSearchMap& map_;
   HexCell* const* cells_;
+  mutable std::array<std::pair<const Game::Player*, bool>, 16> territories_{};
+  mutable std::size_t owners_ = 0;
   UnitDimensionEnum dimension_;
   bool onRiver_ = false;
   bool mayEmbark_ = false;

@@ -144,7 +144,15 @@ class Unit : public Hex::HexUnit {
   void Destroy();
 
   // ---- step rules ----
+  // Whether the unit may stand on the cell: its territory lets it in, and then what
+  // stands there and the biome (MayStandInside).
   bool IsValidDestination(const Hex::HexCell* cell) const;
+  // Whether the territory of `owner` (null: no one's) lets the unit in: its own, or a
+  // player it is at war with or has open borders with. Depends on the owner alone, so a
+  // search asks it once per owner.
+  bool MayEnterTerritoryOf(const Player* owner) const;
+  // IsValidDestination for a cell whose territory lets the unit in.
+  bool MayStandInside(const Hex::HexCell* cell) const;
   // -1 when the step is forbidden.
   int GetMoveCost(const Hex::HexCell* fromCell, const Hex::HexCell* toCell,
                   Hex::HexDirection direction) const;

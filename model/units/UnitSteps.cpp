@@ -69,10 +69,17 @@ bool Unit::MayEnterUnheld(HexBiomeEnum biome, bool river) const {
 
 bool Unit::IsValidDestination(const HexCell* cell) const {
   if (!cell || !player || !type) return false;
-  if (Player* owner = TerritoryOwner(cell); owner && owner != player) {
-    if (RelationOf(*player, owner) != DiplomacyTypeEnum::War && !HasOpenBorders(*player, owner))
-      return false;
-  }
+  return MayEnterTerritoryOf(TerritoryOwner(cell)) && MayStandInside(cell);
+}
+
+bool Unit::MayEnterTerritoryOf(const Player* owner) const {
+  if (!player) return false;
+  if (!owner || owner == player) return true;
+  return RelationOf(*player, owner) == DiplomacyTypeEnum::War || HasOpenBorders(*player, owner);
+}
+
+bool Unit::MayStandInside(const HexCell* cell) const {
+  if (!cell || !player || !type) return false;
   const Unit* first = FirstLiving(cell);
   if (!first && !cell->city) return MayEnterUnheld(cell->biome, cell->HasRiver());
   switch (type->dimension) {
