@@ -4,12 +4,15 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
@@ -278,13 +281,12 @@ bool InGrid(const HexGrid& grid, const HexCell* cell) {
 // true cost than counting cells at the cheapest step, and a search closes a fraction of
 // the cells. The graph also tells apart the cells no sequence of steps can join.
 //
-// The distances of a cell to all landmarks fill one cache line; each search reads only
-// the few landmarks that bound its trip best. Distances are clamped to 16 bits: clamping
-// two values never widens their difference, so the bound stays a bound.
+// The distances of a cell to all landmarks fill one cache line and are compared with the
+// target's eight at a time. Distances are clamped to 16 bits: clamping two values never
+// widens their difference, so the bound stays a bound.
 class Landmarks {
  public:
-  static constexpr int kCount = 32;
-  static constexpr int kActive = 12;
+  static constexpr std::size_t kCount = 32;
   static constexpr std::uint32_t kUnreached = UINT32_MAX;
   // Small enough that the difference of two distances fits in 16 bits too.
   static constexpr std::uint32_t kFar = INT16_MAX;
@@ -303,33 +305,36 @@ class Landmarks {
     return component_[static_cast<std::size_t>(a)] == component_[static_cast<std::size_t>(b)];
   }
 
-  // The landmarks that bound the trip from s to t best, with t's distances to them.
-  struct Guide {
-    std::array<int, kActive> landmark{};
-    std::array<int, kActive> target{};
+  // The target's distances to the landmarks, for the estimates of one search.
+  struct alignas(64) Guide {
+    std::array<std::int16_t, kCount> target{};
   };
-  Guide GuideFor(int s, int t) const {
-    const Row& a = rows_[static_cast<std::size_t>(s)];
-    const Row& b = rows_[static_cast<std::size_t>(t)];
-    std::array<std::pair<int, int>, kCount> ranked{};
-    for (std::size_t l = 0; l < kCount; ++l) ranked[l] = {-std::abs(a.d[l] - b.d[l]), static_cast<int>(l)};
-    std::partial_sort(ranked.begin(), ranked.begin() + kActive, ranked.end());
-    Guide g;
-    for (std::size_t i = 0; i < kActive; ++i) {
-      g.landmark[i] = ranked[i].second;
-      g.target[i] = b.d[static_cast<std::size_t>(ranked[i].second)];
-    }
-    return g;
-  }
+  Guide GuideFor(int t) const { return Guide{rows_[static_cast<std::size_t>(t)].d}; }
+
+  void Prefetch(int v) const { __builtin_prefetch(&rows_[static_cast<std::size_t>(v)]); }
 
   int Estimate(int v, const Guide& g) const {
     const Row& a = rows_[static_cast<std::size_t>(v)];
+#if defined(__SSE2__)
+    // Eight landmarks to a register: |a - t| as max(a - t, t - a), then the largest lane.
+    __m128i best = _mm_setzero_si128();
+    for (std::size_t k = 0; k < kCount / 8; ++k) {
+      const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a.d.data()) + k);
+      const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(g.target.data()) + k);
+      best = _mm_max_epi16(best, _mm_max_epi16(_mm_sub_epi16(x, y), _mm_sub_epi16(y, x)));
+    }
+    best = _mm_max_epi16(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = _mm_max_epi16(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+    best = _mm_max_epi16(best, _mm_shufflelo_epi16(best, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_extract_epi16(best, 0);
+#else
     int best = 0;
-    for (std::size_t i = 0; i < kActive; ++i) {
-      const int d = a.d[static_cast<std::size_t>(g.landmark[i])] - g.target[i];
+    for (std::size_t l = 0; l < kCount; ++l) {
+      const int d = a.d[l] - g.target[l];
       best = std::max(best, d < 0 ? -d : d);
     }
     return best;
+#endif
   }
 
   // `bound(from, to, d)`: a lower bound of what the step from cell `from` to its
@@ -394,7 +399,7 @@ class Landmarks {
     std::vector<std::vector<int>> ring;
     std::vector<char> covered(sizes.size(), 0);
     const std::size_t large = std::max<std::size_t>(32, n / 64);
-    for (int l = 0; l < kCount; ++l) {
+    for (std::size_t l = 0; l < kCount; ++l) {
       int source = -1;
       std::size_t biggest = 0;
       for (std::size_t c = 0; c < sizes.size(); ++c)
@@ -415,7 +420,7 @@ class Landmarks {
       Distances(map, weights, dearest, source, dist, ring);
       for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t d = dist[i];
-        rows_[i].d[static_cast<std::size_t>(l)] = static_cast<std::int16_t>(std::min<std::uint32_t>(d, kFar));
+        rows_[i].d[l] = static_cast<std::int16_t>(std::min<std::uint32_t>(d, kFar));
         if (d != kUnreached) nearest[i] = std::min(nearest[i], d);
       }
     }
@@ -536,7 +541,7 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
   const HexWrap wrap = grid.Wrap();
   const HexCoordinates target = toCell->coordinates;
   HexCell* const* cells = grid.cells.data();
-  const Landmarks::Guide guide = landmarks ? landmarks->GuideFor(fromCell->index, toCell->index) : Landmarks::Guide{};
+  const Landmarks::Guide guide = landmarks ? landmarks->GuideFor(toCell->index) : Landmarks::Guide{};
   auto estimate = [&](int index) {
     const int steps = Saturated(step * map.coordinates[static_cast<std::size_t>(index)].StepsTo(target, wrap));
     return landmarks ? std::max(steps, landmarks->Estimate(index, guide)) : steps;
@@ -556,10 +561,9 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
     const int currentIndex = scratch.Pop();
     if (currentIndex == SearchScratch::kNone) break;
     closed = closedCount;
-    HexCell* current = cells[currentIndex];
     SearchScratch::Slot& here = scratch.Slots()[static_cast<std::size_t>(currentIndex)];
     here.closed = true;
-    if (current == toCell) {
+    if (currentIndex == toCell->index) {
       WritePath(scratch, map, cells, currentIndex, phase, price);
       grid.currentPathExists = true;
       return true;
@@ -569,13 +573,14 @@ bool RunSearch(HexGrid& grid, HexCell* fromCell, HexCell* toCell, int speed, int
     if (closedCount == kPatience && cornered()) return false;
     const TurnSplit split(here.distance, speed);
     const auto& around = map.neighbors[static_cast<std::size_t>(currentIndex)];
-    // Pricing a neighbour that something may hold, reached for the first time, looks at
-    // its cell, most likely a cache miss; asking for all of them at once lets the misses
-    // overlap.
+    // A neighbour reached for the first time is looked up in the landmark table and,
+    // when something may hold it, priced from its cell: most likely cache misses each;
+    // asking for all of them at once lets the misses overlap.
     for (int i = 0; i < kHexDirectionCount; ++i) {
       const int n = around[static_cast<std::size_t>(i)];
-      if (n != SearchScratch::kNone && map.terrain[static_cast<std::size_t>(n)].Held() && scratch.Fresh(n))
-        __builtin_prefetch(cells[n]);
+      if (n == SearchScratch::kNone || !scratch.Fresh(n)) continue;
+      if (map.terrain[static_cast<std::size_t>(n)].Held()) __builtin_prefetch(cells[n]);
+      if (landmarks) landmarks->Prefetch(n);
     }
     for (int i = 0; i < kHexDirectionCount; ++i) {
       const int n = around[static_cast<std::size_t>(i)];
