@@ -10,7 +10,9 @@
 // pairs. The Disc cases ask, from 1,000 cells the warrior may stand on, which cells of
 // the disc of radius 5 it can reach, as automation does for city sites and exploring:
 // one search per cell (DiscOneByOne) against one flood for the disc (DiscReachable),
-// each query timed whole.
+// each query timed whole. TableBuild times the landmark table that far searches are
+// guided by once they have done enough work without it: the terrain changes (a road is
+// built and torn up again), and the next far search works the table out first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -184,6 +186,31 @@ void BM_DiscReachable(benchmark::State& state) {
   });
 }
 
+void BM_TableBuild(benchmark::State& state) {
+  World& w = TheWorld();
+  if (!w.generated) {
+    state.SkipWithError("generation did not finish");
+    return;
+  }
+  const World::Pair& far = w.onFoot.front();
+  Hex::HexCell* roadCell = nullptr;
+  for (Hex::HexCell* c : w.grid->cells)
+    if (!c->IsUnderwater() && c->neighbors[0] && !c->neighbors[0]->IsUnderwater()) {
+      roadCell = c;
+      break;
+    }
+  w.unit->SetLocation(far.from);
+  Hex::SetLandmarkUse(Hex::LandmarkUse::Eager);
+  for (auto _ : state) {
+    state.PauseTiming();
+    roadCell->SetRoad(Hex::HexDirection::NE, true);
+    roadCell->SetRoad(Hex::HexDirection::NE, false);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Hex::Search(*w.grid, far.from, far.to, *w.unit, w.unit->MovePoints()));
+  }
+  Hex::SetLandmarkUse(Hex::LandmarkUse::Thrifty);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PathPairsAnyLand)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -191,3 +218,4 @@ BENCHMARK(BM_PathPairsStandable)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoutePairsAnyLand)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiscOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiscReachable)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableBuild)->Iterations(20)->Unit(benchmark::kMillisecond);
