@@ -49,6 +49,46 @@ auto Record(const std::string& line, std::string_view what, Fn&& read) {
   }
 }
 
+// The records between players, each read the one way both the check below and the load
+// read it.
+std::string TradeRouteText(const std::string& line) {
+  try {
+    return Utils::Utils::UnCompress(Codec::DecodeBase64(line));
+  } catch (const Codec::CodecError& e) {
+    throw SavedGameError(std::string("a trade route cannot be read (") + e.what() + ")");
+  }
+}
+std::shared_ptr<Game::TradeRoute> ReadTradeRoute(const std::string& text) {
+  return Record<void>(text, "trade route", [](const Codec::JsonValue& j) { return Game::TradeRoute::FromJson(j); });
+}
+std::shared_ptr<Game::Diplomacy> ReadDiplomacy(const std::string& line, const Party& party) {
+  return Record<void>(line, "diplomacy", [&](const Codec::JsonValue& j) { return Game::Diplomacy::FromJson(j, party); });
+}
+std::shared_ptr<AI::Tactic> ReadTactic(const std::string& line) {
+  return Record<void>(line, "tactic", [](const Codec::JsonValue& j) { return AI::Tactic::FromJson(j); });
+}
+// Null when its owner or its city is not in the party.
+std::shared_ptr<Game::Spy> ReadSpy(const std::string& line, const Party& party) {
+  return Record<void>(line, "spy", [&](const Codec::JsonValue& j) { return Game::Spy::FromJson(j, party); });
+}
+bool HasSpyLines(float version) { return version >= 2.4f; }
+
+// The records between players can be read only once the players, cities and units they
+// name are in place, after the map and the party have been replaced. A damaged one would
+// then fail the load with the scene half rebuilt, so each is read once before anything
+// is replaced, only for its faults: the readers merely look players, cities and units up,
+// in the party as it stands, and what they return is dropped.
+void CheckRecordLines(const SavedGame& g, const Party& party) {
+  for (const SavedPlayer& p : g.players)
+    for (const SavedCity& c : p.cities)
+      for (const std::string& line : c.tradeRoutes)
+        if (!line.empty()) ReadTradeRoute(TradeRouteText(line));
+  for (const std::string& line : g.diplomacies) ReadDiplomacy(line, party);
+  for (const std::string& line : g.tactics) ReadTactic(line);
+  if (HasSpyLines(g.versionNumber))
+    for (const std::string& line : g.spies) ReadSpy(line, party);
+}
+
 bool SameAbility(const Game::UnitAbility& a, const Game::UnitAbility& b) { return a.ToJson() == b.ToJson(); }
 
 // Rebuilds the unit's abilities in the file's order: an empty line is the next of the
@@ -134,6 +174,7 @@ Engine::Routine HexWorldGenerator::LoadWorld() {
       game = ParseSavedGame(text);
       if (!SavedGameWorld::Instance()) throw SavedGameError("saved games load only in the game scene");
       if (const GameData* rules = GameData::instance.get()) CheckSavedGameRecords(*game, *rules);
+      CheckRecordLines(*game, *Game::Global::party);
     }
     Game::Global::party->version = versionText;
   } catch (const std::exception& e) {
@@ -304,11 +345,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
       }
       for (const std::string& line : sc.tradeRoutes) {
         if (line.empty()) continue;
-        try {
-          routeTexts.push_back(Utils::Utils::UnCompress(Codec::DecodeBase64(line)));
-        } catch (const Codec::CodecError& e) {
-          throw SavedGameError(std::string("a trade route cannot be read (") + e.what() + ")");
-        }
+        routeTexts.push_back(TradeRouteText(line));
       }
       co_await Engine::NextFrame();
     }
@@ -391,8 +428,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
   // ---- the records between players ----
   std::vector<Game::City*> routeCities;
   for (const std::string& text : routeTexts) {
-    std::shared_ptr<Game::TradeRoute> route =
-        Record<void>(text, "trade route", [](const Codec::JsonValue& j) { return Game::TradeRoute::FromJson(j); });
+    std::shared_ptr<Game::TradeRoute> route = ReadTradeRoute(text);
     if (!route || !route->unit || !route->fromCity.city || !route->withCity.city) continue;
     world.LoadTradeRoute(route);
     for (Game::City* c : {route->fromCity.city.Get(), route->withCity.city.Get()})
@@ -403,8 +439,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
     c->UpdateNumbers();
   }
   for (const std::string& line : g.diplomacies) {
-    std::shared_ptr<Game::Diplomacy> d =
-        Record<void>(line, "diplomacy", [&](const Codec::JsonValue& j) { return Game::Diplomacy::FromJson(j, party); });
+    std::shared_ptr<Game::Diplomacy> d = ReadDiplomacy(line, party);
     std::shared_ptr<Player> p1 = d ? d->player1.lock() : nullptr, p2 = d ? d->player2.lock() : nullptr;
     if (!p1 || !p2 || p1 == p2) continue;
     if (std::any_of(p1->diplomacies.begin(), p1->diplomacies.end(), [&](const auto& h) { return h->player2.lock() == p2; }))
@@ -413,19 +448,16 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
     p2->diplomacies.push_back(d);
   }
   for (const std::string& line : g.tactics) {
-    std::shared_ptr<AI::Tactic> t =
-        Record<void>(line, "tactic", [](const Codec::JsonValue& j) { return AI::Tactic::FromJson(j); });
+    std::shared_ptr<AI::Tactic> t = ReadTactic(line);
     if (Player* owner = t ? t->Owner() : nullptr) owner->tactics.push_back(t);
   }
   for (const auto& p : party.players) AI::RestoreTacticLinks(*p);
   if (Game::AdvisorData* advisor = Game::AdvisorData::instance)
     for (const std::string& name : g.tutorialEvents)
       if (Game::AdvisorEventType* e = advisor->GetEvent(name)) e->alreadyDisplayed = true;
-  if (version >= 2.4f)
+  if (HasSpyLines(version))
     for (const std::string& line : g.spies) {
-      // Null when its owner or its city is not in the party.
-      const std::shared_ptr<Game::Spy> s =
-          Record<void>(line, "spy", [&](const Codec::JsonValue& j) { return Game::Spy::FromJson(j, party); });
+      const std::shared_ptr<Game::Spy> s = ReadSpy(line, party);
       if (!s) continue;
       if (Game::Spy* spy = world.LoadSpy(*s->city.Get(), *s->player, s->id)) {
         spy->name = s->name;

@@ -200,7 +200,7 @@ TEST(SavedGame, DamagedTextsAreRefusedBeforeAnythingChanges) {
 
 // Spies come back in their owner's and their city's lists with their orders; a spy line
 // the spy's own reader refuses fails the load with its message.
-TEST(SavedGame, SpiesLoadIntoBothListsAndBadSpyLinesAreRefused) {
+TEST(SavedGame, SpiesLoadIntoBothListsAndDamagedRecordsFailBeforeTheSceneIsRebuilt) {
   TempDir dir;
   std::string first;
   {
@@ -237,18 +237,30 @@ TEST(SavedGame, SpiesLoadIntoBothListsAndBadSpyLinesAreRefused) {
     EXPECT_EQ(home->spies.size(), 2u) << "the visitor and the city's own";
     EXPECT_EQ(loaded.P(1).spies.size(), 1u);
   }
+  // A damaged record between players fails the load before anything of the scene is
+  // replaced: no map was made, no player taken in. These records are read last, once
+  // everything they name is in place, so before they were read only then, with the map
+  // and the party already rebuilt.
   const std::string text = *Engine::ReadFile(dir.path / "spies.vdn");
-  const std::string turns = "'nbTurnsLeft':4";
-  ASSERT_NE(text.find(turns), std::string::npos);
+  struct Damage {
+    const char* was;
+    const char* now;
+    const char* error;
+  };
   // 200000 turns left passed the saved game's former bound of a game's turns.
-  for (const char* bad : {"'nbTurnsLeft':200000", "'nbTurnsLeft':-1"}) {
-    SCOPED_TRACE(bad);
+  for (const Damage& d : {Damage{"'nbTurnsLeft':4", "'nbTurnsLeft':200000", "a spy record is malformed"},
+                          Damage{"'nbTurnsLeft':4", "'nbTurnsLeft':-1", "a spy record is malformed"},
+                          Damage{"'openBorders':'False'", "'openBorders':'Maybe'", "a diplomacy record is malformed"}}) {
+    SCOPED_TRACE(d.now);
     std::string damaged = text;
-    damaged.replace(damaged.find(turns), turns.size(), bad);
+    const std::size_t at = damaged.find(d.was);
+    ASSERT_NE(at, std::string::npos);
+    damaged.replace(at, std::string(d.was).size(), d.now);
     ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "bad.vdn", damaged));
     GameScene s(LoadParam((dir.path / "bad.vdn").string()));
-    EXPECT_NE(s.gen.generator->lastError.find("a spy record is malformed"), std::string::npos)
-        << s.gen.generator->lastError;
+    EXPECT_NE(s.gen.generator->lastError.find(d.error), std::string::npos) << s.gen.generator->lastError;
+    EXPECT_TRUE(s.Grid().cells.empty());
+    EXPECT_TRUE(s.party->players.empty());
   }
 }
 
