@@ -46,7 +46,8 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err, const st
   }
   Game::InstallRules(*assets / "rules");
   // A hosting device's own party is a LAN game: resumed parties find their seats by
-  // device id.
+  // device id. A command run before in the process may have dropped the current party.
+  if (!Game::Global::party) Game::Global::party = std::make_shared<Game::Party>();
   Game::Global::party->Reset();
   Game::Global::party->mode = Game::PartyModeEnum::Lan;
 

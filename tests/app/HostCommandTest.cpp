@@ -8,6 +8,7 @@
 
 #include "app/HostCommand.h"
 #include "engine/Paths.h"
+#include "model/services/Global.h"
 #include "net/Transport.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -60,6 +61,8 @@ struct SharedOut : std::stringbuf {
 
 TEST(HostCommand, HostsUntilAskedToStop) {
   Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  // As after another command in the same process (vdn generate drops its party).
+  Game::Global::party.reset();
   SharedOut buffer;
   std::ostream out(&buffer);
   std::ostringstream err;
