@@ -21,7 +21,7 @@ class Renderer;
 }  // namespace Kelvarin::Engine
 
 namespace Kelvarin::Game {
-struct GameData;
+class GameData;
 }
 
 namespace Kelvarin::Anim {

@@ -138,7 +138,7 @@ class HexWorld : public Engine::Component,
   void DestroyUnit(Unit& unit, bool fromNet) override;
   // In place: same id, cell, home city, carrier and passengers; the numbers keep their
   // bonuses over the new type's base; experience, rank and army size start again.
-  void UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet);
+  void UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) override;
   void ApplyBonus(const CivilizationAbility& ability, Unit& unit);
   // Merges unit2 into unit1 (numbers, promotions, room and passengers) and destroys it.
   void CreateArmy(Unit& unit1, Unit& unit2);
@@ -166,11 +166,11 @@ class HexWorld : public Engine::Component,
 
   // ---- cells ----
   void PlaceUrban(Hex::HexCell& cell, const UrbanImprovementType* road, bool fromNet);
-  void PlaceImprovement(Hex::HexCell& cell, const TerrainImprovementType& improvement, bool fromNet);
+  void PlaceImprovement(Hex::HexCell& cell, const TerrainImprovementType& improvement, bool fromNet) override;
   // Sends nothing: callers that need it send the cell themselves.
   void RemoveImprovement(Hex::HexCell& cell);
   // Land units that are not carried take to a boat or leave it with the cell.
-  void TerraformCell(Hex::HexCell& cell, Hex::HexBiomeEnum biome, bool fromNet);
+  void TerraformCell(Hex::HexCell& cell, Hex::HexBiomeEnum biome, bool fromNet) override;
   // The extractors travel with their player's record: neither sends anything.
   void PlaceResourcesExtractor(Hex::HexCell& centre) override;
   void RemoveResourcesExtractor(Hex::HexCell& centre) override;

@@ -28,9 +28,9 @@
 
 namespace Kelvarin::Game {
 class City;
-class TerrainImprovementType;
-class UrbanImprovementType;
-class ResourceType;
+struct TerrainImprovementType;
+struct UrbanImprovementType;
+struct ResourceType;
 }  // namespace Kelvarin::Game
 
 namespace Kelvarin::Hex {

@@ -158,7 +158,7 @@ TEST(AutoplayCommand, WritesOneReadableStatisticsLinePerTurn) {
   ASSERT_TRUE(text);
   std::istringstream lines(*text);
   std::string line;
-  int turns = 0, built = 0, settlersOrWorkers = 0;
+  int turns = 0, built = 0;
   int lastTurn = 0;
   Codec::JsonValue last;
   while (std::getline(lines, line)) {
@@ -173,8 +173,7 @@ TEST(AutoplayCommand, WritesOneReadableStatisticsLinePerTurn) {
     for (std::size_t i = 0; i < v.Find("built")->Size(); ++i) {
       const Codec::JsonValue& b = v.Find("built")->At(i);
       ++built;
-      const std::string category = b.Find("category")->AsString();
-      settlersOrWorkers += category == "civilian";
+      EXPECT_FALSE(b.Find("category")->AsString().empty()) << line;
       EXPECT_NE(b.Find("era")->AsString(), "None") << line;
     }
     last = std::move(v);
@@ -212,7 +211,10 @@ TEST(AutoplayCommand, UnitCategoriesOfTheReportFollowTheUnitTypes) {
       {"Carrier", "naval"},      {"Fighter", "air"},          {"Helicopter", "air"},    {"GuidedMissile", "missile"},
       {"NuclearMissile", "missile"},
   };
-  for (const auto& [name, category] : cases) {
+  // Not a structured binding: clang 14 refuses to capture one in the lambda below.
+  for (const auto& c : cases) {
+    const char* name = c.first;
+    const char* category = c.second;
     auto it = std::find_if(rules->unitTypes.begin(), rules->unitTypes.end(),
                            [&](const Game::UnitType& t) { return t.name == name; });
     ASSERT_NE(it, rules->unitTypes.end()) << name;
