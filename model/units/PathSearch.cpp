@@ -868,28 +868,20 @@ bool Cornered(HexGrid& grid, int fromIndex, int toIndex, const UnitPricer& price
 // each far search closes a fraction of the cells.
 class LandmarkShelf {
  public:
-  // The table to guide a far search by, or null: the search then closes its cells
-  // unguided and tells how many through Unguided.
-  const Landmarks* For(const HexSearchMap& map, const UnitPricer& pricer) {
+  // The table for the pricer's kind of unit, worked out here when it is due. Unless it
+  // is `built`, the far search runs unguided and adds the cells it closed to `owed`.
+  Landmarks& For(const HexSearchMap& map, const UnitPricer& pricer) {
     Landmarks& entry = Entry(map, pricer.BoundKey());
-    current_ = &entry;
-    if (entry.built) return &entry;
     const LandmarkUse use = Use();
-    if (use == LandmarkUse::Never) return nullptr;
     const std::uint64_t cost = static_cast<std::uint64_t>(Landmarks::kCount) * map.neighbors.size() / 2;
-    if (use == LandmarkUse::Thrifty && entry.owed < cost) return nullptr;
+    if (entry.built || use == LandmarkUse::Never || (use == LandmarkUse::Thrifty && entry.owed < cost)) return entry;
     entry.built = entry.Build(map, [&](int from, int to, HexDirection d) {
       const HexSearchCell here = map.terrain[static_cast<std::size_t>(from)];
       return pricer.StepBound(here, map.terrain[static_cast<std::size_t>(to)], here.Road(d));
     });
     // A map on which no table can be built owes from the start again.
     entry.owed = 0;
-    return entry.built ? &entry : nullptr;
-  }
-
-  // What the far search just run without a table closed.
-  void Unguided(int closed) {
-    if (current_ && !current_->built) current_->owed += static_cast<std::uint64_t>(std::max(closed, 0));
+    return entry;
   }
 
   static LandmarkUse& Use() {
@@ -916,9 +908,8 @@ class LandmarkShelf {
                })->get();
       }
       slot->key.assign(key.begin(), key.end());
-      slot->edition = map.terrainEdition;
-      slot->built = false;
-      slot->owed = 0;
+      // No map has edition 0, so the test below starts the new kind afresh.
+      slot->edition = 0;
     }
     slot->lastUse = ++uses_;
     // Another map, or this one since its terrain changed: what was worked out and what
@@ -933,7 +924,6 @@ class LandmarkShelf {
 
   std::vector<std::unique_ptr<Landmarks>> kept_;
   std::uint64_t uses_ = 0;
-  Landmarks* current_ = nullptr;
 };
 
 LandmarkShelf& Shelf() {
@@ -954,13 +944,14 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
   const bool enterable = unit.IsValidDestination(toCell);
   const bool far = fromCell->coordinates.StepsTo(toCell->coordinates, grid.Wrap()) > kNearSteps;
   const bool worth = far && enterable && InGrid(grid, fromCell) && InGrid(grid, toCell);
-  const Landmarks* landmarks = worth ? Shelf().For(map, pricer) : nullptr;
+  Landmarks* entry = worth ? &Shelf().For(map, pricer) : nullptr;
+  const Landmarks* landmarks = entry && entry->built ? entry : nullptr;
   int closed = 0;
   const bool found = RunSearch(grid, fromCell, toCell, speed, pricer.CheapestStep(), pricer.DearestStep(), enterable,
                                landmarks, pricer, closed, [&] {
                                  return !far && Cornered(grid, fromCell->index, toCell->index, pricer, kPocketBudget);
                                });
-  if (worth && !landmarks) Shelf().Unguided(closed);
+  if (entry && !entry->built) entry->owed += static_cast<std::uint64_t>(std::max(closed, 0));
   return found;
 }
 
