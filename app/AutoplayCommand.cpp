@@ -52,7 +52,8 @@ std::optional<std::string> ParseAutoplayOptions(const std::vector<std::string>& 
     } else if (arg == "--type") {
       std::optional<Hex::HexWorldTypeEnum> t = ParseEnum<Hex::HexWorldTypeEnum>(v);
       if (!t || *t == Hex::HexWorldTypeEnum::Custom || *t == Hex::HexWorldTypeEnum::Load)
-        return "unknown world type '" + v + "' (Random, Continents, Fractal, SeaInCenter, Europe, Earth, Water)";
+        return "unknown world type '" + v + "' (Random, Continents, Fractal, SeaInCenter, Europe, Earth)";
+      if (*t == Hex::HexWorldTypeEnum::Water) return "a Water world has no land for the players' cities";
       o.setup.type = *t;
     } else if (arg == "--save") {
       if (v.empty()) return "--save needs a file name";
