@@ -105,6 +105,20 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
     err << "vdn autoplay: " << error << "\n";
     return 1;
   }
+  if (!o.load) {
+    // A player with nothing to found a city with would only watch the others play.
+    std::size_t placed = 0, players = 0;
+    for (const auto& p : game->party->players) {
+      if (!p || p->control == Game::PlayerControlEnum::Barbarian) continue;
+      ++players;
+      if (!p->units.empty()) ++placed;
+    }
+    if (placed < players) {
+      err << "vdn autoplay: this world has no cell where a city can stand for every player (" << placed << " of "
+          << players << " placed); try another seed, type or size, or fewer players\n";
+      return 1;
+    }
+  }
   const double startSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   const Hex::HexWorldParam& param = game->party->worldParam;
   out << std::fixed << std::setprecision(3);
