@@ -77,8 +77,10 @@ void HexWorldParam::SetNewGameIslandCounts(Engine::RandomGenerator& random, cons
     default:
       return;
   }
-  // Largest first, as the generator places them. An island is placed with a column to
-  // spare and three rows of polar sea beside it plus one drawn row at each pole.
+  // An island is placed with a column to spare and three rows of polar sea beside it plus
+  // one drawn row at each pole. When no island of the layout can be placed at all (the
+  // Continents layout on a VerySmall world), the whole count goes to the largest class
+  // that fits; a layout with any island that fits keeps its counts, and its worlds.
   const std::pair<HexIslandSizeEnum, int*> classes[] = {{HexIslandSizeEnum::ExtraBig, &numExtraBigIslands},
                                                         {HexIslandSizeEnum::Big, &numBigIslands},
                                                         {HexIslandSizeEnum::Medium, &numMediumIslands},
@@ -88,16 +90,17 @@ void HexWorldParam::SetNewGameIslandCounts(Engine::RandomGenerator& random, cons
       if (t.islandSize == size) return t.maxSizeX <= xSize - 1 && t.maxSizeZ <= zSize - 7;
     return false;
   };
-  int carried = 0;
-  for (const auto& [size, count] : classes) {
-    if (fits(size)) {
-      *count += carried;
-      carried = 0;
-    } else {
-      carried += *count;
-      *count = 0;
-    }
+  int total = 0;
+  for (const auto& c : classes) {
+    if (*c.second > 0 && fits(c.first)) return;
+    total += *c.second;
   }
+  for (const auto& c : classes) *c.second = 0;
+  for (const auto& c : classes)
+    if (fits(c.first)) {
+      *c.second = total;
+      return;
+    }
 }
 
 void HexWorldParam::DrawRandomClimate(Engine::RandomGenerator& random) {

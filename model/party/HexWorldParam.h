@@ -60,9 +60,9 @@ struct HexWorldParam {
   static HexWorldParam FromJson(const Codec::JsonValue& json);
 
   // The island counts the new-game screen gives the layout in `worldType`: drawn for a
-  // Random world, fixed for Continents and Fractal, untouched for the others. A size class
-  // whose largest island cannot be placed on a world of xSize x zSize gives its count to
-  // the next smaller class that can, so that a small world still gets its land.
+  // Random world, fixed for Continents and Fractal, untouched for the others. When no
+  // island of those counts could be placed on a world of xSize x zSize, the whole count
+  // goes to the largest size class that can be, so that a small world still gets land.
   void SetNewGameIslandCounts(Engine::RandomGenerator& random, const std::vector<HexIslandType>& islandTypes);
 
   // The Random climate: each of the nine biome shares drawn from 10 to 89, in the order
