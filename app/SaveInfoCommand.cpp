@@ -14,7 +14,10 @@ namespace Kelvarin::App {
 
 namespace {
 
+// The map reader splits whole lines: it is asked only about a file of a map's size (the
+// largest world's map is under 100 KB).
 bool IsMapFile(const std::string& bytes) {
+  if (bytes.size() > (4u << 20)) return false;
   try {
     (void)Hex::ParseMapFile(bytes);
     return true;
