@@ -52,7 +52,8 @@ std::optional<std::string> ParseAutoplayOptions(const std::vector<std::string>& 
     } else if (arg == "--type") {
       std::optional<Hex::HexWorldTypeEnum> t = ParseEnum<Hex::HexWorldTypeEnum>(v);
       if (!t || *t == Hex::HexWorldTypeEnum::Custom || *t == Hex::HexWorldTypeEnum::Load)
-        return "unknown world type '" + v + "' (Random, Continents, Fractal, SeaInCenter, Europe, Earth, Water)";
+        return "unknown world type '" + v + "' (Random, Continents, Fractal, SeaInCenter, Europe, Earth)";
+      if (*t == Hex::HexWorldTypeEnum::Water) return "a Water world has no land for the players' cities";
       o.setup.type = *t;
     } else if (arg == "--save") {
       if (v.empty()) return "--save needs a file name";
@@ -103,6 +104,20 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   if (std::string error = game->LoadError(); !error.empty()) {
     err << "vdn autoplay: " << error << "\n";
     return 1;
+  }
+  if (!o.load) {
+    // A player with nothing to found a city with would only watch the others play.
+    std::size_t placed = 0, players = 0;
+    for (const auto& p : game->party->players) {
+      if (!p || p->control == Game::PlayerControlEnum::Barbarian) continue;
+      ++players;
+      if (!p->units.empty()) ++placed;
+    }
+    if (placed < players) {
+      err << "vdn autoplay: this world has no cell where a city can stand for every player (" << placed << " of "
+          << players << " placed); try another seed, type or size, or fewer players\n";
+      return 1;
+    }
   }
   const double startSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   const Hex::HexWorldParam& param = game->party->worldParam;

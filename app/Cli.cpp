@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <ostream>
@@ -31,12 +32,13 @@ bool ParseCount(const std::string& text, std::uint64_t& out) {
 void PrintHelp(std::ostream& out) {
   out << "vdn " << Engine::kVersion << "\n"
       << "A turn-based strategy game on a wrapping hex map of islands.\n\n"
-      << "Usage: vdn [options] [command [arguments...]]\n\n"
+      << "Usage: vdn [options] [command [arguments...]]\n"
+      << "Options may also follow the command; vdn COMMAND --help explains one command.\n\n"
       << "Options:\n"
       << "  --help           show this text\n"
       << "  --version        print the version\n"
       << "  --headless       run without a window (also when no display is available)\n"
-      << "  --frames N       stop after N frames\n"
+      << "  --frames N       stop after N frames, N from 1 (run only)\n"
       << "  --screenshot F   draw off-screen (no display needed) and write the last\n"
       << "                   frame as a PNG file F (one frame unless --frames says)\n"
       << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
@@ -54,11 +56,7 @@ int RunGame(Context& ctx) {
     ctx.err << "vdn run: unexpected argument '" << o.commandArgs.front() << "'\n";
     return 2;
   }
-  Engine::Folders folders = Engine::ResolveFolders(ctx.env, o.dataDir);
-  // Saved games, the log and the device's lasting identifier live in the folders the
-  // command line and environment chose, never in a default baked into the model.
-  Game::Global::SetPersistentDataFolder(folders.data.string());
-  Game::SetDeviceIdentifierFolder(folders.config);
+  const Engine::Folders folders = Engine::ResolveFolders(ctx.env, o.dataDir);
   ctx.out << "vdn " << Engine::kVersion << "\n";
 
   Engine::Log log;
@@ -145,11 +143,41 @@ int RunGame(Context& ctx) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"run", "start the game (the default)", RunGame},
-      {"generate", "make a world headless and write it as a map file", GenerateCommand},
-      {"autoplay", "play a whole game of computer players headless", AutoplayCommand},
-      {"save-info", "show what a saved game holds (version, party, players, turn)", SaveInfoCommand},
-      {"host", "run the LAN game host headless until SIGINT or SIGTERM", HostCommand},
+      {"run", "start the game (the default)", RunGame,
+       "Usage: vdn [options] [run]\n\n"
+       "Starts the game. The program's options (vdn --help) go before or after the name:\n"
+       "--headless, --frames N, --screenshot F, --data-dir DIR, --assets-dir DIR.\n"},
+      {"generate", "make a world headless and write it as a map file", GenerateCommand,
+       "Usage: vdn generate [--seed N] [--size NAME] [--type NAME] [--climate NAME] [--out FILE.vdnm]\n\n"
+       "  --seed N        world seed, 1 to 2147483646 (default 1)\n"
+       "  --size NAME     VerySmall, Small, Medium, Big, Custom (default Small)\n"
+       "  --type NAME     Random, Continents, Fractal, SeaInCenter, Europe, Earth, Water\n"
+       "                  (default Random)\n"
+       "  --climate NAME  Barren, Normal, Wet, Random (default Normal); Random draws the\n"
+       "                  share of each biome from the seed\n"
+       "  --out FILE      write the world as a map file (default: report only)\n"},
+      {"autoplay", "play a whole game of computer players headless", AutoplayCommand,
+       "Usage: vdn autoplay [--seed N] [--players K] [--turns T] [--size NAME] [--type NAME]\n"
+       "                    [--save FILE] [--stats FILE]\n"
+       "       vdn autoplay --load FILE [--seed N] [--turns T] [--save FILE] [--stats FILE]\n\n"
+       "  --seed N        1 to 2147483646 (default 1)\n"
+       "  --players K     computer players, 1 to 12 (default 4), and the barbarians\n"
+       "  --turns T       turns to play, 1 to 100000 (default 20)\n"
+       "  --size NAME     VerySmall, Small, Medium, Big, Custom (default Small)\n"
+       "  --type NAME     Random, Continents, Fractal, SeaInCenter, Europe, Earth\n"
+       "                  (default Continents)\n"
+       "  --save FILE     write the game as a saved game at the end\n"
+       "  --stats FILE    write one JSON line of figures per turn\n"
+       "  --load FILE     continue a saved game; it gives the players and the world\n"
+       "Autosaves go to the data folder (--data-dir DIR).\n"},
+      {"save-info", "show what a saved game holds (version, party, players, turn)", SaveInfoCommand,
+       "Usage: vdn save-info FILE\n\n"
+       "Prints the version, party, mode, turn, grid and players of the saved game FILE;\n"
+       "exits 1 with \"Error: ...\" for a damaged, newer or other kind of file.\n"},
+      {"host", "run the LAN game host headless until SIGINT or SIGTERM", HostCommand,
+       "Usage: vdn host [--port N] [--no-announce]\n\n"
+       "  --port N        port to listen on, 0 to 65535; 0 picks a free one (default 42495)\n"
+       "  --no-announce   do not announce the host on the network; join by address only\n"},
   };
   return commands;
 }
@@ -161,61 +189,69 @@ bool NoDisplay(const Engine::Environment& env) {
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   ParseResult r;
   Options& o = r.options;
+  // The program's options may come before or after the command name; every other
+  // argument after it is the command's own.
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
-    if (!o.command.empty()) {
-      o.commandArgs.push_back(arg);
-      continue;
-    }
     if (arg.rfind("--", 0) != 0) {
-      o.command = arg;
+      if (o.command.empty())
+        o.command = arg;
+      else
+        o.commandArgs.push_back(arg);
       continue;
     }
     std::optional<std::string> inlineValue;
+    std::string name = arg;
     if (auto eq = arg.find('='); eq != std::string::npos) {
       inlineValue = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
+      name = arg.substr(0, eq);
+    }
+    const bool takesValue = name == "--frames" || name == "--data-dir" || name == "--screenshot" ||
+                            name == "--assets-dir";
+    const bool programOption = takesValue || name == "--help" || name == "--version" || name == "--headless";
+    if (!programOption && !o.command.empty()) {
+      o.commandArgs.push_back(arg);
+      continue;
     }
     auto value = [&]() -> std::optional<std::string> {
       if (inlineValue) return inlineValue;
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
     };
-    bool takesValue = arg == "--frames" || arg == "--data-dir" || arg == "--screenshot" ||
-                      arg == "--assets-dir";
     if (inlineValue && !takesValue) {
-      r.error = "option " + arg + " takes no value";
+      r.error = "option " + name + " takes no value";
       return r;
     }
-    if (arg == "--help") {
+    if (name == "--help") {
       o.help = true;
-    } else if (arg == "--version") {
+    } else if (name == "--version") {
       o.version = true;
-    } else if (arg == "--headless") {
+    } else if (name == "--headless") {
       o.headless = true;
-    } else if (arg == "--frames") {
+    } else if (name == "--frames") {
       auto v = value();
       std::uint64_t n = 0;
-      if (!v || !ParseCount(*v, n)) {
-        r.error = "--frames needs a number of frames";
+      // No frame at all would be a loop that never ends.
+      if (!v || !ParseCount(*v, n) || n == 0) {
+        r.error = "--frames needs a number of frames from 1";
         return r;
       }
       o.frames = n;
-    } else if (arg == "--data-dir") {
+    } else if (name == "--data-dir") {
       auto v = value();
       if (!v || v->empty()) {
         r.error = "--data-dir needs a folder";
         return r;
       }
       o.dataDir = *v;
-    } else if (arg == "--screenshot") {
+    } else if (name == "--screenshot") {
       auto v = value();
       if (!v || v->empty()) {
         r.error = "--screenshot needs a file";
         return r;
       }
       o.screenshot = *v;
-    } else if (arg == "--assets-dir") {
+    } else if (name == "--assets-dir") {
       auto v = value();
       if (!v || v->empty()) {
         r.error = "--assets-dir needs a folder";
@@ -223,9 +259,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
       o.assetsDir = *v;
     } else {
-      r.error = "unknown option " + arg;
+      r.error = "unknown option " + name;
       return r;
     }
+  }
+  if (o.version && (!o.command.empty() || !o.commandArgs.empty())) {
+    r.error = "--version takes no argument, not '" + (o.command.empty() ? o.commandArgs.front() : o.command) + "'";
+    return r;
   }
   return r;
 }
@@ -238,7 +278,7 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
     return 2;
   }
   const Options& o = parsed.options;
-  if (o.help) {
+  if (o.help && o.command.empty()) {
     PrintHelp(out);
     return 0;
   }
@@ -247,6 +287,25 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
     return 0;
   }
   std::string name = o.command.empty() ? "run" : o.command;
+  const auto command = std::find_if(Commands().begin(), Commands().end(), [&](const Command& c) { return c.name == name; });
+  if (command == Commands().end()) {
+    err << "vdn: unknown command '" << name << "' (see vdn --help)\n";
+    return 2;
+  }
+  if (o.help) {
+    out << command->usage;
+    return 0;
+  }
+  if (name != "run" && (o.headless || o.frames || o.screenshot)) {
+    err << "vdn " << name << ": " << (o.frames ? "--frames" : o.screenshot ? "--screenshot" : "--headless")
+        << " belongs to vdn run\n";
+    return 2;
+  }
+  // Saved games, autosaves, the log and the device's lasting identifier live in the
+  // folders the command line and environment chose, whatever the command.
+  const Engine::Folders folders = Engine::ResolveFolders(env, o.dataDir);
+  Game::Global::SetPersistentDataFolder(folders.data.string());
+  Game::SetDeviceIdentifierFolder(folders.config);
   std::optional<std::filesystem::path> given;
   if (o.assetsDir) given = std::filesystem::absolute(*o.assetsDir);
   std::optional<std::filesystem::path> assets = Engine::FindAssetsRoot(Engine::DefaultAssetsSearch(env, given));
@@ -255,19 +314,14 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
     return 1;
   }
   Engine::SetAssetsRoot(assets);
-  for (const Command& c : Commands()) {
-    if (c.name != name) continue;
-    Context ctx{o, env, out, err};
-    const StandIns standIns;  // for the whole run: every command sees the same hooks
-    try {
-      return c.run(ctx);
-    } catch (const std::exception& e) {
-      err << "vdn " << name << ": " << e.what() << "\n";
-      return 1;
-    }
+  Context ctx{o, env, out, err};
+  const StandIns standIns;  // for the whole run: every command sees the same hooks
+  try {
+    return command->run(ctx);
+  } catch (const std::exception& e) {
+    err << "vdn " << name << ": " << e.what() << "\n";
+    return 1;
   }
-  err << "vdn: unknown command '" << name << "' (see vdn --help)\n";
-  return 2;
 }
 
 }  // namespace Kelvarin::App

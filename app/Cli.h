@@ -1,8 +1,8 @@
 #pragma once
 
 // The command line of `vdn`:  vdn [options] [command [command arguments...]]
-// Options come before the command; whatever follows the command belongs to it, so later
-// commands (a world generator, say) parse their own arguments.
+// The program's options may come before or after the command; every other argument
+// after the command belongs to it, and the command parses its own.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +47,7 @@ struct Command {
   std::string name;
   std::string summary;
   std::function<int(Context&)> run;
+  std::string usage;  // `vdn NAME --help`
 };
 
 // The commands `vdn` knows, "run" first.

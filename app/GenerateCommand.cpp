@@ -56,7 +56,9 @@ std::optional<std::string> ParseGenerateOptions(const std::vector<std::string>& 
       if (!ParseName(v, o.type) || o.type == Hex::HexWorldTypeEnum::Custom || o.type == Hex::HexWorldTypeEnum::Load)
         return "unknown world type '" + v + "' (Random, Continents, Fractal, SeaInCenter, Europe, Earth, Water)";
     } else if (arg == "--climate") {
-      if (!ParseName(v, o.climate)) return "unknown climate '" + v + "' (" + Names<Hex::HexWorldClimatEnum>() + ")";
+      if (!ParseName(v, o.climate) || o.climate == Hex::HexWorldClimatEnum::Custom)
+        return "unknown climate '" + v + "' (Barren, Normal, Wet, Random; a Custom climate's shares are set on "
+               "the new-game screen)";
     } else if (arg == "--out") {
       if (v.empty()) return "--out needs a file name";
       o.out = Hex::ForceMapExtension(v);
@@ -98,7 +100,8 @@ int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err
   p.climat = o.climate;
   p.worldSeed = o.seed;
   p.resourceAmount = 25;
-  p.SetNewGameIslandCounts(engine.Random());
+  p.SetNewGameIslandCounts(engine.Random(), rules->islandTypes);
+  if (o.climate == Hex::HexWorldClimatEnum::Random) p.DrawRandomClimate(engine.Random());
   Game::Global::party = party;
 
   Hex::HeadlessGeneration gen(engine);

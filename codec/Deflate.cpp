@@ -13,6 +13,7 @@ constexpr int kRawWindowBits = -15;  // negative: no zlib header, no checksum
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kMaxStep = std::numeric_limits<uInt>::max();
 
+// The sink returns false to stop early, with what was produced so far kept.
 template <typename Sink>
 void Inflate(ByteSpan in, std::size_t maxOutput, Sink&& sink) {
   z_stream zs{};
@@ -44,7 +45,7 @@ void Inflate(ByteSpan in, std::size_t maxOutput, Sink&& sink) {
       throw CodecError("inflate: output larger than " + std::to_string(maxOutput) + " bytes");
     }
     total += produced;
-    sink(buf, produced);
+    if (!sink(buf, produced)) return;
     if (rc == Z_STREAM_END) {
       if (zs.avail_in != 0 || offered != in.size()) throw CodecError("inflate: bytes after the final block");
       return;
@@ -92,7 +93,10 @@ Bytes DeflateRaw(ByteSpan bytes) {
 
 Bytes InflateRaw(ByteSpan compressed, std::size_t maxOutput) {
   Bytes out;
-  Inflate(compressed, maxOutput, [&](const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); });
+  Inflate(compressed, maxOutput, [&](const std::uint8_t* p, std::size_t n) {
+    out.insert(out.end(), p, p + n);
+    return true;
+  });
   return out;
 }
 
@@ -100,6 +104,16 @@ std::string InflateRawText(ByteSpan compressed, std::size_t maxOutput) {
   std::string out;
   Inflate(compressed, maxOutput, [&](const std::uint8_t* p, std::size_t n) {
     out.append(reinterpret_cast<const char*>(p), n);
+    return true;
+  });
+  return out;
+}
+
+std::string InflateRawTextPrefix(ByteSpan compressed, std::size_t length) {
+  std::string out;
+  Inflate(compressed, std::numeric_limits<std::size_t>::max(), [&](const std::uint8_t* p, std::size_t n) {
+    out.append(reinterpret_cast<const char*>(p), std::min(n, length - out.size()));
+    return out.size() < length;
   });
   return out;
 }

@@ -20,5 +20,9 @@ Bytes DeflateRaw(ByteSpan bytes);
 Bytes InflateRaw(ByteSpan compressed, std::size_t maxOutput);
 // The same, as UTF-8 text: the bytes as they are (no check, no byte-order mark removed).
 std::string InflateRawText(ByteSpan compressed, std::size_t maxOutput);
+// At most the first `length` bytes the stream inflates to, read no further, so that a
+// reader can learn from a header how much the whole may hold. Malformed data before the
+// point reached throws; a stream shorter than `length` must end properly.
+std::string InflateRawTextPrefix(ByteSpan compressed, std::size_t length);
 
 }  // namespace Kelvarin::Codec

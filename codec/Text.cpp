@@ -1,5 +1,6 @@
 #include "codec/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Kelvarin::Codec {
@@ -7,6 +8,25 @@ namespace Kelvarin::Codec {
 std::string_view Utf8StripBom(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return text;
+}
+
+std::string ShortQuote(std::string_view text, std::size_t most) {
+  std::string out;
+  std::size_t n = std::min(most, text.size());
+  // A cut falls between characters, not inside one.
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  const std::string_view shown = text.substr(0, n);
+  for (unsigned char c : shown) {
+    if (c < 0x20 || c == 0x7f || c == '\\') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  if (shown.size() < text.size()) out += "...";
+  return out;
 }
 
 std::string FormatUtcTime(std::chrono::system_clock::time_point time) {

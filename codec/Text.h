@@ -15,6 +15,11 @@ std::string_view Utf8StripBom(std::string_view text);
 // 'True'/'False' arrive in any case).
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// A piece of a bad input fit to quote in an error: at most `most` bytes of it, bytes
+// below 0x20, 0x7f and the backslash written as \xNN, and "..." when it was cut, so an
+// error stays one short line whatever the input held.
+std::string ShortQuote(std::string_view text, std::size_t most = 40);
+
 // UTC time as "yyyy-MM-dd HH:mm:ss" (log lines, party dates).
 std::string FormatUtcTime(std::chrono::system_clock::time_point time);
 // Exactly that form, read as UTC; anything else (a missing field, a 31st of April)

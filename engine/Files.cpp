@@ -7,19 +7,38 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 
 namespace Kelvarin::Engine {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadFile(const fs::path& path) {
+std::optional<std::string> ReadFile(const fs::path& path, std::size_t maxBytes, bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
+  std::string out;
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) {
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+      if (tooLarge) *tooLarge = true;
+      return std::nullopt;
+    }
+    if (!ec) out.reserve(static_cast<std::size_t>(size));
+  }
+  // Read in blocks, one past the limit at most: a file may grow, and a device has no size.
+  char block[64 * 1024];
+  while (in) {
+    in.read(block, sizeof block);
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (got > maxBytes - out.size()) {
+      if (tooLarge) *tooLarge = true;
+      return std::nullopt;
+    }
+    out.append(block, got);
+  }
   if (in.bad()) return std::nullopt;
-  return s.str();
+  return out;
 }
 
 bool EnsureDirectory(const fs::path& path, bool privateFolder) {

@@ -4,6 +4,7 @@
 // WriteFileAtomic: the text is written to a temporary file beside the target, flushed,
 // then renamed over it, so a crash leaves either the old file or the new one.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,8 +12,14 @@
 
 namespace Kelvarin::Engine {
 
-// nullopt when the file cannot be opened or read.
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
+// No file the game reads whole (saved games, maps, rules, textures, fonts) comes near
+// this; a device or a pipe given as a file name is read no further.
+inline constexpr std::size_t kMaxReadBytes = 64u * 1024u * 1024u;
+
+// nullopt when the file cannot be opened or read, or holds more than maxBytes (then
+// *tooLarge is set, when given).
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxReadBytes,
+                                    bool* tooLarge = nullptr);
 
 // Creates missing parent folders (mode 0700 when the file is private). A private file
 // gets mode 0600 from its creation on; others 0644 less the umask. Returns false, and

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "codec/Invariant.h"
+#include "codec/Text.h"
 #include "model/services/Utils.h"
 
 namespace Kelvarin::Hex {
@@ -76,7 +77,7 @@ bool ToInt(std::string_view text, long long& out) {
 int Int(const LineReader& reader, std::string_view text, const char* what) {
   long long v = 0;
   if (!ToInt(text, v) || v < INT32_MIN || v > INT32_MAX)
-    Fail(reader, std::string(what) + " '" + std::string(text) + "' is not a number");
+    Fail(reader, std::string(what) + " '" + Codec::ShortQuote(text) + "' is not a number");
   return static_cast<int>(v);
 }
 
@@ -97,7 +98,7 @@ HexBiomeEnum Biome(const LineReader& reader, std::string_view text, bool namesAl
     biome = EnumFromInt<HexBiomeEnum>(n);
   else if (namesAllowed)
     biome = ParseEnum<HexBiomeEnum>(text);
-  if (!biome) Fail(reader, "unknown biome '" + std::string(text) + "'");
+  if (!biome) Fail(reader, "unknown biome '" + Codec::ShortQuote(text) + "'");
   return *biome;
 }
 
@@ -143,7 +144,7 @@ void ParseV1(LineReader& reader, MapFileData& data, int fallbackX, int fallbackZ
     if (e.empty()) Fail(reader, "an island line without its seed");
     long long seed = 0;
     if (!ToInt(e[0], seed) || seed < 0 || seed > UINT32_MAX)
-      Fail(reader, "island seed '" + std::string(e[0]) + "' is not a number");
+      Fail(reader, "island seed '" + Codec::ShortQuote(e[0]) + "' is not a number");
     data.islandSeeds.push_back(static_cast<std::uint32_t>(seed));
     data.islands.push_back(IslandCells(reader, e, true, data.xSize, data.zSize));
   }
@@ -198,7 +199,7 @@ void ParseV2(LineReader& reader, MapFileData& data) {
         long long n = 0;
         std::optional<Game::ResourceTypeEnum> r;
         if (ToInt(e[j], n)) r = EnumFromInt<Game::ResourceTypeEnum>(n);
-        if (!r) Fail(reader, "unknown resource '" + std::string(e[j]) + "'");
+        if (!r) Fail(reader, "unknown resource '" + Codec::ShortQuote(e[j]) + "'");
         section.resources.push_back(*r);
       }
     } else if (*line == "Rivers") {
@@ -226,7 +227,7 @@ MapFileData ParseMapFile(std::string_view text, int fallbackX, int fallbackZ) {
   try {
     data.version = Codec::ParseFloat(version);
   } catch (const std::exception&) {
-    Fail(reader, "version '" + std::string(version) + "' is not a number");
+    Fail(reader, "version '" + Codec::ShortQuote(version) + "' is not a number");
   }
   if (!(data.version >= 0 && data.version < 1000)) Fail(reader, "unsupported version");
   data.numIslands = Int(reader, reader.Expect("the island count"), "island count");

@@ -232,6 +232,8 @@ Codec::Bytes SavedGameFileBytes(const std::string& text, bool compress);
 bool IsSavedGameVersionSupported(std::string_view fileVersion, std::string_view programVersion);
 // What the menus are told about a file that is too new.
 inline constexpr std::string_view kGameTooOldKey = "GameTooOldPleaseUpdate";
+// That text in the loaded language, in English when no table holds it.
+std::string GameTooOldText();
 
 // ---- the header ----
 // The header and the players' identities of a saved game, for the menus: a new,

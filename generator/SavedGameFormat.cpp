@@ -8,9 +8,11 @@
 #include "codec/Base64.h"
 #include "codec/Deflate.h"
 #include "codec/Invariant.h"
+#include "codec/Text.h"
 #include "generator/SavedGame.h"
 #include "model/RecordRead.h"
 #include "model/rules/GameData.h"
+#include "model/services/Global.h"
 #include "model/services/Utils.h"
 
 namespace Kelvarin::Hex {
@@ -80,18 +82,34 @@ class Lines {
     if (static_cast<std::size_t>(n) > Left()) throw Fail("the " + std::string(what) + " " + std::to_string(n) + " promises more lines than the file holds");
     return n;
   }
-  // The first n items of a list line; fewer is an error.
+  // The first n items of a list line; fewer is an error. No more than n are split off,
+  // so a line of millions of separators costs nothing beyond the count asked for.
   std::vector<std::string_view> Items(std::size_t n, std::string_view what) {
-    std::vector<std::string_view> items = Split(Next(), ';');
-    if (items.size() < n) throw Fail("the " + std::string(what) + " holds " + std::to_string(items.size()) + " items, not " + std::to_string(n));
+    const std::string_view l = Next();
+    std::vector<std::string_view> items = SplitAtMost(l, ';', n);
+    if (items.size() < n)
+      throw Fail("the " + std::string(what) + " holds " + std::to_string(items.size()) + " items, not " + std::to_string(n));
     items.resize(n);
     return items;
   }
 
+  // All the items of a line, which must hold at most `most` of them.
+  std::vector<std::string_view> SplitChecked(std::string_view l, char sep, std::size_t most, std::string_view what) const {
+    std::vector<std::string_view> items = SplitAtMost(l, sep, most + 1);
+    if (items.size() > most) throw Fail("the " + std::string(what) + " holds more than " + std::to_string(most) + " items");
+    return items;
+  }
+
   static std::vector<std::string_view> Split(std::string_view l, char sep) {
+    return SplitAtMost(l, sep, std::numeric_limits<std::size_t>::max());
+  }
+  // The first `most` items; what lies beyond the last separator taken is left unsplit.
+  static std::vector<std::string_view> SplitAtMost(std::string_view l, char sep, std::size_t most) {
     std::vector<std::string_view> out;
+    // An item takes at least its separator: the line's length bounds the count.
+    out.reserve(std::min(most, l.size() / 2 + 1));
     std::size_t start = 0;
-    while (true) {
+    while (out.size() < most) {
       const std::size_t end = l.find(sep, start);
       if (end == std::string_view::npos) {
         out.push_back(l.substr(start));
@@ -100,8 +118,11 @@ class Lines {
       out.push_back(l.substr(start, end - start));
       start = end + 1;
     }
+    return out;
   }
-  static std::string Shown(std::string_view s) { return std::string(s.substr(0, 40)); }
+  // A short, printable quote of a bad item: control bytes are escaped, so an error line
+  // stays one line of the terminal whatever the file held.
+  static std::string Shown(std::string_view s) { return Codec::ShortQuote(s); }
 
  private:
   std::string_view text_;
@@ -129,7 +150,7 @@ struct GridBounds {
 };
 
 std::array<float, 3> Floats3(Lines& in, std::string_view what) {
-  std::vector<std::string_view> items = Lines::Split(in.Next(), ';');
+  std::vector<std::string_view> items = Lines::SplitAtMost(in.Next(), ';', 4);
   if (items.size() != 3) throw in.Fail("the " + std::string(what) + " is not three numbers");
   return {in.Float(items[0]), in.Float(items[1]), in.Float(items[2])};
 }
@@ -165,7 +186,7 @@ SavedCity ReadCity(Lines& in, const GridBounds& grid) {
   SavedCity c;
   c.id = in.Int(-limits::kMaxId, limits::kMaxId, "city id");
   {
-    std::vector<std::string_view> at = Lines::Split(in.Next(), ';');
+    std::vector<std::string_view> at = Lines::SplitAtMost(in.Next(), ';', 3);
     if (at.size() != 2) throw in.Fail("the city cell is not a column and a row");
     c.location = grid.Cell(in, at[0], at[1], "city cell");
   }
@@ -196,7 +217,7 @@ SavedUnit ReadUnit(Lines& in, const GridBounds& grid, float version) {
   SavedUnit u;
   u.id = in.Int(-limits::kMaxId, limits::kMaxId, "unit id");
   {
-    std::vector<std::string_view> at = Lines::Split(in.Next(), ';');
+    std::vector<std::string_view> at = Lines::SplitAtMost(in.Next(), ';', 3);
     if (at.size() != 2) throw in.Fail("the unit cell is not a column and a row");
     u.location = grid.Cell(in, at[0], at[1], "unit cell");
   }
@@ -206,7 +227,7 @@ SavedUnit ReadUnit(Lines& in, const GridBounds& grid, float version) {
   {
     std::string_view t = in.Next();
     if (!t.empty()) {
-      std::vector<std::string_view> at = Lines::Split(t, ';');
+      std::vector<std::string_view> at = Lines::SplitAtMost(t, ';', 3);
       if (at.size() != 2) throw in.Fail("the target cell is not a column and a row");
       u.target = grid.Cell(in, at[0], at[1], "target cell");
     }
@@ -281,7 +302,7 @@ SavedPlayer ReadPlayer(Lines& in, const GridBounds& grid, float version) {
       p.moonBuildings.push_back(EnumNumber<Game::BuildingTypeEnum>(in, item, "moon building"));
     const int e = in.Int(0, 1000, "extractor slot count");
     for (std::string_view item : in.Items(static_cast<std::size_t>(e), "extractors")) {
-      std::vector<std::string_view> pair = Lines::Split(item, ',');
+      std::vector<std::string_view> pair = Lines::SplitAtMost(item, ',', 3);
       if (pair.size() != 2) throw in.Fail("an extractor is not a column and a row");
       if (pair[0] == "-1") {
         p.extractors.emplace_back();
@@ -312,8 +333,11 @@ void Item(std::string& out, int n) {
 void CellLine(std::string& out, SavedCellRef c) {
   Line(out, Codec::FormatInt(c.x) + ";" + Codec::FormatInt(c.z));
 }
+// The reader takes numbers within a billion of zero, and no NaN.
+float Readable(float f) { return f != f ? 0.0f : std::clamp(f, -1e9f, 1e9f); }
 void Floats3Line(std::string& out, const std::array<float, 3>& f) {
-  Line(out, Codec::FormatFloat(f[0]) + ";" + Codec::FormatFloat(f[1]) + ";" + Codec::FormatFloat(f[2]));
+  Line(out, Codec::FormatFloat(Readable(f[0])) + ";" + Codec::FormatFloat(Readable(f[1])) + ";" +
+                Codec::FormatFloat(Readable(f[2])));
 }
 // A text value holds no line break: one would shift every later line.
 std::string OneLine(std::string_view s) {
@@ -342,6 +366,42 @@ void TextBlock(std::string& out, const std::vector<std::string>& lines) {
 
 }  // namespace
 
+namespace {
+
+// What inflation may produce for a grid of that many cells: every line of a saved game
+// but the cell line, the players' sight lines and their cities' cell lists is short, and
+// the cities, units and records of a game grow with its land.
+constexpr std::size_t kInflatedBytesBase = 16u * 1024u * 1024u;
+constexpr std::size_t kInflatedBytesPerCell = 2048;
+// The header, to the grid's height, lies well inside this.
+constexpr std::size_t kHeaderBytes = 64 * 1024;
+
+// The cells of the grid the header names, or nullopt for a version this program does not
+// read (its layout is unknown; the caller refuses it by its version). Throws
+// SavedGameError for a damaged header.
+std::optional<std::size_t> HeaderGridCells(std::string_view head) {
+  const float v = SavedGameVersionNumber(head);
+  Lines in(head);
+  const std::string_view version = in.Next();
+  if (!IsSavedGameVersionSupported(version, Game::Global::saveGameVersion)) return std::nullopt;
+  int width = 0;
+  int height = 0;
+  if (v < 2.0f) {
+    in.Next();
+    std::vector<std::string_view> items = Lines::SplitAtMost(in.Next(), ';', 3);
+    if (items.size() != 2) throw in.Fail("the grid size is not a width and a height");
+    width = in.IntOf(items[0], 1, kMaxGridSide, "grid width");
+    height = in.IntOf(items[1], 1, kMaxGridSide, "grid height");
+  } else {
+    for (int line = 2; line <= (v >= 2.8f ? 19 : 18); ++line) in.Next();
+    width = in.Int(1, kMaxGridSide, "grid width");
+    height = in.Int(1, kMaxGridSide, "grid height");
+  }
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+}  // namespace
+
 std::string SavedGameFileText(std::string_view bytes) {
   std::string_view body = bytes;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
@@ -352,12 +412,28 @@ std::string SavedGameFileText(std::string_view bytes) {
     return std::string(body);
   } catch (const Codec::CodecError&) {
   }
+  const Codec::ByteSpan packed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  auto notSaved = [](const Codec::CodecError& e) {
+    return SavedGameError(std::string("the file is neither a saved game nor a compressed one (") + e.what() + ")");
+  };
+  // A few hundred kilobytes can inflate to gigabytes: the header's grid says how much a
+  // saved game of it may hold, and inflation stops there.
+  std::size_t most = Utils::Utils::kMaxInflatedBytes;
   std::string text;
   try {
-    text = Utils::Utils::UnCompress(Codec::ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::string head = Codec::InflateRawTextPrefix(packed, kHeaderBytes);
+    if (std::string_view(head).starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
+    if (std::optional<std::size_t> cells = HeaderGridCells(head))
+      most = std::min(most, kInflatedBytesBase + *cells * kInflatedBytesPerCell);
+    // One byte past the limit tells a text too large from one that fits; one that fits
+    // was inflated to the stream's proper end.
+    text = Codec::InflateRawTextPrefix(packed, most + 1);
   } catch (const Codec::CodecError& e) {
-    throw SavedGameError(std::string("the file is neither a saved game nor a compressed one (") + e.what() + ")");
+    throw notSaved(e);
   }
+  if (text.size() > most)
+    throw SavedGameError("the file inflates to more than the " + std::to_string(most >> 20) +
+                         " MB a saved game of its grid can hold");
   if (std::string_view(text).starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   return text;
 }
@@ -419,7 +495,8 @@ SavedGame ParseSavedGame(std::string_view text) {
   {
     const int n = in.Count("river count");
     for (int i = 0; i < n; ++i) {
-      std::vector<std::string_view> items = Lines::Split(in.Next(), ';');
+      // A river runs through a cell at most once.
+      std::vector<std::string_view> items = in.SplitChecked(in.Next(), ';', 2 + cells, "river line");
       if (items.size() < 2) throw in.Fail("a river line lacks its source");
       SavedRiver r;
       r.source = grid.Cell(in, items[0], items[1], "river source");
@@ -439,6 +516,16 @@ SavedGame ParseSavedGame(std::string_view text) {
       for (std::string_view name : in.Items(static_cast<std::size_t>(n), "tutorial events")) g.tutorialEvents.emplace_back(name);
   }
   if (v >= 2.4f) g.spies = TextLines(in, "spy");
+  // The world finds players, cities and units by id: two of one id would make every
+  // lookup of it, and the links of tactics, carriers and trade routes, pick either.
+  std::set<int> players, cities, units;
+  for (const SavedPlayer& p : g.players) {
+    if (!players.insert(p.id).second) throw SavedGameError("two players have the id " + std::to_string(p.id));
+    for (const SavedCity& c : p.cities)
+      if (!cities.insert(c.id).second) throw SavedGameError("two cities have the id " + std::to_string(c.id));
+    for (const SavedUnit& u : p.units)
+      if (!units.insert(u.id).second) throw SavedGameError("two units have the id " + std::to_string(u.id));
+  }
   return g;
 }
 
@@ -469,12 +556,12 @@ SavedGameV1 ParseSavedGameV1(std::string_view text) {
   if (g.versionNumber >= 2.0f) throw SavedGameError("line 1: version " + g.version + " has the current layout");
   const float v = g.versionNumber;
   {
-    std::vector<std::string_view> items = Lines::Split(in.Next(), ';');
+    std::vector<std::string_view> items = Lines::SplitAtMost(in.Next(), ';', 4);
     if (items.size() != 3) throw in.Fail("the camera position is not three integers");
     for (int i = 0; i < 3; ++i) g.camera[i] = in.IntOf(items[i], -1000000, 1000000, "camera position");
   }
   {
-    std::vector<std::string_view> items = Lines::Split(in.Next(), ';');
+    std::vector<std::string_view> items = Lines::SplitAtMost(in.Next(), ';', 3);
     if (items.size() != 2) throw in.Fail("the grid size is not a width and a height");
     g.width = in.IntOf(items[0], 1, kMaxGridSide, "grid width");
     g.height = in.IntOf(items[1], 1, kMaxGridSide, "grid height");
@@ -498,7 +585,7 @@ SavedGameV1 ParseSavedGameV1(std::string_view text) {
         g.victories.push_back(ToInt(NameOrNumber<VictoryConditionEnum>(in, item, "victory condition")));
   }
   if (v >= 0.28f) {
-    std::vector<std::string_view> items = Lines::Split(in.Next(), ';');
+    std::vector<std::string_view> items = in.SplitChecked(in.Next(), ';', 2 * 1000 + 1, "rarity line");
     std::vector<std::pair<int, int>> rarities;
     for (std::size_t i = 0; i + 1 < items.size(); i += 2)
       rarities.emplace_back(ToInt(NameOrNumber<Game::ResourceTypeEnum>(in, items[i], "resource")),
@@ -511,11 +598,11 @@ SavedGameV1 ParseSavedGameV1(std::string_view text) {
   const int islands = in.Count("island count");
   for (int i = 0; i < islands; ++i) {
     if (g.islandsAsCells) {
-      std::vector<std::string_view> head = Lines::Split(in.Next(), ';');
+      std::vector<std::string_view> head = Lines::SplitAtMost(in.Next(), ';', 4);
       if (head.size() < 3) throw in.Fail("an island lacks its seeds");
       Seed(in, head[1]);
       Seed(in, head[2]);
-      std::vector<std::string_view> items = Lines::Split(in.Next(), ';');
+      std::vector<std::string_view> items = in.SplitChecked(in.Next(), ';', 2 + 3 * static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height), "island cell line");
       std::vector<SavedIslandCell> cells;
       for (std::size_t k = 1; k + 1 < items.size(); k += 3) {
         if (k + 2 >= items.size()) throw in.Fail("an island cell lacks its row");
@@ -527,10 +614,10 @@ SavedGameV1 ParseSavedGameV1(std::string_view text) {
       }
       g.cellIslands.push_back(std::move(cells));
     } else {
-      std::vector<std::string_view> items = Lines::Split(in.Next(), ';');
+      std::vector<std::string_view> items = Lines::SplitAtMost(in.Next(), ';', 11);
       if (items.size() < 10) throw in.Fail("an island line holds fewer than ten items");
       SavedIslandSeed s;
-      std::vector<std::string_view> at = Lines::Split(items[3], '/');
+      std::vector<std::string_view> at = Lines::SplitAtMost(items[3], '/', 3);
       if (at.size() != 2) throw in.Fail("an island position is not a column and a row");
       s.x = in.IntOf(at[0], 0, g.width - 1, "island column");
       s.z = in.IntOf(at[1], 0, g.height - 1, "island row");
@@ -595,29 +682,31 @@ void CheckSavedGameRecords(const SavedGame& g, const Game::GameData& rules) {
   }
 }
 
+// Every number is written inside the range its reader accepts: a store or a counter a
+// long game pushed beyond would otherwise make the game's own saves refuse to load.
 std::string SavedGameText(const SavedGame& g) {
   std::string out;
   out.reserve(g.cells.size() * 40 + 4096);
   const float v = g.versionNumber;
   TextLine(out, g.version);
   TextLine(out, g.partyId);
-  Line(out, g.turnNumber);
-  Line(out, g.turnPlayerId);
+  Line(out, std::clamp(g.turnNumber, 0, limits::kMaxTurns));
+  Line(out, std::clamp(g.turnPlayerId, -limits::kMaxId, limits::kMaxId));
   TextLine(out, g.turnPlayerDeviceId);
   Line(out, g.mode);
-  Line(out, g.productionSpeed);
+  Line(out, std::clamp(g.productionSpeed, 0, 1000));
   LineBool(out, g.hackTechnologies);
   LineBool(out, g.alwaysAtWar);
   LineBool(out, g.noSpy);
   LineBool(out, g.noBarbarians);
   Line(out, g.aiLevel);
-  Line(out, g.numAI);
-  Line(out, g.numHumans);
+  Line(out, std::clamp(g.numAI, 0, limits::kMaxPlayers));
+  Line(out, std::clamp(g.numHumans, 0, limits::kMaxPlayers));
   LineBool(out, g.useFogOfWar);
   Line(out, g.worldType);
   Line(out, g.climat);
   LineBool(out, g.tutorial);
-  if (v >= 2.8f) Line(out, g.timePerTurn.value_or(120));
+  if (v >= 2.8f) Line(out, std::clamp(g.timePerTurn.value_or(120), 0, limits::kMaxTurns));
   Line(out, g.width);
   Line(out, g.height);
   Floats3Line(out, g.camera);
@@ -639,18 +728,18 @@ std::string SavedGameText(const SavedGame& g) {
   }
   Line(out, static_cast<int>(g.players.size()));
   for (const SavedPlayer& p : g.players) {
-    Line(out, p.id);
+    Line(out, std::clamp(p.id, -limits::kMaxId, limits::kMaxId));
     TextLine(out, p.deviceId);
     TextLine(out, p.name);
     Line(out, p.control);
     Line(out, p.civilization);
     Floats3Line(out, p.color);
     Line(out, p.currentResearch);
-    Line(out, p.unitId);
-    Line(out, p.cityId);
-    if (v >= 2.7f) Line(out, p.tacticId);
-    Line(out, p.gold);
-    Line(out, p.searchPoints);
+    Line(out, std::clamp(p.unitId, -limits::kMaxId, limits::kMaxId));
+    Line(out, std::clamp(p.cityId, -limits::kMaxId, limits::kMaxId));
+    if (v >= 2.7f) Line(out, std::clamp(p.tacticId, -limits::kMaxId, limits::kMaxId));
+    Line(out, std::clamp(p.gold, -limits::kMaxAmount, limits::kMaxAmount));
+    Line(out, std::clamp(p.searchPoints, -limits::kMaxAmount, limits::kMaxAmount));
     TextLine(out, p.lastCityName);
     for (bool seen : p.visibility) out.append(seen ? "1;" : "0;");
     out.push_back('\n');
@@ -658,29 +747,29 @@ std::string SavedGameText(const SavedGame& g) {
     Line(out, static_cast<int>(p.techInProgress.size()));
     for (auto [t, points] : p.techInProgress) {
       Item(out, t);
-      Item(out, points);
+      Item(out, std::clamp(points, -limits::kMaxAmount, limits::kMaxAmount));
     }
     out.push_back('\n');
     TextBlock(out, p.abilities);
     Line(out, static_cast<int>(p.cities.size()));
     for (const SavedCity& c : p.cities) {
-      Line(out, c.id);
+      Line(out, std::clamp(c.id, -limits::kMaxId, limits::kMaxId));
       CellLine(out, c.location);
       TextLine(out, c.name);
-      Line(out, c.size);
+      Line(out, std::clamp(c.size, 0, 1000));
       LineBool(out, c.isFloating);
-      Line(out, c.currentHP);
+      Line(out, std::clamp(c.currentHP, 0, limits::kMaxStrength));
       Line(out, c.constructionType);
       Line(out, c.building);
       Line(out, c.unit);
-      Line(out, c.totalProduction);
-      Line(out, c.totalFood);
-      Line(out, c.totalCulture);
+      Line(out, std::clamp(c.totalProduction, -limits::kMaxAmount, limits::kMaxAmount));
+      Line(out, std::clamp(c.totalFood, -limits::kMaxAmount, limits::kMaxAmount));
+      Line(out, std::clamp(c.totalCulture, -limits::kMaxAmount, limits::kMaxAmount));
       LineBool(out, c.isCapital);
       Line(out, c.manage);
-      Line(out, c.nbCityExpansions);
+      Line(out, std::clamp(c.nbCityExpansions, 0, limits::kMaxTurns));
       LineBool(out, c.hasBought);
-      Line(out, c.movePoints);
+      Line(out, std::clamp(c.movePoints, -limits::kMaxMove, limits::kMaxMove));
       LineBool(out, c.isAttacked);
       CellItems(out, c.territory);
       CellItems(out, c.workingTerritory);
@@ -689,7 +778,7 @@ std::string SavedGameText(const SavedGame& g) {
     }
     Line(out, static_cast<int>(p.units.size()));
     for (const SavedUnit& u : p.units) {
-      Line(out, u.id);
+      Line(out, std::clamp(u.id, -limits::kMaxId, limits::kMaxId));
       CellLine(out, u.location);
       Line(out, u.type);
       Line(out, u.order);
@@ -698,26 +787,26 @@ std::string SavedGameText(const SavedGame& g) {
         CellLine(out, *u.target);
       else
         out.push_back('\n');
-      Line(out, u.xp);
-      Line(out, u.improvementTime);
-      Line(out, u.power);
-      Line(out, u.defense);
-      Line(out, u.visibilityRange);
-      Line(out, u.attackRange);
-      Line(out, u.currentHitPoints);
-      Line(out, u.hitPoints);
-      Line(out, u.currentMovePoints);
-      Line(out, u.movePoints);
-      Line(out, u.numInterceptions);
-      Line(out, u.nbTurnDefending);
-      Line(out, u.rank);
+      Line(out, std::clamp(u.xp, 0, limits::kMaxAmount));
+      Line(out, std::clamp(u.improvementTime, 0, limits::kMaxTurns));
+      Line(out, std::clamp(u.power, 0, limits::kMaxStrength));
+      Line(out, std::clamp(u.defense, 0, limits::kMaxStrength));
+      Line(out, std::clamp(u.visibilityRange, 0, limits::kMaxRange));
+      Line(out, std::clamp(u.attackRange, 0, limits::kMaxRange));
+      Line(out, std::clamp(u.currentHitPoints, 0, limits::kMaxStrength));
+      Line(out, std::clamp(u.hitPoints, 0, limits::kMaxStrength));
+      Line(out, std::clamp(u.currentMovePoints, -limits::kMaxMove, limits::kMaxMove));
+      Line(out, std::clamp(u.movePoints, 0, limits::kMaxMove));
+      Line(out, std::clamp(u.numInterceptions, -limits::kMaxTurns, limits::kMaxTurns));
+      Line(out, std::clamp(u.nbTurnDefending, 0, limits::kMaxTurns));
+      Line(out, std::clamp(u.rank, 0, 1000));
       LineBool(out, u.isAttacked);
-      if (v >= 2.1f) Line(out, u.armySize);
-      if (v >= 2.2f) Line(out, u.cityHome);
+      if (v >= 2.1f) Line(out, std::clamp(u.armySize, 1, 1000));
+      if (v >= 2.2f) Line(out, std::clamp(u.cityHome, -limits::kMaxId, limits::kMaxId));
       if (v >= 2.3f) Line(out, u.terraforming);
       if (v >= 2.5f) {
-        Line(out, u.transportCapacity);
-        Line(out, u.carrier);
+        Line(out, std::clamp(u.transportCapacity, 0, 1000));
+        Line(out, std::clamp(u.carrier, -limits::kMaxId, limits::kMaxId));
       }
       TextBlock(out, u.abilities);
       IntItems(out, u.promotions);
@@ -756,7 +845,7 @@ Codec::Bytes SavedGameFileBytes(const std::string& text, bool compress) {
 bool IsSavedGameVersionSupported(std::string_view fileVersion, std::string_view programVersion) {
   auto parts = [](std::string_view s) -> std::optional<std::vector<long long>> {
     std::vector<long long> out;
-    for (std::string_view p : Lines::Split(s, '.')) {
+    for (std::string_view p : Lines::SplitAtMost(s, '.', 17)) {
       long long n = 0;
       auto [ptr, ec] = std::from_chars(p.data(), p.data() + p.size(), n);
       if (p.empty() || ec != std::errc() || ptr != p.data() + p.size() || n < 0) return std::nullopt;
@@ -778,6 +867,7 @@ bool IsSavedGameVersionSupported(std::string_view fileVersion, std::string_view 
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
+#include "model/services/TranslationManager.h"
 
 namespace Kelvarin::Hex {
 
@@ -831,6 +921,11 @@ std::shared_ptr<Game::Party> GetPartyInfoFromFile(const std::string& fileName) {
   std::optional<std::string> bytes = Engine::ReadFile(fileName);
   if (!bytes) throw SavedGameError("cannot open the saved game " + fileName);
   return PartyInfoFromText(SavedGameFileText(*bytes));
+}
+
+std::string GameTooOldText() {
+  return Utils::TranslationManager::GetTranslation(kGameTooOldKey)
+      .value_or("This game was saved by a newer version. Please update the game to open it.");
 }
 
 bool CheckIfPartyVersionIsSupported(const Game::Party& party) {

@@ -167,7 +167,7 @@ Engine::Routine HexWorldGenerator::LoadWorld() {
     version = SavedGameVersionNumber(text);
     const std::string versionText(std::string_view(text).substr(0, text.find_first_of("\r\n")));
     if (!IsSavedGameVersionSupported(versionText, Game::Global::saveGameVersion))
-      throw SavedGameError(Utils::TranslationManager::GetTranslationOrKey(kGameTooOldKey));
+      throw SavedGameError(GameTooOldText());
     if (version < 2.0f) {
       old = ParseSavedGameV1(text);
     } else {

@@ -13,7 +13,11 @@ for exe in "$build"/fuzz/fuzz_*; do
   scratch=$(mktemp -d)
   corpus=fuzz/corpus/$name
   dict=fuzz/$name.dict
-  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
+  # Inputs up to a megabyte, as large as a saved game or a received party copy gets, and
+  # a few hundred megabytes of memory: a reader that needs far more than its input for a
+  # small file (a deflate bomb, a line split whole) is a finding, not a slow run.
+  args=(-max_total_time="$seconds" -timeout=10 -max_len=1048576 -rss_limit_mb=512 -malloc_limit_mb=512
+        -print_final_stats=1)
   [ -f "$dict" ] && args+=(-dict="$dict")
   echo "== fuzz $name for ${seconds}s"
   rc=0

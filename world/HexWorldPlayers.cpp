@@ -67,27 +67,31 @@ bool FitsVillage(const HexCell& cell) {
          !cell.territory;
 }
 
+// A city there has ground to work: most of the cells around are neither ice, snow nor
+// mountain.
+bool Feeds(HexGrid& grid, HexCell& cell) {
+  int fed = 0;
+  for (const HexCell* n : grid.GetCellsInRadius(&cell, 1))
+    if (n && n != &cell && n->biome != HexBiomeEnum::Ice && n->biome != HexBiomeEnum::Snow &&
+        n->biome != HexBiomeEnum::Mountain)
+      ++fed;
+  return fed >= 3;
+}
+
 // When the draws keep missing, the start is chosen among the cells that fit, still with
-// the seeded generator so a seed gives the same start. Each tier asks less, so a tiny
-// or crowded world still starts: fitting cells away from the poles, fitting cells
-// anywhere, free cells a land unit may stand on, any free cell. Null only when every
-// cell holds a unit.
-HexCell* FallbackStartCell(const HexGrid& grid, Shared::Utils::Random& seeded) {
+// the seeded generator so a seed gives the same start. Each tier asks less: cells that
+// fit and feed a city away from the poles, cells that fit away from the poles, cells that
+// fit anywhere. A cell where a city cannot stand (ice, snow, mountain, water) is never a
+// start: a settler there would never found. Null when no cell fits.
+HexCell* FallbackStartCell(HexGrid& grid, Shared::Utils::Random& seeded) {
   auto inDrawnRows = [&](const HexCell& c) {
     return c.xPos >= 1 && c.zPos >= 4 && c.zPos <= grid.cellCountZ - 4;
   };
-  auto standable = [](const HexCell& c) {
-    return !c.IsUnderwater() && c.biome != HexBiomeEnum::Mountain && c.biome != HexBiomeEnum::Snow &&
-           !HoldsUnit(c);
-  };
-  for (int tier = 0; tier < 4; ++tier) {
+  for (int tier = 0; tier < 3; ++tier) {
     std::vector<HexCell*> fit;
     for (HexCell* c : grid.cells) {
-      if (!c) continue;
-      const bool ok = tier == 0   ? FitsStart(*c) && inDrawnRows(*c)
-                      : tier == 1 ? FitsStart(*c)
-                      : tier == 2 ? standable(*c)
-                                  : !HoldsUnit(*c);
+      if (!c || !FitsStart(*c)) continue;
+      const bool ok = tier == 0 ? inDrawnRows(*c) && Feeds(grid, *c) : tier == 1 ? inDrawnRows(*c) : true;
       if (ok) fit.push_back(c);
     }
     if (!fit.empty()) {
@@ -300,7 +304,8 @@ Engine::Routine HexWorld::InitPlayers(std::vector<HexCell*>& startingPoints) {
         start = startingPoints.front();
         startingPoints.erase(startingPoints.begin());
       } else if (draws >= kStartCellDraws) {
-        if (HexCell* c = FallbackStartCell(*grid, seeded)) start = c;
+        // Not the last cell drawn: that one did not fit.
+        start = FallbackStartCell(*grid, seeded);
         break;
       } else {
         const int column = seeded.NextIntRange(1, grid->cellCountX - 1);
@@ -313,7 +318,8 @@ Engine::Routine HexWorld::InitPlayers(std::vector<HexCell*>& startingPoints) {
     }
 
     if (!start) {
-      GetEngine().GetLog().Warning("InitPlayers: no cell left for the first units of " + player->name);
+      GetEngine().GetLog().Error("InitPlayers: no cell where a city can stand is left for the first units of " +
+                                 player->name);
     } else {
       if (const UnitType* settler = rules->GetUnitType(UnitTypeEnum::Settler))
         PlaceUnit(*settler, start->xPos, start->zPos, *player, std::nullopt, false);

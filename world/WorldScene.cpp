@@ -60,7 +60,7 @@ AutoplayGame::AutoplayGame(Engine::Engine& e, std::shared_ptr<GameData> rules, A
   p.worldSeed = setup.seed;
   p.resourceAmount = 25;
   p.useFogOfWar = true;
-  p.SetNewGameIslandCounts(engine.Random());
+  p.SetNewGameIslandCounts(engine.Random(), rules ? rules->islandTypes : std::vector<Hex::HexIslandType>{});
   Global::party = party;
   world = &BuildWorldScene(engine);
 }

@@ -117,6 +117,8 @@ void OffscreenBackend::MakeCurrent() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
+void OffscreenBackend::Present() { glFinish(); }
+
 double OffscreenBackend::BeginFrame(Engine& engine) {
   engine.GetGraphics().SetScreenSize(width_, height_);
   elapsed_ += step_;

@@ -30,6 +30,10 @@ class OffscreenBackend : public GlBackend {
 
  protected:
   void MakeCurrent() override;
+  // No swap ends an off-screen frame: without a wait for it here, a driver that draws on
+  // threads of its own (the software renderer) queues frame after frame, and the memory
+  // of the queue grows as long as the loop runs.
+  void Present() override;
 
  private:
   OffscreenBackend(Log& log, double step) : GlBackend(log), step_(step) {}

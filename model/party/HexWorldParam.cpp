@@ -2,6 +2,7 @@
 
 #include "engine/Random.h"
 #include "model/RecordRead.h"
+#include "model/rules/Records.h"
 
 namespace Kelvarin::Hex {
 
@@ -53,7 +54,7 @@ HexWorldParam HexWorldParam::FromJson(const Codec::JsonValue& json) {
   return p;
 }
 
-void HexWorldParam::SetNewGameIslandCounts(Engine::RandomGenerator& random) {
+void HexWorldParam::SetNewGameIslandCounts(Engine::RandomGenerator& random, const std::vector<HexIslandType>& islandTypes) {
   switch (worldType) {
     case HexWorldTypeEnum::Random:
       numExtraBigIslands = random.RangeInt(0, 5);
@@ -74,8 +75,39 @@ void HexWorldParam::SetNewGameIslandCounts(Engine::RandomGenerator& random) {
       numSmallIslands = 256;
       break;
     default:
-      break;
+      return;
   }
+  // An island is placed with a column to spare and three rows of polar sea beside it plus
+  // one drawn row at each pole. When no island of the layout can be placed at all (the
+  // Continents layout on a VerySmall world), the whole count goes to the largest class
+  // that fits; a layout with any island that fits keeps its counts, and its worlds.
+  const std::pair<HexIslandSizeEnum, int*> classes[] = {{HexIslandSizeEnum::ExtraBig, &numExtraBigIslands},
+                                                        {HexIslandSizeEnum::Big, &numBigIslands},
+                                                        {HexIslandSizeEnum::Medium, &numMediumIslands},
+                                                        {HexIslandSizeEnum::Small, &numSmallIslands}};
+  auto fits = [&](HexIslandSizeEnum size) {
+    for (const HexIslandType& t : islandTypes)
+      if (t.islandSize == size) return t.maxSizeX <= xSize - 1 && t.maxSizeZ <= zSize - 7;
+    return false;
+  };
+  int total = 0;
+  for (const auto& c : classes) {
+    if (*c.second > 0 && fits(c.first)) return;
+    total += *c.second;
+  }
+  for (const auto& c : classes) *c.second = 0;
+  for (const auto& c : classes)
+    if (fits(c.first)) {
+      *c.second = total;
+      return;
+    }
+}
+
+void HexWorldParam::DrawRandomClimate(Engine::RandomGenerator& random) {
+  for (int* percent : {&desertPercent, &forestPercent, &grassPercent, &junglePercent, &lakePercent, &marshPercent,
+                       &mountainPercent, &plainPercent, &tundraPercent})
+    *percent = random.RangeInt(10, 90);
+  randomBiome = true;
 }
 
 }  // namespace Kelvarin::Hex

@@ -60,8 +60,15 @@ struct HexWorldParam {
   static HexWorldParam FromJson(const Codec::JsonValue& json);
 
   // The island counts the new-game screen gives the layout in `worldType`: drawn for a
-  // Random world, fixed for Continents and Fractal, untouched for the others.
-  void SetNewGameIslandCounts(Engine::RandomGenerator& random);
+  // Random world, fixed for Continents and Fractal, untouched for the others. When no
+  // island of those counts could be placed on a world of xSize x zSize, the whole count
+  // goes to the largest size class that can be, so that a small world still gets land.
+  void SetNewGameIslandCounts(Engine::RandomGenerator& random, const std::vector<HexIslandType>& islandTypes);
+
+  // The Random climate: each of the nine biome shares drawn from 10 to 89, in the order
+  // desert, forest, grass, jungle, lake, marsh, mountain, plain, tundra, and the biomes
+  // assigned by them.
+  void DrawRandomClimate(Engine::RandomGenerator& random);
 
   bool operator==(const HexWorldParam&) const = default;
 };

@@ -31,6 +31,7 @@ TEST(AutoplayCommand, Options) {
       {{"--turns", "5x"}, "--turns needs"},
       {{"--size", "Huge"}, "unknown size"},
       {{"--type", "Load"}, "unknown world type"},
+      {{"--type", "Water"}, "a Water world has no land for the players' cities"},
       {{"--save"}, "needs a value"},
       {{"--fast", "1"}, "unknown option"},
       {{"--load", ""}, "--load needs a file name"},
@@ -67,6 +68,26 @@ std::string PlayedLines(std::uint32_t seed) {
   EXPECT_EQ(RunAutoplay(o, out, err), 0) << err.str();
   std::string text = std::regex_replace(out.str(), std::regex("[0-9]+\\.[0-9]+ s"), "T s");
   return std::regex_replace(text, std::regex("slowest turn [0-9]+"), "slowest turn N");
+}
+
+// The smallest worlds of every scattered layout give each player a start where a city
+// can stand; the Continents layout of a VerySmall world used to have no land at all.
+TEST(AutoplayCommand, SmallWorldsStartEveryPlayerWhereACityCanStand) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  for (const Hex::HexWorldTypeEnum type : {Hex::HexWorldTypeEnum::Continents, Hex::HexWorldTypeEnum::Random,
+                                           Hex::HexWorldTypeEnum::Fractal})
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(std::string(EnumName(type)) + " seed " + std::to_string(seed));
+      AutoplayOptions o;
+      o.setup.seed = seed;
+      o.setup.players = 2;
+      o.setup.size = Hex::HexWorldSizeEnum::VerySmall;
+      o.setup.type = type;
+      o.turns = 1;
+      std::ostringstream out, err;
+      EXPECT_EQ(RunAutoplay(o, out, err), 0) << err.str();
+      EXPECT_EQ(out.str().find("logged:"), std::string::npos) << out.str();
+    }
 }
 
 TEST(AutoplayCommand, OneSeedPlaysOneGameAndAnotherSeedAnother) {

@@ -26,9 +26,16 @@ TEST(CommandLine, Parsing) {
   const Case cases[] = {
       {{}, "", false, {}, {}, "", {}},
       {{"--headless", "--frames", "30"}, "", true, 30, {}, "", {}},
-      {{"--frames=0", "--data-dir=/x y"}, "", false, 0, "/x y", "", {}},
-      {{"--data-dir", "d", "generate", "--frames", "9"}, "", false, {}, "d", "generate",
-       {"--frames", "9"}},
+      {{"--frames=1", "--data-dir=/x y"}, "", false, 1, "/x y", "", {}},
+      // The program's options count after the command's name as well; the command's stay its own.
+      {{"--data-dir", "d", "generate", "--frames", "9"}, "", false, 9, "d", "generate", {}},
+      {{"run", "--frames", "60", "--headless"}, "", true, 60, {}, "run", {}},
+      {{"autoplay", "--turns", "3", "--data-dir=e", "--seed", "2"}, "", false, {}, "e", "autoplay",
+       {"--turns", "3", "--seed", "2"}},
+      {{"--frames", "0"}, "--frames needs a number of frames from 1", false, {}, {}, "", {}},
+      {{"--frames=0"}, "--frames needs", false, {}, {}, "", {}},
+      {{"--version", "extra"}, "--version takes no argument", false, {}, {}, "", {}},
+      {{"save-info", "--version"}, "--version takes no argument", false, {}, {}, "", {}},
       {{"--frames"}, "--frames needs", false, {}, {}, "", {}},
       {{"--frames", "-3"}, "--frames needs", false, {}, {}, "", {}},
       {{"--frames", "12abc"}, "--frames needs", false, {}, {}, "", {}},
@@ -107,6 +114,37 @@ TEST(CommandLine, ProgramResults) {
   EXPECT_NE(windowed.out.find("data folder: /games"), std::string::npos);
   EXPECT_NE(windowed.out.find("a short game of computer players"), std::string::npos) << windowed.out;
   EXPECT_NE(windowed.out.find("summary: 10 turns"), std::string::npos) << windowed.out;
+}
+
+TEST(CommandLine, EveryCommandHasItsHelpAndRefusesWhatIsNotIts) {
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    Outcome help = Call({c.name, "--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: vdn", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find(c.name == "run" ? "[run]" : c.name), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+    if (c.name == "host") continue;  // it would start listening
+    Outcome stray = Call({c.name, "stray", "--no-such-option"});
+    EXPECT_EQ(stray.status, 2) << stray.out;
+  }
+  // A help request names the command it explains, not a file called "--help".
+  EXPECT_NE(Call({"save-info", "--help"}).out.find("Usage: vdn save-info FILE"), std::string::npos);
+  EXPECT_NE(Call({"--help", "autoplay"}).out.find("--players K"), std::string::npos);
+  Outcome frames = Call({"autoplay", "--frames", "3"});
+  EXPECT_EQ(frames.status, 2);
+  EXPECT_NE(frames.err.find("--frames belongs to vdn run"), std::string::npos) << frames.err;
+}
+
+TEST(CommandLine, EveryCommandKeepsItsFilesInTheDataFolder) {
+  Engine::Testing::TempDir data, home;
+  Outcome played = Call({"--data-dir", data.path.string(), "autoplay", "--size", "VerySmall", "--players", "2",
+                         "--turns", "2"},
+                        {{"HOME", home.path.string()}, {"VDN_ASSETS_DIR", std::string(VDN_SOURCE_DIR) + "/data"}});
+  ASSERT_EQ(played.status, 0) << played.err;
+  EXPECT_TRUE(std::filesystem::exists(data / "SavedGame" / "AutoSave.vdn"));
+  // Nothing went to the folder the environment would have given.
+  EXPECT_FALSE(std::filesystem::exists(home / ".local"));
 }
 
 TEST(CommandLine, AssetsFolderChoice) {

@@ -26,6 +26,8 @@ TEST(GenerateCommand, Options) {
       {{"--type", "Load"}, "unknown world type"},
       {{"--type", "Custom"}, "unknown world type"},
       {{"--climate", "Hot"}, "unknown climate"},
+      // Its shares come from the new-game screen; the command has none to give.
+      {{"--climate", "Custom"}, "unknown climate 'Custom'"},
       {{"--out"}, "needs a value"},
       {{"--colour", "red"}, "unknown option"},
       {{"--help"}, "unknown option --help"},
@@ -45,6 +47,26 @@ TEST(GenerateCommand, Options) {
       EXPECT_NE(error->find(c.error), std::string::npos) << *error;
     }
   }
+}
+
+// The Random climate draws the biome shares, so its world is not the Normal one the
+// summary would otherwise misname.
+TEST(GenerateCommand, ARandomClimateIsNotTheNormalOne) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  std::string summary[2];
+  for (int i = 0; i < 2; ++i) {
+    GenerateOptions o;
+    o.seed = 4;
+    o.size = Hex::HexWorldSizeEnum::VerySmall;
+    o.climate = i == 0 ? Hex::HexWorldClimatEnum::Normal : Hex::HexWorldClimatEnum::Random;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunGeneration(o, out, err), 0) << err.str();
+    const std::string text = out.str();
+    const std::size_t at = text.find("cells by biome:");
+    ASSERT_NE(at, std::string::npos) << text;
+    summary[i] = text.substr(at, text.find('\n', at) - at);
+  }
+  EXPECT_NE(summary[0], summary[1]);
 }
 
 TEST(GenerateCommand, WritesTheSameReadableMapForTheSameSeed) {

@@ -17,6 +17,17 @@ TEST(Text, StripsTheByteOrderMark) {
   EXPECT_EQ(Utf8StripBom(""), "");
 }
 
+TEST(Text, ShortQuotesAreCutAndEscaped) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : {Case{"plain", "plain"}, Case{std::string(45, 'x'), std::string(40, 'x') + "..."},
+                        Case{"a\nb\x1b[2J\\", "a\\x0ab\\x1b[2J\\x5c"}, Case{std::string("nul\0!", 5), "nul\\x00!"},
+                        // A cut never falls inside a character: 39 letters and a two-byte one.
+                        Case{std::string(39, 'x') + "\xC3\xA9z", std::string(39, 'x') + "..."}})
+    EXPECT_EQ(ShortQuote(c.in), c.out) << c.in;
+}
+
 TEST(Text, UtcTime) {
   const sys_seconds t{seconds{1700000000}};
   EXPECT_EQ(FormatUtcTime(t), "2023-11-14 22:13:20");

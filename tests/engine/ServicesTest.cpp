@@ -166,6 +166,22 @@ TEST(Files, AtomicWriteReplacesWholeFile) {
   EXPECT_FALSE(ReadFile(dir / "missing").has_value());
 }
 
+// A whole-file read stops at its limit, for a file that is too large and for a device
+// that never ends alike, and says why it failed.
+TEST(Files, WholeFileReadsStopAtTheirLimit) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileAtomic(dir / "ten", "0123456789"));
+  bool tooLarge = true;
+  EXPECT_EQ(ReadFile(dir / "ten", 10, &tooLarge).value(), "0123456789");
+  EXPECT_FALSE(tooLarge);
+  EXPECT_FALSE(ReadFile(dir / "ten", 9, &tooLarge).has_value());
+  EXPECT_TRUE(tooLarge);
+  EXPECT_FALSE(ReadFile("/dev/zero", 1 << 20, &tooLarge).has_value());
+  EXPECT_TRUE(tooLarge);
+  EXPECT_FALSE(ReadFile(dir / "missing", 10, &tooLarge).has_value());
+  EXPECT_FALSE(tooLarge);
+}
+
 // ---- folders ----
 
 TEST(Folders, ResolutionOrder) {
@@ -211,7 +227,10 @@ TEST(Folders, AssetsRootBesideOrAboveTheExecutable) {
   EXPECT_EQ(FindAssetsRoot(dir / "repo"), dir / "repo/data");
   EXPECT_EQ(FindAssetsRoot(dir / "elsewhere", dir / "repo/data"), dir / "repo/data");
   EXPECT_FALSE(FindAssetsRoot(dir / "repo", dir / "nope"));
-  EXPECT_FALSE(FindAssetsRoot(dir.path));
+  // Deep enough that the search, three folders up, stays inside the test's own folder:
+  // a data/ folder around the temporary folder is none of this test's business.
+  fs::create_directories(dir / "a/b/c");
+  EXPECT_FALSE(FindAssetsRoot(dir / "a/b/c"));
 }
 
 TEST(Folders, AssetsSearchOrder) {

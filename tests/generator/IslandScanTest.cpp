@@ -9,6 +9,7 @@
 #include "generator/HexMapEditor.h"
 #include "generator/MapFile.h"
 #include "model/rules/RulesLoader.h"
+#include "tests/engine/TempDir.h"
 #include "tests/generator/TestWorld.h"
 
 namespace Kelvarin::Hex {
@@ -71,28 +72,28 @@ std::string MapText(const Cells& land, const Cells& lakes, const std::string& ri
 
 class IslandScan : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vdn-scan-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  // Opens the map text as a custom map in the given scene.
+  // Opens the map text as a custom map in the given scene; null, with the failure
+  // reported, when it does not open.
   std::unique_ptr<TestWorld> Open(const std::string& text, Scene scene) {
-    const std::string file = (dir / ("map" + std::to_string(files++) + ".vdnm")).string();
-    std::ofstream(file, std::ios::binary) << text;
+    const std::filesystem::path file = dir / ("map" + std::to_string(files++) + ".vdnm");
+    if (!Engine::WriteFileAtomic(file, text)) {
+      ADD_FAILURE() << "cannot write " << file;
+      return nullptr;
+    }
     HexWorldParam p;
     p.worldType = HexWorldTypeEnum::Custom;
-    p.worldMapFile = file;
+    p.worldMapFile = file.string();
     auto w = std::make_unique<TestWorld>(p, scene);
-    EXPECT_TRUE(w->Generate());
-    EXPECT_EQ(w->Generator().lastError, "");
+    const bool generated = w->Generate();
+    if (!generated || !w->Generator().lastError.empty() || w->Grid().cells.empty()) {
+      ADD_FAILURE() << "the map did not open: " << w->Generator().lastError;
+      return nullptr;
+    }
     return w;
   }
 
-  std::filesystem::path dir;
+  // A folder of this run's own: runs side by side never share it.
+  Engine::Testing::TempDir dir;
   int files = 0;
 };
 
@@ -133,6 +134,7 @@ TEST_F(IslandScan, WaterBecomesLakeOnlyWhereOneIslandCutsItOff) {
     for (Scene scene : {Scene::MapEditor, Scene::Game}) {
       const std::string what = std::string(c.what) + (scene == Scene::Game ? " (game)" : " (editor)");
       auto w = Open(MapText(c.land, {}), scene);
+      ASSERT_TRUE(w) << what;
       // Opening turns lakes beside the sea into sea, so these are painted afterwards.
       for (auto [x, z] : c.lakes) w->Grid().GetCell(x, z)->SetBiome(HexBiomeEnum::Lake);
       std::vector<HexIslandEditor> islands = ScanIslands(w->Grid());
@@ -157,6 +159,7 @@ TEST_F(IslandScan, WaterBecomesLakeOnlyWhereOneIslandCutsItOff) {
 // Island lines list their cells row by row from the lowest row, each row from the left.
 TEST_F(IslandScan, IslandCellsRunRowByRowFromTheLowest) {
   auto w = Open(MapText(Band(6, 6, 1, 2), {}), Scene::MapEditor);
+  ASSERT_TRUE(w);
   std::vector<HexIslandEditor> islands = ScanIslands(w->Grid());
   ASSERT_EQ(islands.size(), 1u);
   for (std::size_t i = 1; i < islands[0].cells.size(); ++i) {
@@ -172,12 +175,15 @@ TEST_F(IslandScan, IslandCellsRunRowByRowFromTheLowest) {
 TEST_F(IslandScan, ARiverOverTheSeamSurvivesTheEditor) {
   const std::string text = MapText(Cells{{14, 3}, {15, 3}, {0, 3}, {1, 3}}, {}, "14;3;1;1;1\n");
   auto editor = Open(text, Scene::MapEditor);
+  ASSERT_TRUE(editor);
   const std::string saved = editor->MapText();
   ASSERT_NE(saved.find("\nRivers\n14;3;1;1;1\nEndRivers\n"), std::string::npos) << saved;
   auto again = Open(saved, Scene::MapEditor);
+  ASSERT_TRUE(again);
   EXPECT_EQ(again->MapText(), saved);
 
   auto game = Open(text, Scene::Game);
+  ASSERT_TRUE(game);
   HexGrid& g = game->Grid();
   ASSERT_TRUE(g.GetCell(15, 3)->HasOutgoingRiver());
   EXPECT_EQ(g.GetCell(15, 3)->OutgoingRiver(), HexDirection::E);

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 #include "engine/Files.h"
 #include "generator/SavedGame.h"
 #include "generator/SavedGameWriter.h"
 #include "model/cities/Spy.h"
+#include "model/RecordRead.h"
 #include "tests/engine/TempDir.h"
 #include "tests/world/EndToEndWorld.h"
 
@@ -279,7 +282,7 @@ TEST(SavedGame, VersionsCompareByParts) {
   TempDir dir;
   ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "new.vdn", newer));
   GameScene s(LoadParam((dir.path / "new.vdn").string()));
-  EXPECT_EQ(s.gen.generator->lastError, "Error: GameTooOldPleaseUpdate");
+  EXPECT_EQ(s.gen.generator->lastError, "Error: This game was saved by a newer version. Please update the game to open it.");
   auto info = Hex::GetPartyInfoFromFile((dir.path / "new.vdn").string());
   EXPECT_FALSE(Hex::CheckIfPartyVersionIsSupported(*info));
 }
@@ -307,6 +310,116 @@ TEST(SavedGame, NamesWithLineBreaksCannotShiftLines) {
   EXPECT_EQ(back.players[0].name, "TwoLines");
   EXPECT_EQ(back.players[0].cities[0].name, "NewHome");
   EXPECT_EQ(back.players[1].deviceId, "ai-1");
+}
+
+// Whatever the model holds, the writer writes what its own reader takes: numbers beyond
+// every range come back at the range's end.
+TEST(SavedGame, TheWriterWritesOnlyWhatTheReaderTakes) {
+  Hex::SavedGame g = Hex::ParseSavedGame(Fixture("v28.vdn"));
+  ASSERT_FALSE(g.players.empty());
+  ASSERT_FALSE(g.players[0].cities.empty());
+  ASSERT_FALSE(g.players[0].units.empty());
+  for (const int extreme : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(extreme);
+    Hex::SavedGame x = g;
+    for (int* n : {&x.turnNumber, &x.turnPlayerId, &x.productionSpeed, &x.numAI, &x.numHumans}) *n = extreme;
+    x.timePerTurn = extreme;
+    x.camera = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -3e38f};
+    Hex::SavedPlayer& p = x.players[0];
+    for (int* n : {&p.id, &p.unitId, &p.cityId, &p.tacticId, &p.gold, &p.searchPoints}) *n = extreme;
+    p.color = {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN()};
+    p.techInProgress.emplace_back(p.technologies.empty() ? 0 : p.technologies[0], extreme);
+    Hex::SavedCity& c = p.cities[0];
+    for (int* n : {&c.id, &c.size, &c.currentHP, &c.totalProduction, &c.totalFood, &c.totalCulture,
+                   &c.nbCityExpansions, &c.movePoints})
+      *n = extreme;
+    Hex::SavedUnit& u = p.units[0];
+    for (int* n : {&u.id, &u.xp, &u.improvementTime, &u.power, &u.defense, &u.visibilityRange, &u.attackRange,
+                   &u.currentHitPoints, &u.hitPoints, &u.currentMovePoints, &u.movePoints, &u.numInterceptions,
+                   &u.nbTurnDefending, &u.rank, &u.armySize, &u.cityHome, &u.transportCapacity, &u.carrier})
+      *n = extreme;
+    Hex::SavedGame back;
+    ASSERT_NO_THROW(back = Hex::ParseSavedGame(Hex::SavedGameText(x)));
+    EXPECT_EQ(back.players[0].cities[0].totalFood, extreme > 0 ? detail::kMaxAmount : -detail::kMaxAmount);
+    EXPECT_EQ(back.players[0].units[0].armySize, extreme > 0 ? 1000 : 1);
+    EXPECT_EQ(back.camera[1], 0.0f);
+  }
+}
+
+TEST(SavedGame, DuplicateIdsAreRefused) {
+  const Hex::SavedGame g = Hex::ParseSavedGame(Fixture("v28.vdn"));
+  ASSERT_GE(g.players.size(), 2u);
+  struct Case {
+    const char* what;
+    std::function<void(Hex::SavedGame&)> twin;
+  };
+  const Case cases[] = {
+      {"two players have the id", [](Hex::SavedGame& x) { x.players[1].id = x.players[0].id; }},
+      {"two cities have the id",
+       [](Hex::SavedGame& x) {
+         Hex::SavedCity c = x.players[0].cities[0];
+         c.location.x = (c.location.x + 4) % x.width;
+         x.players[1].cities.push_back(c);
+       }},
+      {"two units have the id", [](Hex::SavedGame& x) { x.players[1].units.push_back(x.players[0].units[0]); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hex::SavedGame x = g;
+    c.twin(x);
+    try {
+      Hex::ParseSavedGame(Hex::SavedGameText(x));
+      ADD_FAILURE() << "accepted";
+    } catch (const SavedGameError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.what)) << e.what();
+    }
+  }
+}
+
+// A few hundred kilobytes that inflate to hundreds of megabytes are refused by the size
+// the header's grid allows, and a line of endless separators is split no further than
+// the reader needs.
+TEST(SavedGame, FilesFarLargerThanTheirGridAreRefused) {
+  const std::string good = Fixture("v28.vdn");
+  std::size_t cellLine = 0;
+  for (int i = 0; i < 22; ++i) cellLine = good.find('\n', cellLine) + 1;
+  const std::string head = good.substr(0, cellLine);
+  const std::string bomb = head + std::string(40u << 20, ';') + "\n";
+  const Codec::Bytes packed = Hex::SavedGameFileBytes(bomb, true);
+  ASSERT_LT(packed.size(), 200u << 10);
+  try {
+    Hex::SavedGameFileText(std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()));
+    ADD_FAILURE() << "an 8 x 8 game of 40 MB was inflated";
+  } catch (const SavedGameError& e) {
+    EXPECT_NE(std::string(e.what()).find("MB a saved game of its grid can hold"), std::string::npos) << e.what();
+  }
+  // Read as it stands, the line fails at its first empty item.
+  try {
+    Hex::ParseSavedGame(bomb);
+    ADD_FAILURE() << "accepted";
+  } catch (const SavedGameError& e) {
+    EXPECT_EQ(std::string(e.what()), "line 23: the biome '' is no integer");
+  }
+  // A real game of the grid still inflates.
+  const Codec::Bytes real = Hex::SavedGameFileBytes(good, true);
+  EXPECT_EQ(Hex::SavedGameFileText(std::string_view(reinterpret_cast<const char*>(real.data()), real.size())), good);
+}
+
+// Errors quote a short piece of the bad text, its control characters escaped.
+TEST(SavedGame, ErrorsQuoteAShortEscapedPiece) {
+  const std::string good = Fixture("v28.vdn");
+  const std::size_t turn = good.find('\n', good.find('\n') + 1) + 1;
+  std::string bad = good;
+  bad.replace(turn, good.find('\n', turn) - turn, "\x1b[2J" + std::string(500, 'x'));
+  try {
+    Hex::ParseSavedGame(bad);
+    ADD_FAILURE() << "accepted";
+  } catch (const SavedGameError& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.find('\x1b'), std::string::npos) << what;
+    EXPECT_NE(what.find("\\x1b[2J"), std::string::npos) << what;
+    EXPECT_LT(what.size(), 120u) << what;
+  }
 }
 
 TEST(SavedGame, AFailedSaveKeepsThePreviousFileAndTellsTheCaller) {

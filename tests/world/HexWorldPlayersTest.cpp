@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Random.h"
 #include "model/rules/Abilities.h"
 #include "tests/world/EndToEndWorld.h"
 
@@ -21,6 +22,9 @@ Hex::HexWorldParam WorldOf(Hex::HexWorldSizeEnum sizeKind, std::uint32_t seed, b
     p.xSize = size->xSize;
     p.zSize = size->zSize;
   }
+  // The island counts the new-game set-up gives the size.
+  Engine::XorShiftRandom random(1);
+  p.SetNewGameIslandCounts(random, ShippedRules()->islandTypes);
   return p;
 }
 
@@ -414,8 +418,9 @@ TEST(InitPlayers, AStartCellWithNoRoomAroundHoldsBothUnits) {
 }
 
 // A world where the drawn rows hold no start at all still starts, within a bounded
-// number of frames, every player on a cell of its own.
-TEST(InitPlayers, AWorldWithoutStartCellsWhereTheyAreDrawnStillStarts) {
+// number of frames, every player on a cell of its own where a city can stand; a world
+// with no such cell places nobody on ice or rock, and says so.
+TEST(InitPlayers, AWorldWithoutStartCellsWhereTheyAreDrawnStartsOnlyWhereACityCanStand) {
   struct Case {
     const char* name;
     bool plainsAtThePole;
@@ -434,13 +439,15 @@ TEST(InitPlayers, AWorldWithoutStartCellsWhereTheyAreDrawnStillStarts) {
     EXPECT_LT(g.frames, 4000u);
     std::set<HexCell*> starts;
     for (const auto& p : g.party().players) {
+      if (!c.plainsAtThePole) {
+        EXPECT_TRUE(p->units.empty()) << p->name;
+        continue;
+      }
       ASSERT_EQ(p->units.size(), 2u) << p->name;
-      HexCell* at = p->units.front()->Location();
-      starts.insert(at);
-      for (const auto& u : p->units)
-        EXPECT_TRUE(!c.plainsAtThePole || u->Location()->biome == HexBiomeEnum::Plain) << p->name;
+      starts.insert(p->units.front()->Location());
+      for (const auto& u : p->units) EXPECT_EQ(u->Location()->biome, HexBiomeEnum::Plain) << p->name;
     }
-    EXPECT_EQ(starts.size(), g.party().players.size());
+    EXPECT_EQ(starts.size(), c.plainsAtThePole ? g.party().players.size() : 0u);
   }
 }
 
