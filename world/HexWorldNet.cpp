@@ -513,22 +513,46 @@ void NotificationReceived(NotificationTypeEnum type, std::optional<std::pair<int
 
 // ---- offers ----
 
+namespace {
+
+// The target a proposition's record names among the players who have left the party
+// (the record's reader finds only those still in it).
+std::shared_ptr<Player> TargetWhoLeft(const Codec::JsonValue& record) {
+  const Party* party = CurrentParty();
+  if (!party) return nullptr;
+  int id = 0;
+  std::string device;
+  detail::ForEachProperty(record, [&](const std::string& key, const Codec::JsonValue& v) {
+    if (key == "toPlayerId") id = detail::IdIn(v, key);
+    else if (key == "toPlayerDeviceId" && v.IsString()) device = v.AsString();
+  });
+  const bool byDevice = party->mode == PartyModeEnum::Lan;
+  for (const auto& p : party->removedPlayers)
+    if (p && (byDevice ? p->deviceId == device : p->id == id)) return p;
+  return nullptr;
+}
+
+}  // namespace
+
 void DiplomacyOfferReceived(const Codec::JsonValue& record) {
   const std::shared_ptr<DiplomacyProposition> prop = DiplomacyProposition::FromJson(record, PartyOrThrow());
   if (TurnProtocolHooks* net = Net()) net->SetDiplomacySent(false);
   const Party* party = CurrentParty();
   HexWorld* world = HexWorld::Instance();
-  if (!prop || !prop->toPlayer || !party || !world) return;
-  // An offer to a player who has left is refused: nobody is there to answer it.
-  const bool inParty = std::find(party->players.begin(), party->players.end(), prop->toPlayer) != party->players.end();
-  if (prop->toPlayer == party->userPlayer && inParty) {
+  if (!prop || !party || !world) return;
+  if (!prop->toPlayer) {
+    // Nobody is left to answer an offer to a player who has gone: the creator's device
+    // refuses it for him, so that the offerer is not kept waiting.
+    prop->toPlayer = TargetWhoLeft(record);
+    if (!prop->toPlayer || !IsCreatorDevice(*party)) return;
+    prop->isAccepted = false;
+    if (TurnProtocolHooks* net = Net()) net->SendDiplomacyResult(*prop);
+    return;
+  }
+  if (prop->toPlayer == party->userPlayer) {
     world->ShowDiplomacy(prop);
   } else if (prop->toPlayer->control == PlayerControlEnum::AI && IsCreatorDevice(*party)) {
-    if (inParty) AI::ReceiveDiplomacyProposition(*prop->toPlayer, *prop);
-    else prop->isAccepted = false;
-    if (TurnProtocolHooks* net = Net()) net->SendDiplomacyResult(*prop);
-  } else if (!inParty && IsCreatorDevice(*party)) {
-    prop->isAccepted = false;
+    AI::ReceiveDiplomacyProposition(*prop->toPlayer, *prop);
     if (TurnProtocolHooks* net = Net()) net->SendDiplomacyResult(*prop);
   }
 }
@@ -537,8 +561,13 @@ void DiplomacyResultReceived(const Codec::JsonValue& record) {
   const std::shared_ptr<DiplomacyProposition> prop = DiplomacyProposition::FromJson(record, PartyOrThrow());
   const Party* party = CurrentParty();
   HexWorld* world = HexWorld::Instance();
+  if (prop && !prop->toPlayer) prop->toPlayer = TargetWhoLeft(record);
   if (!prop || !prop->isAccepted || !party || !world || !prop->fromPlayer || !prop->toPlayer) return;
-  if (*prop->isAccepted) {
+  const bool targetLeft = std::find(party->removedPlayers.begin(), party->removedPlayers.end(), prop->toPlayer) !=
+                          party->removedPlayers.end();
+  if (targetLeft) {
+    // Refused for a player who has gone; there is nothing to apply.
+  } else if (*prop->isAccepted) {
     world->AcceptDiplomacyProposition(*prop);
   } else if (const std::shared_ptr<Diplomacy> d = prop->fromPlayer->GetDiplomacy(*prop->toPlayer)) {
     --d->affinity;

@@ -212,7 +212,9 @@ class Device {
       party->noBarbarians = true;
       party->name = "Loopback";
       Hex::HexWorldParam& p = party->worldParam;
-      const Hex::HexWorldSize* size = rules_->GetWorldSize(Hex::HexWorldSizeEnum::Small);
+      // VDN_LAN_SIZE=Big measures the hand-over of a big world's saved game.
+      const Hex::HexWorldSize* size = rules_->GetWorldSize(
+          Env("VDN_LAN_SIZE") == "Big" ? Hex::HexWorldSizeEnum::Big : Hex::HexWorldSizeEnum::Small);
       p.xSize = size->xSize;
       p.zSize = size->zSize;
       p.worldType = Hex::HexWorldTypeEnum::Continents;
@@ -264,7 +266,7 @@ class Device {
       TapTheTurn();
       world_ = &Game::BuildWorldScene(engine_);
       if (!Wait([&] { return world_->isStarted; })) return Fail("saved game not loaded");
-      out_ << "handover-ms "
+      out_ << "saved-game-bytes " << savedGame->size() << '\n' << "handover-ms "
            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
            << '\n';
       client_.SetStatus(Game::PlayerStatusEnum::Playing);
