@@ -675,7 +675,13 @@ void ErrorReceived(const std::string& function, const std::string& error, const 
 void PartyInfoReceived(const Codec::JsonValue* received) {
   Party* party = CurrentParty();
   if (!received || !party) return;
-  const std::shared_ptr<Party> copy = Party::FromJson(*received);
+  // A push that cannot be read is dropped; unlike a command it leaves the connection.
+  std::shared_ptr<Party> copy;
+  try {
+    copy = Party::FromJson(*received);
+  } catch (const Codec::CodecError&) {
+    return;
+  }
   if (!copy) return;
   const bool byDevice = party->mode == PartyModeEnum::Lan;
   auto local = [&](const Player& p) -> std::shared_ptr<Player> {

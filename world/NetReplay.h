@@ -106,7 +106,8 @@ Engine::Routine SpaceCombatEngaged(const Codec::JsonValue& record);
 void Disconnected();
 // A refusal of the host: shown, and the game goes on.
 void ErrorReceived(const std::string& function, const std::string& error, const std::string& message);
-// "S01": the statuses and the creator from the host's copy of the party (null: none).
+// "S01": the statuses and the creator from the host's copy of the party (null: none). A
+// copy that does not read is dropped, never closing the connection.
 void PartyInfoReceived(const Codec::JsonValue* party);
 // "S03": once no fight and no end of turn of this device runs, the game is saved and
 // its bytes, in Base64, given to `send` for the returning player.

@@ -252,5 +252,40 @@ TEST_F(Replays, AMoveOfAnotherDeviceWalksThePathAndTheEchoDoesNot) {
   EXPECT_EQ(mine->Location(), home) << "the user's own move came back from the host";
 }
 
+// The host's copy of the party gives the statuses and the creator; an unreadable copy is
+// dropped without closing; a lost connection leaves nobody playing and says so.
+TEST_F(Replays, PartyPushesAndALostConnection) {
+  Party copy;
+  for (int i : {1, 0}) {
+    auto p = std::make_shared<Player>();
+    p->id = s.P(i).id;
+    p->deviceId = s.P(i).deviceId;
+    p->status = i == 0 ? PlayerStatusEnum::Playing : PlayerStatusEnum::Loading;
+    copy.players.push_back(p);
+  }
+  copy.creator = copy.players.front();
+  copy.userPlayer = copy.players.front();
+  const JsonValue push = ParseJson(copy.ToJson());
+  NetReplay::PartyInfoReceived(&push);
+  EXPECT_EQ(s.P(0).status, PlayerStatusEnum::Playing);
+  EXPECT_EQ(s.P(1).status, PlayerStatusEnum::Loading);
+  EXPECT_EQ(s.party->creator, s.party->players[1]);
+
+  const JsonValue unreadable = ParseJson("{'players':'none of them'}");
+  bool closed = false;
+  Run(NetReplay::Replay([&unreadable] {
+    NetReplay::PartyInfoReceived(&unreadable);
+    return Engine::Routine([]() -> Engine::Routine { co_return; }());
+  }, [&] { closed = true; }));
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(s.P(1).status, PlayerStatusEnum::Loading);
+
+  NetReplay::Disconnected();
+  for (const auto& p : s.party->players) EXPECT_EQ(p->status, PlayerStatusEnum::None) << p->name;
+  ASSERT_FALSE(s.world->messages.empty());
+  EXPECT_EQ(s.world->messages.back().title, "Error");
+  EXPECT_EQ(s.world->messages.back().text, "You have been disconnected, the game will restart.");
+}
+
 }  // namespace
 }  // namespace Kelvarin::Game::EndToEnd
