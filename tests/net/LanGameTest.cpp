@@ -169,6 +169,11 @@ class Device {
     std::vector<std::string> partyIds;
     std::optional<std::string> savedGame;
     Record lobbyParty;
+    // The read thread fills the locals above: whatever way this returns, it ends first.
+    struct Hangup {
+      VDNClient& client;
+      ~Hangup() { client.Disconnect(); }
+    } hangup{client_};
     client_.ClientInitialized.Subscribe([&] { initialized = true; });
     client_.PartyCreated.Subscribe([&] { created = true; });
     client_.GetPartiesReceived.Subscribe([&](const Records& r) {
@@ -299,10 +304,17 @@ class Device {
         continue;
       }
       seatPlayed_ = false;
+      pressedAt_ = std::chrono::steady_clock::now().time_since_epoch().count();
       button->DoEndOfTurn();
     }
     if (creatorTurns_ <= turns_) return Fail("the game stopped after " + std::to_string(creatorTurns_) + " turns");
     out_ << "turns " << turns_ << '\n' << "combats-replayed " << combats.load() << '\n';
+    {
+      std::lock_guard g(handOverLock_);
+      std::sort(handOverNs_.begin(), handOverNs_.end());
+      if (!handOverNs_.empty())
+        out_ << "turn-handover-median-ms " << handOverNs_[handOverNs_.size() / 2] / 1000000.0 << '\n';
+    }
     if (!creator_) {
       out_ << "done\n";
       out_.flush();
@@ -343,6 +355,12 @@ class Device {
   void TapTheTurn() {
     client_.EndOfTurnReceived.Reset();
     client_.EndOfTurnReceived.Subscribe([this](int playerId, const std::string& device) {
+      // From the press of the button (the save, its Base64 and the host's answer) to
+      // the host naming the next player.
+      if (const auto pressed = pressedAt_.exchange(0)) {
+        std::lock_guard g(handOverLock_);
+        handOverNs_.push_back(std::chrono::steady_clock::now().time_since_epoch().count() - pressed);
+      }
       Utils::MainThreadDispatcher::Enqueue(std::function<void()>([this, device] {
         if (const Game::Party* party = Game::Global::party.get())
           digests_ << "== " << ++handOvers_ << '\n' << Digest(*party) << std::flush;
@@ -425,6 +443,10 @@ class Device {
   int port_;
   fs::path dir_;
   int turns_;
+  // Written by the client's read thread: declared before it, so they outlive it.
+  std::atomic<long long> pressedAt_{0};
+  std::mutex handOverLock_;
+  std::vector<long long> handOverNs_;
   Engine::Log log_;
   Engine::Engine engine_;
   std::shared_ptr<Game::GameData> rules_;
@@ -538,7 +560,7 @@ TEST(LanGame, TwoDevicesPlayInStepThroughTheHost) {
   Testing::Device late(host.Port());
   ASSERT_TRUE(late.connected);
   late.Register(9, "Late", "device-late");
-  std::cout << "hand-over of the saved game: " << Slurp(joinerDir / "result.txt").substr(0, 40) << '\n';
+  std::cout << "creator:\n" << creatorOut << "joiner:\n" << joinerOut;
   host.Stop();
   if (Env("VDN_LAN_KEEP").empty()) fs::remove_all(root);
   else std::cout << "kept in " << root << '\n';
