@@ -164,7 +164,6 @@ class Device {
     Game::Global::party = party;
 
     std::atomic<bool> initialized = false, created = false, joined = false;
-    std::atomic<int> combats = 0;
     std::mutex lock;
     std::vector<std::string> partyIds;
     std::optional<std::string> savedGame;
@@ -276,7 +275,6 @@ class Device {
            << '\n';
       client_.SetStatus(Game::PlayerStatusEnum::Playing);
     }
-    client_.CombatEngaged.Subscribe([&](int, const PlayerRef&, int, int, const PlayerRef&, const Record&) { ++combats; });
 
     // From here the seat is the computer players' to play on this device.
     const std::shared_ptr<Game::Player> user = Game::Global::party->userPlayer;
@@ -308,7 +306,7 @@ class Device {
       button->DoEndOfTurn();
     }
     if (creatorTurns_ <= turns_) return Fail("the game stopped after " + std::to_string(creatorTurns_) + " turns");
-    out_ << "turns " << turns_ << '\n' << "combats-replayed " << combats.load() << '\n';
+    out_ << "turns " << turns_ << '\n' << "combats-replayed " << combats_.load() << '\n';
     {
       std::lock_guard g(handOverLock_);
       std::sort(handOverNs_.begin(), handOverNs_.end());
@@ -353,6 +351,9 @@ class Device {
   // Every hand-over of the turn: what the world holds once everything sent before it has
   // been applied, written before the hand-over itself.
   void TapTheTurn() {
+    client_.CombatEngaged.Subscribe([this](int, const PlayerRef&, int, int, const PlayerRef&, const Record&) {
+      ++combats_;
+    });
     client_.EndOfTurnReceived.Reset();
     client_.EndOfTurnReceived.Subscribe([this](int playerId, const std::string& device) {
       // From the press of the button (the save, its Base64 and the host's answer) to
@@ -445,6 +446,7 @@ class Device {
   int turns_;
   // Written by the client's read thread: declared before it, so they outlive it.
   std::atomic<long long> pressedAt_{0};
+  std::atomic<int> combats_{0};
   std::mutex handOverLock_;
   std::vector<long long> handOverNs_;
   Engine::Log log_;
