@@ -27,11 +27,14 @@ bool IsNetworkParty() {
 }  // namespace
 
 NetworkSession::NetworkSession(VDNClient& client, VDNServer* server, VDNNetworkDiscovery* discovery)
-    : client_(client), server_(server), discovery_(discovery), registration_(NetworkHooks::Register(*this)) {}
+    : client_(client), server_(server), discovery_(discovery) {
+  registrations_.push_back(NetworkHooks::Register(*this));
+  registrations_.push_back(SceneNetworkHooks::Register(*this));
+}
 
 NetworkSession::~NetworkSession() {
+  registrations_.clear();
   ClearNetEvents();
-  registration_ = {};
 }
 
 template <class E, class H>

@@ -11,6 +11,7 @@
 
 #include "model/services/MainThreadDispatcher.h"
 #include "net/Event.h"
+#include "world/NetReplay.h"
 
 namespace Kelvarin::Net {
 
@@ -18,7 +19,7 @@ class VDNClient;
 class VDNServer;
 class VDNNetworkDiscovery;
 
-class NetworkSession : public Utils::MainThreadDispatcher::NetworkHooks {
+class NetworkSession : public Utils::MainThreadDispatcher::NetworkHooks, public Game::SceneNetworkHooks {
  public:
   // The server and the discovery, when this device runs them, are stopped on quit.
   explicit NetworkSession(VDNClient& client, VDNServer* server = nullptr,
@@ -27,12 +28,12 @@ class NetworkSession : public Utils::MainThreadDispatcher::NetworkHooks {
   NetworkSession(const NetworkSession&) = delete;
   NetworkSession& operator=(const NetworkSession&) = delete;
 
-  // The scene's start: every earlier subscriber of the client (and of the host) is
+  // The scene's start-up calls it: every earlier subscriber of the client (and of the host) is
   // dropped and the scene's handlers subscribed; a Lan or Online game continued from a
   // saved file tells the others this device is still loading.
-  void InitNetwork(bool loadingSavedGame);
+  void InitNetwork(bool loadingSavedGame) override;
   // The scene's handlers leave the client's events.
-  void ClearNetEvents();
+  void ClearNetEvents() override;
 
   // ---- the application's pause, resume and quit ----
   bool IsConnected() const override;
@@ -51,7 +52,7 @@ class NetworkSession : public Utils::MainThreadDispatcher::NetworkHooks {
   VDNServer* server_;
   VDNNetworkDiscovery* discovery_;
   std::vector<std::function<void()>> unsubscribe_;
-  Engine::Registration registration_;
+  std::vector<Engine::Registration> registrations_;
 };
 
 }  // namespace Kelvarin::Net

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "codec/Json.h"
 #include "engine/Routine.h"
@@ -41,6 +42,17 @@ class NetworkPanels : public Engine::Upward<NetworkPanels, "NetworkPanels"> {
   virtual void RefreshStatus() = 0;
   // The disconnection box; `closed` runs when it closes (the game is then left).
   virtual void ShowDisconnection(const std::string& text, std::function<void()> closed) = 0;
+};
+
+// The network layer's side of the game scene: its start-up subscribes the scene to the
+// protocol client's events (loading a saved game tells the others this device is still
+// loading) and leaving the game takes them away. Nothing registered in a game without
+// network.
+class SceneNetworkHooks : public Engine::Upward<SceneNetworkHooks, "SceneNetworkHooks"> {
+ public:
+  virtual ~SceneNetworkHooks() = default;
+  virtual void InitNetwork(bool loadingSavedGame) = 0;
+  virtual void ClearNetEvents() = 0;
 };
 
 namespace NetReplay {

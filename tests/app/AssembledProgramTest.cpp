@@ -79,6 +79,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"ResourceExtractorHooks", kImplemented},
       {"ResourceMapHooks", kImplemented},
       {"SavedGameWorld", kImplemented},
+      {"SceneNetworkHooks", kImplemented},
       {"SpyWorldHooks", kImplemented},
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},

@@ -228,10 +228,10 @@ class Device {
       p.useFogOfWar = true;
       p.SetNewGameIslandCounts(engine_.Random());
       client_.StartParty();
-      session_.InitNetwork(false);
-      TapTheTurn();
+      // The scene's start-up subscribes it to the client (dropping the lobby's).
       world_ = &Game::BuildWorldScene(engine_);
       if (!Wait([&] { return world_->isStarted; })) return Fail("no world");
+      TapTheTurn();
       // The name of the game is asked at the end of a new network game's generation.
       world_->PartyNameEntered(UI::InputBoxResponseEnum::Ok, "Loopback");
     } else {
@@ -266,10 +266,9 @@ class Device {
       party->creator = creator;
       party->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
       party->worldParam.worldMapFile = file;
-      session_.InitNetwork(true);
-      TapTheTurn();
       world_ = &Game::BuildWorldScene(engine_);
       if (!Wait([&] { return world_->isStarted; })) return Fail("saved game not loaded");
+      TapTheTurn();
       out_ << "saved-game-bytes " << savedGame->size() << '\n' << "handover-ms "
            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
            << '\n';
