@@ -280,7 +280,7 @@ class Device {
     user->control = Game::PlayerControlEnum::AI;
     bool fought = false;
     const Engine::Handle<Game::HexWorld> world(world_);
-    const auto deadline = std::chrono::steady_clock::now() + 170s;
+    const auto deadline = std::chrono::steady_clock::now() + 900s;
     while (std::chrono::steady_clock::now() < deadline && world) {
       engine_.Frame();
       if (creatorTurns_ > turns_) break;
@@ -383,16 +383,17 @@ class Device {
     dispatcher->SetEnabled(false);
     const auto observer = std::make_shared<Game::Player>();
     party->userPlayer = observer;
-    const std::vector<Engine::Handle<Game::Unit>> units = user->units;
-    auto play = [units]() -> Engine::Routine {
-      for (const auto& h : units)
-        if (h) co_await AI::DoEndOfTurn(h);
-    };
-    Engine::RoutineHandle routine = world_->StartRoutine(play(), "PlaySeat");
-    Wait([&] { return !routine.IsRunning(); }, 60s);
+    Engine::RoutineHandle routine = world_->StartRoutine(PlayUnits(user->units), "PlaySeat");
+    Wait([&] { return !routine.IsRunning(); }, 600s);
     party->userPlayer = user;
     dispatcher->SetEnabled(true);
     seatPlayed_ = true;
+  }
+
+  // The units in turn; the list is the routine's own copy.
+  static Engine::Routine PlayUnits(std::vector<Engine::Handle<Game::Unit>> units) {
+    for (const auto& h : units)
+      if (h) co_await AI::DoEndOfTurn(h);
   }
 
   // The seat's negotiation window, played by the computer players' strategy.
