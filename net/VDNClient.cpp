@@ -18,6 +18,7 @@
 #include "model/services/Global.h"
 #include "model/services/MainThreadDispatcher.h"
 #include "model/units/Unit.h"
+#include "model/RecordRead.h"
 #include "net/Transport.h"
 
 namespace Kelvarin::Net {
@@ -106,6 +107,59 @@ bool WalkReply(const JsonValue& message, Read&& read) {
 }
 
 bool StatusByPositionOk(const JsonValue& message) { return TextOf(message.At(1)) == "OK"; }
+
+// "C10", "C13" and "C20" to "C46".
+bool IsInGameCode(const std::string& code) {
+  if (code == Codes::fc_EndOfTurn || code == Codes::fc_CivilizationEliminated) return true;
+  return code[0] == 'C' && code >= Codes::fc_MoveUnit && code <= Codes::fc_SpaceCombat;
+}
+
+// Ids, coordinates and counts from a peer: any number a game can reach, and no more.
+int IdOf(const JsonValue& v, std::string_view key) {
+  const int n = IntOf(v);
+  if (n < -Game::detail::kMaxId || n > Game::detail::kMaxId) {
+    throw Codec::JsonError("JSON: '" + std::string(key) + "' out of range", Codec::JsonError::npos);
+  }
+  return n;
+}
+
+template <GameEnum E>
+E EnumOf(const JsonValue& v, std::string_view key) {
+  const int n = IntOf(v);
+  if (auto e = EnumFromInt<E>(n)) return *e;
+  throw Codec::JsonError("JSON: '" + std::string(key) + "' names nothing", Codec::JsonError::npos);
+}
+
+// "x;z;x;z;...": whole numbers two by two; anything else is malformed.
+std::vector<CellRef> CellsOf(std::string_view text) {
+  std::vector<CellRef> cells;
+  if (text.empty()) return cells;
+  std::vector<int> numbers;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(';', start);
+    const std::string_view item = text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
+    int n = 0;
+    const auto [last, ec] = std::from_chars(item.data(), item.data() + item.size(), n);
+    if (item.empty() || ec != std::errc() || last != item.data() + item.size() ||
+        n < -Game::detail::kMaxId || n > Game::detail::kMaxId) {
+      throw Codec::JsonError("JSON: cell text expected", Codec::JsonError::npos);
+    }
+    numbers.push_back(n);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (numbers.size() % 2 != 0) throw Codec::JsonError("JSON: odd cell text", Codec::JsonError::npos);
+  for (std::size_t i = 0; i < numbers.size(); i += 2) cells.push_back({numbers[i], numbers[i + 1]});
+  return cells;
+}
+
+// A cell text of one cell (its first two numbers count).
+CellRef CellOf(const JsonValue& v) {
+  const std::vector<CellRef> cells = CellsOf(TextOf(v));
+  if (cells.empty()) throw Codec::JsonError("JSON: cell expected", Codec::JsonError::npos);
+  return cells.front();
+}
 
 }  // namespace
 
@@ -675,11 +729,142 @@ void VDNClient::OnDataReceived(const std::string& text) {
       if (!ok) SendError(message);
       else PartyDataReceived.Raise(data);
     }
-    // The in-game codes ("C10", "C13", "C20" to "C46") are read with the world scene's
-    // handlers; until then they pass unread, as does every code no handler knows.
+    else if (IsInGameCode(code)) {
+      ReadInGame(code, message);
+    }
   } catch (const std::exception&) {
     Disconnect();
   }
+}
+
+
+// The in-game codes: ids, coordinates, enumeration numbers and whole records, read and
+// checked here; nothing is looked up in the game, which is the main thread's. A value
+// that cannot be read throws, and the caller closes the connection.
+void VDNClient::ReadInGame(const std::string& code, const JsonValue& message) {
+  struct Fields {
+    int playerId = 0, unitId = 0, cityId = 0, spyId = 0, targetUnitId = 0, value = 0;
+    std::string playerDeviceId, path;
+    PlayerRef from, to, with, eliminated, newOwner, player1;
+    std::optional<PlayerRef> player2;
+    int fromUnitId = 0, toUnitId = 0, toCityId = 0;
+    std::optional<int> x, z;
+    std::optional<CellRef> cell;
+    bool result = false, discovered = false;
+    Record record;
+    bool recordSeen = false;
+    Hex::HexBiomeEnum biome = Hex::HexBiomeEnum::Grassland;
+    Game::TerrainImprovementTypeEnum improvement = Game::TerrainImprovementTypeEnum::None;
+    Game::UrbanImprovementTypeEnum urban = Game::UrbanImprovementTypeEnum::None;
+    Game::ResourceTypeEnum resource = Game::ResourceTypeEnum::None;
+    Game::NotificationTypeEnum type = Game::NotificationTypeEnum::None;
+    Game::BuildingTypeEnum building = Game::BuildingTypeEnum::None;
+    Game::TechnologyTypeEnum technology = Game::TechnologyTypeEnum::None;
+    Game::UnitTypeEnum unitType = Game::UnitTypeEnum::None;
+  } f;
+  // The record key each code carries, when it carries one.
+  const char* recordKey = nullptr;
+  if (code == Codes::fc_NewCity || code == Codes::fc_UpdateCity) recordKey = "city";
+  else if (code == Codes::fc_NewUnit || code == Codes::fc_UpdateUnit) recordKey = "unit";
+  else if (code == Codes::fc_UpdatePlayer) recordKey = "player";
+  else if (code == Codes::fc_Combat || code == Codes::fc_SpaceCombat) recordKey = "info";
+  else if (code == Codes::fc_SendDiplomacyOffer || code == Codes::fc_SendDiplomacyResult) recordKey = "offer";
+  else if (code == Codes::fc_SendTradeOffer || code == Codes::fc_SendTradeResult) recordKey = "tradeRoute";
+  else if (code == Codes::fc_CreateSpy || code == Codes::fc_UpdateSpy || code == Codes::fc_EndActionSpy) {
+    recordKey = "spy";
+  }
+  if (code == Codes::fc_DeleteUnit) f.unitId = -1;
+
+  const bool ok = WalkReply(message, [&](const std::string& key, const JsonValue& v) {
+    if (recordKey && key == recordKey) {
+      f.record = RecordOf(v);
+      f.recordSeen = true;
+    } else if (key == "playerId") f.playerId = IdOf(v, key);
+    else if (key == "playerDeviceId") f.playerDeviceId = TextOf(v);
+    else if (key == "unitId") f.unitId = IdOf(v, key);
+    else if (key == "cityId") f.cityId = IdOf(v, key);
+    else if (key == "spyId") f.spyId = IdOf(v, key);
+    else if (key == "targetUnitId") f.targetUnitId = IdOf(v, key);
+    else if (key == "path") {
+      f.path = TextOf(v);
+      (void)CellsOf(f.path);  // pairs of whole numbers, or the message is malformed
+    } else if (key == "fromUnitId") f.fromUnitId = IdOf(v, key);
+    else if (key == "toUnitId") f.toUnitId = IdOf(v, key);
+    else if (key == "toCityId") f.toCityId = IdOf(v, key);
+    else if (key == "fromPlayerId") f.from.id = IdOf(v, key);
+    else if (key == "fromPlayerDeviceId") f.from.deviceId = TextOf(v);
+    else if (key == "toPlayerId") f.to.id = IdOf(v, key);
+    else if (key == "toPlayerDeviceId") f.to.deviceId = TextOf(v);
+    else if (key == "withPlayerId") f.with.id = IdOf(v, key);
+    else if (key == "withPlayerDeviceId") f.with.deviceId = TextOf(v);
+    else if (key == "eliminatedPlayerId") f.eliminated.id = IdOf(v, key);
+    else if (key == "eliminatedPlayerDeviceId") f.eliminated.deviceId = TextOf(v);
+    else if (key == "newOwnerId") f.newOwner.id = IdOf(v, key);
+    else if (key == "newOwnerDeviceId") f.newOwner.deviceId = TextOf(v);
+    else if (key == "player1Id") f.player1.id = IdOf(v, key);
+    else if (key == "player1DeviceId") f.player1.deviceId = TextOf(v);
+    else if (key == "player2Id") {
+      if (!f.player2) f.player2.emplace();
+      f.player2->id = IdOf(v, key);
+    } else if (key == "player2DeviceId") {
+      if (!f.player2) f.player2.emplace();
+      f.player2->deviceId = TextOf(v);
+    } else if (key == "xPos") f.x = IdOf(v, key);
+    else if (key == "zPos") f.z = IdOf(v, key);
+    else if (key == "cell" || key == "target") f.cell = CellOf(v);
+    else if (key == "biome") f.biome = EnumOf<Hex::HexBiomeEnum>(v, key);
+    else if (key == "improvementType") f.improvement = EnumOf<Game::TerrainImprovementTypeEnum>(v, key);
+    else if (key == "urbanType") f.urban = EnumOf<Game::UrbanImprovementTypeEnum>(v, key);
+    else if (key == "resourceType") f.resource = EnumOf<Game::ResourceTypeEnum>(v, key);
+    else if (key == "type") f.type = EnumOf<Game::NotificationTypeEnum>(v, key);
+    else if (key == "buildingType") f.building = EnumOf<Game::BuildingTypeEnum>(v, key);
+    else if (key == "technologyType") f.technology = EnumOf<Game::TechnologyTypeEnum>(v, key);
+    else if (key == "unitType") f.unitType = EnumOf<Game::UnitTypeEnum>(v, key);
+    else if (key == "result") f.result = v.AsBool();
+    else if (key == "discovered") f.discovered = v.AsBool();
+    else if (key == "value") f.value = IntOf(v);
+  });
+  if (!ok) {
+    SendError(message);
+    return;
+  }
+  const PlayerRef owner{f.playerId, f.playerDeviceId};
+  const CellRef at{f.x.value_or(-1), f.z.value_or(-1)};
+  const CellRef noCell{-1, -1};
+
+  if (code == Codes::fc_EndOfTurn) EndOfTurnReceived.Raise(f.playerId, f.playerDeviceId);
+  else if (code == Codes::fc_CivilizationEliminated) CivilizationEliminated.Raise(f.from, f.eliminated);
+  else if (code == Codes::fc_MoveUnit) UnitMoved.Raise(f.playerId, f.playerDeviceId, f.unitId, f.path);
+  else if (code == Codes::fc_NewCity) { if (f.recordSeen) CityCreated.Raise(f.record); }
+  else if (code == Codes::fc_DeleteUnit) UnitDeleted.Raise(f.unitId, f.playerId, f.playerDeviceId);
+  else if (code == Codes::fc_NewUnit) { if (f.recordSeen) UnitCreated.Raise(f.record); }
+  else if (code == Codes::fc_DeleteCity) CityDeleted.Raise(f.cityId, f.playerId, f.playerDeviceId);
+  else if (code == Codes::fc_UpdateUnit) { if (f.recordSeen) UnitUpdated.Raise(f.record); }
+  else if (code == Codes::fc_UpdateCity) { if (f.recordSeen) CityUpdated.Raise(f.record); }
+  else if (code == Codes::fc_UpdatePlayer) { if (f.recordSeen) PlayerUpdated.Raise(f.record); }
+  else if (code == Codes::fc_UpdateCell) CellUpdated.Raise(at, f.improvement, f.urban, f.biome, f.resource);
+  else if (code == Codes::fc_Combat) {
+    if (f.recordSeen) CombatEngaged.Raise(f.fromUnitId, f.from, f.toUnitId, f.toCityId, f.to, f.record);
+  } else if (code == Codes::fc_SetCityOwner) CityOwnerChanged.Raise(f.cityId, owner, f.newOwner);
+  else if (code == Codes::fc_SendDiplomacyOffer) { if (f.recordSeen) DiplomacyOfferReceived.Raise(f.record); }
+  else if (code == Codes::fc_SendDiplomacyResult) { if (f.recordSeen) DiplomacyResultReceived.Raise(f.record); }
+  else if (code == Codes::fc_SendDiplomacyEnd) DiplomacyEndReceived.Raise();
+  else if (code == Codes::fc_SendNotification) {
+    const std::optional<CellRef> cell = f.x || f.z ? std::optional<CellRef>(at) : std::nullopt;
+    NotificationReceived.Raise(f.type, cell, f.player1, f.player2, f.building, f.technology, f.unitType);
+  } else if (code == Codes::fc_UpgradeUnit) UnitUpgraded.Raise(owner, f.unitId, f.unitType);
+  else if (code == Codes::fc_SendTradeOffer) { if (f.recordSeen) TradeOfferReceived.Raise(f.record); }
+  else if (code == Codes::fc_SendTradeResult) { if (f.recordSeen) TradeResultReceived.Raise(f.record, f.result); }
+  else if (code == Codes::fc_MoveCity) CityMoved.Raise(f.playerId, f.playerDeviceId, f.cityId, f.cell.value_or(noCell));
+  else if (code == Codes::fc_CivilizationMet) {
+    CivilizationMet.Raise(f.from.id, f.from.deviceId, f.with.id, f.with.deviceId);
+  } else if (code == Codes::fc_CreateSpy) SpyCreated.Raise(f.record);
+  else if (code == Codes::fc_UpdateSpy) SpyUpdated.Raise(f.record);
+  else if (code == Codes::fc_DeleteSpy) SpyDeleted.Raise(f.spyId, f.playerId, f.playerDeviceId);
+  else if (code == Codes::fc_EndActionSpy) EndActionSpyReceived.Raise(f.record, f.value, f.discovered);
+  else if (code == Codes::fc_EmbarkUnit) UnitEmbarked.Raise(owner, f.unitId, f.targetUnitId);
+  else if (code == Codes::fc_DisembarkUnit) UnitDisembarked.Raise(owner, f.unitId, f.cell.value_or(noCell));
+  else if (code == Codes::fc_SpaceCombat) { if (f.recordSeen) SpaceCombatEngaged.Raise(f.record); }
 }
 
 }  // namespace Kelvarin::Net

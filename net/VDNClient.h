@@ -101,15 +101,15 @@ class VDNClient : public Game::UnitProtocolHooks,
               const Game::CombatInfo& info) override;
   void SetCityOwner(const Game::City& city, const Game::Player& newOwner) override;
   void SendDiplomacyOffer(const Game::DiplomacyProposition& proposition) override;
-  void SendDiplomacyResult(const Game::DiplomacyProposition& proposition);
-  void SendDiplomacyEnd();
+  void SendDiplomacyResult(const Game::DiplomacyProposition& proposition) override;
+  void SendDiplomacyEnd() override;
   void SendNotification(Game::NotificationTypeEnum type, const Hex::HexCell* cell,
                         const Game::Player* player1, const Game::Player* player2,
                         Game::BuildingTypeEnum buildingType,
                         Game::TechnologyTypeEnum technologyType, Game::UnitTypeEnum unitType) override;
   void UpgradeUnit(const Game::Unit& unit) override;
   void SendTradeOffer(const Game::TradeRoute& route);
-  void SendTradeResult(const Game::TradeRoute& route, bool result);
+  void SendTradeResult(const Game::TradeRoute& route, bool result) override;
   void MoveCity(const Game::City& city, const Hex::HexCell& cell) override;
   void MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) override;
   // Spies are given as their record text and owner until their records exist.
@@ -136,6 +136,9 @@ class VDNClient : public Game::UnitProtocolHooks,
   bool diplomacySent = false;
   bool diplomacyEnded = false;
   bool IsDiplomacyEnded() const override { return diplomacyEnded; }
+  bool IsDiplomacySent() const override { return diplomacySent; }
+  void SetDiplomacySent(bool sent) override { diplomacySent = sent; }
+  void SetDiplomacyEnded(bool ended) override { diplomacyEnded = ended; }
 
   // ---- Events, in the protocol's order ----
   Event<> ClientConnected;
@@ -207,6 +210,7 @@ class VDNClient : public Game::UnitProtocolHooks,
   void SendBare(const char* code);
   void SendError(const Codec::JsonValue& message);
   void OnConnectionClosed();
+  void ReadInGame(const std::string& code, const Codec::JsonValue& message);
 
   std::unique_ptr<Client> client_;
   std::function<void(std::function<void()>)> post_;

@@ -81,6 +81,9 @@ class HexWorld : public Engine::Component,
   // The input lock: set for the whole of an end of turn, cleared by the user's own
   // end of turn (or, in a network party, by the connected-players strip).
   bool isEndOfTurn = false;
+  // End-of-turn routines of this device under way (a save for a returning player waits
+  // for none to run).
+  int turnWorkRunning = 0;
   // The parent of every unit's main object.
   Engine::ObjectHandle allUnits;
   // The scene's parts; the start-up finds them among the scene's objects when unset.

@@ -15,6 +15,7 @@
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
+#include "world/NetReplay.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::Game {
@@ -63,6 +64,12 @@ Engine::Routine HexWorld::Init() {
   if (CombatSystem* combat = combatSystem.Get()) CombatSystem::SetInstance(combat);
   co_await Engine::EndOfFrame();
 
+  // The network layer subscribes the scene before the world is built: what arrives
+  // meanwhile waits in the main-thread queue until the world is ready.
+  if (SceneNetworkHooks* net = SceneNetworkHooks::Instance()) {
+    const Party* party = Global::party.get();
+    net->InitNetwork(party && party->worldParam.worldType == Hex::HexWorldTypeEnum::Load);
+  }
   co_await GenerateWorld();
   co_await Engine::EndOfFrame();
 
@@ -169,6 +176,7 @@ void HexWorld::InitUI() {
 }
 
 void HexWorld::QuitGame() {
+  if (SceneNetworkHooks* net = SceneNetworkHooks::Instance()) net->ClearNetEvents();
   GetEngine().LoadScene("MainMenu");
 }
 

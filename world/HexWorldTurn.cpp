@@ -72,6 +72,20 @@ Unit* FirstUnit(const Hex::HexCell& cell) {
   return nullptr;
 }
 
+// Counts an end-of-turn routine of this device while it runs.
+class TurnWork {
+ public:
+  explicit TurnWork(HexWorld& world) : world_(&world) { ++world.turnWorkRunning; }
+  ~TurnWork() {
+    if (HexWorld* w = world_.Get()) --w->turnWorkRunning;
+  }
+  TurnWork(const TurnWork&) = delete;
+  TurnWork& operator=(const TurnWork&) = delete;
+
+ private:
+  Engine::Handle<HexWorld> world_;
+};
+
 }  // namespace
 
 void HexWorld::DoEndOfTurn() {
@@ -161,6 +175,7 @@ Engine::Routine HexWorld::EndOfTurn_LocalMultiplayer() {
 }
 
 Engine::Routine HexWorld::EndOfTurn_Net() {
+  const TurnWork work(*this);
   co_await AutomaticOrders(*this);
   std::shared_ptr<Party> party = Global::party;
   if (!party || !party->userPlayer) co_return;
@@ -284,6 +299,7 @@ Engine::Routine HexWorld::EndOfTurn_City(Engine::Handle<City> city) {
 Engine::Routine HexWorld::EndOfTurn_Player(std::shared_ptr<Player> player) {
   Party* party = Global::party.get();
   if (!player || !party) co_return;
+  const TurnWork work(*this);
   UIEndOfTurn* button = uiEndOfTurn.Get();
   const std::size_t steps = player->cities.size() + player->units.size() + 3;
   const float step = 1.0f / static_cast<float>(steps);

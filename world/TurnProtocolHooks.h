@@ -12,6 +12,7 @@
 namespace Kelvarin::Game {
 
 class DiplomacyProposition;
+class TradeRoute;
 
 class TurnProtocolHooks : public Engine::Upward<TurnProtocolHooks, "TurnProtocolHooks"> {
  public:
@@ -23,11 +24,20 @@ class TurnProtocolHooks : public Engine::Upward<TurnProtocolHooks, "TurnProtocol
   virtual void SetAI() = 0;                                     // "C11"
   virtual void SetStatus(PlayerStatusEnum status) = 0;          // "C09"
   virtual void SaveOnlinePartyInfo() = 0;                       // "C90"
-  // A computer player's offer to a human on another device ("C30"), whether the exchange
+  // A computer player's offer to a human on another device ("C31"), whether the exchange
   // it started has ended, and whether there is a connection to carry it.
   virtual void SendDiplomacyOffer(const DiplomacyProposition& proposition) = 0;
   virtual bool IsDiplomacyEnded() const = 0;
   virtual bool IsConnected() const = 0;
+  // The answers that the replays of received offers send: an answer ("C32"), the end of
+  // an exchange ("C33"), a trade answer ("C37"); and the flags of this device's offer
+  // under way and of the last exchange's end.
+  virtual void SendDiplomacyResult(const DiplomacyProposition& proposition) = 0;
+  virtual void SendDiplomacyEnd() = 0;
+  virtual void SendTradeResult(const TradeRoute& route, bool accepted) = 0;
+  virtual bool IsDiplomacySent() const = 0;
+  virtual void SetDiplomacySent(bool sent) = 0;
+  virtual void SetDiplomacyEnded(bool ended) = 0;
 
 };
 

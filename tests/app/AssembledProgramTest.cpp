@@ -18,6 +18,7 @@
 #include "model/rules/RulesLoader.h"
 #include "model/services/Global.h"
 #include "model/services/MainThreadDispatcher.h"
+#include "net/NetworkSession.h"
 #include "net/VDNClient.h"
 #include "world/HexWorld.h"
 
@@ -42,6 +43,7 @@ struct GameScene {
   std::unique_ptr<Hex::HeadlessGeneration> gen;
   Game::HexWorld* world = nullptr;
   std::unique_ptr<Net::VDNClient> client;
+  std::unique_ptr<Net::NetworkSession> session;
 
   GameScene() {
     Game::Global::party = std::make_shared<Game::Party>();
@@ -50,8 +52,12 @@ struct GameScene {
     world->computerPlayers = std::make_unique<AI::ComputerPlayerRegistration>();
     engine.CreateObject("Dispatcher").AddComponent<Utils::MainThreadDispatcher>();
     client = std::make_unique<Net::VDNClient>();
+    session = std::make_unique<Net::NetworkSession>(*client);
   }
-  ~GameScene() { Game::Global::party.reset(); }
+  ~GameScene() {
+    session.reset();
+    Game::Global::party.reset();
+  }
 };
 
 TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
@@ -67,11 +73,13 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"HexMapEditorInterface", kNone},  // the editor's scene only
       {"HexWorldInterface", kImplemented},
       {"MapProtocolHooks", kImplemented},
-      {"NetworkHooks", "NetworkStandIn"},
+      {"NetworkHooks", kImplemented},
+      {"NetworkPanels", kNone},  // the game window's strip and disconnection box
       {"ResourceBarHooks", "ResourceBarStandIn"},
       {"ResourceExtractorHooks", kImplemented},
       {"ResourceMapHooks", kImplemented},
       {"SavedGameWorld", kImplemented},
+      {"SceneNetworkHooks", kImplemented},
       {"SpyWorldHooks", kImplemented},
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},

@@ -137,12 +137,13 @@ TEST_F(ScriptedHost, LobbyRepliesAndPushesRaiseTheirEvents) {
       {"{'cmd':'S03','playerId':'-8','playerDeviceId':'d'}", {"request -8|d"}},
       {"{'cmd':'S03','playerId':'x'}", {}},
       {"{'cmd':'S03','playerId':2147483648}", {}},
-      // Codes no handler reads, and the in-game codes, pass.
+      // Codes no handler reads pass, whatever they carry.
       {"{'cmd':'C06'}", {}},
       {"{'cmd':'C90','party':{}}", {}},
-      {"{'cmd':'C20','status':'ERR','message':'Missing data'}", {}},
-      {"{'cmd':'C25','unit':'garbage'}", {}},
+      {"{'cmd':'C11','players':'not a list'}", {}},
       {"{'cmd':'X77'}", {}},
+      // A refused move is an error reply like the lobby's.
+      {"{'cmd':'C20','status':'ERR','message':'Missing data'}", {"error C20|Missing data|"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EventsOf(c.message), c.events) << c.message;
@@ -161,6 +162,7 @@ TEST_F(ScriptedHost, UnreadableRepliesCloseTheConnectionAndDropEverySubscription
       "{'cmd':'C03','status':'OK','parties':[1]}",
       "{'cmd':'C02','status':'OK','party':'p'}",
       "{'cmd':'C05','status':'ERR'}",  // an error without its text, with a listener
+      "{'cmd':'C25','unit':'garbage'}",  // a record that is no object
   };
   for (const std::string& fault : faults) {
     Listen();
