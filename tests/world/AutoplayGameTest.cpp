@@ -9,6 +9,7 @@
 
 #include "ai/CombatSystem.h"
 #include "model/cities/City.h"
+#include "model/cities/Spy.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Party.h"
@@ -32,6 +33,25 @@ struct Deeds {
   std::size_t technologies = 0;
   bool fought = false;
 };
+
+// What the invariants must have been checked over at least once: spies at work, units
+// riding boats, cities floating on the sea.
+struct Sightings {
+  bool spyActed = false;
+  bool unitCarried = false;
+  bool floatingCity = false;
+};
+
+void Observe(const Party& party, Sightings& seen) {
+  for (const auto& p : party.players) {
+    for (const auto& spy : p->spies)
+      if (spy && (spy->xp > 0 || spy->level > 0)) seen.spyActed = true;
+    for (const auto& h : p->units)
+      if (const Unit* u = h.Get(); u && u->transportedInUnit) seen.unitCarried = true;
+    for (const auto& h : p->cities)
+      if (const City* c = h.Get(); c && c->isFloating) seen.floatingCity = true;
+  }
+}
 
 void Observe(const Party& party, std::map<const Player*, Deeds>& deeds) {
   for (const auto& p : party.players) {
@@ -62,6 +82,7 @@ TEST(AutoplayGame, FourComputerPlayersAndBarbariansPlayTwoHundredTurnsInStep) {
   ASSERT_EQ(game.party->players.back()->control, PlayerControlEnum::Barbarian);
 
   std::map<const Player*, Deeds> deeds;
+  Sightings seen;
   const int first = game.TurnNumber();
   for (int turn = 0; turn < kTurns; ++turn) {
     ASSERT_TRUE(game.PlayTurn()) << "turn " << game.TurnNumber() << " never ended";
@@ -70,7 +91,9 @@ TEST(AutoplayGame, FourComputerPlayersAndBarbariansPlayTwoHundredTurnsInStep) {
     Testing::ExpectWorldInStep(*game.party, game.TurnNumber());
     if (HasFatalFailure() || HasFailure()) return;
     Observe(*game.party, deeds);
+    Observe(*game.party, seen);
   }
+  std::printf("spies %d carried %d floating %d\n", seen.spyActed, seen.unitCarried, seen.floatingCity);
   EXPECT_TRUE(errors.empty()) << errors.front();
   for (const auto& p : computers) {
     const Deeds& d = deeds[p.get()];
