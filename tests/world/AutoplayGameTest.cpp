@@ -34,11 +34,11 @@ struct Deeds {
   bool fought = false;
 };
 
-// What the invariants must have been checked over at least once: spies at work, units
-// riding boats, cities floating on the sea.
+// What the checks between turns must have run over at least once: spies at work, land
+// units at sea, cities floating on the sea.
 struct Sightings {
   bool spyActed = false;
-  bool unitCarried = false;
+  bool landUnitAtSea = false;
   bool floatingCity = false;
 };
 
@@ -47,7 +47,9 @@ void Observe(const Party& party, Sightings& seen) {
     for (const auto& spy : p->spies)
       if (spy && (spy->xp > 0 || spy->level > 0)) seen.spyActed = true;
     for (const auto& h : p->units)
-      if (const Unit* u = h.Get(); u && u->transportedInUnit) seen.unitCarried = true;
+      if (const Unit* u = h.Get(); u && u->Dimension() == UnitDimensionEnum::Land && u->Location() &&
+                                   u->Location()->IsUnderwater())
+        seen.landUnitAtSea = true;
     for (const auto& h : p->cities)
       if (const City* c = h.Get(); c && c->isFloating) seen.floatingCity = true;
   }
@@ -82,7 +84,6 @@ TEST(AutoplayGame, FourComputerPlayersAndBarbariansPlayTwoHundredTurnsInStep) {
   ASSERT_EQ(game.party->players.back()->control, PlayerControlEnum::Barbarian);
 
   std::map<const Player*, Deeds> deeds;
-  Sightings seen;
   const int first = game.TurnNumber();
   for (int turn = 0; turn < kTurns; ++turn) {
     ASSERT_TRUE(game.PlayTurn()) << "turn " << game.TurnNumber() << " never ended";
@@ -91,9 +92,7 @@ TEST(AutoplayGame, FourComputerPlayersAndBarbariansPlayTwoHundredTurnsInStep) {
     Testing::ExpectWorldInStep(*game.party, game.TurnNumber());
     if (HasFatalFailure() || HasFailure()) return;
     Observe(*game.party, deeds);
-    Observe(*game.party, seen);
   }
-  std::printf("spies %d carried %d floating %d\n", seen.spyActed, seen.unitCarried, seen.floatingCity);
   EXPECT_TRUE(errors.empty()) << errors.front();
   for (const auto& p : computers) {
     const Deeds& d = deeds[p.get()];
@@ -101,6 +100,27 @@ TEST(AutoplayGame, FourComputerPlayersAndBarbariansPlayTwoHundredTurnsInStep) {
     EXPECT_GE(d.technologies, 3u) << p->name << " researched nothing";
     EXPECT_TRUE(d.fought) << p->name << " never fought";
   }
+}
+
+// Long enough for spies to act and computer players to found cities on the sea, with
+// more players on one world: the same checks after every turn.
+TEST(AutoplayGame, SixComputerPlayersPlayThreeHundredTurnsWithSpiesAndFloatingCitiesInStep) {
+  Engine::Log log{Engine::Log::Silent{}};
+  Engine::EngineConfig config;
+  config.log = &log;
+  Engine::Engine engine(std::move(config));
+  AutoplayGame game(engine, Testing::Rules(), AutoplaySetup{.seed = 2, .players = 6});
+  ASSERT_TRUE(game.Start());
+  Sightings seen;
+  for (int turn = 0; turn < 300; ++turn) {
+    ASSERT_TRUE(game.PlayTurn()) << "turn " << game.TurnNumber() << " never ended";
+    Testing::ExpectWorldInStep(*game.party, game.TurnNumber());
+    if (HasFatalFailure() || HasFailure()) return;
+    Observe(*game.party, seen);
+  }
+  EXPECT_TRUE(seen.spyActed);
+  EXPECT_TRUE(seen.landUnitAtSea);
+  EXPECT_TRUE(seen.floatingCity);
 }
 
 }  // namespace
