@@ -53,7 +53,7 @@ struct Harbour {
 
 // Winning from a boat (over a unit, or taking a city) walks the passenger ashore: it is
 // no longer the boat's cargo, so the boat sails on without it.
-TEST(Transport, APassengerThatWinsAshoreLeavesItsBoat) {
+TEST(BoatCargo, APassengerThatWinsAshoreLeavesItsBoat) {
   for (const bool city : {false, true}) {
     SCOPED_TRACE(city ? "a city taken" : "a unit killed");
     Harbour h;
@@ -96,7 +96,7 @@ TEST(Transport, APassengerThatWinsAshoreLeavesItsBoat) {
 
 // Trireme 2 -> Caravel 3 -> Frigate 2 -> Ironclad 0: the room follows the type, and the
 // cargo beyond it goes ashore next to the ship, or stays on the quay of the port it is in.
-TEST(Transport, AnUpgradedTransportCarriesWhatItsNewTypeHasRoomFor) {
+TEST(BoatCargo, AnUpgradedTransportCarriesWhatItsNewTypeHasRoomFor) {
   for (const bool inPort : {false, true}) {
     SCOPED_TRACE(inPort ? "in port" : "at sea beside the port");
     Harbour h;
