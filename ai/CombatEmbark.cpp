@@ -16,11 +16,6 @@ using namespace CombatDetail;
 
 namespace {
 
-void Leave(Unit& unit, Unit& carrier) {
-  std::erase_if(carrier.unitTransported, [&unit](const Engine::Handle<Unit>& h) { return h.Get() == &unit || !h; });
-  unit.transportedInUnit.Reset();
-}
-
 void Join(Unit& unit, Unit& carrier) {
   carrier.unitTransported.emplace_back(&unit);
   unit.transportedInUnit = &carrier;
@@ -36,8 +31,8 @@ void Settle(Unit& unit) {
 
 void CombatSystem::EmbarkUnit(Unit& unit, Unit& carrier, bool fast, bool fromNet) {
   if (unit.transportedInUnit.Get() == &carrier) return;
-  if (Unit* previous = unit.transportedInUnit.Get()) {
-    Leave(unit, *previous);
+  if (unit.transportedInUnit) {
+    unit.LeaveTransport();
     if (!fast) unit.MainObject().SetActive(true);
   }
   isAttacking = true;
@@ -57,7 +52,7 @@ void CombatSystem::DisembarkUnit(Unit& unit, HexCell& destination, bool fast, bo
   if (!carrier) return;
   isAttacking = true;
   unit.MainObject().SetActive(true);
-  Leave(unit, *carrier);
+  unit.LeaveTransport();
   if (!fromNet && IsNetworkParty())
     if (EmbarkProtocolHooks* net = EmbarkProtocolHooks::Instance()) net->DisembarkUnit(unit, destination);
   if (!fast && StartRoutine(DisembarkUnitAction(&unit, &destination), "DisembarkUnitAction")) return;

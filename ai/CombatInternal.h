@@ -3,6 +3,7 @@
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "model/Enums.h"
+#include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"
 
@@ -27,11 +28,15 @@ class Busy {
 inline Engine::Vec3 CellPosition(const Hex::HexCell& cell) { return cell.GetTransform().Position(); }
 inline Engine::Vec3 UnitPosition(const Unit& unit) { return unit.GetTransform().Position(); }
 
-// Still on the map: destruction waits for the end of the frame, and a unit the map
-// operations removed reads 0 hit points until then.
-inline bool Alive(const Unit* unit) {
-  return unit && unit->CurrentHitPoints() > 0 && !unit->GetObject().DestroyPending();
+// Removed from the map: the object is freed only at the end of the frame, so handles
+// still read until then.
+inline bool Destroyed(const Unit& unit) {
+  return unit.IsDestroyed() || unit.GetObject().DestroyPending() || unit.MainObject().DestroyPending();
 }
+inline bool Destroyed(const City& city) { return !city.location || city.GetObject().DestroyPending(); }
+
+// Still on the map: a unit the map operations removed also reads 0 hit points.
+inline bool Alive(const Unit* unit) { return unit && unit->CurrentHitPoints() > 0 && !Destroyed(*unit); }
 
 inline bool IsAir(const Unit& u) { return u.Dimension() == UnitDimensionEnum::Air; }
 inline bool IsLand(const Unit& u) { return u.Dimension() == UnitDimensionEnum::Land; }

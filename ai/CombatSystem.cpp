@@ -175,6 +175,11 @@ Engine::Routine CombatSystem::Combat(Fight f) {
   Unit* a = f.attacker.Get();
   Unit* t = f.targetUnit.Get();
   City* c = f.targetCity.Get();
+  // A side destroyed earlier in this frame is still reachable until the frame ends; the
+  // fight is off all the same.
+  if (a && Destroyed(*a)) a = nullptr;
+  if (t && Destroyed(*t)) t = nullptr;
+  if (c && Destroyed(*c)) c = nullptr;
   if (!a || (!t && !c)) co_return;
   f.info = Game::Combat::Start(*a, t, c);
   const bool shown = !f.fast;
@@ -366,6 +371,9 @@ Engine::Routine CombatSystem::CombatFromNet(Fight f) {
   Unit* a = f.attacker.Get();
   Unit* t = f.targetUnit.Get();
   City* c = f.targetCity.Get();
+  if (a && Destroyed(*a)) a = nullptr;
+  if (t && Destroyed(*t)) t = nullptr;
+  if (c && Destroyed(*c)) c = nullptr;
   if (!a || (!t && !c)) co_return;
   if (t) t->isAttacked = true;
   else c->isAttacked = true;

@@ -139,8 +139,9 @@ class HexWorld : public Engine::Component,
   Unit* PlaceUnit(const UnitType& type, int column, int row, Player& owner, std::optional<int> id,
                   bool fromNet) override;
   void DestroyUnit(Unit& unit, bool fromNet) override;
-  // In place: same id, cell, home city, carrier and passengers; the numbers keep their
-  // bonuses over the new type's base; experience, rank and army size start again.
+  // In place: same id, cell, home city and carrier; the numbers (transport room too)
+  // keep their bonuses over the new type's base; experience, rank and army size start
+  // again. Passengers beyond the new room, or of a kind it does not take, go ashore.
   void UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) override;
   void ApplyBonus(const CivilizationAbility& ability, Unit& unit);
   // Merges unit2 into unit1 (numbers, promotions, room and passengers) and destroys it.

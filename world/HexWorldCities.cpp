@@ -30,11 +30,6 @@ std::vector<HexCell*> Cells(const std::vector<City::CellHandle>& handles) {
   return out;
 }
 
-void EraseHandle(std::vector<City::CellHandle>& list, const HexCell* cell) {
-  auto it = std::find_if(list.begin(), list.end(), [&](const City::CellHandle& h) { return h.Get() == cell; });
-  if (it != list.end()) list.erase(it);
-}
-
 // A city's balance from one route: what the other side sends minus what its own sends.
 void ApplyBalance(City& city, const TradeCity& own, const TradeCity& other, int sign) {
   city.foodComm += sign * (other.food - own.food);
@@ -106,14 +101,7 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
     }
   }
   // A centre inside another city's borders is given up by that city.
-  if (City* other = cell->territory.Get()) {
-    EraseHandle(other->territory, cell);
-    EraseHandle(other->workingTerritory, cell);
-    cell->SetTerritory(nullptr);
-    other->SetManage(other->manage);
-    other->UpdateNumbers();
-    UpdateTerritory(*other);
-  }
+  if (City* other = cell->territory.Get()) other->GiveUpCell(*cell);
 
   City* city = MakeCity(*cell);
   const int cityId = id ? *id : ++owner.cityId;
@@ -157,6 +145,8 @@ City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::stri
   HexGrid* grid = HexGrid::Instance();
   HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
   if (!cell) return nullptr;
+  // As on land: a cell inside another city's borders is given up by that city.
+  if (City* other = cell->territory.Get()) other->GiveUpCell(*cell);
 
   Engine::Object* parent = floatingCitiesParent.Get();
   City* city = MakeCity(*cell);

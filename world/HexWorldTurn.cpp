@@ -371,7 +371,8 @@ Engine::Routine HexWorld::EndOfTurn_Player(std::shared_ptr<Player> player) {
   }
   advance();
   if (button && button->imgAIPercent >= 1.0f) button->imgAIPercent = 1.0f;
-  // The spies' own turn comes with the spies.
+  // Last, the spies, in the owner's list order; an arrested one is destroyed.
+  DoSpiesEndOfTurn(*player);
 
   if (!isUser) {
     if (IsNetwork(*party)) {

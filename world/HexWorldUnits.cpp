@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "ai/CombatSceneHooks.h"
 #include "model/cities/Spy.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/MapProtocolHooks.h"
@@ -188,6 +189,8 @@ Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& own
 // ---- destroying ----
 
 void HexWorld::DestroyUnit(Unit& unit, bool fromNet) {
+  // A second call in the frame the unit went (two fights over it) changes nothing.
+  if (unit.IsDestroyed()) return;
   if (City* home = unit.cityHome.Get()) {
     Unlist(home->units, &unit);
     home->UpdateNumbers();
@@ -227,6 +230,45 @@ void HexWorld::DestroyUnit(Unit& unit, bool fromNet) {
 
 // ---- upgrading ----
 
+namespace {
+
+// Cargo the transport no longer takes or has no room for leaves it where the Parts let a
+// unit leave a boat: a unit in port stays on the port's cell, one at sea lands next to
+// it, and one with nowhere to land stays on the sea on its own. Nothing is lost.
+void UnloadBeyondRoom(HexWorld& world, Unit& carrier, bool fromNet) {
+  std::vector<Unit*> leaving;
+  int room = carrier.transportCapacity;
+  for (const auto& h : carrier.unitTransported) {
+    Unit* cargo = h.Get();
+    if (!cargo) continue;
+    if (room > 0 && carrier.Takes(*cargo)) --room;
+    else leaving.push_back(cargo);
+  }
+  for (Unit* cargo : leaving) {
+    HexCell* here = cargo->Location();
+    HexCell* to = here && !here->IsUnderwater() ? here : nullptr;
+    if (!to)
+      if (const std::vector<HexCell*> places = cargo->GetPlacesToDisembark(); !places.empty()) to = places.front();
+    // Sent before the upgrade itself, so that a peer has unloaded by the time the
+    // upgrade arrives and finds nothing more to unload.
+    if (to && !fromNet && IsNetworkParty())
+      if (EmbarkProtocolHooks* net = EmbarkProtocolHooks::Instance()) net->DisembarkUnit(*cargo, *to);
+    cargo->LeaveTransport();
+    cargo->MainObject().SetActive(true);
+    cargo->NoAction();
+    if (!to) {
+      if (cargo->Dimension() == UnitDimensionEnum::Land && !cargo->GetObject().FindChild(kBoatName))
+        world.TransformLandUnitInBoat(*cargo);
+      continue;
+    }
+    if (cargo->Dimension() == UnitDimensionEnum::Land) world.RevertLandUnitFromBoat(*cargo);
+    if (to != here) cargo->SetLocation(to);
+    cargo->SetCurrentMovePoints(0);
+  }
+}
+
+}  // namespace
+
 void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
   const UnitType* from = unit.type;
   if (!from) return;
@@ -239,6 +281,7 @@ void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
   unit.SetMovePoints(unit.MovePoints() - from->movePoints + toType.movePoints);
   unit.visibilityRange = unit.visibilityRange - from->visibilityRange + toType.visibilityRange;
   unit.attackRange = unit.attackRange - from->attackRange + toType.attackRange;
+  unit.transportCapacity = std::max(0, unit.transportCapacity - from->transportCapacity + toType.transportCapacity);
   unit.SetCurrentHitPoints(oldMaxHP);
   unit.SetCurrentMovePoints(0);
   unit.type = &toType;
@@ -259,6 +302,8 @@ void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
     else if (added->IsLessPowerfulThan(**same) && !(*same)->IsLessPowerfulThan(*added))
       *same = added;
   }
+
+  UnloadBeyondRoom(*this, unit, fromNet);
 
   HexCell* cell = unit.Location();
   if (toType.dimension == UnitDimensionEnum::Land && cell && cell->IsUnderwater() &&

@@ -175,6 +175,9 @@ class City : public Engine::Component {
   // ---- worked cells and borders ----
   void SetManage(CityManageEnum newManage);
   void ExpandBorders();
+  // The cell leaves this city's territory and worked cells (another city is founded or
+  // moves onto it); the worked cells are chosen again.
+  void GiveUpCell(Hex::HexCell& cell);
 
   // ---- construction ----
   std::vector<const BuildingType*> GetAvailableBuildings() const;

@@ -8,6 +8,7 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Diplomacy.h"
+#include "model/party/Tactic.h"
 #include "model/units/Unit.h"
 
 namespace Kelvarin::Game {
@@ -52,6 +53,12 @@ void City::SetOwner(Player& owner, bool fromNet) {
       if (Unit* carrier = route->unit.Get()) world->DestroyUnit(*carrier, fromNet);
   }
 
+  // What the city builds from now on is the new owner's: the old owner's attack group
+  // neither waits for it nor gets it.
+  if (const std::shared_ptr<AI::Tactic> group = tactic.lock())
+    std::erase_if(group->constructions, [this](const Engine::Handle<City>& h) { return !h || h.Get() == this; });
+  tactic.reset();
+
   if (old) old->RemoveCity(*this);
   // The old owner's income has given up this city's share; the new owner's never held it.
   gold = 0;
@@ -95,6 +102,8 @@ bool City::MoveToHex(Hex::HexCell& cell, float boost, bool fromNet) {
 
   if (from->city.Get() == this) from->SetCity(nullptr);
   if (from->territory.Get() == this) from->SetTerritory(nullptr);
+  // A cell inside another city's borders is given up by that city, as for a new city.
+  if (City* other = cell.territory.Get(); other && other != this) other->GiveUpCell(cell);
   location = CellHandle(cell);
   cell.SetCity(Engine::Handle<City>(this));
   cell.SetTerritory(Engine::Handle<City>(this));

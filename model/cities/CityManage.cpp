@@ -219,6 +219,16 @@ void City::ExpandBorders() {
   SendUpdate();
 }
 
+void City::GiveUpCell(HexCell& cell) {
+  const auto isCell = [&cell](const CellHandle& h) { return h.Get() == &cell; };
+  std::erase_if(territory, isCell);
+  std::erase_if(workingTerritory, isCell);
+  if (cell.territory.Get() == this) cell.SetTerritory(nullptr);
+  SetManage(manage);
+  UpdateNumbers();
+  if (CityWorldHooks* world = World()) world->UpdateTerritory(*this);
+}
+
 void City::SendUpdate() const {
   if (CityProtocolHooks* net = Net()) net->UpdateCity(*this);
 }

@@ -1,5 +1,7 @@
 // A city's end of turn, and the adding and removing of its buildings.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "model/cities/City.h"
 #include "model/cities/CityInternal.h"
@@ -19,6 +21,12 @@ const CitySize* StageOf(const Player& owner, int size) {
   const GameData* rules = Rules();
   const Era* era = rules ? rules->GetEra(owner.era) : nullptr;
   return era ? era->GetCitySize(size) : nullptr;
+}
+
+int Saturated(std::int64_t v) {
+  constexpr std::int64_t lo = std::numeric_limits<int>::min();
+  constexpr std::int64_t hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(v, lo, hi));
 }
 
 bool IsUnique(const BuildingType& b) { return b.isUniqueInCivilization || b.isUniqueInWorld; }
@@ -119,14 +127,17 @@ void City::DoEndOfTurn() {
       }
     }
 
-    totalFood += food;
+    totalFood = Saturated(std::int64_t{totalFood} + food);
     const int need = GetRequiredFoodForGrowth();
     if (totalFood >= need) {
       const CitySize* stage = StageOf(owner, size);
       SetSize(size + 1);
       int keep = HasBuilding(B::Hammam) ? 140 : HasBuilding(B::Aqueduct) ? 125 : 100;
       if (HasBuilding(B::MedicalLab)) keep += 25;
-      totalFood = totalFood * keep / 100 - need;
+      // The buildings' bonus share is kept, but never more than the next size needs: a
+      // bonus on a store bigger than the city's need would compound turn after turn.
+      const std::int64_t kept = std::int64_t{totalFood} * keep / 100 - need;
+      totalFood = Saturated(std::min<std::int64_t>(kept, GetRequiredFoodForGrowth()));
       if (StageOf(owner, size) != stage) Update3DCity();
     } else if (totalFood < 0) {
       if (size <= 1) {
@@ -138,7 +149,7 @@ void City::DoEndOfTurn() {
         return;
       }
       SetSize(size - 1);
-      totalFood += GetRequiredFoodForGrowth();
+      totalFood = Saturated(std::int64_t{totalFood} + GetRequiredFoodForGrowth());
     }
 
     // Routes this city started; a copy, because ending one takes it out of the list.

@@ -149,7 +149,10 @@ void Player::AddUnit(Unit& unit) {
 }
 
 void Player::RemoveUnit(Unit& unit) {
-  EraseFirst(units, Engine::Handle<Unit>(unit));
+  // Only a listed unit counts in the score: removing one twice takes its power once.
+  auto it = std::find(units.begin(), units.end(), Engine::Handle<Unit>(unit));
+  if (it == units.end()) return;
+  units.erase(it);
   powerScore -= unit.power;
 }
 

@@ -37,7 +37,7 @@ void Unit::RefreshRow() {
 }
 
 void Unit::SetPower(int value) {
-  if (player) player->powerScore += value - power;
+  if (player && !destroyed_) player->powerScore += value - power;
   power = value;
 }
 
@@ -260,6 +260,7 @@ void Unit::AddPromotion(const UnitPromotion& promotion) {
 }
 
 void Unit::Destroy() {
+  destroyed_ = true;
   if (player) player->RemoveUnit(*this);
   if (HexCell* cell = location.Get()) {
     cell->RemoveUnit(this);

@@ -142,6 +142,9 @@ class Unit : public Hex::HexUnit {
   bool HasAbility(UnitAbilityTypeEnum kind) const;
   // Leaves the owner and the cell and destroys the scene object; only DestroyUnit calls it.
   void Destroy();
+  // Destroy ran: the scene object lingers to the end of the frame and its handles still
+  // read, but no rule may act on the unit any more.
+  bool IsDestroyed() const { return destroyed_; }
 
   // ---- step rules ----
   // Whether the unit may stand on the cell: its territory lets it in, and then what
@@ -191,6 +194,8 @@ class Unit : public Hex::HexUnit {
   bool CanDisembark() const;
   std::vector<Hex::HexCell*> GetPlacesToDisembark() const;
   std::vector<Unit*> GetUnitsToEmbark(const Hex::HexCell* cell) const;
+  // No longer carried: off the carrier's list and the carrier link cleared, where it stands.
+  void LeaveTransport();
   // Whether this unit, as a transport, takes `unit`, and how many more it can carry.
   bool Takes(const Unit& unit) const;
   int FreeRoom() const;
@@ -248,6 +253,7 @@ class Unit : public Hex::HexUnit {
 
   int movePoints_ = 0;
   int currentMovePoints_ = 0;
+  bool destroyed_ = false;
   int hitPoints_ = 0;
   int currentHitPoints_ = 0;
 };

@@ -116,6 +116,12 @@ std::vector<HexCell*> Unit::GetPlacesToDisembark() const {
   return out;
 }
 
+void Unit::LeaveTransport() {
+  if (Unit* carrier = transportedInUnit.Get())
+    std::erase_if(carrier->unitTransported, [this](const Engine::Handle<Unit>& h) { return !h || h.Get() == this; });
+  transportedInUnit.Reset();
+}
+
 std::vector<Unit*> Unit::GetUnitsToEmbark(const HexCell* cell) const {
   std::vector<Unit*> out;
   if (!cell) return out;

@@ -159,6 +159,12 @@ bool Unit::MoveTo(HexCell* cell, bool fast) {
 
 void Unit::Move(std::vector<HexCell*> path, bool fast, bool fromNet) {
   if (path.size() < 2 || !path.front() || !path.back()) return;
+  // A carried unit that moves by itself (ashore after a fight, into a captured city) has
+  // left its boat; the boat's next move must not take it along.
+  if (transportedInUnit) {
+    LeaveTransport();
+    MainObject().SetActive(true);
+  }
   isMoving = true;
   pathToTravel = std::move(path);
   if (!fromNet && IsNetworkParty())

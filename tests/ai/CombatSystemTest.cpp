@@ -94,6 +94,49 @@ TEST(CombatSystemFight, TheBusyFlagClearsWhenTheAttackerGoesMidFight) {
   d.w.RunFight(600);
 }
 
+// A fight waits for the end of its frame; a side destroyed meanwhile is still reachable
+// until the frame ends, yet the fight must not run: no damage, no experience, and the
+// dead counted out of the power score once.
+TEST(CombatSystemFight, ASideDestroyedBeforeTheFightStartsCallsItOff) {
+  enum class Gone { Defender, Attacker, ByAnEarlierFight };
+  struct Case {
+    const char* name;
+    Gone gone;
+  };
+  for (const Case& c : {Case{"the defender", Gone::Defender}, Case{"the attacker", Gone::Attacker},
+                        Case{"the defender, killed by a fight started before", Gone::ByAnEarlierFight}}) {
+    SCOPED_TRACE(c.name);
+    Duel d(10, c.gone == Gone::ByAnEarlierFight ? 3 : 10);
+    // The late fight's attacker: a second unit when an earlier fight kills the defender.
+    Unit& late = c.gone == Gone::ByAnEarlierFight ? d.w.Place(*d.attacker->type, *d.w.attackerOwner, 1, 1)
+                                                   : *d.attacker;
+    const std::string lateBefore = State(&late);
+    const std::string defenderBefore = State(d.defender.Get());
+    const int defenderScore = d.w.defenderOwner->powerScore - d.defender->Power();
+    const std::string destroyDefender = "destroy unit " + std::to_string(d.defender->id);
+    const std::string destroyAttacker = "destroy unit " + std::to_string(late.id);
+
+    if (c.gone == Gone::ByAnEarlierFight) d.w.system->Attack(*d.attacker, *d.defender, true);
+    d.w.system->Attack(late, *d.defender, true);
+    if (c.gone == Gone::Defender) d.w.combat->DestroyUnit(*d.defender, false);
+    if (c.gone == Gone::Attacker) d.w.combat->DestroyUnit(late, false);
+    d.w.RunFight();
+
+    const auto& calls = d.w.combat->calls;
+    if (c.gone == Gone::Attacker) {
+      EXPECT_EQ(State(d.defender.Get()), defenderBefore);
+      EXPECT_EQ(d.defender->xp, 0);
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), destroyAttacker), 1);
+    } else {
+      EXPECT_FALSE(d.defender);
+      EXPECT_EQ(State(&late), lateBefore);
+      EXPECT_EQ(late.xp, 0) << "no experience over a dead target";
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), destroyDefender), 1);
+      EXPECT_EQ(d.w.defenderOwner->powerScore, defenderScore);
+    }
+  }
+}
+
 // A received fight replays the record it came with: no draw, the same hit points.
 TEST(CombatSystemReplay, AReplayedRecordEqualsTheOriginal) {
   CombatInfo record;

@@ -9,6 +9,7 @@
 
 #include "ai/CombatSystem.h"
 #include "model/cities/City.h"
+#include "model/cities/Spy.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Party.h"
@@ -32,6 +33,27 @@ struct Deeds {
   std::size_t technologies = 0;
   bool fought = false;
 };
+
+// What the checks between turns must have run over at least once: spies at work, land
+// units at sea, cities floating on the sea.
+struct Sightings {
+  bool spyActed = false;
+  bool landUnitAtSea = false;
+  bool floatingCity = false;
+};
+
+void Observe(const Party& party, Sightings& seen) {
+  for (const auto& p : party.players) {
+    for (const auto& spy : p->spies)
+      if (spy && (spy->xp > 0 || spy->level > 0)) seen.spyActed = true;
+    for (const auto& h : p->units)
+      if (const Unit* u = h.Get(); u && u->Dimension() == UnitDimensionEnum::Land && u->Location() &&
+                                   u->Location()->IsUnderwater())
+        seen.landUnitAtSea = true;
+    for (const auto& h : p->cities)
+      if (const City* c = h.Get(); c && c->isFloating) seen.floatingCity = true;
+  }
+}
 
 void Observe(const Party& party, std::map<const Player*, Deeds>& deeds) {
   for (const auto& p : party.players) {
@@ -78,6 +100,27 @@ TEST(AutoplayGame, FourComputerPlayersAndBarbariansPlayTwoHundredTurnsInStep) {
     EXPECT_GE(d.technologies, 3u) << p->name << " researched nothing";
     EXPECT_TRUE(d.fought) << p->name << " never fought";
   }
+}
+
+// Long enough for spies to act and computer players to found cities on the sea, with
+// more players on one world: the same checks after every turn.
+TEST(AutoplayGame, SixComputerPlayersPlayThreeHundredTurnsWithSpiesAndFloatingCitiesInStep) {
+  Engine::Log log{Engine::Log::Silent{}};
+  Engine::EngineConfig config;
+  config.log = &log;
+  Engine::Engine engine(std::move(config));
+  AutoplayGame game(engine, Testing::Rules(), AutoplaySetup{.seed = 2, .players = 6});
+  ASSERT_TRUE(game.Start());
+  Sightings seen;
+  for (int turn = 0; turn < 300; ++turn) {
+    ASSERT_TRUE(game.PlayTurn()) << "turn " << game.TurnNumber() << " never ended";
+    Testing::ExpectWorldInStep(*game.party, game.TurnNumber());
+    if (HasFatalFailure() || HasFailure()) return;
+    Observe(*game.party, seen);
+  }
+  EXPECT_TRUE(seen.spyActed);
+  EXPECT_TRUE(seen.landUnitAtSea);
+  EXPECT_TRUE(seen.floatingCity);
 }
 
 }  // namespace

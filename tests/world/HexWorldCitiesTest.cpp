@@ -159,6 +159,22 @@ TEST(PlaceFloatingCity, OwnCellOnlyWorkingTheSea) {
   EXPECT_GE(city->GetTransform().Position().y, 5.0f);
 }
 
+// As on land: no cell is held by two cities.
+TEST(PlaceFloatingCity, ACellInsideAnotherCityIsGivenUp) {
+  Scene s;
+  for (Hex::HexCell* c : s.w.grid->cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
+  City* other = s.world->PlaceCity(*s.w.ai, 3, "Other", 5, 3);
+  Hex::HexCell& cell = s.w.Cell(4, 3);
+  ASSERT_EQ(cell.territory.Get(), other);
+  City* ark = s.world->PlaceFloatingCity(*s.w.human, 4, "Ark", 4, 3);
+  ASSERT_NE(ark, nullptr);
+  EXPECT_EQ(cell.territory.Get(), ark);
+  EXPECT_EQ(other->territory.size(), 6u);
+  for (const auto& h : other->territory) EXPECT_NE(h.Get(), &cell);
+  for (const auto& h : other->workingTerritory) EXPECT_NE(h.Get(), &cell);
+  EXPECT_EQ(s.world->Count("UpdateTerritory"), 1);
+}
+
 // The floating island is not the city's model: growing into a new stage, or the owner's
 // new era, replaces the city model on it and leaves the island.
 TEST(PlaceFloatingCity, TheIslandStaysWhileTheCityModelChanges) {

@@ -133,5 +133,62 @@ TEST(SpyOperations, ARazedCitysSpiesTravelToTheirOwnersNearestCityOrGo) {
   EXPECT_EQ(traveller->city.Get(), g.home);
 }
 
+// Draws the top of every range: every roll a spy makes fails, and a failure is an arrest
+// wherever the city's defence makes one certain.
+class TopDraws : public Engine::XorShiftRandom {
+ public:
+  int RangeInt(int a, int b) override { return b > a ? b - 1 : a; }
+};
+
+// The spies' part of their owner's end of turn, played by the scene's own turn routine.
+TEST(SpyTurns, TheOwnersTurnsMoveTrainAndLoseItsSpies) {
+  GameScene s{SmallWorld(99173)};
+  ASSERT_TRUE(s.generated);
+  s.AddPlayers(2);
+  auto [a, b] = s.FarApart();
+  City* home = s.Found(s.P(0), *a);
+  City* target = s.Found(s.P(1), *b);
+  ASSERT_TRUE(home && target);
+  const std::shared_ptr<Player> owner = s.party->players.front();
+  auto playTurn = [&] {
+    Engine::RoutineHandle turn = s.world->StartRoutine(s.world->EndOfTurn_Player(owner));
+    ASSERT_TRUE(s.engine.RunUntil([&] { return !turn.IsRunning(); }, 5000));
+  };
+
+  std::shared_ptr<Spy> spy;
+  {
+    Spy* placed = s.world->PlaceSpy(*home, *owner, std::nullopt, false);
+    ASSERT_NE(placed, nullptr);
+    spy = owner->spies.back();
+    ASSERT_EQ(spy.get(), placed);
+  }
+  spy->ChangeAction(A::MoveToCity, target);
+  const int travel = spy->nbTurnsLeft;
+  ASSERT_GT(travel, 1);
+  for (int turn = 1; turn < travel; ++turn) {
+    playTurn();
+    EXPECT_EQ(spy->currentAction, A::MoveToCity);
+    EXPECT_EQ(spy->nbTurnsLeft, travel - turn);
+  }
+  playTurn();
+  EXPECT_EQ(spy->currentAction, A::Nothing) << "arrived";
+  EXPECT_EQ(spy->city.Get(), target);
+
+  spy->ChangeAction(A::Surveillance, nullptr);
+  playTurn();
+  EXPECT_EQ(spy->xp, 1) << "a watching spy learns";
+
+  spy->level = 1;
+  spy->ChangeAction(A::Sabotage, nullptr);
+  for (int turn = 1; turn < Spy::GetTimeForAction(A::Sabotage); ++turn) playTurn();
+  EXPECT_EQ(spy->nbTurnsLeft, 1);
+  target->spyDefense = 20;
+  s.engine.SetRandom(std::make_unique<TopDraws>());
+  playTurn();
+  EXPECT_TRUE(owner->spies.empty()) << "caught";
+  EXPECT_TRUE(target->spies.empty());
+  s.ExpectListsInStep();
+}
+
 }  // namespace
 }  // namespace Kelvarin::Game::EndToEnd

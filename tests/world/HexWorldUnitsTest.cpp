@@ -145,6 +145,11 @@ TEST(HexWorldUnits, DestroyingTakesTheUnitAndItsPassengersOutOfEveryList) {
   EXPECT_GT(city.numbersUpdated, updates);
   EXPECT_EQ(ship.CurrentHitPoints(), 0);
   EXPECT_EQ(s.p->powerScore, 2 + 1);
+  net.other.clear();
+  s.world->DestroyUnit(ship, false);
+  EXPECT_TRUE(net.other.empty()) << "a second destruction in the same frame does nothing";
+  EXPECT_EQ(s.p->powerScore, 2 + 1);
+  EXPECT_EQ(s.p->units.size(), 2u);
 
   s.world->DestroyUnit(carriedElsewhere, true);
   EXPECT_TRUE(other.unitTransported.empty());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/party/Tactic.h"
 #include "model/units/Unit.h"
 #include "tests/model/cities/CityTestWorld.h"
 
@@ -99,6 +100,26 @@ TEST(CityCapture, EndsEvenWhenNoSceneDetachesTheRoutes) {
   EXPECT_TRUE(city.tradeRoutes.empty());
 }
 
+// What the city builds after the capture is the new owner's; the old owner's attack group
+// neither waits for it nor receives it.
+TEST(CityCapture, TheOldOwnersAttackGroupLetsGoOfTheCity) {
+  CityWorld w;
+  City& city = w.Found(*w.ai, 3, 3);
+  City& other = w.Found(*w.ai, 10, 10);
+  auto group = std::make_shared<AI::Tactic>();
+  group->player = w.party->players[1];
+  group->constructions = {Engine::Handle<City>(city), Engine::Handle<City>(other)};
+  w.ai->tactics.push_back(group);
+  city.tactic = group;
+  other.tactic = group;
+
+  city.SetOwner(*w.human, false);
+  EXPECT_TRUE(city.tactic.expired());
+  ASSERT_EQ(group->constructions.size(), 1u);
+  EXPECT_EQ(group->constructions[0].Get(), &other);
+  EXPECT_EQ(other.tactic.lock(), group) << "the old owner's other cities still build for it";
+}
+
 struct FloatingCity {
   CityWorld w;
   City* city = nullptr;
@@ -155,6 +176,24 @@ TEST(CityMove, TheCityAndItsPassengersMoveAtOnceAndTheModelFollows) {
   EXPECT_FLOAT_EQ(at.x, cell.x);
   EXPECT_FLOAT_EQ(at.z, cell.z);
   EXPECT_FALSE(f.city->MoveToHex(from, 1, true)) << "one move per turn";
+}
+
+// A cell inside another city's borders is given up by that city, as when a city is
+// founded there: no cell is held by two cities.
+TEST(CityMove, OntoAnotherCitysCellThatCityGivesItUp) {
+  FloatingCity f;
+  City& neighbour = f.w.Found(*f.w.ai, 9, 6, 1, 1);
+  HexCell& to = f.w.Cell(8, 6);
+  ASSERT_EQ(to.territory.Get(), &neighbour);
+  neighbour.workingTerritory.emplace_back(to);
+  f.w.world->calls.clear();
+
+  ASSERT_TRUE(f.city->MoveToHex(to, 1, true));
+  EXPECT_EQ(to.territory.Get(), f.city);
+  for (const auto& h : neighbour.territory) EXPECT_NE(h.Get(), &to);
+  for (const auto& h : neighbour.workingTerritory) EXPECT_NE(h.Get(), &to);
+  EXPECT_GE(f.w.world->Count("UpdateTerritory"), 1) << "the neighbour's outline is drawn again";
+  f.Settle();
 }
 
 TEST(CityMove, CrossingTheSeamStaysWithinOneCellWidth) {

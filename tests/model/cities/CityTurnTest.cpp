@@ -44,6 +44,44 @@ TEST(CityTurn, GrowthKeepsAShareOfTheFood) {
   }
 }
 
+// The bonus share of a store far above the city's need would multiply it every turn; what
+// is kept is bounded by the next size's need, and nothing near the limits overflows.
+TEST(CityTurn, GrowthKeepsNoMoreThanTheNextSizeNeeds) {
+  struct Case {
+    const char* name;
+    int stored;
+    int food;
+    int kept;
+  };
+  // Size 3 (need 29) with a Hammam and a MedicalLab keeps 165 %; size 4 needs 36.
+  const Case cases[] = {{"a store just above the need keeps the whole share", 25, 5, 20},
+                        {"a share above the next need keeps that need", 100, 0, 36},
+                        {"a huge store keeps that need", 2'000'000'000, 0, 36},
+                        {"a sum past the limit saturates instead of wrapping", 2'147'483'000, 5'000, 36}};
+  for (const Case& c : cases) {
+    TurnCity t(3);
+    t.city->buildings.push_back(&t.w.Building(B::Hammam));
+    t.city->buildings.push_back(&t.w.Building(B::MedicalLab));
+    t.Set(c.food, 1);
+    t.city->totalFood = c.stored;
+    t.city->DoEndOfTurn();
+    EXPECT_EQ(t.city->size, 4) << c.name;
+    EXPECT_EQ(t.city->totalFood, c.kept) << c.name;
+  }
+
+  // Turn after turn at +60 food the store stays bounded while the city grows each turn.
+  TurnCity t(3);
+  t.city->buildings.push_back(&t.w.Building(B::Aqueduct));
+  t.city->buildings.push_back(&t.w.Building(B::MedicalLab));
+  t.Set(60, 1);
+  t.city->totalFood = 1000;
+  for (int turn = 0; turn < 24; ++turn) {
+    t.Set(60, 1);
+    t.city->DoEndOfTurn();
+    EXPECT_LE(t.city->totalFood, t.city->GetRequiredFoodForGrowth()) << "turn " << turn;
+  }
+}
+
 TEST(CityTurn, GrowingIntoANewStageChangesTheModel) {
   TurnCity t(3);
   t.w.engine().RegisterTemplate("CityMedium", [](Engine::Object&) {});

@@ -312,6 +312,9 @@ TEST_F(PlayerTest, UnitsCountInThePowerScore) {
   EXPECT_EQ(me->powerScore, 8);
   ASSERT_EQ(me->units.size(), 1u);
   EXPECT_EQ(me->units[0].Get(), &b);
+  me->RemoveUnit(a);
+  EXPECT_EQ(me->powerScore, 8) << "a unit removed twice counts once";
+  EXPECT_EQ(me->units.size(), 1u);
 }
 
 TEST_F(PlayerTest, UnitSymbolsAreTintedDarkerExceptFullChannels) {
