@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 
 #include "engine/Engine.h"
@@ -39,6 +40,8 @@ void PrintHelp(std::ostream& out) {
       << "  --frames N       stop after N frames\n"
       << "  --screenshot F   draw off-screen (no display needed) and write the last\n"
       << "                   frame as a PNG file F (one frame unless --frames says)\n"
+      << "  --zoom Z         the map camera's zoom, 0 (far) to 1 (near)\n"
+      << "  --look-at X,Z    the map camera looks at the cell in column X of row Z\n"
       << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
       << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n"
       << "  --assets-dir DIR read the game's rules, maps and texts from DIR (else\n"
@@ -107,6 +110,8 @@ int RunGame(Context& ctx) {
     }
     Hex::DrawnWorldOptions options;
     options.mapCamera = true;
+    options.zoom = o.zoom;
+    options.lookAt = o.lookAt;
     world = std::make_unique<Hex::DrawnWorld>(engine, *assets / "rules", options);
     ctx.out << "world: generated Big world, " << world->Grid().cellCountX << " x " << world->Grid().cellCountZ
             << " cells\n";
@@ -182,7 +187,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       return std::nullopt;
     };
     bool takesValue = arg == "--frames" || arg == "--data-dir" || arg == "--screenshot" ||
-                      arg == "--assets-dir";
+                      arg == "--assets-dir" || arg == "--zoom" || arg == "--look-at";
     if (inlineValue && !takesValue) {
       r.error = "option " + arg + " takes no value";
       return r;
@@ -215,6 +220,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.screenshot = *v;
+    } else if (arg == "--zoom") {
+      auto v = value();
+      char* end = nullptr;
+      const float z = v ? std::strtof(v->c_str(), &end) : -1;
+      if (!v || v->empty() || *end != '\0' || !(z >= 0 && z <= 1)) {
+        r.error = "--zoom needs a number from 0 to 1";
+        return r;
+      }
+      o.zoom = z;
+    } else if (arg == "--look-at") {
+      auto v = value();
+      const std::size_t comma = v ? v->find(',') : std::string::npos;
+      std::uint64_t x = 0, z = 0;
+      if (comma == std::string::npos || !ParseCount(v->substr(0, comma), x) || !ParseCount(v->substr(comma + 1), z) ||
+          x > 100000 || z > 100000) {
+        r.error = "--look-at needs a column and a row, as 10,20";
+        return r;
+      }
+      o.lookAt = std::pair<int, int>{static_cast<int>(x), static_cast<int>(z)};
     } else if (arg == "--assets-dir") {
       auto v = value();
       if (!v || v->empty()) {

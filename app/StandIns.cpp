@@ -17,15 +17,6 @@ struct ResourceBarStandIn : Counted, Game::ResourceBarHooks {
   void UpdateResourceBar() override { ++calls; }
 };
 
-// The renderer's tree meshes: none drawn, so nothing to cut.
-struct TreeMeshesStandIn : Counted, Hex::TreeMeshHooks {
-  Hex::TreeMesh* MeshOf(Hex::HexGridChunk&, bool) override {
-    ++calls;
-    return nullptr;
-  }
-  void MeshChanged(Hex::HexGridChunk&, bool) override { ++calls; }
-};
-
 // The network layer's pause, resume and quit: no chat, server or discovery yet.
 struct NetworkStandIn : Counted, Utils::MainThreadDispatcher::NetworkHooks {
   bool IsConnected() const override { return false; }
@@ -41,14 +32,12 @@ struct NetworkStandIn : Counted, Utils::MainThreadDispatcher::NetworkHooks {
 
 struct StandIns::Parts {
   ResourceBarStandIn resourceBar;
-  TreeMeshesStandIn treeMeshes;
   NetworkStandIn network;
 };
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   registrations_.push_back(Game::ResourceBarHooks::SetStandIn(p.resourceBar, "ResourceBarStandIn"));
-  registrations_.push_back(Hex::TreeMeshHooks::SetStandIn(p.treeMeshes, "TreeMeshesStandIn"));
   registrations_.push_back(
       Utils::MainThreadDispatcher::NetworkHooks::SetStandIn(p.network, "NetworkStandIn"));
 }
@@ -58,7 +47,6 @@ StandIns::~StandIns() { registrations_.clear(); }
 std::vector<StandInCalls> StandIns::Calls() const {
   const Parts& p = *parts_;
   return {{"ResourceBarStandIn", p.resourceBar.calls},
-          {"TreeMeshesStandIn", p.treeMeshes.calls},
           {"NetworkStandIn", p.network.calls}};
 }
 

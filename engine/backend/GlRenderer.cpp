@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Texture.h"
@@ -88,6 +89,7 @@ struct GlRenderer::GpuMesh {
   bool has[kAttrCount] = {};
   GLsizei indexCount = 0;
   std::uint64_t version = 0;
+  std::uint64_t channelVersion[static_cast<int>(MeshChannel::Count)] = {};
   std::uint64_t lastUsed = 0;
   ~GpuMesh() {
     glDeleteBuffers(kAttrCount, vbo);
@@ -248,24 +250,38 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
   g.version = mesh.Version();
   ++stats_.meshUploads;
   glBindVertexArray(g.vao);
-  auto channel = [&](int loc, int comps, const auto& v) {
+  // Only the arrays that changed since the last upload are sent again.
+  auto channel = [&](MeshChannel c, int loc, int comps, const auto& v) {
+    std::uint64_t& seen = g.channelVersion[static_cast<int>(c)];
+    if (seen == mesh.ChannelVersion(c)) return;
+    seen = mesh.ChannelVersion(c);
+    ++stats_.channelUploads[static_cast<int>(c)];
     g.has[loc] = !v.empty() && v.size() == mesh.VertexCount();
-    if (g.has[loc])
+    if (g.has[loc]) {
       SetAttribute(g.vbo[loc], loc, comps, v.data(), v.size() * sizeof(v[0]));
-    else
+    } else {
       glDisableVertexAttribArray(static_cast<GLuint>(loc));
+    }
   };
-  channel(kAttrPosition, 3, mesh.Vertices());
-  channel(kAttrNormal, 3, mesh.Normals());
-  channel(kAttrColor, 4, mesh.Colors());
-  channel(kAttrUv0, 2, mesh.Uv(0));
-  channel(kAttrUv1, 2, mesh.Uv(1));
-  channel(kAttrUv2, 3, mesh.Uv2());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-  const auto& idx = mesh.Indices();
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
-               idx.data(), GL_STATIC_DRAW);
-  g.indexCount = static_cast<GLsizei>(idx.size());
+  channel(MeshChannel::Positions, kAttrPosition, 3, mesh.Vertices());
+  channel(MeshChannel::Normals, kAttrNormal, 3, mesh.Normals());
+  channel(MeshChannel::Colors, kAttrColor, 4, mesh.Colors());
+  channel(MeshChannel::Uv0, kAttrUv0, 2, mesh.Uv(0));
+  channel(MeshChannel::Uv1, kAttrUv1, 2, mesh.Uv(1));
+  channel(MeshChannel::Uv2, kAttrUv2, 3, mesh.Uv2());
+  std::uint64_t& indices = g.channelVersion[static_cast<int>(MeshChannel::Indices)];
+  if (indices != mesh.ChannelVersion(MeshChannel::Indices)) {
+    indices = mesh.ChannelVersion(MeshChannel::Indices);
+    ++stats_.channelUploads[static_cast<int>(MeshChannel::Indices)];
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    const auto& idx = mesh.Indices();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+                 idx.data(), GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(idx.size());
+  }
+  // A channel that shrank to nothing while the vertex count moved is off, not stale.
+  for (int loc = 0; loc < kAttrCount; ++loc)
+    if (!g.has[loc]) glDisableVertexAttribArray(static_cast<GLuint>(loc));
   glBindVertexArray(0);
   return &g;
 }
@@ -363,16 +379,29 @@ void GlRenderer::ApplyMaterial(Program& p, const Material& m) {
     }
   }
   glActiveTexture(GL_TEXTURE0);
-  if (m.GetFloat("_Cull") == 0 && m.HasProperty("_Cull"))
-    glDisable(GL_CULL_FACE);
-  else
-    glEnable(GL_CULL_FACE);
-  if (m.GetFloat("_Blend") == 1) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  } else {
-    glDisable(GL_BLEND);
+  ApplyState(m.State());
+}
+
+void GlRenderer::ApplyState(const RenderState& state) {
+  switch (state.cull) {
+    case CullMode::Off: glDisable(GL_CULL_FACE); break;
+    case CullMode::Back: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    case CullMode::Front: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
   }
+  switch (state.blend) {
+    case BlendMode::Off: glDisable(GL_BLEND); break;
+    case BlendMode::Alpha:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case BlendMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+  }
+  if (state.depthTest) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
+  glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
 void GlRenderer::Clear(Color c, int width, int height) {
@@ -384,7 +413,22 @@ void GlRenderer::Clear(Color c, int width, int height) {
 }
 
 void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::less<>>& global) {
-  Clear(list.clearColor, list.width, list.height);
+  glBindVertexArray(0);
+  const Camera::PixelRectangle& v = list.viewport;
+  glViewport(v.x, v.y, v.width, v.height);
+  if (list.clear != CameraClear::Nothing) {
+    // Clearing ignores the viewport; the scissor keeps it to the camera's rectangle.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x, v.y, v.width, v.height);
+    glDepthMask(GL_TRUE);
+    GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+    if (list.clear == CameraClear::ColorAndDepth) {
+      glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+      bits |= GL_COLOR_BUFFER_BIT;
+    }
+    glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // The scene's front faces are clockwise as seen, with +Z forward and +Y up.
@@ -420,10 +464,13 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
     if (!g->has[kAttrUv2]) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<std::size_t>(g->indexCount / 3);
   }
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
 
   for (const CanvasDraw& c : list.worldCanvases) DrawCanvas(c, vp, true);
 
@@ -451,6 +498,8 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
     }
   }
   glUseProgram(0);
+  // What follows the cameras (screen canvases) covers the whole target.
+  glViewport(0, 0, list.width, list.height);
 }
 
 Mat4 GlRenderer::PixelProjection(int width, int height) {

@@ -8,8 +8,8 @@
 // (3D); uniforms vdn_ObjectToWorld, vdn_MatrixV, vdn_MatrixP, vdn_MatrixVP; every other
 // uniform takes the material property of its name. An unset colour "_Color" reads
 // white, an unset "<texture>_ST" (1, 1, 0, 0), an unset sampler a white texture. The
-// float properties "_Cull" (0 draws both faces, else back faces are dropped) and
-// "_Blend" (1: alpha blending) set the pipeline.
+// material's RenderState sets blending, face culling and the depth test and write.
+// Each camera draws into its viewport and clears it as its clear flags say.
 
 #include <cstdint>
 #include <map>
@@ -28,8 +28,11 @@ class Texture;
 
 struct DrawStats {
   std::size_t drawCalls = 0;
-  std::size_t meshUploads = 0;
+  std::size_t meshUploads = 0;  // meshes with at least one array sent
   std::size_t textureUploads = 0;
+  std::size_t triangles = 0;
+  // Arrays sent, by MeshChannel.
+  std::size_t channelUploads[static_cast<int>(MeshChannel::Count)] = {};
 };
 
 class GlRenderer {
@@ -68,6 +71,7 @@ class GlRenderer {
   GpuTexture* Upload(const Texture& texture);
   Program* ProgramFor(const Material& material, const std::set<std::string, std::less<>>& global);
   void ApplyMaterial(Program& p, const Material& m);
+  void ApplyState(const RenderState& state);
   void DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool depthTest);
   void DrawScreenQuads(const std::vector<ScreenQuad>& quads);
 
