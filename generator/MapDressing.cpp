@@ -472,18 +472,33 @@ void HexWorldGenerator::InitWater() {
   waterObj = {};
   HexGrid* grid = HexGrid::Instance();
   if (!grid || grid->cells.empty() || !engine.HasTemplate(waterTemplate)) return;
-  waterObj = engine.Instantiate(waterTemplate, {-3, 2, -3}, Engine::Quat::Identity());
+  // The sea reaches past every drawn cell: the west tips of the first column's even
+  // rows, and in the east the last column's odd rows with the seam strip built east of
+  // them. A plane ending short of them shows the sea floor there as dark slivers.
+  float east = 0;
+  for (int z = 0; z < grid->cellCountZ; ++z)
+    if (const HexCell* c = grid->GetCell(grid->cellCountX - 1, z)) east = std::max(east, c->Position().x);
+  east += HexMetrics::innerRadius * (1 + 2 * HexMetrics::blendFactor) + 1;
+  const Engine::Vec3 last = grid->cells.back()->Position();
+  const float west = -HexMetrics::innerRadius - 1, south = -HexMetrics::outerRadius - 1;
+  const float north = last.z + HexMetrics::outerRadius + 1;
+  waterObj = engine.Instantiate(waterTemplate, {west, 2, south}, Engine::Quat::Identity());
   Engine::Object* water = waterObj.Get();
   if (!water) return;
-  const Engine::Vec3 last = grid->cells.back()->Position();
-  const float width = last.x + 10, height = last.z + 10;
-  Engine::Vec3 size{1, 1, 1};
-  if (auto* filter = water->GetComponent<Engine::MeshFilter>(); filter && filter->SharedMesh())
+  Engine::Vec3 size{1, 1, 1}, origin{};
+  if (auto* filter = water->GetComponent<Engine::MeshFilter>(); filter && filter->SharedMesh()) {
     size = filter->SharedMesh()->GetBounds().Size();
+    origin = filter->SharedMesh()->GetBounds().Min();
+  }
   // A flat plane has no height; the other two sides must not divide by zero either.
   if (!(size.x > 0)) size.x = 1;
   if (!(size.z > 0)) size.z = 1;
-  water->GetTransform().SetLocalScale({width / size.x, 1, height / size.z});
+  const Engine::Vec3 scale{(east - west) / size.x, 1, (north - south) / size.z};
+  water->GetTransform().SetLocalScale(scale);
+  // A template mesh that does not start at its origin still starts at the corner.
+  water->GetTransform().SetPosition({west - origin.x * scale.x, 2, south - origin.z * scale.z});
+  // The swell's scale stays that of the map's own extent.
+  const float width = last.x + 10, height = last.z + 10;
   if (auto* renderer = water->GetComponent<Engine::MeshRenderer>())
     if (std::shared_ptr<Engine::Material> material = renderer->SharedMaterial()) {
       material->SetFloat("_OceanWidth", 1 / width);

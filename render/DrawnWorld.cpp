@@ -50,7 +50,13 @@ DrawnWorld::DrawnWorld(Engine::Engine& engine, const std::filesystem::path& rule
     throw std::runtime_error("the world could not be generated: " + generation_->generator->lastError);
   if (o.dressing) {
     for (const Game::ResourceType& r : rules->resourceTypes) generation_->generator->ShowResourceType(r);
-    if (HexCell* middle = MiddleCell()) generation_->generator->SetMapVisibility(middle, o.sightRadius, true);
+    HexCell* seer = MiddleCell();
+    if (o.lookAt && seer) {
+      const HexGrid& grid = Grid();
+      seer = grid.GetCell(std::clamp(o.lookAt->first, 0, grid.cellCountX - 1),
+                          std::clamp(o.lookAt->second, 0, grid.cellCountZ - 1));
+    }
+    if (seer) generation_->generator->SetMapVisibility(seer, o.sightRadius, true);
   }
   if (!o.mapCamera) {
     camera_ = &CreateOverviewCamera(engine, *generation_->grid);

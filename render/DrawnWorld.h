@@ -36,14 +36,14 @@ struct DrawnWorldOptions {
   bool mapCamera = false;
   // The map's dressing: forests, jungles, resource models (all shown, as to a player
   // who knows every resource) and the fog of war, lifted within `sightRadius` cells of
-  // the map's middle as a unit standing there would see.
+  // the cell looked at (else the map's middle) as a unit standing there would see.
   bool dressing = true;
   bool fogOfWar = true;
   int sightRadius = 14;
   // The map camera's zoom (0 far, 1 near) and the cell it looks at; else half zoomed
   // over the middle. A cell off the map is brought onto it.
-  std::optional<float> zoom;
-  std::optional<std::pair<int, int>> lookAt;
+  std::optional<float> zoom = std::nullopt;
+  std::optional<std::pair<int, int>> lookAt = std::nullopt;
 };
 
 class CellHighlight;

@@ -80,7 +80,8 @@ bool Surrounded(const HexCell& cell, bool water) {
 }
 
 TEST_F(MapDrawing, GeneratedWorldShowsWaterWhereTheMapHasWater) {
-  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3});
+  // The terrain alone, without trees, resources or fog.
+  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3, .dressing = false});
   Draw();
   const Engine::Camera& camera = world.Camera();
   const Rgb sea{26, 77, 140};  // the sea colour of the water material
@@ -102,6 +103,42 @@ TEST_F(MapDrawing, GeneratedWorldShowsWaterWhereTheMapHasWater) {
   }
   EXPECT_GT(water, 100);
   EXPECT_GT(land, 20);
+}
+
+// Just east of the last column lies the seam strip, built from the last cells' side at
+// the first column's heights. Looking straight down on it, every row's strip and the
+// last cell's own eastern rim show the sea where both sides are sea: nothing dark, as
+// where the sea floor shows past the end of the water plane.
+TEST_F(MapDrawing, SeamStripShowsTheSeaWhereBothSidesAreSea) {
+  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3, .dressing = false});
+  HexGrid& grid = world.Grid();
+  Engine::Camera& camera = engine->CreateObject("seam camera").AddComponent<Engine::Camera>();
+  camera.depth = 10;  // drawn over the overview
+  camera.farClip = 400;
+  const Rgb sea{26, 77, 140};
+  int looked = 0, dark = 0;
+  for (int z = 4; z + 4 < grid.cellCountZ; z += 3) {
+    const HexCell* last = grid.GetCell(grid.cellCountX - 1, z);
+    const HexCell* first = grid.GetCell(0, z);
+    if (!Surrounded(*last, true) || !Surrounded(*first, true)) continue;
+    const Vec3 c = last->Position();
+    camera.GetTransform().SetPosition({c.x + HexMetrics::innerRadius, 80, c.z});
+    camera.GetTransform().LookAt({c.x + HexMetrics::innerRadius, 0, c.z}, Vec3::Forward());
+    Draw();
+    // From the cell's rim across its strip (a fifth of two inner radii wide) and out a bit.
+    for (float dx : {HexMetrics::innerRadius - 0.5f, HexMetrics::innerRadius + 0.8f, HexMetrics::innerRadius + 2.5f})
+      for (float dz : {-3.0f, 0.0f, 3.0f}) {
+        const Rgb p = At(camera, {c.x + dx, 2, c.z + dz});
+        if (p.r < 0) continue;
+        ++looked;
+        if (!Near(p, sea, 20)) {
+          ++dark;
+          ADD_FAILURE() << "row " << z << " at +" << dx << "," << dz << " drawn " << p.r << " " << p.g << " " << p.b;
+        }
+      }
+  }
+  EXPECT_GT(looked, 20);
+  EXPECT_EQ(dark, 0);
 }
 
 struct HandMadeMap : MapDrawing {
