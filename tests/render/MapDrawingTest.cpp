@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -139,6 +140,55 @@ TEST_F(MapDrawing, SeamStripShowsTheSeaWhereBothSidesAreSea) {
   }
   EXPECT_GT(looked, 20);
   EXPECT_EQ(dark, 0);
+}
+
+// A forest cell shows its trees over the ground: hiding the chunk's
+// forest object changes a good part of the cell's picture, and nothing over a plain
+// cell's.
+TEST_F(MapDrawing, ForestCellsShowTheirTreesAndOtherCellsNone) {
+  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3, .fogOfWar = false});
+  const HexGrid& grid = world.Grid();
+  const HexCell* wood = nullptr;
+  for (const HexCell* c : grid.cells)
+    if (c->biome == HexBiomeEnum::Forest && !c->resourceObj && c->treeVertexCount > 0) {
+      wood = c;
+      break;
+    }
+  ASSERT_NE(wood, nullptr);
+  Engine::Camera& camera = engine->CreateObject("wood camera").AddComponent<Engine::Camera>();
+  camera.depth = 10;
+  auto changedPixels = [&](const HexCell& cell) {
+    const Vec3 c = cell.Position();
+    camera.GetTransform().SetPosition(c + Vec3{0, 30, -30});
+    camera.GetTransform().LookAt(c);
+    Draw();
+    const std::vector<std::uint8_t> with = frame;
+    Engine::Object* trees = cell.chunk->allForestsObj.Get();
+    if (trees) trees->SetActive(false);
+    Draw();
+    if (trees) trees->SetActive(true);
+    int changed = 0;
+    for (std::size_t i = 0; i + 3 < frame.size(); i += 4)
+      if (std::abs(frame[i] - with[i]) + std::abs(frame[i + 1] - with[i + 1]) + std::abs(frame[i + 2] - with[i + 2]) > 30)
+        ++changed;
+    return changed;
+  };
+  EXPECT_GT(changedPixels(*wood), kW * kH / 100) << "trees over cell " << wood->xPos << "," << wood->zPos;
+  // Open land with no wood within four cells, so none is in the picture.
+  const HexCell* open = nullptr;
+  for (const HexCell* c : grid.cells) {
+    if (c->IsUnderwater() || c->biome == HexBiomeEnum::Forest || c->biome == HexBiomeEnum::Jungle) continue;
+    const bool clear = std::none_of(grid.cells.begin(), grid.cells.end(), [&](const HexCell* o) {
+      return (o->biome == HexBiomeEnum::Forest || o->biome == HexBiomeEnum::Jungle) &&
+             grid.Distance(o->coordinates, c->coordinates) <= 4;
+    });
+    if (clear && c->chunk->allForestsObj) {
+      open = c;
+      break;
+    }
+  }
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(changedPixels(*open), 0);
 }
 
 struct HandMadeMap : MapDrawing {
