@@ -27,7 +27,7 @@ struct DefaultView {
   std::unique_ptr<Engine::Engine> engine;
   std::unique_ptr<DrawnWorld> world;
 
-  DefaultView(bool dressing, bool draw) {
+  DefaultView(bool dressing, bool draw, bool fog = true) {
     Engine::EngineConfig config;
     config.log = &log;
     if (draw) {
@@ -38,18 +38,18 @@ struct DefaultView {
     engine = std::make_unique<Engine::Engine>(std::move(config));
     engine->GetGraphics().SetAssets(Engine::Assets(Data()));
     world = std::make_unique<DrawnWorld>(*engine, Data() / "rules",
-                                         DrawnWorldOptions{.seed = 7, .mapCamera = true, .dressing = dressing});
+                                         DrawnWorldOptions{.seed = 7, .mapCamera = true, .dressing = dressing, .fogOfWar = fog});
     engine->RunFrames(2);  // every chunk's first build and upload
   }
 };
 
-// Arg 0: terrain only; 1: with the dressing.
+// Arg 0: terrain only; 1: with the dressing; 2: the dressing without the fog.
 void BM_DrawDefaultView(benchmark::State& state) {
   if (!Engine::OffscreenBackend::Available()) {
     state.SkipWithError("no off-screen drawing here");
     return;
   }
-  DefaultView v(state.range(0) != 0, true);
+  DefaultView v(state.range(0) != 0, true, state.range(0) != 2);
   for (auto _ : state) {
     v.engine->Frame();
     benchmark::DoNotOptimize(v.backend->ReadFrame());
@@ -58,7 +58,7 @@ void BM_DrawDefaultView(benchmark::State& state) {
   state.counters["draw calls"] = static_cast<double>(s.drawCalls);
   state.counters["triangles"] = static_cast<double>(s.triangles);
 }
-BENCHMARK(BM_DrawDefaultView)->Arg(0)->Arg(1)->ArgName("dressed")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawDefaultView)->Arg(0)->Arg(1)->Arg(2)->ArgName("dressed")->Unit(benchmark::kMillisecond);
 
 // A unit's move as the fog sees it: the 19 cells within two steps of it revealed, then
 // hidden again, each one colour update of the whole fog mesh.
