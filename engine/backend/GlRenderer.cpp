@@ -160,6 +160,11 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
 }
 
 GlRenderer::~GlRenderer() {
+  if (batchVao_) {
+    glDeleteBuffers(kAttrCount, batchVbo_);
+    glDeleteBuffers(1, &batchEbo_);
+    glDeleteVertexArrays(1, &batchVao_);
+  }
   meshes_.clear();
   textures_.clear();
   programs_.clear();
@@ -412,6 +417,78 @@ void GlRenderer::Clear(Color c, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+bool GlRenderer::Batchable(const RenderItem& item) {
+  // Blended queues keep their back-to-front order item by item.
+  return item.mesh && item.material && item.queue < RenderQueue::Transparent &&
+         item.mesh->VertexCount() > 0 && item.mesh->VertexCount() <= kBatchVertices && !item.mesh->Indices().empty();
+}
+
+bool GlRenderer::SameChannels(const Mesh& a, const Mesh& b) {
+  return a.Normals().empty() == b.Normals().empty() && a.Colors().empty() == b.Colors().empty() &&
+         a.Uv(0).empty() == b.Uv(0).empty() && a.Uv(1).empty() == b.Uv(1).empty() &&
+         a.Uv2().empty() == b.Uv2().empty();
+}
+
+void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& items, std::size_t begin,
+                           std::size_t end) {
+  // The meshes are placed in world space here and drawn with an identity placement.
+  std::vector<Vec3>& pos = batchPositions_;
+  std::vector<Vec3>& nrm = batchNormals_;
+  std::vector<Color>& col = batchColors_;
+  std::vector<Vec2>& uv0 = batchUv0_;
+  std::vector<Vec2>& uv1 = batchUv1_;
+  std::vector<Vec3>& uv2 = batchUv2_;
+  std::vector<std::uint32_t>& idx = batchIndices_;
+  pos.clear(), nrm.clear(), col.clear(), uv0.clear(), uv1.clear(), uv2.clear(), idx.clear();
+  for (std::size_t i = begin; i < end; ++i) {
+    const Mesh& m = *items[i].mesh;
+    const Mat4& w = items[i].world;
+    const auto base = static_cast<std::uint32_t>(pos.size());
+    for (const Vec3& v : m.Vertices()) pos.push_back(w.MultiplyPoint(v));
+    for (const Vec3& n : m.Normals()) nrm.push_back(w.MultiplyVector(n).Normalized());
+    col.insert(col.end(), m.Colors().begin(), m.Colors().end());
+    uv0.insert(uv0.end(), m.Uv(0).begin(), m.Uv(0).end());
+    uv1.insert(uv1.end(), m.Uv(1).begin(), m.Uv(1).end());
+    uv2.insert(uv2.end(), m.Uv2().begin(), m.Uv2().end());
+    for (std::uint32_t k : m.Indices()) idx.push_back(base + k);
+  }
+  if (!batchVao_) {
+    glGenVertexArrays(1, &batchVao_);
+    glGenBuffers(kAttrCount, batchVbo_);
+    glGenBuffers(1, &batchEbo_);
+  }
+  glBindVertexArray(batchVao_);
+  auto channel = [&](int loc, int comps, const auto& v) {
+    if (v.empty()) {
+      glDisableVertexAttribArray(static_cast<GLuint>(loc));
+      return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_[loc]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(v[0])), v.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(static_cast<GLuint>(loc));
+    glVertexAttribPointer(static_cast<GLuint>(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+  };
+  channel(kAttrPosition, 3, pos);
+  channel(kAttrNormal, 3, nrm);
+  channel(kAttrColor, 4, col);
+  channel(kAttrUv0, 2, uv0);
+  channel(kAttrUv1, 2, uv1);
+  channel(kAttrUv2, 3, uv2);
+  if (nrm.empty()) glVertexAttrib4f(kAttrNormal, 0, 1, 0, 0);
+  if (col.empty()) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
+  if (uv0.empty()) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
+  if (uv1.empty()) glVertexAttrib4f(kAttrUv1, 0, 0, 0, 0);
+  if (uv2.empty()) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+               GL_STREAM_DRAW);
+  if (program.objectToWorld >= 0) glUniformMatrix4fv(program.objectToWorld, 1, GL_FALSE, Mat4::Identity().m);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  ++stats_.batches;
+  stats_.triangles += idx.size() / 3;
+}
+
 void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::less<>>& global) {
   glBindVertexArray(0);
   const Camera::PixelRectangle& v = list.viewport;
@@ -438,7 +515,9 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
 
   const Material* current = nullptr;
   Program* program = nullptr;
-  for (const RenderItem& item : list.items) {
+  const std::vector<RenderItem>& items = list.items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const RenderItem& item = items[i];
     if (!item.material || !item.mesh) continue;
     if (item.material != current) {
       current = item.material;
@@ -451,6 +530,17 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
       ApplyMaterial(*program, *item.material);
     }
     if (!program) continue;
+    // Many small solid meshes of one material (the map's resource models) go as one.
+    std::size_t end = i + 1;
+    if (Batchable(item))
+      while (end < items.size() && items[end].material == item.material && Batchable(items[end]) &&
+             SameChannels(*items[end].mesh, *item.mesh))
+        ++end;
+    if (end - i >= 2) {
+      DrawBatch(*program, items, i, end);
+      i = end - 1;
+      continue;
+    }
     GpuMesh* g = Upload(*item.mesh);
     if (g->indexCount == 0 || !g->has[kAttrPosition]) continue;
     if (program->objectToWorld >= 0)

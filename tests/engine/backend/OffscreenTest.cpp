@@ -184,6 +184,29 @@ TEST_F(OffscreenScene, RenderStatesBlendCullAndKeepDepth) {
   ExpectColor(At(2, 2), {0, 0, 0, 255}, 4, "no clear: the first camera's picture");
 }
 
+TEST_F(OffscreenScene, SmallSolidMeshesOfOneMaterialDrawAsOneBatchWhereEachStands) {
+  auto red = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  red->SetMainColor(Color::Red());
+  auto glass = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  glass->SetMainColor({0, 0, 1, 0.5f});
+  glass->SetState(RenderState::Transparent());
+  std::vector<Vec3> spots = {{-2, -1.5f, 5}, {2, -1.5f, 5}, {-2, 1.5f, 5}, {2, 1.5f, 5}};
+  for (Vec3 at : spots) AddMesh(Quad(0.4f), red, at);
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(backend->LastFrameStats().batches, 1u);
+  EXPECT_EQ(backend->LastFrameStats().triangles, 8u);
+  for (Vec3 at : spots) {
+    const Vec3 p = camera->WorldToScreenPoint(at);
+    ExpectColor(At(static_cast<int>(p.x), static_cast<int>(p.y)), {255, 0, 0, 255}, 4, "batched quad");
+  }
+  ExpectColor(At(kW / 2, kH / 2), {0, 0, 0, 255}, 4, "between them");
+  // Blended ones keep their own order, one draw each.
+  for (Vec3 at : spots) AddMesh(Quad(0.2f), glass, at + Vec3{0, 0, -1});
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u + spots.size());
+}
+
 TEST_F(OffscreenScene, TexturedQuadShowsEachTexelWhereExpected) {
   auto tex = std::make_shared<Texture>(2, 2);
   tex->SetFilter(FilterMode::Point);
