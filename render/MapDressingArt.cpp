@@ -88,7 +88,11 @@ std::shared_ptr<MapDressingArt> MapDressingArt::Load(Engine::Engine& engine, con
   if (art->resourceIcons) art->resource->SetMainTexture(art->resourceIcons);
   art->resourceShadow = g.CreateMaterial("Unlit/Color");
   art->resourceShadow->SetName("ResourceShadow");
-  art->resourceShadow->SetState(Engine::RenderState::Transparent());
+  // Blended, but drawn with the solid things before the transparent queue: the discs
+  // lie flat on the ground and never overlap, so they need no sorting and batch.
+  Engine::RenderState shadow = Engine::RenderState::Transparent();
+  shadow.queue = Engine::RenderQueue::AlphaTest;
+  art->resourceShadow->SetState(shadow);
   art->resourceShadow->SetColor("_Color", {0, 0, 0, 0.35f});
   for (const Game::ResourceType& r : rules.resourceTypes) {
     const int i = static_cast<int>(r.type) - 1;
