@@ -29,7 +29,7 @@ std::shared_ptr<Engine::Texture> Picture(Engine::Engine& engine, const std::stri
 // the sign is nearly flat to read from every side and from straight above.
 std::shared_ptr<Engine::Mesh> SignMesh(int icon) {
   auto mesh = std::make_shared<Engine::Mesh>("Resource Sign");
-  const float s = 3.2f, h = 2.2f, tilt = 0.8f;
+  const float s = 2.2f, h = 2.0f, tilt = 0.6f;
   mesh->SetVertices({{-s, h - tilt, -s}, {s, h - tilt, -s}, {-s, h + tilt, s}, {s, h + tilt, s}});
   const float u0 = static_cast<float>(icon) / kResourceIconCount, u1 = static_cast<float>(icon + 1) / kResourceIconCount;
   mesh->SetUv(0, {{u0, 0}, {u1, 0}, {u0, 1}, {u1, 1}});
@@ -45,7 +45,7 @@ std::shared_ptr<Engine::Mesh> ShadowMesh() {
   constexpr int kSides = 12;
   for (int i = 0; i < kSides; ++i) {
     const float a = static_cast<float>(i) * 6.2831853f / kSides;
-    v.push_back({std::sin(a) * 3.6f + 0.8f, 0.15f, std::cos(a) * 3.0f + 0.8f});
+    v.push_back({std::sin(a) * 2.4f + 0.6f, 0.15f, std::cos(a) * 2.0f + 0.6f});
   }
   for (std::uint32_t i = 1; i <= kSides; ++i) idx.insert(idx.end(), {0u, i, i % kSides + 1});
   mesh->SetVertices(std::move(v));
