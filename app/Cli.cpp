@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 
 #include "engine/Engine.h"
@@ -41,6 +42,8 @@ void PrintHelp(std::ostream& out) {
       << "  --frames N       stop after N frames, N from 1 (run only)\n"
       << "  --screenshot F   draw off-screen (no display needed) and write the last\n"
       << "                   frame as a PNG file F (one frame unless --frames says)\n"
+      << "  --zoom Z         the map camera's zoom, 0 (far) to 1 (near)\n"
+      << "  --look-at X,Z    the map camera looks at the cell in column X of row Z\n"
       << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
       << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n"
       << "  --assets-dir DIR read the game's rules, maps and texts from DIR (else\n"
@@ -105,6 +108,8 @@ int RunGame(Context& ctx) {
     }
     Hex::DrawnWorldOptions options;
     options.mapCamera = true;
+    options.zoom = o.zoom;
+    options.lookAt = o.lookAt;
     world = std::make_unique<Hex::DrawnWorld>(engine, *assets / "rules", options);
     ctx.out << "world: generated Big world, " << world->Grid().cellCountX << " x " << world->Grid().cellCountZ
             << " cells\n";
@@ -207,7 +212,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
     }
     const bool takesValue = name == "--frames" || name == "--data-dir" || name == "--screenshot" ||
-                            name == "--assets-dir";
+                            name == "--assets-dir" || name == "--zoom" || name == "--look-at";
     const bool programOption = takesValue || name == "--help" || name == "--version" || name == "--headless";
     if (!programOption && !o.command.empty()) {
       o.commandArgs.push_back(arg);
@@ -251,6 +256,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.screenshot = *v;
+    } else if (name == "--zoom") {
+      auto v = value();
+      char* end = nullptr;
+      const float z = v ? std::strtof(v->c_str(), &end) : -1;
+      if (!v || v->empty() || *end != '\0' || !(z >= 0 && z <= 1)) {
+        r.error = "--zoom needs a number from 0 to 1";
+        return r;
+      }
+      o.zoom = z;
+    } else if (name == "--look-at") {
+      auto v = value();
+      const std::size_t comma = v ? v->find(',') : std::string::npos;
+      std::uint64_t x = 0, z = 0;
+      if (comma == std::string::npos || !ParseCount(v->substr(0, comma), x) || !ParseCount(v->substr(comma + 1), z) ||
+          x > 100000 || z > 100000) {
+        r.error = "--look-at needs a column and a row, as 10,20";
+        return r;
+      }
+      o.lookAt = std::pair<int, int>{static_cast<int>(x), static_cast<int>(z)};
     } else if (name == "--assets-dir") {
       auto v = value();
       if (!v || v->empty()) {
@@ -296,8 +320,13 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
     out << command->usage;
     return 0;
   }
-  if (name != "run" && (o.headless || o.frames || o.screenshot)) {
-    err << "vdn " << name << ": " << (o.frames ? "--frames" : o.screenshot ? "--screenshot" : "--headless")
+  if (name != "run" && (o.headless || o.frames || o.screenshot || o.zoom || o.lookAt)) {
+    err << "vdn " << name << ": "
+        << (o.frames       ? "--frames"
+            : o.screenshot ? "--screenshot"
+            : o.zoom       ? "--zoom"
+            : o.lookAt     ? "--look-at"
+                           : "--headless")
         << " belongs to vdn run\n";
     return 2;
   }

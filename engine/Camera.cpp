@@ -1,6 +1,7 @@
 #include "engine/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
@@ -16,8 +17,22 @@ void Camera::OnDisable() {
   if (graphics_) graphics_->Unlist(*this);
 }
 
-int Camera::PixelWidth() const { return GetEngine().GetGraphics().ScreenWidth(); }
-int Camera::PixelHeight() const { return GetEngine().GetGraphics().ScreenHeight(); }
+Camera::PixelRectangle Camera::PixelRect() const {
+  const Graphics& g = GetEngine().GetGraphics();
+  const float sw = static_cast<float>(g.ScreenWidth()), sh = static_cast<float>(g.ScreenHeight());
+  auto clamp01 = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+  const float x0 = clamp01(viewport.x), y0 = clamp01(viewport.y);
+  const float x1 = clamp01(viewport.x + viewport.width), y1 = clamp01(viewport.y + viewport.height);
+  PixelRectangle r;
+  r.x = static_cast<int>(std::lround(x0 * sw));
+  r.y = static_cast<int>(std::lround(y0 * sh));
+  r.width = std::max(1, static_cast<int>(std::lround(x1 * sw)) - r.x);
+  r.height = std::max(1, static_cast<int>(std::lround(y1 * sh)) - r.y);
+  return r;
+}
+
+int Camera::PixelWidth() const { return PixelRect().width; }
+int Camera::PixelHeight() const { return PixelRect().height; }
 float Camera::Aspect() const {
   return static_cast<float>(PixelWidth()) / static_cast<float>(std::max(1, PixelHeight()));
 }
@@ -49,13 +64,18 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   float w = vp.At(3, 0) * world.x + vp.At(3, 1) * world.y + vp.At(3, 2) * world.z + vp.At(3, 3);
   // w is the distance along the forward axis; on the camera plane the point has no
   // screen position, so it maps to the centre.
-  if (std::abs(w) < 1e-12f) return {PixelWidth() * 0.5f, PixelHeight() * 0.5f, 0};
-  return {(x / w + 1) * 0.5f * PixelWidth(), (y / w + 1) * 0.5f * PixelHeight(), w};
+  const PixelRectangle r = PixelRect();
+  const float ox = static_cast<float>(r.x), oy = static_cast<float>(r.y);
+  const float pw = static_cast<float>(r.width), ph = static_cast<float>(r.height);
+  if (std::abs(w) < 1e-12f) return {ox + pw * 0.5f, oy + ph * 0.5f, 0};
+  return {ox + (x / w + 1) * 0.5f * pw, oy + (y / w + 1) * 0.5f * ph, w};
 }
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
   Mat4 inv = ViewProjectionMatrix().Inverse();
-  float nx = 2 * screen.x / PixelWidth() - 1, ny = 2 * screen.y / PixelHeight() - 1;
+  const PixelRectangle r = PixelRect();
+  float nx = 2 * (screen.x - static_cast<float>(r.x)) / static_cast<float>(r.width) - 1;
+  float ny = 2 * (screen.y - static_cast<float>(r.y)) / static_cast<float>(r.height) - 1;
   Vec3 nearPoint = inv.MultiplyPoint({nx, ny, -1});
   Vec3 farPoint = inv.MultiplyPoint({nx, ny, 1});
   return {nearPoint, (farPoint - nearPoint).Normalized()};

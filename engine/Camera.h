@@ -23,6 +23,17 @@ class Graphics;
 // What a frame shows where nothing is drawn.
 inline constexpr Color kDefaultBackground{0.19f, 0.30f, 0.47f, 1};
 
+// What a camera clears before it draws: colour and depth (the main view), depth only
+// (a view drawn over another, like the galaxy over the map), or nothing.
+enum class CameraClear { ColorAndDepth, DepthOnly, Nothing };
+
+// The part of the screen a camera draws into, in fractions of the screen (origin
+// bottom-left); the minimap draws into a corner.
+struct ViewportRect {
+  float x = 0, y = 0, width = 1, height = 1;
+  constexpr bool operator==(const ViewportRect&) const = default;
+};
+
 class Camera : public Component {
  public:
   ~Camera() override;
@@ -34,7 +45,17 @@ class Camera : public Component {
   std::uint32_t cullingMask = 0xffffffffu;  // bit n: draw objects of layer n
   // Lower depths draw first; the main camera is the enabled one of lowest depth.
   int depth = 0;
+  CameraClear clearFlags = CameraClear::ColorAndDepth;
+  // Clamped to the screen when drawn; screen points stay in whole-screen pixels.
+  ViewportRect viewport;
 
+  // The viewport in pixels: x, y of its bottom-left corner, width, height (at least 1).
+  struct PixelRectangle {
+    int x = 0, y = 0, width = 1, height = 1;
+    constexpr bool operator==(const PixelRectangle&) const = default;
+  };
+  PixelRectangle PixelRect() const;
+  // The viewport's size in pixels.
   int PixelWidth() const;
   int PixelHeight() const;
   float Aspect() const;

@@ -158,6 +158,8 @@ void Graphics::BuildRenderList(const Camera& camera, RenderList& out) const {
   out.view = camera.ViewMatrix();
   out.projection = camera.ProjectionMatrix();
   out.clearColor = camera.backgroundColor;
+  out.clear = camera.clearFlags;
+  out.viewport = camera.PixelRect();
   out.width = width_;
   out.height = height_;
   out.items.clear();
@@ -168,15 +170,23 @@ void Graphics::BuildRenderList(const Camera& camera, RenderList& out) const {
   };
 
   struct Keyed {
+    int queue;
+    float distance;  // transparent queues only, else 0
     std::uint64_t shader, material, serial;
     std::size_t item;
   };
   thread_local std::vector<Keyed> keys;
   keys.clear();
+  const Vec3 eye = camera.GetTransform().Position();
   auto add = [&](const Mesh* mesh, const Material* material, const Renderer* r, const Mat4& world,
-                 int layer, std::uint64_t serial) {
-    keys.push_back({ShaderId(material), material ? material->Id() : 0, serial, out.items.size()});
-    out.items.push_back({mesh, material, r, world, layer});
+                 int layer, std::uint64_t serial, const Bounds& worldBounds) {
+    const RenderQueue queue = material ? material->Queue() : RenderQueue::Opaque;
+    const int q = static_cast<int>(queue);
+    float distance = 0;
+    if (q >= static_cast<int>(RenderQueue::Transparent) && q < static_cast<int>(RenderQueue::Overlay))
+      distance = (worldBounds.center - eye).Length();
+    keys.push_back({q, distance, ShaderId(material), material ? material->Id() : 0, serial, out.items.size()});
+    out.items.push_back({mesh, material, r, world, layer, queue});
   };
 
   for (const Renderer* r : renderers_) {
@@ -185,25 +195,29 @@ void Graphics::BuildRenderList(const Camera& camera, RenderList& out) const {
     const Mesh* mesh = r->DrawnMesh();
     if (!mesh || mesh->Indices().empty() || r->materials_.empty()) continue;
     Mat4 world = r->GetTransform().LocalToWorldMatrix();
-    if (Outside(planes, mesh->GetBounds().Transformed(world))) {
+    const Bounds box = mesh->GetBounds().Transformed(world);
+    if (Outside(planes, box)) {
       ++out.culled;
       continue;
     }
     // Materials beyond the first draw the one sub-mesh again, one pass each.
     for (const auto& m : r->materials_)
-      if (m) add(mesh, m.get(), r, world, o.Layer(), r->serial_);
+      if (m) add(mesh, m.get(), r, world, o.Layer(), r->serial_, box);
   }
   std::uint64_t oneFrame = nextSerial_;
   for (const OneFrameMesh& d : meshes_) {
     if (!seen(d.layer) || d.mesh->Indices().empty()) continue;
-    if (Outside(planes, d.mesh->GetBounds().Transformed(d.world))) {
+    const Bounds box = d.mesh->GetBounds().Transformed(d.world);
+    if (Outside(planes, box)) {
       ++out.culled;
       continue;
     }
-    add(d.mesh.get(), d.material.get(), nullptr, d.world, d.layer, oneFrame++);
+    add(d.mesh.get(), d.material.get(), nullptr, d.world, d.layer, oneFrame++, box);
   }
 
   std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.distance != b.distance) return a.distance > b.distance;  // farthest first
     if (a.shader != b.shader) return a.shader < b.shader;
     if (a.material != b.material) return a.material < b.material;
     return a.serial < b.serial;

@@ -6,8 +6,10 @@
 // the drawing API itself.
 //
 // A render list is flat: every visible (mesh, material, world matrix) of the scene,
-// culled by its world bounds against the camera and sorted by shader and material so
-// that the backend switches state as little as possible. Headless, nothing is drawn,
+// culled by its world bounds against the camera and sorted by the material's queue,
+// then by shader and material so that the backend switches state as little as
+// possible; transparent queues instead go back to front by the distance of each
+// item's bounds centre from the camera, so blended things show what lies behind them. Headless, nothing is drawn,
 // but the lists of each frame can be recorded for tests to inspect.
 
 #include <array>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/Camera.h"
 #include "engine/Color.h"
 #include "engine/Material.h"
 #include "engine/Math.h"
@@ -39,6 +42,7 @@ struct RenderItem {
   const Renderer* renderer = nullptr;  // nullptr for one-frame draws
   Mat4 world;
   int layer = 0;
+  RenderQueue queue = RenderQueue::Opaque;
 };
 
 struct Line {
@@ -75,7 +79,10 @@ struct RenderList {
   const Camera* camera = nullptr;
   Mat4 view, projection;
   Color clearColor;
-  int width = 0, height = 0;
+  CameraClear clear = CameraClear::ColorAndDepth;
+  // The camera's viewport in pixels of the whole target.
+  Camera::PixelRectangle viewport;
+  int width = 0, height = 0;  // the whole target
   std::vector<RenderItem> items;
   std::vector<Line> lines;            // world space
   std::vector<Line> screenLines;      // normalised screen coordinates (0..1, origin bottom-left)

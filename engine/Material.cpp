@@ -25,11 +25,17 @@ Material::Material(std::shared_ptr<const Shader> shader) : id_(NextId()), shader
 }
 
 Material::Material(const Material& o)
-    : name_(o.name_), id_(NextId()), shader_(o.shader_), properties_(o.properties_),
+    : name_(o.name_), id_(NextId()), shader_(o.shader_), state_(o.state_), properties_(o.properties_),
       keywords_(o.keywords_) {}
 
 void Material::SetShader(std::shared_ptr<const Shader> shader) {
   shader_ = std::move(shader);
+  ++version_;
+}
+
+void Material::SetState(RenderState state) {
+  if (state == state_) return;
+  state_ = state;
   ++version_;
 }
 

@@ -21,6 +21,36 @@ namespace Kelvarin::Engine {
 
 class Texture;
 
+// When a material draws within a camera's frame: lower queues first. Opaque and
+// alpha-tested things draw front to back by state (queue, shader, material);
+// transparent ones back to front, so what lies behind shows through; overlays last.
+enum class RenderQueue : int { Opaque = 2000, AlphaTest = 2450, Transparent = 3000, Overlay = 4000 };
+enum class BlendMode { Off, Alpha, Additive };
+enum class CullMode { Off, Back, Front };
+
+// The pipeline a material draws with. The defaults draw solid, front faces only.
+struct RenderState {
+  RenderQueue queue = RenderQueue::Opaque;
+  BlendMode blend = BlendMode::Off;
+  CullMode cull = CullMode::Back;
+  bool depthWrite = true;
+  bool depthTest = true;
+  constexpr bool operator==(const RenderState&) const = default;
+
+  // Solid surfaces that may be seen from both sides (flat cut-outs, billboards).
+  static constexpr RenderState AlphaTested() {
+    return {RenderQueue::AlphaTest, BlendMode::Off, CullMode::Off, true, true};
+  }
+  // Blended over what is drawn before, without hiding what comes after.
+  static constexpr RenderState Transparent() {
+    return {RenderQueue::Transparent, BlendMode::Alpha, CullMode::Off, false, true};
+  }
+  // Drawn over everything of the camera's scene.
+  static constexpr RenderState OverlayState() {
+    return {RenderQueue::Overlay, BlendMode::Alpha, CullMode::Off, false, false};
+  }
+};
+
 class Shader {
  public:
   Shader(std::string name, std::string source);
@@ -53,6 +83,9 @@ class Material {
   void SetName(std::string name) { name_ = std::move(name); }
 
   const std::shared_ptr<const Shader>& GetShader() const { return shader_; }
+  const RenderState& State() const { return state_; }
+  void SetState(RenderState state);
+  RenderQueue Queue() const { return state_.queue; }
   void SetShader(std::shared_ptr<const Shader> shader);
 
   bool HasProperty(std::string_view name) const;
@@ -90,6 +123,7 @@ class Material {
   std::uint64_t id_;
   std::uint64_t version_ = 1;
   std::shared_ptr<const Shader> shader_;
+  RenderState state_;
   std::map<std::string, Value, std::less<>> properties_;
   std::set<std::string, std::less<>> keywords_;
 };

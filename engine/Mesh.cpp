@@ -14,8 +14,10 @@ std::uint64_t NextMeshId() {
 }
 
 template <class T>
-void DropIfMismatched(std::vector<T>& channel, std::size_t count) {
-  if (!channel.empty() && channel.size() != count) channel.clear();
+bool DropIfMismatched(std::vector<T>& channel, std::size_t count) {
+  if (channel.empty() || channel.size() == count) return false;
+  channel.clear();
+  return true;
 }
 
 }  // namespace
@@ -44,6 +46,11 @@ bool Bounds::Contains(Vec3 p) const {
 
 Mesh::Mesh(std::string name) : name_(std::move(name)), id_(NextMeshId()) {}
 
+void Mesh::TouchAll() {
+  ++version_;
+  for (std::uint64_t& v : channelVersions_) v = version_;
+}
+
 Mesh::Mesh(const Mesh& o)
     : name_(o.name_), id_(NextMeshId()), vertices_(o.vertices_), colors_(o.colors_),
       normals_(o.normals_), uv_{o.uv_[0], o.uv_[1]}, uv2_(o.uv2_), indices_(o.indices_),
@@ -60,7 +67,7 @@ Mesh& Mesh::operator=(const Mesh& o) {
   uv2_ = o.uv2_;
   indices_ = o.indices_;
   bounds_ = o.bounds_;
-  ++version_;
+  TouchAll();
   return *this;
 }
 
@@ -73,33 +80,36 @@ void Mesh::Clear() {
   uv2_.clear();
   indices_.clear();
   bounds_ = {};
-  ++version_;
+  TouchAll();
 }
 
 void Mesh::SetVertices(std::vector<Vec3> vertices) {
   vertices_ = std::move(vertices);
   std::size_t n = vertices_.size();
-  DropIfMismatched(colors_, n);
-  DropIfMismatched(normals_, n);
-  DropIfMismatched(uv_[0], n);
-  DropIfMismatched(uv_[1], n);
-  DropIfMismatched(uv2_, n);
-  if (std::any_of(indices_.begin(), indices_.end(), [n](std::uint32_t i) { return i >= n; }))
+  Touch(MeshChannel::Positions);
+  if (DropIfMismatched(colors_, n)) Touch(MeshChannel::Colors);
+  if (DropIfMismatched(normals_, n)) Touch(MeshChannel::Normals);
+  if (DropIfMismatched(uv_[0], n)) Touch(MeshChannel::Uv0);
+  if (DropIfMismatched(uv_[1], n)) Touch(MeshChannel::Uv1);
+  if (DropIfMismatched(uv2_, n)) Touch(MeshChannel::Uv2);
+  if (std::any_of(indices_.begin(), indices_.end(), [n](std::uint32_t i) { return i >= n; })) {
     indices_.clear();
+    Touch(MeshChannel::Indices);
+  }
   RecalculateBounds();
 }
 
 bool Mesh::SetColors(std::vector<Color> colors) {
   if (!colors.empty() && colors.size() != vertices_.size()) return false;
   colors_ = std::move(colors);
-  ++version_;
+  Touch(MeshChannel::Colors);
   return true;
 }
 
 bool Mesh::SetNormals(std::vector<Vec3> normals) {
   if (!normals.empty() && normals.size() != vertices_.size()) return false;
   normals_ = std::move(normals);
-  ++version_;
+  Touch(MeshChannel::Normals);
   return true;
 }
 
@@ -112,14 +122,14 @@ bool Mesh::SetUv(int channel, std::vector<Vec2> uv) {
   if (channel != 0 && channel != 1) return false;
   if (!uv.empty() && uv.size() != vertices_.size()) return false;
   uv_[channel] = std::move(uv);
-  ++version_;
+  Touch(channel == 0 ? MeshChannel::Uv0 : MeshChannel::Uv1);
   return true;
 }
 
 bool Mesh::SetUv2(std::vector<Vec3> uv2) {
   if (!uv2.empty() && uv2.size() != vertices_.size()) return false;
   uv2_ = std::move(uv2);
-  ++version_;
+  Touch(MeshChannel::Uv2);
   return true;
 }
 
@@ -127,7 +137,9 @@ void Mesh::ClearUvs() {
   uv_[0].clear();
   uv_[1].clear();
   uv2_.clear();
-  ++version_;
+  Touch(MeshChannel::Uv0);
+  Touch(MeshChannel::Uv1);
+  Touch(MeshChannel::Uv2);
 }
 
 bool Mesh::SetIndices(std::vector<std::uint32_t> indices) {
@@ -136,6 +148,7 @@ bool Mesh::SetIndices(std::vector<std::uint32_t> indices) {
   if (std::any_of(indices.begin(), indices.end(), [n](std::uint32_t i) { return i >= n; }))
     return false;
   indices_ = std::move(indices);
+  Touch(MeshChannel::Indices);
   RecalculateBounds();
   return true;
 }
@@ -152,7 +165,7 @@ void Mesh::RecalculateNormals() {
   }
   for (Vec3& n : sum) n = n.Normalized();
   normals_ = std::move(sum);
-  ++version_;
+  Touch(MeshChannel::Normals);
 }
 
 void Mesh::RecalculateBounds() {

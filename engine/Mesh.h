@@ -35,6 +35,10 @@ struct Bounds {
   constexpr bool operator==(const Bounds&) const = default;
 };
 
+// The arrays a backend uploads apart, so a change of one (the fog's colours) does not
+// send the others again.
+enum class MeshChannel : int { Positions, Normals, Colors, Uv0, Uv1, Uv2, Indices, Count };
+
 class Mesh {
  public:
   explicit Mesh(std::string name = "Mesh");
@@ -48,6 +52,9 @@ class Mesh {
   std::uint64_t Id() const { return id_; }
   // Moves on every change.
   std::uint64_t Version() const { return version_; }
+  // The Version() at the last change of that array (a channel dropped because the
+  // vertex count changed counts as changed).
+  std::uint64_t ChannelVersion(MeshChannel c) const { return channelVersions_[static_cast<int>(c)]; }
 
   // Empties every array and the bounds.
   void Clear();
@@ -89,7 +96,11 @@ class Mesh {
  private:
   std::string name_;
   std::uint64_t id_;
+  void Touch(MeshChannel c) { channelVersions_[static_cast<int>(c)] = ++version_; }
+  void TouchAll();
+
   std::uint64_t version_ = 1;
+  std::uint64_t channelVersions_[static_cast<int>(MeshChannel::Count)] = {1, 1, 1, 1, 1, 1, 1};
   std::vector<Vec3> vertices_;
   std::vector<Color> colors_;
   std::vector<Vec3> normals_;

@@ -12,22 +12,28 @@
 // Random made from the world seed, so one seed, one set of parameters and one rules
 // catalogue give the same islands, deep-ocean resources and rivers.
 //
-// The same class carries the map dressing (forests, resource objects, water plane, fog
-// of war). Until the renderer exists those operations change only what the model reads:
-// a placed resource is the cell's resource, uncovered fog marks cells explored, and
-// showing a resource refreshes the cities that own it.
+// The same class carries the map dressing (forests and jungles as one combined tree
+// mesh per chunk and kind, resource models with their shadows, the water plane and the
+// fog of war). Its pictures, materials and templates are authored data that a drawn
+// scene hands over before generating; without them the woods are empty runs, resources
+// get no models and the fog mesh is built but drawn with no material.
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Texture.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "generator/MapDressing.h"
 #include "generator/MapFile.h"
 #include "generator/Random.h"
 #include "generator/SavedGame.h"
@@ -50,6 +56,7 @@ namespace Kelvarin::Hex {
 
 class HexCell;
 class HexGrid;
+class HexGridChunk;
 
 // The generator also serves the model's tree growth and resource display while it lives.
 class HexWorldGenerator : public Engine::Component,
@@ -121,8 +128,38 @@ class HexWorldGenerator : public Engine::Component,
   void PlaceResource(HexCell* cell, const Game::ResourceType* resource);
   void InitWater();
   void CreateFogOfWar();
+  // One cell: with the fog switched on, the cell's explored flag and its corners.
+  void SetMapVisibility(HexCell* cell, bool isVisible);
+  // Every cell on the map within `radius` steps (not across the seam); radius 0 or less
+  // is the cell alone.
+  void SetMapVisibility(HexCell* cell, int radius, bool isVisible);
+  // A list, in order, with one colour update; does nothing while there is no fog mesh.
   void SetMapVisibility(const std::vector<HexCell*>& cells, bool isVisible);
+  // Redraws every cell's corners from the user's visibility flags (the hot-seat player
+  // whose turn it is); explored flags stay.
+  void RefreshFogOfWar();
+  Engine::Routine AnimateFogOfWar();
   void ShowResourceType(const Game::ResourceType& resource) override;
+
+  // The chunk's wood building (all its Forest, or Jungle, cells into one mesh).
+  void GenerateForests(HexGridChunk& chunk);
+  void GenerateJungles(HexGridChunk& chunk);
+  // The fog's mesh, or nullptr before CreateFogOfWar.
+  Engine::Mesh* FogMesh() const;
+
+  // ---- map dressing, authored data (a drawn scene sets these before generating) ----
+  std::vector<std::shared_ptr<Engine::Texture>> forests, jungles;
+  std::shared_ptr<Engine::Texture> treeShadow, treeMap;
+  std::shared_ptr<Engine::Material> forestMaterial, jungleMaterial, fogOfWarMaterial;
+  // Templates under each resource's model path, and of a resource's shadow.
+  std::string shadowTemplate = "HexResourceShadow";
+  // The material of a resource's map icon by its name (ResourceType::matOnMap).
+  std::map<std::string, std::shared_ptr<Engine::Material>, std::less<>> resourceIconMaterials;
+  // Built at generation: the atlases and where each picture lies in them.
+  std::shared_ptr<Engine::Texture> forestTexture, jungleTexture;
+  std::vector<Engine::UvRect> forestRects, jungleRects;
+  Engine::ObjectHandle fogOfWarObj;
+  Engine::Vec2 fogOffset{0, 0};
 
   // ---- state ----
   HexWorldParam* worldParam = nullptr;  // the party's own, set by every Generate
@@ -154,7 +191,6 @@ class HexWorldGenerator : public Engine::Component,
   std::vector<std::shared_ptr<const Game::TerrainImprovementType>> adjustedImprovements;
   // Whether the terrain shows its grid lines (the terrain material's "GRID_ON").
   bool gridLinesOn = false;
-  bool fogOfWarCreated = false;
   // Where the built-in maps are read from: the game's data folder unless a scene says.
   Engine::Assets assets;
 
@@ -174,6 +210,12 @@ class HexWorldGenerator : public Engine::Component,
   void RollMapResource(HexCell& cell, Random& random) const;
   void AddRiverFrom(HexCell* source, Random& random, std::vector<char>& used);
   void FailMapLoad(const std::string& message);
+  void BuildWood(HexGridChunk& chunk, bool jungle);
+  void GrowWood(HexCell& cell, bool jungle);
+  TreeCreator MakeTreeCreator(bool jungle);
+  Engine::Object& TreeObject(HexGridChunk& chunk, bool jungle);
+  void SetFogCell(std::vector<Engine::Color>& colors, const HexCell& cell, bool visible) const;
+  TreeMapPixels treeMapPixels_;
 
   static inline Engine::Handle<HexWorldGenerator> instance_;
 };

@@ -1,5 +1,6 @@
 #include "render/DrawnWorld.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -10,6 +11,10 @@
 #include "render/CellHighlight.h"
 #include "render/HexMapCamera.h"
 #include "render/HexMapScene.h"
+#include "render/MapDressingArt.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/rules/Records.h"
 
 namespace Kelvarin::Hex {
 
@@ -26,6 +31,7 @@ DrawnWorld::DrawnWorld(Engine::Engine& engine, const std::filesystem::path& rule
   p.resourceAmount = 25;
   p.numExtraBigIslands = 100;
   p.numBigIslands = 100;
+  p.useFogOfWar = o.dressing && o.fogOfWar;
   Game::Global::party = party;
   party_ = party;
 
@@ -34,8 +40,24 @@ DrawnWorld::DrawnWorld(Engine::Engine& engine, const std::filesystem::path& rule
   generation_ = std::make_unique<HeadlessGeneration>(engine);
   // The new grid has handed over its own (empty) noise setting.
   UseMapNoise(materials_);
+  std::shared_ptr<MapDressingArt> art;
+  if (o.dressing) {
+    art = MapDressingArt::Load(engine, *rules);
+    art->RegisterTemplates(engine, *rules);
+    art->Dress(*generation_->generator);
+  }
   if (!generation_->Run() || !generation_->generator->lastError.empty())
     throw std::runtime_error("the world could not be generated: " + generation_->generator->lastError);
+  if (o.dressing) {
+    for (const Game::ResourceType& r : rules->resourceTypes) generation_->generator->ShowResourceType(r);
+    HexCell* seer = MiddleCell();
+    if (o.lookAt && seer) {
+      const HexGrid& grid = Grid();
+      seer = grid.GetCell(std::clamp(o.lookAt->first, 0, grid.cellCountX - 1),
+                          std::clamp(o.lookAt->second, 0, grid.cellCountZ - 1));
+    }
+    if (seer) generation_->generator->SetMapVisibility(seer, o.sightRadius, true);
+  }
   if (!o.mapCamera) {
     camera_ = &CreateOverviewCamera(engine, *generation_->grid);
     return;
@@ -43,9 +65,22 @@ DrawnWorld::DrawnWorld(Engine::Engine& engine, const std::filesystem::path& rule
   HexMapCamera& rig = CreateMapCamera(engine, *generation_->grid);
   mapCamera_ = &rig;
   camera_ = rig.GetObject().GetComponentInChildren<Engine::Camera>();
+  if (o.zoom) rig.AdjustZoom(std::clamp(*o.zoom, 0.0f, 1.0f) - rig.zoom);
+  if (o.lookAt) {
+    const HexGrid& grid = Grid();
+    const int x = std::clamp(o.lookAt->first, 0, grid.cellCountX - 1);
+    const int z = std::clamp(o.lookAt->second, 0, grid.cellCountZ - 1);
+    if (const HexCell* cell = grid.GetCell(x, z)) rig.MoveToPosition(cell->Position());
+  }
+  rig.RefreshVisibleFrame();
   CellHighlight& highlight = engine.CreateObject("Cell Highlight").AddComponent<CellHighlight>();
   highlight.Follow(rig);
   highlight_ = &highlight;
+}
+
+HexCell* DrawnWorld::MiddleCell() const {
+  const HexGrid& grid = Grid();
+  return grid.cells.empty() ? nullptr : grid.GetCell(grid.cellCountX / 2, grid.cellCountZ / 2);
 }
 
 DrawnWorld::~DrawnWorld() {

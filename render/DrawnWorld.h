@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "engine/Camera.h"
@@ -32,9 +34,20 @@ struct DrawnWorldOptions {
   // The player's map camera rig, with taps highlighting cells; else a fixed camera over
   // the whole map.
   bool mapCamera = false;
+  // The map's dressing: forests, jungles, resource models (all shown, as to a player
+  // who knows every resource) and the fog of war, lifted within `sightRadius` cells of
+  // the cell looked at (else the map's middle) as a unit standing there would see.
+  bool dressing = true;
+  bool fogOfWar = true;
+  int sightRadius = 14;
+  // The map camera's zoom (0 far, 1 near) and the cell it looks at; else half zoomed
+  // over the middle. A cell off the map is brought onto it.
+  std::optional<float> zoom = std::nullopt;
+  std::optional<std::pair<int, int>> lookAt = std::nullopt;
 };
 
 class CellHighlight;
+class HexCell;
 class HexMapCamera;
 
 class DrawnWorld {
@@ -51,6 +64,8 @@ class DrawnWorld {
   HexMapCamera* MapCamera() const { return mapCamera_.Get(); }
   CellHighlight* Highlight() const { return highlight_.Get(); }
   const std::shared_ptr<HexMapMaterials>& Materials() const { return materials_; }
+  // The cell in the map's middle, where the camera starts.
+  HexCell* MiddleCell() const;
 
  private:
   std::shared_ptr<Game::Party> party_;

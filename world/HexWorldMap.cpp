@@ -7,6 +7,7 @@
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "model/cities/CellYields.h"
 #include "model/cities/City.h"
 #include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
@@ -129,9 +130,12 @@ void HexWorld::TerraformCell(HexCell& cell, HexBiomeEnum biome, bool fromNet) {
     if (Engine::Object* res = cell.resourceObj.Get()) res->Destroy();
     cell.resourceObj.Reset();
   }
-  // The trees of a forest or jungle are the renderer's and go with its map dressing.
+  // The old wood's run leaves its chunk's tree mesh; a new one is grown at its end.
+  Hex::DestroyForest(cell);
   const bool wasUnderwater = cell.IsUnderwater();
   cell.SetBiome(biome);
+  if (biome == HexBiomeEnum::Forest) Hex::AddForest(cell);
+  else if (biome == HexBiomeEnum::Jungle) Hex::AddJungle(cell);
   const BiomeShape shape = ShapeOf(biome);
   if (shape.terrain >= 0) cell.SetTerrainTypeIndex(shape.terrain);
   if (shape.waterLevel >= 0) cell.SetWaterLevel(shape.waterLevel);

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "ai/CombatSceneHooks.h"
+#include "generator/HexWorldGenerator.h"
 #include "model/cities/Spy.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/MapProtocolHooks.h"
@@ -412,7 +413,9 @@ void HexWorld::SetVisibility(const std::vector<HexCell*>& cells, Player& player,
     const auto i = static_cast<std::size_t>(c->index);
     if (i < player.visibility.size()) player.visibility[i] = visible;
   }
-  // The user's fog over these cells is the map dressing's, which comes with rendering.
+  // Only the user's own sight lifts or lays the fog drawn on this device.
+  if (&player == party->userPlayer.get())
+    if (Hex::HexWorldGenerator* generator = Hex::HexWorldGenerator::Instance()) generator->SetMapVisibility(cells, visible);
 }
 
 void HexWorld::SetVisibility(HexCell* cell, Player& player, bool visible) {

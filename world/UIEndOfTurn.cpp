@@ -7,6 +7,7 @@
 
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
+#include "generator/HexWorldGenerator.h"
 #include "model/cities/City.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Party.h"
@@ -184,6 +185,7 @@ Engine::Routine UIEndOfTurn::WaitEndOfTurn() {
   Player* user = party->userPlayer.get();
   if (party->mode != PartyModeEnum::Standalone) {
     // The fog follows the user's own visibility; the camera goes to his first city or unit.
+    if (Hex::HexWorldGenerator* generator = Hex::HexWorldGenerator::Instance()) generator->RefreshFogOfWar();
     if (user) {
       if (!user->cities.empty() && user->cities.front()) world->MoveToObject(user->cities.front()->GetObject());
       else if (!user->units.empty() && user->units.front()) world->MoveToObject(user->units.front()->MainObject());

@@ -32,7 +32,7 @@ struct BigWorld {
     }
     engine = std::make_unique<Engine::Engine>(std::move(config));
     engine->GetGraphics().SetAssets(Engine::Assets(Data()));
-    world = std::make_unique<DrawnWorld>(*engine, Data() / "rules", DrawnWorldOptions{.seed = 7});
+    world = std::make_unique<DrawnWorld>(*engine, Data() / "rules", DrawnWorldOptions{.seed = 7, .dressing = false});
     engine->RunFrames(1);  // every chunk's first build (and upload)
   }
   TerrainChunk& Chunk(std::size_t i) { return static_cast<TerrainChunk&>(*world->Grid().chunks[i]); }

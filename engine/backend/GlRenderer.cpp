@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Texture.h"
@@ -88,6 +89,7 @@ struct GlRenderer::GpuMesh {
   bool has[kAttrCount] = {};
   GLsizei indexCount = 0;
   std::uint64_t version = 0;
+  std::uint64_t channelVersion[static_cast<int>(MeshChannel::Count)] = {};
   std::uint64_t lastUsed = 0;
   ~GpuMesh() {
     glDeleteBuffers(kAttrCount, vbo);
@@ -158,6 +160,11 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
 }
 
 GlRenderer::~GlRenderer() {
+  if (batchVao_) {
+    glDeleteBuffers(kAttrCount, batchVbo_);
+    glDeleteBuffers(1, &batchEbo_);
+    glDeleteVertexArrays(1, &batchVao_);
+  }
   meshes_.clear();
   textures_.clear();
   programs_.clear();
@@ -248,24 +255,38 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
   g.version = mesh.Version();
   ++stats_.meshUploads;
   glBindVertexArray(g.vao);
-  auto channel = [&](int loc, int comps, const auto& v) {
+  // Only the arrays that changed since the last upload are sent again.
+  auto channel = [&](MeshChannel c, int loc, int comps, const auto& v) {
+    std::uint64_t& seen = g.channelVersion[static_cast<int>(c)];
+    if (seen == mesh.ChannelVersion(c)) return;
+    seen = mesh.ChannelVersion(c);
+    ++stats_.channelUploads[static_cast<int>(c)];
     g.has[loc] = !v.empty() && v.size() == mesh.VertexCount();
-    if (g.has[loc])
+    if (g.has[loc]) {
       SetAttribute(g.vbo[loc], loc, comps, v.data(), v.size() * sizeof(v[0]));
-    else
+    } else {
       glDisableVertexAttribArray(static_cast<GLuint>(loc));
+    }
   };
-  channel(kAttrPosition, 3, mesh.Vertices());
-  channel(kAttrNormal, 3, mesh.Normals());
-  channel(kAttrColor, 4, mesh.Colors());
-  channel(kAttrUv0, 2, mesh.Uv(0));
-  channel(kAttrUv1, 2, mesh.Uv(1));
-  channel(kAttrUv2, 3, mesh.Uv2());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-  const auto& idx = mesh.Indices();
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
-               idx.data(), GL_STATIC_DRAW);
-  g.indexCount = static_cast<GLsizei>(idx.size());
+  channel(MeshChannel::Positions, kAttrPosition, 3, mesh.Vertices());
+  channel(MeshChannel::Normals, kAttrNormal, 3, mesh.Normals());
+  channel(MeshChannel::Colors, kAttrColor, 4, mesh.Colors());
+  channel(MeshChannel::Uv0, kAttrUv0, 2, mesh.Uv(0));
+  channel(MeshChannel::Uv1, kAttrUv1, 2, mesh.Uv(1));
+  channel(MeshChannel::Uv2, kAttrUv2, 3, mesh.Uv2());
+  std::uint64_t& indices = g.channelVersion[static_cast<int>(MeshChannel::Indices)];
+  if (indices != mesh.ChannelVersion(MeshChannel::Indices)) {
+    indices = mesh.ChannelVersion(MeshChannel::Indices);
+    ++stats_.channelUploads[static_cast<int>(MeshChannel::Indices)];
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    const auto& idx = mesh.Indices();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+                 idx.data(), GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(idx.size());
+  }
+  // A channel that shrank to nothing while the vertex count moved is off, not stale.
+  for (int loc = 0; loc < kAttrCount; ++loc)
+    if (!g.has[loc]) glDisableVertexAttribArray(static_cast<GLuint>(loc));
   glBindVertexArray(0);
   return &g;
 }
@@ -363,16 +384,29 @@ void GlRenderer::ApplyMaterial(Program& p, const Material& m) {
     }
   }
   glActiveTexture(GL_TEXTURE0);
-  if (m.GetFloat("_Cull") == 0 && m.HasProperty("_Cull"))
-    glDisable(GL_CULL_FACE);
-  else
-    glEnable(GL_CULL_FACE);
-  if (m.GetFloat("_Blend") == 1) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  } else {
-    glDisable(GL_BLEND);
+  ApplyState(m.State());
+}
+
+void GlRenderer::ApplyState(const RenderState& state) {
+  switch (state.cull) {
+    case CullMode::Off: glDisable(GL_CULL_FACE); break;
+    case CullMode::Back: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    case CullMode::Front: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
   }
+  switch (state.blend) {
+    case BlendMode::Off: glDisable(GL_BLEND); break;
+    case BlendMode::Alpha:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case BlendMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+  }
+  if (state.depthTest) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
+  glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
 void GlRenderer::Clear(Color c, int width, int height) {
@@ -383,8 +417,95 @@ void GlRenderer::Clear(Color c, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+bool GlRenderer::Batchable(const RenderItem& item) {
+  // Blended queues keep their back-to-front order item by item.
+  return item.mesh && item.material && item.queue < RenderQueue::Transparent &&
+         item.mesh->VertexCount() > 0 && item.mesh->VertexCount() <= kBatchVertices && !item.mesh->Indices().empty();
+}
+
+bool GlRenderer::SameChannels(const Mesh& a, const Mesh& b) {
+  return a.Normals().empty() == b.Normals().empty() && a.Colors().empty() == b.Colors().empty() &&
+         a.Uv(0).empty() == b.Uv(0).empty() && a.Uv(1).empty() == b.Uv(1).empty() &&
+         a.Uv2().empty() == b.Uv2().empty();
+}
+
+void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& items, std::size_t begin,
+                           std::size_t end) {
+  // The meshes are placed in world space here and drawn with an identity placement.
+  std::vector<Vec3>& pos = batchPositions_;
+  std::vector<Vec3>& nrm = batchNormals_;
+  std::vector<Color>& col = batchColors_;
+  std::vector<Vec2>& uv0 = batchUv0_;
+  std::vector<Vec2>& uv1 = batchUv1_;
+  std::vector<Vec3>& uv2 = batchUv2_;
+  std::vector<std::uint32_t>& idx = batchIndices_;
+  pos.clear(), nrm.clear(), col.clear(), uv0.clear(), uv1.clear(), uv2.clear(), idx.clear();
+  for (std::size_t i = begin; i < end; ++i) {
+    const Mesh& m = *items[i].mesh;
+    const Mat4& w = items[i].world;
+    const auto base = static_cast<std::uint32_t>(pos.size());
+    for (const Vec3& v : m.Vertices()) pos.push_back(w.MultiplyPoint(v));
+    for (const Vec3& n : m.Normals()) nrm.push_back(w.MultiplyVector(n).Normalized());
+    col.insert(col.end(), m.Colors().begin(), m.Colors().end());
+    uv0.insert(uv0.end(), m.Uv(0).begin(), m.Uv(0).end());
+    uv1.insert(uv1.end(), m.Uv(1).begin(), m.Uv(1).end());
+    uv2.insert(uv2.end(), m.Uv2().begin(), m.Uv2().end());
+    for (std::uint32_t k : m.Indices()) idx.push_back(base + k);
+  }
+  if (!batchVao_) {
+    glGenVertexArrays(1, &batchVao_);
+    glGenBuffers(kAttrCount, batchVbo_);
+    glGenBuffers(1, &batchEbo_);
+  }
+  glBindVertexArray(batchVao_);
+  auto channel = [&](int loc, int comps, const auto& v) {
+    if (v.empty()) {
+      glDisableVertexAttribArray(static_cast<GLuint>(loc));
+      return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_[loc]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(v[0])), v.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(static_cast<GLuint>(loc));
+    glVertexAttribPointer(static_cast<GLuint>(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+  };
+  channel(kAttrPosition, 3, pos);
+  channel(kAttrNormal, 3, nrm);
+  channel(kAttrColor, 4, col);
+  channel(kAttrUv0, 2, uv0);
+  channel(kAttrUv1, 2, uv1);
+  channel(kAttrUv2, 3, uv2);
+  if (nrm.empty()) glVertexAttrib4f(kAttrNormal, 0, 1, 0, 0);
+  if (col.empty()) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
+  if (uv0.empty()) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
+  if (uv1.empty()) glVertexAttrib4f(kAttrUv1, 0, 0, 0, 0);
+  if (uv2.empty()) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+               GL_STREAM_DRAW);
+  if (program.objectToWorld >= 0) glUniformMatrix4fv(program.objectToWorld, 1, GL_FALSE, Mat4::Identity().m);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  ++stats_.batches;
+  stats_.triangles += idx.size() / 3;
+}
+
 void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::less<>>& global) {
-  Clear(list.clearColor, list.width, list.height);
+  glBindVertexArray(0);
+  const Camera::PixelRectangle& v = list.viewport;
+  glViewport(v.x, v.y, v.width, v.height);
+  if (list.clear != CameraClear::Nothing) {
+    // Clearing ignores the viewport; the scissor keeps it to the camera's rectangle.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x, v.y, v.width, v.height);
+    glDepthMask(GL_TRUE);
+    GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+    if (list.clear == CameraClear::ColorAndDepth) {
+      glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+      bits |= GL_COLOR_BUFFER_BIT;
+    }
+    glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // The scene's front faces are clockwise as seen, with +Z forward and +Y up.
@@ -394,7 +515,9 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
 
   const Material* current = nullptr;
   Program* program = nullptr;
-  for (const RenderItem& item : list.items) {
+  const std::vector<RenderItem>& items = list.items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const RenderItem& item = items[i];
     if (!item.material || !item.mesh) continue;
     if (item.material != current) {
       current = item.material;
@@ -407,6 +530,17 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
       ApplyMaterial(*program, *item.material);
     }
     if (!program) continue;
+    // Many small solid meshes of one material (the map's resource models) go as one.
+    std::size_t end = i + 1;
+    if (Batchable(item))
+      while (end < items.size() && items[end].material == item.material && Batchable(items[end]) &&
+             SameChannels(*items[end].mesh, *item.mesh))
+        ++end;
+    if (end - i >= 2) {
+      DrawBatch(*program, items, i, end);
+      i = end - 1;
+      continue;
+    }
     GpuMesh* g = Upload(*item.mesh);
     if (g->indexCount == 0 || !g->has[kAttrPosition]) continue;
     if (program->objectToWorld >= 0)
@@ -420,10 +554,13 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
     if (!g->has[kAttrUv2]) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<std::size_t>(g->indexCount / 3);
   }
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
 
   for (const CanvasDraw& c : list.worldCanvases) DrawCanvas(c, vp, true);
 
@@ -451,6 +588,8 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
     }
   }
   glUseProgram(0);
+  // What follows the cameras (screen canvases) covers the whole target.
+  glViewport(0, 0, list.width, list.height);
 }
 
 Mat4 GlRenderer::PixelProjection(int width, int height) {

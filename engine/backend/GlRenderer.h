@@ -8,8 +8,9 @@
 // (3D); uniforms vdn_ObjectToWorld, vdn_MatrixV, vdn_MatrixP, vdn_MatrixVP; every other
 // uniform takes the material property of its name. An unset colour "_Color" reads
 // white, an unset "<texture>_ST" (1, 1, 0, 0), an unset sampler a white texture. The
-// float properties "_Cull" (0 draws both faces, else back faces are dropped) and
-// "_Blend" (1: alpha blending) set the pipeline.
+// material's RenderState sets blending, face culling and the depth test and write.
+// Each camera draws into its viewport and clears it as its clear flags say. Runs of
+// small opaque or alpha-tested meshes of one material are drawn as one batch.
 
 #include <cstdint>
 #include <map>
@@ -28,8 +29,12 @@ class Texture;
 
 struct DrawStats {
   std::size_t drawCalls = 0;
-  std::size_t meshUploads = 0;
+  std::size_t meshUploads = 0;  // meshes with at least one array sent
   std::size_t textureUploads = 0;
+  std::size_t triangles = 0;
+  std::size_t batches = 0;  // draw calls that drew several small meshes of one material
+  // Arrays sent, by MeshChannel.
+  std::size_t channelUploads[static_cast<int>(MeshChannel::Count)] = {};
 };
 
 class GlRenderer {
@@ -68,6 +73,13 @@ class GlRenderer {
   GpuTexture* Upload(const Texture& texture);
   Program* ProgramFor(const Material& material, const std::set<std::string, std::less<>>& global);
   void ApplyMaterial(Program& p, const Material& m);
+  void ApplyState(const RenderState& state);
+  // Small solid meshes at most this large are drawn together with others of their
+  // material, placed in world space on the CPU: one draw call instead of one each.
+  static constexpr std::size_t kBatchVertices = 256;
+  static bool Batchable(const RenderItem& item);
+  static bool SameChannels(const Mesh& a, const Mesh& b);
+  void DrawBatch(Program& program, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
   void DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool depthTest);
   void DrawScreenQuads(const std::vector<ScreenQuad>& quads);
 
@@ -82,6 +94,12 @@ class GlRenderer {
   int uiTextureLocation_ = -1;
   unsigned lineVao_ = 0, lineVbo_ = 0;
   unsigned whiteTexture_ = 0, whiteArray_ = 0;
+  unsigned batchVao_ = 0, batchEbo_ = 0;
+  unsigned batchVbo_[6] = {};
+  std::vector<Vec3> batchPositions_, batchNormals_, batchUv2_;
+  std::vector<Color> batchColors_;
+  std::vector<Vec2> batchUv0_, batchUv1_;
+  std::vector<std::uint32_t> batchIndices_;
 };
 
 }  // namespace Kelvarin::Engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Object.h"
+#include "engine/Renderers.h"
 #include "model/cities/City.h"
 #include "model/cities/CityInternal.h"
 #include "model/hex/HexCell.h"
@@ -245,37 +247,52 @@ void DestroyResource(HexCell& cell) {
   if (Game::City* city = cell.territory.Get()) city->UpdateNumbers();
 }
 
+Engine::Mesh* TreeMeshOf(HexGridChunk& chunk, bool jungle) {
+  Engine::Object* obj = (jungle ? chunk.allJunglesObj : chunk.allForestsObj).Get();
+  Engine::MeshFilter* filter = obj ? obj->GetComponent<Engine::MeshFilter>() : nullptr;
+  return filter ? filter->SharedMesh().get() : nullptr;
+}
+
 void DestroyForest(HexCell& cell) {
   const bool jungle = cell.biome == HexBiomeEnum::Jungle;
   if (cell.biome != HexBiomeEnum::Forest && !jungle) return;
-  TreeMeshHooks* meshes = TreeMeshHooks::Instance();
-  if (!cell.chunk || !meshes) return;
-  TreeMesh* mesh = meshes->MeshOf(*cell.chunk, jungle);
+  if (!cell.chunk) return;
+  Engine::Mesh* mesh = TreeMeshOf(*cell.chunk, jungle);
   if (!mesh) return;
 
   const int start = cell.treeVertexIndex;
   const int count = cell.treeVertexCount;
-  auto cut = [](auto& list, int from, int n) {
+  auto cut = [](auto list, int from, int n) {
     const auto size = static_cast<long>(list.size());
     const long a = std::clamp<long>(from, 0, size);
     const long b = std::clamp<long>(static_cast<long>(from) + n, a, size);
     list.erase(list.begin() + a, list.begin() + b);
+    return list;
   };
-  cut(mesh->vertices, start, count);
-  cut(mesh->normals, start, count);
-  cut(mesh->uv, start, count);
+  std::vector<Engine::Vec3> vertices = cut(mesh->Vertices(), start, count);
+  std::vector<Engine::Vec3> normals = cut(mesh->Normals(), start, count);
+  std::vector<Engine::Vec2> uv = cut(mesh->Uv(0), start, count);
   const int triStart = static_cast<int>(start * 1.5);
   const int triCount = static_cast<int>(count * 1.5);
-  cut(mesh->triangles, triStart, triCount);
-  for (std::size_t i = static_cast<std::size_t>(std::max(triStart, 0));
-       i < mesh->triangles.size(); ++i)
-    mesh->triangles[i] -= count;
+  std::vector<std::uint32_t> triangles = cut(mesh->Indices(), triStart, triCount);
+  for (std::size_t i = static_cast<std::size_t>(std::max(triStart, 0)); i < triangles.size(); ++i)
+    triangles[i] -= static_cast<std::uint32_t>(count);
+  // A run that does not match the mesh (a span from another mesh) leaves indices past
+  // the end; the mesh refuses them, and the trees are dropped rather than drawn wrong.
+  const std::size_t n = vertices.size();
+  if (std::any_of(triangles.begin(), triangles.end(), [n](std::uint32_t t) { return t >= n; }) ||
+      triangles.size() % 3 != 0)
+    triangles.clear();
+  mesh->SetIndices({});
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetUv(0, std::move(uv));
+  mesh->SetIndices(std::move(triangles));
 
   for (HexCell* other : cell.chunk->cells) {
     if (other && other != &cell && other->biome == cell.biome && other->treeVertexIndex > start)
       other->treeVertexIndex -= count;
   }
-  meshes->MeshChanged(*cell.chunk, jungle);
 }
 
 void AddForest(HexCell& cell) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Mesh.h"
 #include "engine/Slot.h"
 #include "model/Enums.h"
 
@@ -61,25 +62,6 @@ std::vector<Game::UrbanImprovementTypeEnum> GetAvailableUrbanImprovements(
 // city recomputes its numbers.
 void DestroyResource(HexCell& cell);
 
-// The trees of a chunk, as one combined mesh per kind (forest, jungle). The renderer
-// builds them; the model only cuts a cell's trees out of them.
-struct TreeMesh {
-  std::vector<Engine::Vec3> vertices;
-  std::vector<Engine::Vec3> normals;
-  std::vector<Engine::Vec2> uv;
-  std::vector<int> triangles;
-};
-
-// The renderer's tree meshes, as the model reaches them.
-class TreeMeshHooks : public Engine::Upward<TreeMeshHooks, "TreeMeshHooks"> {
- public:
-  virtual ~TreeMeshHooks() = default;
-  // The chunk's combined tree mesh of that kind, or nullptr while nothing is drawn.
-  virtual TreeMesh* MeshOf(HexGridChunk& chunk, bool jungle) = 0;
-  // Called after a mesh was cut, so the renderer uploads it again.
-  virtual void MeshChanged(HexGridChunk& chunk, bool jungle) = 0;
-};
-
 // The world generator grows trees on a cell during play.
 class TreeGrowthHooks : public Engine::Upward<TreeGrowthHooks, "TreeGrowthHooks"> {
  public:
@@ -88,6 +70,8 @@ class TreeGrowthHooks : public Engine::Upward<TreeGrowthHooks, "TreeGrowthHooks"
   virtual void AddJungleToCell(HexCell& cell) = 0;
 };
 
+// The mesh of the chunk's combined forest (or jungle) object, or nullptr while it has none.
+Engine::Mesh* TreeMeshOf(HexGridChunk& chunk, bool jungle);
 // Cuts the cell's trees out of its chunk's forest (Forest cells) or jungle (Jungle
 // cells) mesh and moves the later cells' spans down; other biomes are left alone. The
 // cell's own span and biome are the caller's to change.

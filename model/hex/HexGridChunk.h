@@ -30,6 +30,11 @@ class HexGridChunk : public Engine::Component {
   // Parent of the cells' labels (and, in the map editor, their icons). A template may
   // provide one; otherwise the chunk makes its own.
   Engine::ObjectHandle gridCanvas;
+  // The chunk's trees, one combined mesh per kind in world coordinates (a mesh filter
+  // and renderer each, placed at the origin), built by the map dressing; empty handles
+  // while the chunk has none. A cell's run of vertices in them is its treeVertexIndex
+  // and treeVertexCount.
+  Engine::ObjectHandle allForestsObj, allJunglesObj;
 
   // Stores the cell, links it to this chunk and puts its object, label and icon under
   // the chunk, keeping their local placement.

@@ -83,7 +83,6 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"SpyWorldHooks", kImplemented},
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},
-      {"TreeMeshHooks", "TreeMeshesStandIn"},
       {"TurnProtocolHooks", kImplemented},
       {"UnitProtocolHooks", kImplemented},
       {"UnitWorldHooks", kImplemented},

@@ -90,6 +90,30 @@ TEST(Mesh, ChannelsAndIndicesNeverDisagreeWithTheVertices) {
   EXPECT_EQ(m.GetBounds(), Bounds{});
 }
 
+TEST(Mesh, EachArrayKeepsItsOwnVersion) {
+  Mesh m;
+  m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+  m.SetIndices({0, 2, 1});
+  m.SetColors(std::vector<Color>(3, Color::White()));
+  m.SetUv(0, {{0, 0}, {1, 0}, {0, 1}});
+  auto version = [&](MeshChannel c) { return m.ChannelVersion(c); };
+  const std::uint64_t positions = version(MeshChannel::Positions), indices = version(MeshChannel::Indices),
+                      uv = version(MeshChannel::Uv0), colors = version(MeshChannel::Colors);
+  m.SetColors(std::vector<Color>(3, Color::Black()));
+  EXPECT_GT(version(MeshChannel::Colors), colors);
+  EXPECT_EQ(version(MeshChannel::Positions), positions);
+  EXPECT_EQ(version(MeshChannel::Indices), indices);
+  EXPECT_EQ(version(MeshChannel::Uv0), uv);
+  EXPECT_EQ(m.Version(), version(MeshChannel::Colors));
+  // New vertices of another count drop the other arrays, which counts as their change.
+  m.SetVertices({{0, 0, 0}, {1, 0, 0}});
+  EXPECT_GT(version(MeshChannel::Uv0), uv);
+  EXPECT_GT(version(MeshChannel::Indices), indices);
+  EXPECT_TRUE(m.Colors().empty());
+  Mesh copy(m);
+  EXPECT_NE(copy.Id(), m.Id());
+}
+
 TEST(Mesh, CombiningKeepsEachPartsVerticesAsOneRunInOrder) {
   Mesh a("a"), b("b");
   a.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
@@ -403,6 +427,64 @@ TEST(RenderList, SortedByShaderAndMaterialAndFollowsEnabling) {
   s.engine.CreateObject("bare").AddComponent<MeshRenderer>().SetSharedMaterial(a1);
   s.Add("no material", {0, 0, 0}, nullptr);
   EXPECT_EQ(s.List().items.size(), 5u);
+}
+
+TEST(RenderList, QueuesDrawInOrderAndTransparentThingsBackToFront) {
+  DrawScene s;
+  auto shaderA = std::make_shared<Shader>("A", "");
+  auto shaderB = std::make_shared<Shader>("B", "");
+  auto solid = std::make_shared<Material>(shaderB);
+  auto cutout = std::make_shared<Material>(shaderA);
+  cutout->SetState(RenderState::AlphaTested());
+  auto glass = std::make_shared<Material>(shaderA);
+  glass->SetState(RenderState::Transparent());
+  auto glassB = std::make_shared<Material>(shaderB);
+  glassB->SetState(RenderState::Transparent());
+  auto overlay = std::make_shared<Material>(shaderA);
+  overlay->SetState(RenderState::OverlayState());
+  // The camera stands at (3, 10, -20) looking at the origin.
+  s.Add("overlay", {0, 0, 0}, overlay);
+  s.Add("near glass", {2, 6, -12}, glass);
+  s.Add("far glass", {-2, -2, 12}, glassB);
+  s.Add("middle glass", {0, 0, 0}, glass);
+  s.Add("cutout", {0, 0, 1}, cutout);
+  s.Add("solid", {1, 0, 0}, solid);
+  const RenderList l = s.List();
+  EXPECT_EQ(DrawScene::Names(l), (std::vector<std::string>{"solid", "cutout", "far glass", "middle glass",
+                                                           "near glass", "overlay"}));
+  EXPECT_EQ(l.items[2].queue, RenderQueue::Transparent);
+
+  // A state change is a change of the material, so backends see it.
+  const std::uint64_t v = solid->Version();
+  solid->SetState(RenderState::Transparent());
+  EXPECT_GT(solid->Version(), v);
+  EXPECT_EQ(Material(*solid).State(), RenderState::Transparent());  // copies keep it
+}
+
+TEST(Camera, ViewportPlacesScreenPointsAndClearFlagsReachTheList) {
+  CameraScene s;
+  Camera& c = *s.camera;
+  const Vec3 centre = c.WorldToScreenPoint({0, 0, 0});
+  // The minimap's corner: the upper right quarter of the screen.
+  c.viewport = {0.5f, 0.5f, 0.5f, 0.5f};
+  c.clearFlags = CameraClear::DepthOnly;
+  EXPECT_EQ(c.PixelRect(), (Camera::PixelRectangle{400, 300, 400, 300}));
+  EXPECT_EQ(c.PixelWidth(), 400);
+  ExpectNear(c.WorldToScreenPoint({0, 0, 0}), {600, 450, centre.z}, 1e-2f, "viewport centre");
+  for (Vec3 p : {Vec3{5, 1, 3}, Vec3{-8, -2, 10}}) {
+    const Vec3 screen = c.WorldToScreenPoint(p);
+    const Ray ray = c.ScreenPointToRay({screen.x, screen.y});
+    ExpectNear(ray.GetPoint(Dot(p - ray.origin, ray.direction)), p, 2e-3f, "ray in viewport");
+  }
+  RenderList l;
+  s.engine.GetGraphics().BuildRenderList(c, l);
+  EXPECT_EQ(l.clear, CameraClear::DepthOnly);
+  EXPECT_EQ(l.viewport, (Camera::PixelRectangle{400, 300, 400, 300}));
+  // A viewport reaching past the screen is cut to it; a degenerate one keeps a pixel.
+  c.viewport = {0.75f, -1, 1, 1.5f};
+  EXPECT_EQ(c.PixelRect(), (Camera::PixelRectangle{600, 0, 200, 300}));
+  c.viewport = {0.2f, 0.2f, 0, 0};
+  EXPECT_EQ(c.PixelRect().width, 1);
 }
 
 TEST(RenderList, RecordedHeadlessWithOneFrameDraws) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -80,7 +81,8 @@ bool Surrounded(const HexCell& cell, bool water) {
 }
 
 TEST_F(MapDrawing, GeneratedWorldShowsWaterWhereTheMapHasWater) {
-  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3});
+  // The terrain alone, without trees, resources or fog.
+  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3, .dressing = false});
   Draw();
   const Engine::Camera& camera = world.Camera();
   const Rgb sea{26, 77, 140};  // the sea colour of the water material
@@ -102,6 +104,91 @@ TEST_F(MapDrawing, GeneratedWorldShowsWaterWhereTheMapHasWater) {
   }
   EXPECT_GT(water, 100);
   EXPECT_GT(land, 20);
+}
+
+// Just east of the last column lies the seam strip, built from the last cells' side at
+// the first column's heights. Looking straight down on it, every row's strip and the
+// last cell's own eastern rim show the sea where both sides are sea: nothing dark, as
+// where the sea floor shows past the end of the water plane.
+TEST_F(MapDrawing, SeamStripShowsTheSeaWhereBothSidesAreSea) {
+  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3, .dressing = false});
+  HexGrid& grid = world.Grid();
+  Engine::Camera& camera = engine->CreateObject("seam camera").AddComponent<Engine::Camera>();
+  camera.depth = 10;  // drawn over the overview
+  camera.farClip = 400;
+  const Rgb sea{26, 77, 140};
+  int looked = 0, dark = 0;
+  for (int z = 4; z + 4 < grid.cellCountZ; z += 3) {
+    const HexCell* last = grid.GetCell(grid.cellCountX - 1, z);
+    const HexCell* first = grid.GetCell(0, z);
+    if (!Surrounded(*last, true) || !Surrounded(*first, true)) continue;
+    const Vec3 c = last->Position();
+    camera.GetTransform().SetPosition({c.x + HexMetrics::innerRadius, 80, c.z});
+    camera.GetTransform().LookAt({c.x + HexMetrics::innerRadius, 0, c.z}, Vec3::Forward());
+    Draw();
+    // From the cell's rim across its strip (a fifth of two inner radii wide) and out a bit.
+    for (float dx : {HexMetrics::innerRadius - 0.5f, HexMetrics::innerRadius + 0.8f, HexMetrics::innerRadius + 2.5f})
+      for (float dz : {-3.0f, 0.0f, 3.0f}) {
+        const Rgb p = At(camera, {c.x + dx, 2, c.z + dz});
+        if (p.r < 0) continue;
+        ++looked;
+        if (!Near(p, sea, 20)) {
+          ++dark;
+          ADD_FAILURE() << "row " << z << " at +" << dx << "," << dz << " drawn " << p.r << " " << p.g << " " << p.b;
+        }
+      }
+  }
+  EXPECT_GT(looked, 20);
+  EXPECT_EQ(dark, 0);
+}
+
+// A forest cell shows its trees over the ground: hiding the chunk's
+// forest object changes a good part of the cell's picture, and nothing over a plain
+// cell's.
+TEST_F(MapDrawing, ForestCellsShowTheirTreesAndOtherCellsNone) {
+  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3, .fogOfWar = false});
+  const HexGrid& grid = world.Grid();
+  const HexCell* wood = nullptr;
+  for (const HexCell* c : grid.cells)
+    if (c->biome == HexBiomeEnum::Forest && !c->resourceObj && c->treeVertexCount > 0) {
+      wood = c;
+      break;
+    }
+  ASSERT_NE(wood, nullptr);
+  Engine::Camera& camera = engine->CreateObject("wood camera").AddComponent<Engine::Camera>();
+  camera.depth = 10;
+  auto changedPixels = [&](const HexCell& cell) {
+    const Vec3 c = cell.Position();
+    camera.GetTransform().SetPosition(c + Vec3{0, 30, -30});
+    camera.GetTransform().LookAt(c);
+    Draw();
+    const std::vector<std::uint8_t> with = frame;
+    Engine::Object* trees = cell.chunk->allForestsObj.Get();
+    if (trees) trees->SetActive(false);
+    Draw();
+    if (trees) trees->SetActive(true);
+    int changed = 0;
+    for (std::size_t i = 0; i + 3 < frame.size(); i += 4)
+      if (std::abs(frame[i] - with[i]) + std::abs(frame[i + 1] - with[i + 1]) + std::abs(frame[i + 2] - with[i + 2]) > 30)
+        ++changed;
+    return changed;
+  };
+  EXPECT_GT(changedPixels(*wood), kW * kH / 100) << "trees over cell " << wood->xPos << "," << wood->zPos;
+  // Open land with no wood within four cells, so none is in the picture.
+  const HexCell* open = nullptr;
+  for (const HexCell* c : grid.cells) {
+    if (c->IsUnderwater() || c->biome == HexBiomeEnum::Forest || c->biome == HexBiomeEnum::Jungle) continue;
+    const bool clear = std::none_of(grid.cells.begin(), grid.cells.end(), [&](const HexCell* o) {
+      return (o->biome == HexBiomeEnum::Forest || o->biome == HexBiomeEnum::Jungle) &&
+             grid.Distance(o->coordinates, c->coordinates) <= 4;
+    });
+    if (clear && c->chunk->allForestsObj) {
+      open = c;
+      break;
+    }
+  }
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(changedPixels(*open), 0);
 }
 
 struct HandMadeMap : MapDrawing {

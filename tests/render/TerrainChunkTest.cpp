@@ -255,9 +255,13 @@ TEST_F(MapFixture, WaterPlaneStretchesOverTheMap) {
   generator.InitWater();
   Engine::Object* water = generator.waterObj.Get();
   ASSERT_TRUE(water);
-  EXPECT_NEAR(water->GetTransform().LocalScale().x, 1109.85f, 0.01f);  // the plane mesh is 1 x 1
-  EXPECT_NEAR(water->GetTransform().LocalScale().z, 715.0f, 0.01f);
-  ExpectNear(water->GetTransform().Position(), {-3, 2, -3});
+  // The plane mesh is 1 x 1. It reaches a unit past the west tips of the even rows and
+  // past the seam strip east of the odd rows' last cells (centre 1099.85, half a cell
+  // and a strip of 0.4 of it further), and a unit past the rows' points.
+  const float west = -HexMetrics::innerRadius - 1, east = 1099.85f + HexMetrics::innerRadius * 1.4f + 1;
+  EXPECT_NEAR(water->GetTransform().LocalScale().x, east - west, 0.01f);
+  EXPECT_NEAR(water->GetTransform().LocalScale().z, 705.0f + 10 + 1 + 11, 0.01f);
+  ExpectNear(water->GetTransform().Position(), {west, 2, -11});
   // Made anew each time: the old plane goes.
   generator.InitWater();
   EXPECT_TRUE(water->DestroyPending());

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "model/cities/CellYields.h"
 #include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "net/VDNClient.h"
@@ -294,6 +295,34 @@ TEST(MapOperations, FarmsAndTerraformingFollowTheirTables) {
   EXPECT_EQ(cell.WaterLevel(), 2) << "land keeps the water level";
   EXPECT_EQ(worker.GetObject().FindChild("EmbarkedBoat"), nullptr);
   passenger.transportedInUnit.Reset();
+  s.engine.Frame();
+}
+
+TEST(MapOperations, TerraformingCutsTheOldWoodAndGrowsTheNew) {
+  Scene g(PartyModeEnum::Standalone, 1);
+  GameScene& s = g.s;
+  Hex::HexWorldGenerator& gen = *s.gen.generator;
+  gen.forests = {std::make_shared<Engine::Texture>(64, 128)};
+  gen.jungles = {std::make_shared<Engine::Texture>(64, 64)};
+  gen.PrepareForestandJungleTextures();
+  HexCell& cell = *g.sites.at(0);
+  Hex::HexGridChunk& chunk = *cell.chunk;
+  using B = Hex::HexBiomeEnum;
+  auto vertices = [&](bool jungle) {
+    Engine::Mesh* m = Hex::TreeMeshOf(chunk, jungle);
+    return m ? static_cast<int>(m->VertexCount()) : 0;
+  };
+  s.world->TerraformCell(cell, B::Plain, false);
+  const int forest = vertices(false), jungle = vertices(true);
+  s.world->TerraformCell(cell, B::Forest, false);
+  ASSERT_GT(cell.treeVertexCount, 0);
+  EXPECT_EQ(vertices(false), forest + cell.treeVertexCount);
+  EXPECT_EQ(cell.treeVertexIndex, forest);  // at the end of the chunk's forest
+  s.world->TerraformCell(cell, B::Jungle, false);
+  EXPECT_EQ(vertices(false), forest) << "the forest's trees went";
+  EXPECT_EQ(vertices(true), jungle + cell.treeVertexCount);
+  s.world->TerraformCell(cell, B::Plain, false);
+  EXPECT_EQ(vertices(true), jungle);
   s.engine.Frame();
 }
 

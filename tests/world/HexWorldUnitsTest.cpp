@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "generator/HexWorldGenerator.h"
 #include "tests/model/units/UnitTestWorld.h"
 #include "world/HexWorld.h"
 
@@ -267,6 +268,38 @@ TEST(HexWorldUnits, VisibilityOnlyWithFogOfWar) {
   Unit& u = s.Place(UnitTypeEnum::Warrior, 2, 2);
   for (HexCell* seen : s.w.grid().GetVisibleCells(u.Location(), u.visibilityRange))
     EXPECT_TRUE(s.p->visibility[static_cast<std::size_t>(seen->index)]) << seen->index;
+}
+
+// The fog drawn on this device follows its user's sight: a unit placed and moved lifts
+// it where the unit sees; another player's sight leaves it.
+TEST(HexWorldUnits, TheUsersFogLiftsWhereHisUnitsSee) {
+  WorldScene s;
+  s.w.party->worldParam.useFogOfWar = true;
+  auto& gen = s.w.hex.engine().CreateObject("Generator").AddComponent<Hex::HexWorldGenerator>();
+  gen.worldParam = &s.w.party->worldParam;
+  gen.CreateFogOfWar();
+  ASSERT_NE(gen.FogMesh(), nullptr);
+  auto clear = [&](int x, int z) {
+    const Hex::FogMeshLayout layout(s.w.grid().cellCountX);
+    for (int k = 0; k < 6; ++k)
+      if (gen.FogMesh()->Colors()[static_cast<std::size_t>(layout.Corner(k, x, z))].a != 0) return false;
+    return true;
+  };
+  EXPECT_FALSE(clear(2, 2));
+  Unit& u = s.Place(UnitTypeEnum::Warrior, 2, 2);
+  EXPECT_TRUE(clear(2, 2));
+  EXPECT_FALSE(clear(7, 2));
+  u.Move({&s.w.Cell(2, 2), &s.w.Cell(3, 2), &s.w.Cell(4, 2), &s.w.Cell(5, 2), &s.w.Cell(6, 2)}, false, false);
+  ASSERT_TRUE(s.w.hex.engine().RunUntil([&] { return !u.isMoving; }, 4000));
+  EXPECT_TRUE(clear(6, 2));
+
+  Player& other = s.w.AddPlayer(2);
+  s.world->SetVisibility(&s.w.Cell(12, 12), other, true);
+  EXPECT_FALSE(clear(12, 12));
+  // After a hand-over the fog is the new user's own.
+  s.w.party->userPlayer = s.w.Shared(other);
+  gen.RefreshFogOfWar();
+  EXPECT_FALSE(clear(6, 2));
 }
 
 TEST(HexWorldUnits, APlacedUnitWalksItsRootAndTurnsItsModel) {

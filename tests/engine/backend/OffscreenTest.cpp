@@ -122,6 +122,91 @@ TEST_F(OffscreenScene, ColouredTriangleCoversWhereTheCameraProjectsIt) {
   ExpectColor(At(kW / 2, kH / 2), {0, 255, 0, 255}, 4, "odd keywords");
 }
 
+TEST_F(OffscreenScene, AColourChangeUploadsOnlyTheColours) {
+  auto quad = Quad(1);
+  quad->SetColors(std::vector<Color>(4, Color::White()));
+  auto m = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  AddMesh(quad, m);
+  Draw();
+  const DrawStats first = backend->LastFrameStats();
+  EXPECT_EQ(first.channelUploads[static_cast<int>(MeshChannel::Positions)], 1u);
+  EXPECT_EQ(first.triangles, 2u);
+  quad->SetColors(std::vector<Color>(4, Color::Blue()));
+  Draw();
+  const DrawStats second = backend->LastFrameStats();
+  for (int c = 0; c < static_cast<int>(MeshChannel::Count); ++c)
+    EXPECT_EQ(second.channelUploads[c], c == static_cast<int>(MeshChannel::Colors) ? 1u : 0u) << "channel " << c;
+  ExpectColor(At(kW / 2, kH / 2), {0, 0, 255, 255}, 4, "recoloured");
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().meshUploads, 0u);
+}
+
+TEST_F(OffscreenScene, RenderStatesBlendCullAndKeepDepth) {
+  auto red = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  red->SetMainColor(Color::Red());
+  auto glass = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  glass->SetMainColor({0, 0, 1, 0.5f});
+  glass->SetState(RenderState::Transparent());
+  AddMesh(Quad(1), red, {0, 0, 6});
+  AddMesh(Quad(0.5f), glass, {0, 0, 5});  // in front, blended over the red
+  Draw();
+  ExpectColor(At(kW / 2, kH / 2), {128, 0, 128, 255}, 6, "blended");
+
+  // Seen from behind, a back-culled quad vanishes; with culling off it shows.
+  auto back = std::make_shared<Mesh>("back");
+  back->SetVertices({{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}});
+  back->SetIndices({0, 1, 2, 2, 1, 3});
+  auto green = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  green->SetMainColor(Color::Green());
+  Object& o = AddMesh(back, green, {0, 0, 4});
+  Draw();
+  ExpectColor(At(kW / 2, kH / 2), {128, 0, 128, 255}, 6, "culled");
+  RenderState twoSided;
+  twoSided.cull = CullMode::Off;
+  green->SetState(twoSided);
+  Draw();
+  ExpectColor(At(kW / 2, kH / 2), {0, 255, 0, 255}, 4, "two-sided");
+  o.SetActive(false);
+
+  // A second camera drawing into a corner clears only its rectangle, and only depth
+  // when asked: the first camera's picture stays around and under it.
+  Object& second = engine->CreateObject("corner camera");
+  Camera& corner = second.AddComponent<Camera>();
+  corner.depth = 1;
+  corner.viewport = {0, 0, 0.25f, 0.25f};
+  corner.backgroundColor = Color::White();
+  Draw();
+  ExpectColor(At(2, 2), {255, 255, 255, 255}, 4, "corner cleared");
+  ExpectColor(At(kW - 2, 2), {0, 0, 0, 255}, 4, "outside the corner");
+  corner.clearFlags = CameraClear::Nothing;
+  red->SetMainColor(Color::Black());  // nothing drawn by either camera at the corner
+  Draw();
+  ExpectColor(At(2, 2), {0, 0, 0, 255}, 4, "no clear: the first camera's picture");
+}
+
+TEST_F(OffscreenScene, SmallSolidMeshesOfOneMaterialDrawAsOneBatchWhereEachStands) {
+  auto red = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  red->SetMainColor(Color::Red());
+  auto glass = engine->GetGraphics().CreateMaterial("Unlit/Color");
+  glass->SetMainColor({0, 0, 1, 0.5f});
+  glass->SetState(RenderState::Transparent());
+  std::vector<Vec3> spots = {{-2, -1.5f, 5}, {2, -1.5f, 5}, {-2, 1.5f, 5}, {2, 1.5f, 5}};
+  for (Vec3 at : spots) AddMesh(Quad(0.4f), red, at);
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(backend->LastFrameStats().batches, 1u);
+  EXPECT_EQ(backend->LastFrameStats().triangles, 8u);
+  for (Vec3 at : spots) {
+    const Vec3 p = camera->WorldToScreenPoint(at);
+    ExpectColor(At(static_cast<int>(p.x), static_cast<int>(p.y)), {255, 0, 0, 255}, 4, "batched quad");
+  }
+  ExpectColor(At(kW / 2, kH / 2), {0, 0, 0, 255}, 4, "between them");
+  // Blended ones keep their own order, one draw each.
+  for (Vec3 at : spots) AddMesh(Quad(0.2f), glass, at + Vec3{0, 0, -1});
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u + spots.size());
+}
+
 TEST_F(OffscreenScene, TexturedQuadShowsEachTexelWhereExpected) {
   auto tex = std::make_shared<Texture>(2, 2);
   tex->SetFilter(FilterMode::Point);

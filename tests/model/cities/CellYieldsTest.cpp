@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/cities/CellYields.h"
+#include "engine/Renderers.h"
 #include "model/hex/HexGridChunk.h"
 #include "tests/model/cities/CityTestWorld.h"
 
@@ -254,26 +255,38 @@ TEST(CellForest, CuttingTreesShiftsTheLaterSpans) {
   b.treeVertexCount = 8;
   c.treeVertexIndex = 12;
   c.treeVertexCount = 4;
-  Hex::TreeMesh mesh;
-  mesh.vertices.resize(16);
-  mesh.normals.resize(16);
-  mesh.uv.resize(16);
-  for (int i = 0; i < 24; ++i) mesh.triangles.push_back(i * 16 / 24);
-  struct Meshes : Hex::TreeMeshHooks {
-    Hex::TreeMesh* forest = nullptr;
-    int uploads = 0;
-    Engine::Registration registration = Register(*this);
-    Hex::TreeMesh* MeshOf(Hex::HexGridChunk&, bool jungle) override { return jungle ? nullptr : forest; }
-    void MeshChanged(Hex::HexGridChunk&, bool jungle) override { uploads += jungle ? 100 : 1; }
-  } meshes;
-  meshes.forest = &mesh;
+  // The chunk's combined forest: three runs of quads, cell b's eight vertices in the
+  // middle; each quad's six indices name its own four vertices.
+  ASSERT_NE(a.chunk, nullptr);
+  ASSERT_EQ(b.chunk, a.chunk);
+  Engine::Object& forest = w.engine().CreateObject("All Forests");
+  auto mesh = std::make_shared<Engine::Mesh>();
+  std::vector<Engine::Vec3> vertices;
+  std::vector<Engine::Vec2> uv;
+  for (int i = 0; i < 16; ++i) {
+    vertices.push_back({static_cast<float>(i), 0, 0});
+    uv.push_back({static_cast<float>(i), 0});
+  }
+  mesh->SetVertices(vertices);
+  mesh->SetUv(0, uv);
+  std::vector<std::uint32_t> quads;
+  for (std::uint32_t q = 0; q < 4; ++q)
+    for (std::uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) quads.push_back(q * 4 + k);
+  ASSERT_TRUE(mesh->SetIndices(quads));
+  forest.AddComponent<Engine::MeshFilter>().SetSharedMesh(mesh);
+  a.chunk->allForestsObj = forest;
+  const std::uint64_t uvBefore = mesh->ChannelVersion(Engine::MeshChannel::Uv0);
+
   Hex::DestroyForest(b);
-  EXPECT_EQ(meshes.uploads, 1);  // the forest mesh, once
-  EXPECT_EQ(mesh.vertices.size(), 8u);
-  EXPECT_EQ(mesh.triangles.size(), 12u);
+  EXPECT_EQ(mesh->VertexCount(), 8u);
+  ASSERT_EQ(mesh->Indices().size(), 12u);
   EXPECT_EQ(a.treeVertexIndex, 0);
   EXPECT_EQ(c.treeVertexIndex, 4);
-  EXPECT_EQ(mesh.triangles.back(), 15 - 8);
+  // The last quad was c's (vertices 12..15), now 4..7 and still its own.
+  EXPECT_EQ(mesh->Indices().back(), 7u);
+  EXPECT_EQ(mesh->Vertices()[4].x, 12.0f);
+  EXPECT_EQ(mesh->Uv(0)[7].x, 15.0f);
+  EXPECT_NE(mesh->ChannelVersion(Engine::MeshChannel::Uv0), uvBefore);  // sent again
 
   HexCell& grass = w.Cell(3, 0);
   Hex::DestroyForest(grass);  // not a forest: nothing to cut, no mesh asked for
