@@ -253,6 +253,8 @@ class Unit : public Hex::HexUnit {
 
   int movePoints_ = 0;
   int currentMovePoints_ = 0;
+  // A move replayed from another device: whoever it meets, that device has told the others.
+  bool moveFromNet_ = false;
   bool destroyed_ = false;
   int hitPoints_ = 0;
   int currentHitPoints_ = 0;

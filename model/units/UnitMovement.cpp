@@ -75,7 +75,7 @@ std::vector<HexCell*> Unit::Reveal(HexCell* from) {
 
 namespace {
 
-void MakeContact(Player& p, Player& q) {
+void MakeContact(Player& p, Player& q, bool tellOthers) {
   if (&p == &q) return;
   const std::shared_ptr<Diplomacy> d = p.GetDiplomacy(q);
   if (!d || d->Type() != DiplomacyTypeEnum::Unknown) return;
@@ -90,31 +90,31 @@ void MakeContact(Player& p, Player& q) {
     else if (&p == user)
       hooks->AddPlayerToList(q);
   }
-  if (IsNetworkParty())
+  if (tellOthers && IsNetworkParty())
     if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->MeetCivilization(p, q);
 }
 
 // Every other player who has seen the cell meets the unit's owner.
-void ContactViewers(Player& p, const HexCell* cell) {
+void ContactViewers(Player& p, const HexCell* cell, bool tellOthers) {
   Party* party = CurrentParty();
   if (!party || !cell) return;
   const auto index = static_cast<std::size_t>(cell->index);
   for (const auto& q : party->players)
-    if (q && q.get() != &p && index < q->visibility.size() && q->visibility[index]) MakeContact(p, *q);
+    if (q && q.get() != &p && index < q->visibility.size() && q->visibility[index]) MakeContact(p, *q, tellOthers);
 }
 
 // The owners of what the unit now sees meet its owner: a city's territory speaks for its
 // cells, else the units standing on a cell.
-void ContactThrough(Player& p, const std::vector<HexCell*>& cells) {
+void ContactThrough(Player& p, const std::vector<HexCell*>& cells, bool tellOthers) {
   for (const HexCell* cell : cells) {
     if (Player* owner = TerritoryOwner(cell)) {
-      if (owner != &p) MakeContact(p, *owner);
+      if (owner != &p) MakeContact(p, *owner, tellOthers);
       continue;
     }
     const Unit* first = FirstUnitOn(cell);
     if (!first || first->player == &p) continue;
     for (const auto& h : cell->units)
-      if (const Unit* u = UnitOf(h); u && u->player) MakeContact(p, *u->player);
+      if (const Unit* u = UnitOf(h); u && u->player) MakeContact(p, *u->player, tellOthers);
   }
 }
 
@@ -166,6 +166,7 @@ void Unit::Move(std::vector<HexCell*> path, bool fast, bool fromNet) {
     MainObject().SetActive(true);
   }
   isMoving = true;
+  moveFromNet_ = fromNet;
   pathToTravel = std::move(path);
   if (!fromNet && IsNetworkParty())
     if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->MoveUnit(*this, pathToTravel);
@@ -187,7 +188,7 @@ void Unit::Move(std::vector<HexCell*> path, bool fast, bool fromNet) {
   PlaceOn(end);
   for (std::size_t i = 1; i < pathToTravel.size(); ++i) Reveal(pathToTravel[i]);
   pathToTravel.clear();
-  if (player) ContactViewers(*player, end);
+  if (player) ContactViewers(*player, end, !fromNet);
   SwapBoatModel(start, end);
   CarryPassengers();
   isMoving = false;
@@ -236,7 +237,7 @@ Engine::Routine Unit::TravelPath(bool fast) {
     }
     c = (b + nextPos) * 0.5f;
     const std::vector<HexCell*> seen = Reveal(next);
-    if (player) ContactThrough(*player, seen);
+    if (player) ContactThrough(*player, seen, !moveFromNet_);
     while (t < 1.0f) {
       root.SetPosition(BezierPoint(a, b, c, t));
       Face(self, BezierDerivative(a, b, c, t));
@@ -265,7 +266,7 @@ Engine::Routine Unit::TravelPath(bool fast) {
 
   root.SetPosition(CellPosition(last));
   SetOrientation(YawOf(self.Rotation()));
-  if (player) ContactViewers(*player, last);
+  if (player) ContactViewers(*player, last, !moveFromNet_);
   Idle();
   MoveEnded();
   pathToTravel.clear();

@@ -212,5 +212,31 @@ TEST(UnitMovement, FirstContactMeetsWhoeverTheUnitSees) {
   EXPECT_EQ(ur.Type(), DiplomacyTypeEnum::None);
 }
 
+// A move replayed from another device meets whoever it meets here too, but the device
+// that moved the unit has already told the others: sending it again would echo.
+TEST(UnitMovement, AReplayedMoveMeetsWithoutTellingTheOthers) {
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "walked");
+    UnitTestWorld w;
+    w.party->mode = PartyModeEnum::Online;
+    RecordingProtocol net;
+    Player& mover = w.AddPlayer(1);
+    Player& q = w.AddPlayer(2);
+    Player& r = w.AddPlayer(3);
+    Diplomacy& mq = w.Relate(mover, q, DiplomacyTypeEnum::Unknown);
+    Diplomacy& mr = w.Relate(mover, r, DiplomacyTypeEnum::Unknown);
+    w.AddUnit(UnitTypeEnum::Warrior, q, 5, 3);
+    r.visibility[static_cast<std::size_t>(w.Cell(4, 3).index)] = true;
+    Unit& u = w.AddUnit(UnitTypeEnum::Warrior, mover, 2, 3);
+    u.Move(Row(w, 3, {2, 3, 4}), fast, true);
+    ASSERT_TRUE(w.hex.engine().RunUntil([&] { return !u.isMoving; }, 2000));
+    // A walk meets what it sees on the way; any move meets who has seen where it ends.
+    if (!fast) EXPECT_EQ(mq.Type(), DiplomacyTypeEnum::None);
+    EXPECT_EQ(mr.Type(), DiplomacyTypeEnum::None);
+    EXPECT_TRUE(net.other.empty()) << net.other.front();
+    EXPECT_TRUE(net.moves.empty());
+  }
+}
+
 }  // namespace
 }  // namespace Kelvarin::Game
