@@ -176,11 +176,16 @@ TEST(Transport, ServerPrefersWiredThenWirelessInterfaces) {
   ASSERT_TRUE(host.connected.Take());
   ASSERT_TRUE(host.connected.Take());
   EXPECT_EQ(host.server.SessionCount(), 2u);
+  // And so does loopback, for two programs on this device.
+  Client local;
+  ASSERT_TRUE(local.Connect(Loopback(1), port));
+  ASSERT_TRUE(host.connected.Take());
+  EXPECT_EQ(host.server.SessionCount(), 3u);
 
   std::atomic<int> closedA{0};
   a.ConnectionClosed.Subscribe([&] { ++closedA; });
   host.server.Stop();
-  EXPECT_EQ(host.stopped, 2);  // once per listener
+  EXPECT_EQ(host.stopped, 3);  // once per listener
   EXPECT_EQ(host.server.SessionCount(), 0u);
   for (int i = 0; i < 500 && closedA == 0; ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(closedA, 1);  // the session's socket was closed
@@ -204,13 +209,18 @@ TEST(Transport, AStartThatFailsPartWayLeavesNothingOpen) {
   std::atomic<int> started{0};
   host.server.ServerStarted.Subscribe([&] { ++started; });
   EXPECT_FALSE(host.server.Start(port));
+  EXPECT_NE(host.server.LastError().find("127.0.0.1 port " + std::to_string(port)), std::string::npos)
+      << host.server.LastError();
+  EXPECT_NE(host.server.LastError().find("in use"), std::string::npos) << host.server.LastError();
   EXPECT_FALSE(host.server.IsUp());
   EXPECT_EQ(started, 0);
   Client client;
   EXPECT_FALSE(client.Connect(Loopback(5), port));  // its listener was closed again
 
+  // A device with loopback alone is told so, not that a port is taken.
   Host none([] { return std::vector<Utils::InterfaceInfo>{}; });
   EXPECT_FALSE(none.server.Start(0));
+  EXPECT_NE(none.server.LastError().find("no usable network interface"), std::string::npos);
 }
 
 TEST(Transport, AFrameOverTheCapClosesTheSession) {
