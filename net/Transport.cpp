@@ -9,9 +9,6 @@
 #include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -100,16 +97,6 @@ bool WriteFrames(int fd, std::span<const std::string_view> messages) {
   }
   return true;
 }
-
-// Gives memory freed by a large message back to the system: the allocator otherwise
-// keeps it for the thread pool it came from, long after the connection is gone.
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-  ::malloc_trim(0);
-#endif
-}
-
-constexpr std::size_t kLargeMessage = 1024u * 1024u;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -554,7 +541,6 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
   readingForServer = this;
   if (!c->stopped_) ClientConnected.Raise(c);
   SetBuffers(c->socket_, buffer);
-  bool large = false;  // a large message passed or was held: memory to give back after
   {
     FrameDecoder decoder(c->maxFrame_.load());
     std::size_t heldHere = 0;  // this session's share of held_
@@ -567,14 +553,12 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
       bool stopped = false;
       const bool ok = decoder.Feed(std::string_view(buf.data(), static_cast<std::size_t>(n)),
                                    [&](std::string_view message) {
-                                     if (message.size() >= kLargeMessage) large = true;
                                      if (c->stopped_ || !c->open_) return !(stopped = true);
                                      DataReceived.Raise(std::string(message), c);
                                      if (c->stopped_ || !c->open_) stopped = true;
                                      return !stopped;
                                    });
       const std::size_t now = decoder.Pending();
-      if (now >= kLargeMessage) large = true;
       if (now >= heldHere) {
         held_ += now - heldHere;
       } else {
@@ -592,7 +576,6 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
     }
     held_ -= heldHere;
   }
-  if (large) ReturnFreedMemory();
   if (!c->stopped_) CloseSession(c);
   c.reset();
   readingForServer = nullptr;

@@ -77,6 +77,8 @@ class VDNServer {
   // Read-only views for tests and the headless host's log.
   std::size_t RegisteredCount() const;
   std::size_t PartyCount() const;
+  // Bytes of unfinished messages the connections hold.
+  std::size_t HeldBytes() const { return server_ ? server_->HeldBytes() : 0; }
   // The host's record of the party with that id, as a message would carry it; empty when
   // there is none.
   std::string PartyJson(std::string_view partyId) const;
