@@ -595,31 +595,6 @@ bool Server::SendData(std::span<const std::string_view> messages, ClientData& cl
   return WriteFrames(client.socket_, messages);
 }
 
-long Server::SendSome(std::span<const std::string_view> messages, ClientData& client) {
-  if (!client.open_) return -1;
-  static constexpr char kZero[1] = {'\0'};
-  constexpr std::size_t kPieces = 64;
-  if (messages.size() * 2 > kPieces) messages = messages.first(kPieces / 2);
-  iovec pieces[kPieces];
-  std::size_t count = 0;
-  for (std::string_view m : messages) {
-    if (!Frameable(m)) return -1;
-    pieces[count++] = {const_cast<char*>(m.data()), m.size()};
-    pieces[count++] = {const_cast<char*>(kZero), 1};
-  }
-  std::unique_lock g(client.sendLock_, std::try_to_lock);
-  if (!g.owns_lock()) return 0;
-  msghdr m{};
-  m.msg_iov = pieces;
-  m.msg_iovlen = count;
-  for (;;) {
-    const ssize_t n = ::sendmsg(client.socket_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
-  }
-}
-
 void Server::CloseSession(const std::shared_ptr<ClientData>& client) {
   if (!client) return;
   client->open_ = false;

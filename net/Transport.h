@@ -144,10 +144,6 @@ class Server {
   // Writes several frames, in order, with as few system calls as they allow; false
   // when one could not be framed or written (what came before it may have left).
   bool SendData(std::span<const std::string_view> messages, ClientData& client);
-  // Writes what the connection takes at once of the frames, without blocking: the bytes
-  // written (0 when another thread is writing to it), or -1 when the connection failed
-  // or a message cannot be framed.
-  long SendSome(std::span<const std::string_view> messages, ClientData& client);
   void CloseSession(const std::shared_ptr<ClientData>& client);
 
   bool IsUp() const { return isUp_.load(); }

@@ -34,7 +34,6 @@ using Game::PlayerStatusEnum;
 struct VDNServer::Peer {
   struct Item {
     std::shared_ptr<const std::string> text;  // null: close once what came before is out
-    std::size_t sent = 0;                     // bytes of it already written
   };
   std::weak_ptr<ClientData> conn;
   std::mutex lock;
@@ -44,7 +43,6 @@ struct VDNServer::Peer {
   bool open = true;      // false: the writer drops the rest and closes
   bool closing = false;  // a close is queued; nothing more is accepted or handled
   bool ended = false;    // the end of the connection was handled
-  bool writing = false;  // a thread is writing to the connection: the rest waits in order
   bool registered = false;
   std::weak_ptr<HostParty> party;
 };
@@ -90,83 +88,27 @@ bool IsOpen(const Game::Player& p) {
   return peer->open && !peer->closing;
 }
 
-// The peers a request's handler queued texts for, while it runs: they are written out
-// when it has returned and let go of every lock (see Flush).
-thread_local std::vector<PeerPtr>* deferredPeers = nullptr;
-
-bool Enqueue(const PeerPtr& peer, const std::shared_ptr<const std::string>& text, std::size_t cap) {
-  std::lock_guard g(peer->lock);
-  if (!peer->open || peer->closing) return false;
-  if (text && peer->queued + text->size() > cap) {
+bool Enqueue(VDNServer::Peer& peer, const std::shared_ptr<const std::string>& text, std::size_t cap) {
+  std::lock_guard g(peer.lock);
+  if (!peer.open || peer.closing) return false;
+  if (text && peer.queued + text->size() > cap) {
     // A peer that lets this much pile up has stopped reading: let its writer close it.
-    peer->open = false;
-    peer->queue.clear();
-    peer->ready.notify_all();
-    return false;
-  }
-  if (text) {
-    peer->queued += text->size();
-  } else {
-    peer->closing = true;
-  }
-  peer->queue.push_back({text});
-  if (text && deferredPeers) {
-    if (deferredPeers->empty() || deferredPeers->back() != peer) deferredPeers->push_back(peer);
-  } else {
-    peer->ready.notify_all();
-  }
-  return true;
-}
-
-// Writes what the peer's connection takes at once of its queue on the calling thread,
-// unless some thread is writing to it already (which then goes on with the rest). Most
-// frames thus leave without a hand-over to the writer thread; the writer is woken only
-// for what would have to wait.
-void Flush(VDNServer::Peer& peer, Server& server) {
-  constexpr std::size_t kAtOnce = 32;
-  std::vector<VDNServer::Peer::Item> items;
-  std::vector<std::string_view> views;
-  std::unique_lock g(peer.lock);
-  if (peer.writing || !peer.open || peer.queue.empty()) return;
-  const std::shared_ptr<ClientData> conn = peer.conn.lock();
-  while (conn && !peer.queue.empty() && peer.queue.front().text && items.size() < kAtOnce) {
-    items.push_back(std::move(peer.queue.front()));
-    peer.queue.pop_front();
-    views.emplace_back(std::string_view(*items.back().text).substr(items.back().sent));
-  }
-  if (items.empty()) {
-    peer.ready.notify_all();  // a close to carry out
-    return;
-  }
-  peer.writing = true;
-  g.unlock();
-  const long n = server.SendSome(std::span<const std::string_view>(views), *conn);
-  g.lock();
-  peer.writing = false;
-  if (n < 0 || !peer.open) {
     peer.open = false;
     peer.queue.clear();
     peer.ready.notify_all();
-    return;
+    return false;
   }
-  auto left = static_cast<std::size_t>(n);
-  std::size_t done = 0;
-  for (; done < items.size(); ++done) {
-    const std::size_t frame = items[done].text->size() - items[done].sent + 1;
-    if (left < frame) break;
-    left -= frame;
-    peer.queued -= frame - 1;
+  if (text) {
+    peer.queued += text->size();
+  } else {
+    peer.closing = true;
   }
-  if (done < items.size()) {
-    items[done].sent += left;
-    peer.queued -= left;
-    peer.queue.insert(peer.queue.begin(), std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(done)),
-                      std::make_move_iterator(items.end()));
-  }
-  if (!peer.queue.empty()) peer.ready.notify_all();
+  peer.queue.push_back({text});
+  peer.ready.notify_all();
+  return true;
 }
 
-void CloseAfterQueue(const PeerPtr& peer) { Enqueue(peer, nullptr, 0); }
+void CloseAfterQueue(VDNServer::Peer& peer) { Enqueue(peer, nullptr, 0); }
 
 std::shared_ptr<const std::string> Shared(std::string text) {
   return std::make_shared<const std::string>(std::move(text));
@@ -500,33 +442,27 @@ void VDNServer::OnConnected(const Connection& c) {
         views.clear();
         {
           std::unique_lock g(peer->lock);
-          peer->ready.wait(g, [&] { return (!peer->queue.empty() && !peer->writing) || !peer->open; });
+          peer->ready.wait(g, [&] { return !peer->queue.empty() || !peer->open; });
           if (!peer->open) break;
           std::size_t bytes = 0;
           while (!peer->queue.empty() && batch.size() < kBatchFrames && bytes < kBatchBytes) {
-            Peer::Item item = std::move(peer->queue.front());
+            std::shared_ptr<const std::string> text = std::move(peer->queue.front().text);
             peer->queue.pop_front();
-            if (!item.text) {
+            if (!text) {
               closeAfter = true;
               break;
             }
-            peer->queued -= item.text->size() - item.sent;
-            bytes += item.text->size() - item.sent;
-            views.emplace_back(std::string_view(*item.text).substr(item.sent));
-            batch.push_back(std::move(item.text));
+            peer->queued -= text->size();
+            bytes += text->size();
+            batch.push_back(std::move(text));
           }
-          peer->writing = !views.empty();
         }
+        for (const auto& text : batch) views.emplace_back(*text);
         if (views.empty()) continue;
         const Connection conn = peer->conn.lock();
         // A send that failed or timed out may have left half a frame behind: the
         // connection can carry nothing more.
-        const bool written = conn && server_->SendData(std::span<const std::string_view>(views), *conn);
-        {
-          std::lock_guard g(peer->lock);
-          peer->writing = false;
-        }
-        if (!written) break;
+        if (!conn || !server_->SendData(std::span<const std::string_view>(views), *conn)) break;
       }
       {
         std::lock_guard g(peer->lock);
@@ -587,22 +523,6 @@ VDNServer::PartyPtr VDNServer::PartyOf(const PlayerPtr& player) const {
 void VDNServer::OnData(const std::string& text, const Connection& c) {
   const PlayerPtr me = PlayerOf(c);
   if (!me) return;
-  // What the handler queues is written once it is done, outside its locks.
-  struct Deferred {
-    Server& server;
-    std::vector<PeerPtr> peers;
-    bool owner = deferredPeers == nullptr;
-    explicit Deferred(Server& s) : server(s) {
-      if (owner) deferredPeers = &peers;
-    }
-    ~Deferred() {
-      if (!owner) return;
-      deferredPeers = nullptr;
-      for (const PeerPtr& p : peers) Flush(*p, server);
-    }
-    Deferred(const Deferred&) = delete;
-    Deferred& operator=(const Deferred&) = delete;
-  } deferred(*server_);
   {
     const PeerPtr peer = PeerOf(*me);
     std::lock_guard g(peer->lock);
@@ -672,7 +592,7 @@ VDNServer::PartyPtr VDNServer::CheckInParty(const Connection& c, const std::stri
 }
 
 void VDNServer::Reply(const Connection& c, std::string text) {
-  if (const PlayerPtr me = PlayerOf(c)) Enqueue(PeerOf(*me), Shared(std::move(text)), maxQueuedBytes);
+  if (const PlayerPtr me = PlayerOf(c)) Enqueue(*PeerOf(*me), Shared(std::move(text)), maxQueuedBytes);
 }
 
 void VDNServer::SyntaxError(const Connection& c, const std::string& code, const std::string& message) {
@@ -682,7 +602,7 @@ void VDNServer::SyntaxError(const Connection& c, const std::string& code, const 
   w.Field("error", "Syntax error");
   w.Field("message", message);
   Reply(c, Done(w));
-  if (const PlayerPtr me = PlayerOf(c)) CloseAfterQueue(PeerOf(*me));
+  if (const PlayerPtr me = PlayerOf(c)) CloseAfterQueue(*PeerOf(*me));
 }
 
 void VDNServer::ToMembers(const HostParty& hp, const std::shared_ptr<const std::string>& text,
@@ -691,7 +611,7 @@ void VDNServer::ToMembers(const HostParty& hp, const std::shared_ptr<const std::
   for (const auto& member : hp.party->players) {
     if (member->control != PlayerControlEnum::Human || member.get() == except) continue;
     // A member whose connection is gone is skipped; the others still get it.
-    if (const PeerPtr peer = PeerOf(*member)) Enqueue(peer, text, maxQueuedBytes);
+    if (const PeerPtr peer = PeerOf(*member)) Enqueue(*peer, text, maxQueuedBytes);
   }
 }
 
@@ -1067,7 +987,7 @@ void VDNServer::RequestSavedParty(HostParty& hp, const PlayerPtr& returning) {
   const auto text = Shared(PlayerMessage(Codes::fs_RequestSavedParty, *returning));
   auto ask = [&](const PlayerPtr& p) {
     const PeerPtr peer = PeerOf(*p);
-    if (!peer || !Enqueue(peer, text, maxQueuedBytes)) return false;
+    if (!peer || !Enqueue(*peer, text, maxQueuedBytes)) return false;
     hp.pending.push_back({peer, returning->id, returning->deviceId});
     return true;
   };
@@ -1078,7 +998,7 @@ void VDNServer::RequestSavedParty(HostParty& hp, const PlayerPtr& returning) {
   }
   // Nobody can send him the game: he cannot play, and his seat waits for a later try.
   Log("nobody to send the game to " + Describe(*returning));
-  CloseAfterQueue(PeerOf(*returning));
+  CloseAfterQueue(*PeerOf(*returning));
 }
 
 void VDNServer::SendRequestParty(const JsonValue& request, const Connection& c) {
@@ -1106,7 +1026,7 @@ void VDNServer::SendRequestParty(const JsonValue& request, const Connection& c) 
       w.Field("party", saved);
       const auto text = Shared(Done(w));
       if (text->size() + 1 > kMaxFrameBytes) throw std::runtime_error("message too long to pass on");
-      Enqueue(peer, text, maxQueuedBytes);
+      Enqueue(*peer, text, maxQueuedBytes);
     }
     return;
   }
@@ -1130,7 +1050,7 @@ void VDNServer::CivilizationEliminated(const JsonValue& request, const Connectio
   party.players.erase(gone);
   Log(Describe(*player) + " eliminated from party " + party.id);
   // He gets the news first; his connection's end then tells the others.
-  if (const PeerPtr peer = PeerOf(*player)) CloseAfterQueue(peer);
+  if (const PeerPtr peer = PeerOf(*player)) CloseAfterQueue(*peer);
 }
 
 void VDNServer::MoveUnit(const JsonValue& request, const Connection& c) {
