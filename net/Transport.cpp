@@ -559,9 +559,10 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
                                      return !stopped;
                                    });
       const std::size_t now = decoder.Pending();
-      if (now >= heldHere) {
+      // Only reads that leave a message unfinished touch the shared count.
+      if (now > heldHere) {
         held_ += now - heldHere;
-      } else {
+      } else if (now < heldHere) {
         held_ -= heldHere - now;
       }
       heldHere = now;
