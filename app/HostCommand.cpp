@@ -59,12 +59,15 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err, const st
   Net::VDNServer host;
   host.log = line;
   if (!host.Start(o.port)) {
-    err << "vdn host: cannot listen on port " << o.port << "\n";
+    const std::string why = host.LastError();
+    err << "vdn host: " << (why.empty() ? "cannot listen on port " + std::to_string(o.port) : why) << "\n";
     return 1;
   }
   Net::VDNNetworkDiscovery discovery;
   if (o.announce && !discovery.StartDiscovery(true)) line("announcing is not possible here; joining by address only");
-  line("hosting on " + host.InterfaceConnected().ipAddress.ToString() + " port " + std::to_string(host.Port()));
+  const std::string preferred = host.InterfaceConnected().ipAddress.ToString();
+  line("hosting on " + preferred + " port " + std::to_string(host.Port()) +
+       (preferred == "127.0.0.1" ? "" : " (and on 127.0.0.1 for this device)"));
   if (started) started(host.InterfaceConnected().ipAddress, host.Port());
   while (!stopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   discovery.Stop();

@@ -50,6 +50,9 @@ class FrameDecoder {
     return true;
   }
 
+  // A new cap for what is fed from now on.
+  void Limit(std::size_t maxFrameBytes) { max_ = maxFrameBytes; }
+
   // Bytes of a message whose zero byte has not come yet.
   std::size_t Pending() const { return partial_.size(); }
 

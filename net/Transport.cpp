@@ -7,11 +7,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace Kelvarin::Net {
 
@@ -52,6 +54,48 @@ std::optional<std::string> Frame(std::string_view message) {
   frame.append(message);
   frame.push_back('\0');
   return frame;
+}
+
+std::string Why(int err) { return std::system_category().message(err); }
+
+bool Frameable(std::string_view message) {
+  return message.size() + 1 <= kMaxFrameBytes && message.find('\0') == std::string_view::npos;
+}
+
+// Writes the frames of `messages` (each followed by its zero byte) with one call per
+// batch of pieces, going on after partial writes.
+bool WriteFrames(int fd, std::span<const std::string_view> messages) {
+  static constexpr char kZero[1] = {'\0'};
+  constexpr std::size_t kPieces = 512;  // well under the system's limit per call
+  iovec pieces[kPieces];
+  std::size_t next = 0;  // the first message not yet given to the system
+  while (next < messages.size()) {
+    std::size_t count = 0;
+    for (std::size_t i = next; i < messages.size() && count + 2 <= kPieces; ++i) {
+      pieces[count++] = {const_cast<char*>(messages[i].data()), messages[i].size()};
+      pieces[count++] = {const_cast<char*>(kZero), 1};
+    }
+    next += count / 2;
+    std::size_t first = 0;
+    while (first < count) {
+      msghdr m{};
+      m.msg_iov = pieces + first;
+      m.msg_iovlen = count - first;
+      const ssize_t n = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      auto left = static_cast<std::size_t>(n);
+      while (first < count && left >= pieces[first].iov_len) left -= pieces[first++].iov_len;
+      if (left > 0) {
+        pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+        pieces[first].iov_len -= left;
+      }
+      while (first < count && pieces[first].iov_len == 0) ++first;
+    }
+  }
+  return true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -317,33 +361,71 @@ Server::~Server() {
 
 bool Server::Start(int port) {
   std::lock_guard start(startLock_);
+  auto fail = [&](std::string why) {
+    std::lock_guard g(errorLock_);
+    lastError_ = std::move(why);
+    return false;
+  };
   std::vector<Utils::InterfaceInfo> list = interfaces_ ? interfaces_() : std::vector<Utils::InterfaceInfo>{};
-  if (list.empty()) return false;
+  if (list.empty()) return fail("no usable network interface (wired, wireless or modem) is up");
   if (isUp_) return true;
-  if (port < 0 || port > 65535) return false;
+  if (port < 0 || port > 65535) return fail("no such port: " + std::to_string(port));
   std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
     return static_cast<int>(a.type) < static_cast<int>(b.type);
   });
+  std::vector<Utils::IPv4Address> addresses;
+  for (const Utils::InterfaceInfo& info : list)
+    if (std::find(addresses.begin(), addresses.end(), info.ipAddress) == addresses.end())
+      addresses.push_back(info.ipAddress);
+  Utils::IPv4Address loopback;
+  loopback.bytes = {127, 0, 0, 1};
+  if (listenOnLoopback && std::find(addresses.begin(), addresses.end(), loopback) == addresses.end())
+    addresses.push_back(loopback);
   // Every listener is opened before any accept thread starts, so a failure part-way
-  // leaves nothing running and raises nothing.
+  // leaves nothing running and raises nothing. A free port chosen on the first address
+  // may be taken on another (by an outgoing connection's own port): then all of them
+  // try again with a new one.
   std::vector<std::shared_ptr<Listener>> opened;
   int bound = port;
-  for (const Utils::InterfaceInfo& info : list) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    auto l = std::make_shared<Listener>(fd);
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    const sockaddr_in sa = EndPoint(info.ipAddress, bound);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) return false;
-    if (::listen(fd, SOMAXCONN) != 0) return false;
-    if (bound == 0) {
-      sockaddr_in got{};
-      socklen_t len = sizeof got;
-      if (::getsockname(fd, reinterpret_cast<sockaddr*>(&got), &len) != 0) return false;
-      bound = ntohs(got.sin_port);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    opened.clear();
+    bound = port;
+    bool again = false;
+    for (const Utils::IPv4Address& address : addresses) {
+      const std::string where = address.ToString() + " port " + std::to_string(bound);
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) return fail("cannot open a socket: " + Why(errno));
+      auto l = std::make_shared<Listener>(fd);
+      // A port left with connections in their closing wait by the last run can be
+      // listened on again at once.
+      const int one = 1;
+      if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
+        return fail("cannot reuse the address " + where + ": " + Why(errno));
+      const sockaddr_in sa = EndPoint(address, bound);
+      if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+        const int err = errno;
+        if (port == 0 && !opened.empty() && err == EADDRINUSE) {
+          again = true;
+          break;
+        }
+        return fail("cannot listen on " + where + ": " + Why(err));
+      }
+      if (::listen(fd, SOMAXCONN) != 0) return fail("cannot listen on " + where + ": " + Why(errno));
+      if (bound == 0) {
+        sockaddr_in got{};
+        socklen_t len = sizeof got;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&got), &len) != 0)
+          return fail("cannot learn the port chosen on " + address.ToString() + ": " + Why(errno));
+        bound = ntohs(got.sin_port);
+      }
+      opened.push_back(std::move(l));
     }
-    opened.push_back(std::move(l));
+    if (!again) break;
+  }
+  if (opened.size() != addresses.size()) return fail("no port was free on every address");
+  {
+    std::lock_guard g(errorLock_);
+    lastError_.clear();
   }
   port_ = bound;
   {
@@ -357,14 +439,50 @@ bool Server::Start(int port) {
   return true;
 }
 
+std::string Server::LastError() const {
+  std::lock_guard g(errorLock_);
+  return lastError_;
+}
+
+void Server::Log(const std::string& line) const {
+  if (log) log(line);
+}
+
 void Server::AcceptLoop(std::shared_ptr<Listener> l) {
+  bool shortage = false;
+  // Waits up to `d`, or less when the server stops meanwhile.
+  auto pause = [&](std::chrono::milliseconds d) {
+    for (auto waited = std::chrono::milliseconds(0); waited < d && isUp_; waited += std::chrono::milliseconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
   while (isUp_) {
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
     const int fd = ::accept4(l->fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      break;
+      const int err = errno;
+      if (!isUp_) break;
+      if (err == EINTR) continue;
+      if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+        // Out of descriptors or memory for now: the waiting connections stay queued
+        // until some close.
+        if (!shortage) Log("cannot accept connections for now (" + Why(err) + "); trying again");
+        shortage = true;
+        pause(std::chrono::milliseconds(100));
+        continue;
+      }
+      if (err == EBADF || err == EINVAL || err == ENOTSOCK) {
+        Log("stopped accepting connections: " + Why(err));
+        break;
+      }
+      // The failure of one connection (it was aborted, or its network failed).
+      Log("a connection could not be accepted: " + Why(err));
+      pause(std::chrono::milliseconds(1));
+      continue;
+    }
+    if (shortage) {
+      Log("accepting connections again");
+      shortage = false;
     }
     SetKeepAlive(fd);
     if (sendTimeout.count() > 0) {
@@ -373,16 +491,39 @@ void Server::AcceptLoop(std::shared_ptr<Listener> l) {
       tv.tv_usec = static_cast<suseconds_t>((sendTimeout.count() % 1000) * 1000);
       ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
+    if (userTimeout.count() > 0) {
+      const auto ms = static_cast<unsigned>(std::min<long long>(userTimeout.count(), 0x7fffffff));
+      ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms);
+    }
     auto c = std::shared_ptr<ClientData>(new ClientData(fd));
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     c->peer = std::string(text) + ":" + std::to_string(ntohs(peer.sin_port));
+    bool full = false;
+    std::size_t open = 0;
     {
       // Checked under the lock Stop empties the list under: a session accepted while
       // the server stops is either closed by Stop or never started.
       std::lock_guard g(lockObject_);
       if (!isUp_) break;
-      allClients_.push_back(c);
+      open = allClients_.size();
+      full = open >= maxConnections;
+      if (!full) allClients_.push_back(c);
+    }
+    if (full) {
+      // Told why before the close; a peer that does not read cannot hold this thread.
+      const timeval brief{0, 100 * 1000};
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &brief, sizeof brief);
+      if (!refusal.empty() && Frameable(refusal)) {
+        const std::string_view one[] = {refusal};
+        WriteFrames(fd, one);
+      }
+      ::shutdown(fd, SHUT_WR);
+      char drain[512];
+      while (::recv(fd, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+      }
+      Log("connection from " + c->peer + " refused: " + std::to_string(open) + " connections open, the most allowed");
+      continue;
     }
     readThreads_.Started();
     try {
@@ -400,19 +541,41 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
   readingForServer = this;
   if (!c->stopped_) ClientConnected.Raise(c);
   SetBuffers(c->socket_, buffer);
-  FrameDecoder decoder;
-  std::string buf(Client::readSize, '\0');
-  while (!c->stopped_ && c->open_) {
-    const ssize_t n = ::recv(c->socket_, buf.data(), buf.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    const bool ok = decoder.Feed(std::string_view(buf.data(), static_cast<std::size_t>(n)),
-                                 [&](std::string_view message) {
-                                   if (c->stopped_ || !c->open_) return false;
-                                   DataReceived.Raise(std::string(message), c);
-                                   return !c->stopped_ && c->open_;
-                                 });
-    if (!ok) break;
+  {
+    FrameDecoder decoder(c->maxFrame_.load());
+    std::size_t heldHere = 0;  // this session's share of held_
+    std::string buf(Client::readSize, '\0');
+    while (!c->stopped_ && c->open_) {
+      const ssize_t n = ::recv(c->socket_, buf.data(), buf.size(), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      decoder.Limit(c->maxFrame_.load());
+      bool stopped = false;
+      const bool ok = decoder.Feed(std::string_view(buf.data(), static_cast<std::size_t>(n)),
+                                   [&](std::string_view message) {
+                                     if (c->stopped_ || !c->open_) return !(stopped = true);
+                                     DataReceived.Raise(std::string(message), c);
+                                     if (c->stopped_ || !c->open_) stopped = true;
+                                     return !stopped;
+                                   });
+      const std::size_t now = decoder.Pending();
+      // Only reads that leave a message unfinished touch the shared count.
+      if (now > heldHere) {
+        held_ += now - heldHere;
+      } else if (now < heldHere) {
+        held_ -= heldHere - now;
+      }
+      heldHere = now;
+      if (!ok) {
+        if (!stopped) Log("a message from " + c->peer + " was too long: connection closed");
+        break;
+      }
+      if (heldHere > 0 && held_.load() > maxHeldBytes) {
+        Log("unfinished messages hold too much memory: the connection from " + c->peer + " is closed");
+        break;
+      }
+    }
+    held_ -= heldHere;
   }
   if (!c->stopped_) CloseSession(c);
   c.reset();
@@ -421,11 +584,16 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
 }
 
 bool Server::SendData(std::string_view message, ClientData& client) {
+  const std::string_view one[] = {message};
+  return SendData(one, client);
+}
+
+bool Server::SendData(std::span<const std::string_view> messages, ClientData& client) {
   if (!client.open_) return false;
-  const std::optional<std::string> frame = Frame(message);
-  if (!frame) return false;
+  for (std::string_view m : messages)
+    if (!Frameable(m)) return false;
   std::lock_guard g(client.sendLock_);
-  return WriteAll(client.socket_, *frame);
+  return WriteFrames(client.socket_, messages);
 }
 
 void Server::CloseSession(const std::shared_ptr<ClientData>& client) {

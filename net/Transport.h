@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -98,10 +99,16 @@ class ClientData {
   // The peer's address, for logs.
   std::string peer;
 
+  // The largest frame this connection may send, zero byte included (at most the
+  // transport's cap); a longer one closes it. The owner narrows it for peers that have
+  // no business sending large messages yet. Takes effect from the next read.
+  void LimitFrames(std::size_t maxFrameBytes) { maxFrame_ = maxFrameBytes; }
+
  private:
   friend class Server;
   explicit ClientData(int socket) : socket_(socket) {}
   int socket_;
+  std::atomic<std::size_t> maxFrame_{kMaxFrameBytes};
   std::mutex sendLock_;
   std::atomic<bool> open_{true};
   std::atomic<bool> stopped_{false};        // by Server::Stop: raise nothing more
@@ -123,34 +130,61 @@ class Server {
   Event<const std::shared_ptr<ClientData>&> ClientConnected;
   Event<const std::shared_ptr<ClientData>&> ClientDisconnected;
 
-  // Listens on `port` of every interface, preferred kinds first; port 0 takes a free port
-  // on the first interface and the same on the others. False when there is no usable
-  // interface or any listener cannot be opened (those opened are closed again); true at
-  // once when already up.
+  // Listens on `port` of every interface, preferred kinds first, and of the loopback
+  // address; port 0 takes a free port on the first interface and the same on the others.
+  // False when there is no usable interface or any listener cannot be opened (those
+  // opened are closed again; LastError says why); true at once when already up.
   bool Start(int port);
+  // Why the last Start failed; empty after a successful one.
+  std::string LastError() const;
   // Closes listeners and sessions and waits for their threads (but the caller's own);
   // raises no ClientDisconnected.
   void Stop();
   bool SendData(std::string_view message, ClientData& client);
+  // Writes several frames, in order, with as few system calls as they allow; false
+  // when one could not be framed or written (what came before it may have left).
+  bool SendData(std::span<const std::string_view> messages, ClientData& client);
   void CloseSession(const std::shared_ptr<ClientData>& client);
 
   bool IsUp() const { return isUp_.load(); }
   int Port() const { return port_.load(); }
   Utils::InterfaceInfo InterfaceConnected() const;
   std::size_t SessionCount() const;
+  // Bytes of unfinished messages held across all sessions.
+  std::size_t HeldBytes() const { return held_.load(); }
 
   static constexpr int buffer = 1024576;
   // How long one write to an accepted connection may block (0: for ever); set before
   // Start. A peer that stops reading then fails the send instead of holding the sender.
   std::chrono::milliseconds sendTimeout{0};
+  // How long sent data may stay unacknowledged before the system gives the connection up
+  // (0: the system's default, up to a quarter of an hour). A device that vanished in
+  // the middle of a game then frees its seat within this time. Set before Start.
+  std::chrono::milliseconds userTimeout{45000};
+  // Also listen on 127.0.0.1, so that two programs on one device can meet.
+  bool listenOnLoopback = true;
+  // Sessions open at once; one more is told `refusal` (a message, when not empty) and
+  // closed. Each session costs threads and buffers.
+  std::size_t maxConnections = 128;
+  std::string refusal;
+  // Bytes of unfinished messages all sessions may hold together; the session whose read
+  // takes the total past it is closed.
+  std::size_t maxHeldBytes = 128u * 1024u * 1024u;
+  // Accept troubles and refusals, one line each, from the accept threads. Set before Start.
+  std::function<void(const std::string&)> log;
 
  private:
   struct Listener;
   void AcceptLoop(std::shared_ptr<Listener> l);
   void ReadLoop(std::shared_ptr<ClientData> c);
 
+  void Log(const std::string& line) const;
+
   InterfaceSource interfaces_;
-  std::mutex startLock_;  // one Start or Stop at a time
+  std::mutex startLock_;
+  mutable std::mutex errorLock_;
+  std::string lastError_;
+  std::atomic<std::size_t> held_{0};  // one Start or Stop at a time
   std::atomic<bool> isUp_{false};
   std::atomic<int> port_{0};
   mutable std::mutex lockObject_;  // guards allClients_ and interfaceConnected_

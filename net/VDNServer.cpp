@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
@@ -150,6 +152,86 @@ bool HasComputerPlayers(const Game::Party& party) {
                      [](const auto& p) { return p->control != PlayerControlEnum::Human; });
 }
 
+// Names and texts are cut to what the lobby's lists can show; identities that long are
+// not cut but refused, as a cut one would name someone else.
+constexpr std::size_t kMaxNameCharacters = 50;
+constexpr std::size_t kMaxDeviceIdBytes = 128;
+// The largest request a connection may send but the three that carry a saved game.
+// Lobby requests and in-game changes are records of a few kilobytes at most.
+constexpr std::size_t kMaxRecordRequest = 256u * 1024u;
+
+// The text cut to its first `max` characters (UTF-8 sequences stay whole).
+std::string Cut(std::string text, std::size_t max) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
+    if (characters++ == max) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
+
+void CheckDeviceId(const std::string& deviceId) {
+  if (deviceId.size() > kMaxDeviceIdBytes) throw std::runtime_error("deviceId is too long");
+}
+
+// The messages whose whole text is a saved game, and so may take a full frame.
+bool CarriesSavedGame(std::string_view code) {
+  return code == Codes::fc_SendSavedParty || code == Codes::fc_EndOfTurn || code == Codes::fc_SendRequestParty;
+}
+
+// The code of a request read from its first few bytes, when it starts as every request
+// does: an object whose first value is a short text.
+std::optional<std::string> PeekCode(std::string_view text) {
+  std::size_t i = 0;
+  auto blank = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  };
+  auto quoted = [&]() -> std::optional<std::string> {
+    if (i >= text.size() || (text[i] != '\'' && text[i] != '"')) return std::nullopt;
+    const char quote = text[i++];
+    std::string out;
+    while (i < text.size() && text[i] != quote && out.size() < 64) {
+      if (text[i] == '\\') return std::nullopt;
+      out += text[i++];
+    }
+    if (i >= text.size() || text[i] != quote) return std::nullopt;
+    ++i;
+    return out;
+  };
+  blank();
+  if (i >= text.size() || text[i++] != '{') return std::nullopt;
+  blank();
+  if (!quoted()) return std::nullopt;
+  blank();
+  if (i >= text.size() || text[i++] != ':') return std::nullopt;
+  blank();
+  return quoted();
+}
+
+// A line for the log that shows every byte of what peers sent but cannot break the line:
+// control characters and backslashes are written as escapes.
+std::string Printable(std::string_view line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(line.size());
+  for (const char ch : line) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '\\') {
+      out += "\\\\";
+    } else if (b < 0x20 || b == 0x7f) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0f];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 std::string Describe(const Game::Player& p) {
   return "'" + p.name + "' (id " + std::to_string(p.id) + ", device " + p.deviceId + ")";
 }
@@ -228,6 +310,11 @@ bool VDNServer::Start(int port) {
   }
   lanParty_ = Game::Global::party && Game::Global::party->mode == PartyModeEnum::Lan;
   server_->sendTimeout = sendTimeout;
+  server_->userTimeout = userTimeout;
+  server_->maxConnections = maxConnections;
+  server_->maxHeldBytes = maxHeldBytes;
+  server_->refusal = "{'cmd':'C01','status':'ERR','error':'Server Full'}";
+  server_->log = [this](const std::string& line) { Log(line); };
   const bool up = server_->Start(port);
   if (up) Log("listening on port " + std::to_string(server_->Port()));
   return up;
@@ -297,7 +384,32 @@ std::string VDNServer::PartyJson(std::string_view partyId) const {
 }
 
 void VDNServer::Log(const std::string& line) const {
-  if (log) log(line);
+  if (log) log(Printable(line));
+}
+
+std::string VDNServer::LastError() const { return server_ ? server_->LastError() : std::string(); }
+
+void VDNServer::SetPartyOf(Peer& peer, const PartyPtr& party) {
+  Connection conn;
+  {
+    std::lock_guard g(peer.lock);
+    peer.party = party;
+    conn = peer.conn.lock();
+  }
+  if (conn) conn->LimitFrames(party ? kMaxFrameBytes : kMaxRecordRequest + 1);
+}
+
+void VDNServer::DropIfEmpty(const PartyPtr& hp) {
+  std::lock_guard g(partiesLock_);
+  const Game::Party& party = *hp->party;
+  std::lock_guard p(party.lockObject);
+  // A party under way keeps its seats for those who come back; one still gathering
+  // needs a connected human, and a saved one is created again by its creator's device.
+  if (party.status != PartyStatusEnum::WaitingOnPlayers) return;
+  if (std::any_of(party.players.begin(), party.players.end(),
+                  [](const PlayerPtr& m) { return m->control == PlayerControlEnum::Human && IsOpen(*m); }))
+    return;
+  if (std::erase(parties_, hp) > 0) Log("party " + party.id + " closed: nobody is left in it");
 }
 
 // ---- Connections ----
@@ -309,6 +421,8 @@ void VDNServer::OnConnected(const Connection& c) {
   player->control = PlayerControlEnum::Human;
   player->cData = peer;
   c->player = player;
+  // Until it is in a party a connection has nothing large to send.
+  c->LimitFrames(kMaxRecordRequest + 1);
   {
     std::lock_guard g(peersLock_);
     std::erase_if(peers_, [](const std::weak_ptr<Peer>& w) { return w.expired(); });
@@ -318,21 +432,37 @@ void VDNServer::OnConnected(const Connection& c) {
   writers_.Started();
   try {
     std::thread([this, peer] {
-      for (;;) {
-        std::shared_ptr<const std::string> text;
+      // Whatever has piled up is written with one call: under load a member gets many
+      // frames at a time.
+      constexpr std::size_t kBatchFrames = 256, kBatchBytes = 1024u * 1024u;
+      std::vector<std::shared_ptr<const std::string>> batch;
+      std::vector<std::string_view> views;
+      for (bool closeAfter = false; !closeAfter;) {
+        batch.clear();
+        views.clear();
         {
           std::unique_lock g(peer->lock);
           peer->ready.wait(g, [&] { return !peer->queue.empty() || !peer->open; });
           if (!peer->open) break;
-          text = std::move(peer->queue.front().text);
-          peer->queue.pop_front();
-          if (!text) break;
-          peer->queued -= text->size();
+          std::size_t bytes = 0;
+          while (!peer->queue.empty() && batch.size() < kBatchFrames && bytes < kBatchBytes) {
+            std::shared_ptr<const std::string> text = std::move(peer->queue.front().text);
+            peer->queue.pop_front();
+            if (!text) {
+              closeAfter = true;
+              break;
+            }
+            peer->queued -= text->size();
+            bytes += text->size();
+            batch.push_back(std::move(text));
+          }
         }
+        for (const auto& text : batch) views.emplace_back(*text);
+        if (views.empty()) continue;
         const Connection conn = peer->conn.lock();
         // A send that failed or timed out may have left half a frame behind: the
         // connection can carry nothing more.
-        if (!conn || !server_->SendData(*text, *conn)) break;
+        if (!conn || !server_->SendData(std::span<const std::string_view>(views), *conn)) break;
       }
       {
         std::lock_guard g(peer->lock);
@@ -367,15 +497,18 @@ void VDNServer::OnDisconnected(const Connection& c) {
   const PartyPtr hp = PartyOf(me);
   if (!hp) return;
   Game::Party& party = *hp->party;
-  std::lock_guard g(party.lockObject);
-  if (party.status == PartyStatusEnum::WaitingOnPlayers) {
-    std::erase(party.players, me);
-    PartyInfoToMembers(*hp, nullptr);
-  } else {
-    // The seat waits for him: he may come back and take it again.
-    me->status = PlayerStatusEnum::None;
-    PartyInfoToMembers(*hp, me.get());
+  {
+    std::lock_guard g(party.lockObject);
+    if (party.status == PartyStatusEnum::WaitingOnPlayers) {
+      std::erase(party.players, me);
+      PartyInfoToMembers(*hp, nullptr);
+    } else {
+      // The seat waits for him: he may come back and take it again.
+      me->status = PlayerStatusEnum::None;
+      PartyInfoToMembers(*hp, me.get());
+    }
   }
+  DropIfEmpty(hp);
 }
 
 VDNServer::PartyPtr VDNServer::PartyOf(const PlayerPtr& player) const {
@@ -394,6 +527,21 @@ void VDNServer::OnData(const std::string& text, const Connection& c) {
     const PeerPtr peer = PeerOf(*me);
     std::lock_guard g(peer->lock);
     if (!peer->open || peer->closing) return;
+  }
+  if (text.size() > kMaxRecordRequest) {
+    // Parsing costs many times the text's size: a large request is looked at by its
+    // code first, and only a saved game from a member of a party is read whole.
+    const std::optional<std::string> peeked = PeekCode(text);
+    if (!peeked) {
+      Log("unreadable message from " + c->peer + ": connection closed");
+      server_->CloseSession(c);
+      return;
+    }
+    if (!CarriesSavedGame(*peeked)) {
+      SyntaxError(c, *peeked, "message too long");
+      return;
+    }
+    if (!CheckInParty(c, *peeked)) return;
   }
   JsonValue request;
   std::string code;
@@ -489,6 +637,8 @@ void VDNServer::InitPlayer(const JsonValue& request, const Connection& c) {
   });
   if (name.empty()) throw std::runtime_error("name is empty");
   if (id == 0 && deviceId.empty()) throw std::runtime_error("id and deviceId = 0");
+  CheckDeviceId(deviceId);
+  name = Cut(std::move(name), kMaxNameCharacters);
   const PlayerPtr me = PlayerOf(c);
   const PeerPtr peer = PeerOf(*me);
   {
@@ -544,19 +694,23 @@ void VDNServer::LeaveParty(const PlayerPtr& me) {
     } else {
       std::erase(party.players, me);
     }
-    {
-      std::lock_guard p(peer->lock);
-      peer->party.reset();
-    }
+    SetPartyOf(*peer, nullptr);
     PartyInfoToMembers(*hp, nullptr);
   }
   Log(Describe(*me) + " left party " + party.id);
+  DropIfEmpty(hp);
 }
 
 void VDNServer::CreateParty(const JsonValue& request, const Connection& c) {
   const JsonValue* record = request.Find("party");
   if (!record) throw std::runtime_error("party is missing");
   std::shared_ptr<Game::Party> party = Game::Party::FromJson(*record);
+  party->name = Cut(std::move(party->name), kMaxNameCharacters);
+  party->version = Cut(std::move(party->version), kMaxNameCharacters);
+  for (const PlayerPtr& p : party->players) {
+    CheckDeviceId(p->deviceId);
+    p->name = Cut(std::move(p->name), kMaxNameCharacters);
+  }
   const PlayerPtr me = PlayerOf(c);
   // One connection, one party: a creator still listed elsewhere would get both
   // parties' traffic and hold a seat he no longer plays.
@@ -586,11 +740,7 @@ void VDNServer::CreateParty(const JsonValue& request, const Connection& c) {
   me->status = PlayerStatusEnum::Ready;
   auto hp = std::make_shared<HostParty>();
   hp->party = party;
-  {
-    const PeerPtr peer = PeerOf(*me);
-    std::lock_guard p(peer->lock);
-    peer->party = hp;
-  }
+  SetPartyOf(*PeerOf(*me), hp);
   {
     // The reply is queued before anyone can see the party, so no S01 of a joiner
     // overtakes it.
@@ -610,6 +760,8 @@ void VDNServer::GetParties(const Connection& c) {
   RecordWriter w = Begin(Codes::fc_GetParties);
   w.Field("status", "OK");
   w.BeginArray("parties");
+  constexpr std::size_t kEnvelope = 256;  // the reply around its list
+  std::size_t size = 0, left = 0;
   {
     std::lock_guard g(partiesLock_);
     for (const PartyPtr& hp : parties_) {
@@ -627,10 +779,19 @@ void VDNServer::GetParties(const Connection& c) {
                  s->status == PlayerStatusEnum::None;
         });
       }
-      if (listed) w.RawValue(party.ToJson());
+      if (!listed) continue;
+      std::string json = party.ToJson();
+      // A listing longer than a frame would reach nobody: it is cut to what fits.
+      if (size + json.size() + 1 + kEnvelope > std::min(maxListingBytes, kMaxFrameBytes)) {
+        ++left;
+        continue;
+      }
+      size += json.size() + 1;
+      w.RawValue(json);
     }
   }
   w.EndArray();
+  if (left > 0) Log("the listing for " + c->peer + " left out " + std::to_string(left) + " parties that did not fit");
   Reply(c, Done(w));
 }
 
@@ -660,11 +821,7 @@ void VDNServer::JoinParty(const JsonValue& request, const Connection& c) {
   auto seat = std::find_if(party.players.begin(), party.players.end(), [&](const PlayerPtr& s) {
     return SameSeat(byDevice, *s, me->id, me->deviceId);
   });
-  auto joinAs = [&] {
-    const PeerPtr peer = PeerOf(*me);
-    std::lock_guard q(peer->lock);
-    peer->party = hp;
-  };
+  auto joinAs = [&] { SetPartyOf(*PeerOf(*me), hp); };
   if (seat != party.players.end()) {
     const PlayerPtr old = *seat;
     // Someone still playing that seat keeps it: a second device claiming the same
@@ -687,7 +844,12 @@ void VDNServer::JoinParty(const JsonValue& request, const Connection& c) {
     }
     return;
   }
-  if (party.players.size() == static_cast<std::size_t>(party.numHumans)) return answer(false, "Party Full");
+  // Full when every human seat is taken, or the party holds as many players as a party
+  // can; a party read from a saved game may already hold more members than humans.
+  const auto humans = std::count_if(party.players.begin(), party.players.end(),
+                                    [](const PlayerPtr& p) { return p->control == PlayerControlEnum::Human; });
+  if (humans >= party.numHumans || party.players.size() >= static_cast<std::size_t>(Game::detail::kMaxPlayers))
+    return answer(false, "Party Full");
   party.players.push_back(me);
   joinAs();
   answer(true, nullptr);
@@ -786,7 +948,11 @@ void VDNServer::SetAI(const JsonValue& request, const Connection& c) {
   Game::detail::ForEachProperty(request, [&](const std::string& key, const JsonValue& v) {
     if (key != "players") return;
     if (!v.IsArray()) throw Codec::JsonError("JSON: players must be an array", Codec::JsonError::npos);
-    for (std::size_t i = 0; i < v.Size(); ++i) computers.push_back(Game::Player::FromJson(v.At(i)));
+    for (std::size_t i = 0; i < v.Size(); ++i) {
+      computers.push_back(Game::Player::FromJson(v.At(i)));
+      CheckDeviceId(computers.back()->deviceId);
+      computers.back()->name = Cut(std::move(computers.back()->name), kMaxNameCharacters);
+    }
   });
   Game::Party& party = *hp->party;
   std::lock_guard g(party.lockObject);

@@ -49,6 +49,8 @@ class VDNServer {
   bool Start(int port);
   void Stop();
   bool IsStarted() const;
+  // Why the last Start failed, for the user; empty when it did not.
+  std::string LastError() const;
   int Port() const;
   Utils::InterfaceInfo InterfaceConnected() const;
   void ResetEvents();
@@ -60,12 +62,23 @@ class VDNServer {
   std::chrono::milliseconds sendTimeout{5000};
   // What a stalled peer may have waiting before its connection is closed.
   std::size_t maxQueuedBytes = 64u * 1024u * 1024u;
+  // How long a member's sent data may stay unacknowledged before his connection is
+  // given up and his seat freed for his next connection. Set before Start.
+  std::chrono::milliseconds userTimeout{45000};
+  // Connections open at once; one more is told "Server Full" and closed. Set before Start.
+  std::size_t maxConnections = 128;
+  // Bytes of unfinished messages all connections may hold together. Set before Start.
+  std::size_t maxHeldBytes = 128u * 1024u * 1024u;
+  // The longest party listing sent; the parties past it are left out. At most a frame.
+  std::size_t maxListingBytes = kMaxFrameBytes;
   // Connections and party changes, one line each, from any thread.
   std::function<void(const std::string&)> log;
 
   // Read-only views for tests and the headless host's log.
   std::size_t RegisteredCount() const;
   std::size_t PartyCount() const;
+  // Bytes of unfinished messages the connections hold.
+  std::size_t HeldBytes() const { return server_ ? server_->HeldBytes() : 0; }
   // The host's record of the party with that id, as a message would carry it; empty when
   // there is none.
   std::string PartyJson(std::string_view partyId) const;
@@ -106,6 +119,12 @@ class VDNServer {
   // Leaves the sender's party as C06 does: a placeholder where computer players hold
   // seats, else removal; S01 to the rest. Nothing when in none.
   void LeaveParty(const PlayerPtr& player);
+  // Takes a party nobody is left in out of the list, so that it is no longer offered.
+  // Called with no party lock held.
+  void DropIfEmpty(const PartyPtr& party);
+  // Sets (or clears) the party a connection's player is in, and the size of the
+  // messages the connection may send with it.
+  static void SetPartyOf(Peer& peer, const PartyPtr& party);
 
   PartyPtr PartyOf(const PlayerPtr& player) const;
   PartyPtr CheckInParty(const Connection& c, const std::string& code);

@@ -94,6 +94,13 @@ TEST(HostCommand, HostsUntilAskedToStop) {
     ASSERT_TRUE(client.Connect(address, port));
     client.SendData("{'cmd':'C01','id':0,'name':'ann','deviceId':'dev-a','version':'2.5'}");
     EXPECT_EQ(in.Take(), "{'cmd':'C01','status':'OK'}");
+    // A second program on this device meets the host on loopback.
+    Net::Testing::Inbox<std::string> local;
+    Net::Client here;
+    here.DataReceived.Subscribe([&](const std::string& m) { local.Put(m); });
+    ASSERT_TRUE(here.Connect(Net::Testing::Loopback(), port));
+    here.SendData("{'cmd':'C01','id':0,'name':'bob','deviceId':'dev-b','version':'2.5'}");
+    EXPECT_EQ(local.Take(), "{'cmd':'C01','status':'OK'}");
   }
   for (int i = 0; i < 200 && buffer.Text().find("connection closed") == std::string::npos; ++i)
     std::this_thread::sleep_for(10ms);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/Transport.h"
 #include "tests/net/NetTestSupport.h"
@@ -176,11 +179,16 @@ TEST(Transport, ServerPrefersWiredThenWirelessInterfaces) {
   ASSERT_TRUE(host.connected.Take());
   ASSERT_TRUE(host.connected.Take());
   EXPECT_EQ(host.server.SessionCount(), 2u);
+  // And so does loopback, for two programs on this device.
+  Client local;
+  ASSERT_TRUE(local.Connect(Loopback(1), port));
+  ASSERT_TRUE(host.connected.Take());
+  EXPECT_EQ(host.server.SessionCount(), 3u);
 
   std::atomic<int> closedA{0};
   a.ConnectionClosed.Subscribe([&] { ++closedA; });
   host.server.Stop();
-  EXPECT_EQ(host.stopped, 2);  // once per listener
+  EXPECT_EQ(host.stopped, 3);  // once per listener
   EXPECT_EQ(host.server.SessionCount(), 0u);
   for (int i = 0; i < 500 && closedA == 0; ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(closedA, 1);  // the session's socket was closed
@@ -204,13 +212,18 @@ TEST(Transport, AStartThatFailsPartWayLeavesNothingOpen) {
   std::atomic<int> started{0};
   host.server.ServerStarted.Subscribe([&] { ++started; });
   EXPECT_FALSE(host.server.Start(port));
+  EXPECT_NE(host.server.LastError().find("127.0.0.1 port " + std::to_string(port)), std::string::npos)
+      << host.server.LastError();
+  EXPECT_NE(host.server.LastError().find("in use"), std::string::npos) << host.server.LastError();
   EXPECT_FALSE(host.server.IsUp());
   EXPECT_EQ(started, 0);
   Client client;
   EXPECT_FALSE(client.Connect(Loopback(5), port));  // its listener was closed again
 
+  // A device with loopback alone is told so, not that a port is taken.
   Host none([] { return std::vector<Utils::InterfaceInfo>{}; });
   EXPECT_FALSE(none.server.Start(0));
+  EXPECT_NE(none.server.LastError().find("no usable network interface"), std::string::npos);
 }
 
 TEST(Transport, AFrameOverTheCapClosesTheSession) {
@@ -229,6 +242,174 @@ TEST(Transport, AFrameOverTheCapClosesTheSession) {
   EXPECT_EQ(host.disconnected, 1);
   EXPECT_EQ(host.received.Size(), 0u);
   ::close(fd);
+}
+
+// Waits until `done` holds, for up to `wait`.
+template <class F>
+bool Eventually(F done, std::chrono::milliseconds wait = 5s) {
+  for (auto t = 0ms; t < wait; t += 5ms) {
+    if (done()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return done();
+}
+
+// Lines the server logged, from its accept and read threads.
+struct Lines {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  std::function<void(const std::string&)> Sink() {
+    return [this](const std::string& l) {
+      std::lock_guard g(lock);
+      lines.push_back(l);
+    };
+  }
+  bool Has(const std::string& part) {
+    std::lock_guard g(lock);
+    for (const auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+sockaddr_in LoopbackPort(int port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return sa;
+}
+
+// Out of descriptors, the server keeps the waiting connections queued and takes them
+// once descriptors are free again, instead of never accepting anyone any more.
+TEST(Transport, AcceptingOutlastsADescriptorShortage) {
+  Host host;
+  Lines log;
+  host.server.log = log.Sink();
+  ASSERT_TRUE(host.server.Start(0));
+  const int port = host.server.Port();
+  constexpr int kWaiting = 3;
+  int fds[kWaiting];
+  for (int& fd : fds) fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  {
+    // No descriptor left to accept with: the lowest free number becomes the limit.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    struct Restore {
+      rlimit r;
+      ~Restore() { ::setrlimit(RLIMIT_NOFILE, &r); }
+    } restore{old};
+    for (int fd : fds) {
+      const sockaddr_in sa = LoopbackPort(port);
+      EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa), 0);
+    }
+    EXPECT_TRUE(Eventually([&] { return log.Has("cannot accept connections for now"); }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(host.server.SessionCount(), 0u);
+  }
+  EXPECT_TRUE(host.server.IsUp());
+  EXPECT_EQ(host.stopped, 0);
+  for (int i = 0; i < kWaiting; ++i) EXPECT_TRUE(host.connected.Take()) << i;
+  EXPECT_TRUE(log.Has("accepting connections again"));
+  Client late;
+  EXPECT_TRUE(late.Connect(Loopback(), port));
+  EXPECT_TRUE(host.connected.Take());
+  for (int fd : fds) ::close(fd);
+}
+
+// Past the cap a connection is told why and closed; once one leaves, the next comes in.
+TEST(Transport, ConnectionsPastTheCapAreRefused) {
+  Host host;
+  Lines log;
+  host.server.log = log.Sink();
+  host.server.maxConnections = 2;
+  host.server.refusal = "full";
+  ASSERT_TRUE(host.server.Start(0));
+  const int port = host.server.Port();
+  auto a = std::make_unique<Client>();
+  Client b;
+  ASSERT_TRUE(a->Connect(Loopback(), port));
+  ASSERT_TRUE(b.Connect(Loopback(), port));
+  ASSERT_TRUE(host.connected.Take());
+  ASSERT_TRUE(host.connected.Take());
+  Inbox<std::string> told;
+  std::atomic<int> closed{0};
+  Client c;
+  c.DataReceived.Subscribe([&](const std::string& m) { told.Put(m); });
+  c.ConnectionClosed.Subscribe([&] { ++closed; });
+  ASSERT_TRUE(c.Connect(Loopback(), port));
+  EXPECT_EQ(told.Take(), "full");
+  EXPECT_TRUE(Eventually([&] { return closed == 1; }));
+  EXPECT_TRUE(log.Has("refused: 2 connections open"));
+  EXPECT_EQ(host.server.SessionCount(), 2u);
+
+  a.reset();
+  EXPECT_TRUE(Eventually([&] { return host.server.SessionCount() == 1; }));
+  Client d;
+  ASSERT_TRUE(d.Connect(Loopback(), port));
+  EXPECT_TRUE(host.connected.Take());
+}
+
+// Unfinished messages of all sessions together stay under the bound: the session whose
+// read takes the total past it is closed, and what a closed session held is let go.
+TEST(Transport, UnfinishedMessagesHaveATotalBound) {
+  Host host;
+  host.server.maxHeldBytes = 1u << 20;
+  ASSERT_TRUE(host.server.Start(0));
+  constexpr int kPeers = 4;
+  const std::string chunk(1 << 14, 'x');
+  std::vector<int> fds;
+  for (int i = 0; i < kPeers; ++i) {
+    fds.push_back(RawConnect(host.server.Port()));
+    ASSERT_TRUE(host.connected.Take());
+  }
+  // Each sends 600 KB of one message and no zero byte.
+  for (int fd : fds)
+    for (int k = 0; k < 600 * 1024 / static_cast<int>(chunk.size()); ++k)
+      if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) break;
+  EXPECT_TRUE(Eventually([&] { return host.disconnected >= kPeers - 1; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(host.disconnected, kPeers - 1);
+  EXPECT_LE(host.server.HeldBytes(), host.server.maxHeldBytes);
+  EXPECT_GT(host.server.HeldBytes(), 500u * 1024u);
+  for (int fd : fds) ::close(fd);
+  EXPECT_TRUE(Eventually([&] { return host.disconnected == kPeers; }));
+  EXPECT_EQ(host.server.HeldBytes(), 0u);
+}
+
+// A session narrowed to small messages is closed by a longer one; several frames sent
+// in one call arrive whole and in order, long ones included.
+TEST(Transport, FrameLimitsAndBatchedSends) {
+  Host host;
+  ASSERT_TRUE(host.server.Start(0));
+  Inbox<std::string> got;
+  Client client;
+  client.DataReceived.Subscribe([&](const std::string& m) { got.Put(m); });
+  ASSERT_TRUE(client.Connect(Loopback(), host.server.Port()));
+  const std::shared_ptr<ClientData> session = *host.connected.Take();
+  const std::string big(3u << 20, 'b');
+  const std::string_view frames[] = {"one", big, "", "two", big};
+  ASSERT_TRUE(host.server.SendData(std::span<const std::string_view>(frames), *session));
+  for (std::string_view expected : frames) {
+    const std::optional<std::string> m = got.Take(10s);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(*m, expected);
+  }
+  const std::string_view bad[] = {"fine", std::string_view("zero\0inside", 11)};
+  EXPECT_FALSE(host.server.SendData(std::span<const std::string_view>(bad), *session));
+
+  session->LimitFrames(1000);
+  ASSERT_TRUE(client.SendData(std::string(999, 'a')));
+  EXPECT_EQ(host.received.Take(), std::string(999, 'a'));
+  ASSERT_TRUE(client.SendData(std::string(1000, 'a')));
+  EXPECT_TRUE(Eventually([&] { return host.disconnected == 1; }));
+  EXPECT_EQ(host.received.Size(), 0u);
 }
 
 }  // namespace

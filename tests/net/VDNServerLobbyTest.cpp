@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/RecordRead.h"
 #include "tests/net/HostTestSupport.h"
 
 namespace Kelvarin::Net {
@@ -107,7 +108,8 @@ TEST_F(HostTest, PartyFromCreationToStart) {
   EXPECT_EQ(cid->Text(), "{'cmd':'C03','status':'OK','parties':[]}");
 }
 
-// A party being resumed is listed only to those who hold a seat in it; full means equal.
+// A party being resumed is listed only to those who hold a seat in it; a party is full
+// once its human seats are taken, whatever else it holds.
 TEST_F(HostTest, ListingAndJoiningRules) {
   auto ann = Join(0, "ann");
   auto bob = Join(0, "bob");
@@ -134,9 +136,10 @@ TEST_F(HostTest, ListingAndJoiningRules) {
 
   eve->Send("{'cmd':'C04','party':'nope'}");
   EXPECT_EQ(eve->Text(), "{'cmd':'C04','status':'OK','party':'nope','joined':'False','error':'Party Unknown'}");
-  eve->Send("{'cmd':'C04','party':'" + resumed + "'}");  // three seats, two humans: not "full"
-  ExpectJoined(*eve, resumed);
-  EXPECT_EQ(PushedMembers(*bob).size(), 4u);
+  // Three seats, both human ones taken: a stranger would make a fourth member the
+  // saved game has no place for.
+  eve->Send("{'cmd':'C04','party':'" + resumed + "'}");
+  EXPECT_EQ(eve->Text(), "{'cmd':'C04','status':'OK','party':'" + resumed + "','joined':'False','error':'Party Full'}");
   bob->Send("{'cmd':'C04','party':'" + humans + "'}");
   EXPECT_EQ(bob->Text(), "{'cmd':'C04','status':'ERR','message':'Already in Party'}");
   auto dan = Join(0, "dan");
@@ -147,9 +150,55 @@ TEST_F(HostTest, ListingAndJoiningRules) {
   EXPECT_EQ(fay->Text(), "{'cmd':'C04','status':'OK','party':'" + humans + "','joined':'False','error':'Party Full'}");
 
   // Leaving a party with computer players leaves a placeholder in the seat.
-  eve->Send("{'cmd':'C06'}");
-  for (int i = 0; i < 2; ++i) ann->Next();  // bob's and eve's joins
-  EXPECT_EQ(PushedMembers(*ann), (V{"ann:1:0", "bob:1:0", "ai:1:0", "eve:0:0"}));
+  bob->Send("{'cmd':'C06'}");
+  ann->Next();  // bob's join
+  EXPECT_EQ(PushedMembers(*ann), (V{"ann:1:0", "bob:0:0", "ai:1:0"}));
+}
+
+// Human seats are counted, not members: a party whose seats are all the computer's or
+// that already holds as many players as a party can takes nobody more.
+TEST_F(HostTest, PartyFullCountsHumanSeats) {
+  struct Case {
+    const char* name;
+    int numHumans;
+    int computers;
+    int joinsAccepted;
+  };
+  const Case cases[] = {
+      {"no human seat but the creator's", 0, 0, 0},
+      {"two human seats and a computer player", 2, 1, 1},
+      {"as many seats as a party holds", Game::detail::kMaxPlayers, 1, Game::detail::kMaxPlayers - 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(host->Start(0));
+    auto ann = Join(0, "ann");
+    ann->Send(CreateRequest({SeatOf(0, "model")}, k.numHumans));
+    const std::string id = Created(*ann);
+    if (k.computers > 0) {
+      std::string list;
+      for (int i = 1; i <= k.computers; ++i)
+        list += (i > 1 ? "," : "") + SeatOf(-i, "ai" + std::to_string(i), PlayerControlEnum::AI)->ToJson(false);
+      ann->Send("{'cmd':'C11','players':[" + list + "]}");
+    }
+    int accepted = 0;
+    std::vector<std::unique_ptr<Device>> joiners;
+    for (int i = 0; i < k.joinsAccepted + 2; ++i) {
+      joiners.push_back(Join(0, "j" + std::to_string(i)));
+      joiners.back()->Send("{'cmd':'C04','party':'" + id + "'}");
+      const std::string reply = joiners.back()->Text();
+      if (reply.find("'joined':'True'") != std::string::npos) {
+        ++accepted;
+      } else {
+        EXPECT_NE(reply.find("'error':'Party Full'"), std::string::npos) << reply;
+      }
+    }
+    EXPECT_EQ(accepted, k.joinsAccepted);
+    // Every push the members got can be read back as a party.
+    const std::string party = host->PartyJson(id);
+    ASSERT_FALSE(party.empty());
+    EXPECT_NO_THROW(Game::Party::FromJson(Codec::ParseJson(party)));
+  }
 }
 
 // Failures of the lobby: what is answered, and whether the connection stays.
