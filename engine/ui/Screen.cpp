@@ -279,11 +279,10 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
   Vec2 size = o.Pair("size", stretch ? Vec2{} : Vec2{100, 100});
   s.apply.push_back([=](Object& obj) {
     RectTransform& r = RequireRect(obj);
-    r.anchorMin = amin;
-    r.anchorMax = amax;
-    r.pivot = pivot;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
+    r.SetAnchors(amin, amax);
+    r.SetPivot(pivot);
+    r.SetAnchoredPosition(pos);
+    r.SetSizeDelta(size);
   });
   if (const Value* iv = o.Find("image")) {
     Obj i(*iv, o.Path("image"));
@@ -304,13 +303,13 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
     bool raycast = i.Bool("raycastTarget", true);
     s.apply.push_back([=](Object& obj) {
       Image& img = obj.AddComponent<Image>();
-      img.color = color;
-      if (texture) img.sprite = Sprite::Of(texture);
-      img.type = filled ? ImageType::Filled : ImageType::Simple;
+      img.SetColor(color);
+      if (texture) img.SetSprite(Sprite::Of(texture));
+      img.SetType(filled ? ImageType::Filled : ImageType::Simple);
       img.SetFillAmount(fill);
-      img.fillMethod = method == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
-      img.fillOrigin = origin;
-      img.raycastTarget = raycast;
+      img.SetFillMethod(method == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal);
+      img.SetFillOrigin(origin);
+      img.SetRaycastTarget(raycast);
     });
   }
   if (const Value* tv = o.Find("text")) {
@@ -324,14 +323,14 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
     float spacing = t.Number("lineSpacing", 1, 0, 100);
     s.apply.push_back([=](Object& obj) {
       Text& x = obj.AddComponent<Text>();
-      x.text = text;
-      x.fontSize = fontSize;
-      x.color = color;
-      x.alignment = alignment;
-      x.wrap = wrap;
-      x.richText = rich;
-      x.lineSpacing = spacing;
-      x.raycastTarget = raycast;
+      x.SetText(text);
+      x.SetFontSize(fontSize);
+      x.SetColor(color);
+      x.SetAlignment(alignment);
+      x.SetWrap(wrap);
+      x.SetRichText(rich);
+      x.SetLineSpacing(spacing);
+      x.SetRaycastTarget(raycast);
     });
   }
   if (const Value* bv = o.Find("button")) {
@@ -362,13 +361,13 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
       s.apply.push_back([=](Object& obj) {
         HorizontalOrVerticalLayoutGroup& g = vertical ? static_cast<HorizontalOrVerticalLayoutGroup&>(obj.AddComponent<VerticalLayoutGroup>())
                                                       : obj.AddComponent<HorizontalLayoutGroup>();
-        g.padding = padding;
-        g.childAlignment = alignment;
-        g.spacing = spacing;
-        g.childControlWidth = cw;
-        g.childControlHeight = ch;
-        g.childForceExpandWidth = ew;
-        g.childForceExpandHeight = eh;
+        g.SetPadding(padding);
+        g.SetChildAlignment(alignment);
+        g.SetSpacing(spacing);
+        g.SetChildControlWidth(cw);
+        g.SetChildControlHeight(ch);
+        g.SetChildForceExpandWidth(ew);
+        g.SetChildForceExpandHeight(eh);
       });
     } else if (kind == "grid") {
       l.Only({"kind", "padding", "spacing", "alignment", "cellSize", "columns", "rows"});
@@ -379,12 +378,12 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
       if (columns && rows) throw Invalid(l.PathOf() + ": columns or rows, not both");
       s.apply.push_back([=](Object& obj) {
         GridLayoutGroup& g = obj.AddComponent<GridLayoutGroup>();
-        g.padding = padding;
-        g.childAlignment = alignment;
-        g.cellSize = cell;
-        g.spacing = spacing;
-        if (columns) g.constraint = GridLayoutGroup::Constraint::FixedColumnCount, g.constraintCount = columns;
-        if (rows) g.constraint = GridLayoutGroup::Constraint::FixedRowCount, g.constraintCount = rows;
+        g.SetPadding(padding);
+        g.SetChildAlignment(alignment);
+        g.SetCellSize(cell);
+        g.SetSpacing(spacing);
+        if (columns) g.SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, columns);
+        if (rows) g.SetConstraint(GridLayoutGroup::Constraint::FixedRowCount, rows);
       });
     } else {
       throw Invalid(l.Path("kind") + ": vertical, horizontal or grid expected");
@@ -396,8 +395,8 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
     FitMode h = ParseFit(f, "horizontal"), vfit = ParseFit(f, "vertical");
     s.apply.push_back([=](Object& obj) {
       auto& fitter = obj.AddComponent<ContentSizeFitter>();
-      fitter.horizontalFit = h;
-      fitter.verticalFit = vfit;
+      fitter.SetHorizontalFit(h);
+      fitter.SetVerticalFit(vfit);
     });
   }
   if (const Value* ev = o.Find("element")) {
@@ -408,9 +407,9 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
     bool ignore = e.Bool("ignoreLayout", false);
     s.apply.push_back([=](Object& obj) {
       auto& le = obj.AddComponent<LayoutElement>();
-      le.minWidth = mw, le.preferredWidth = pw, le.flexibleWidth = fw;
-      le.minHeight = mh, le.preferredHeight = ph, le.flexibleHeight = fh;
-      le.ignoreLayout = ignore;
+      le.SetMinWidth(mw), le.SetPreferredWidth(pw), le.SetFlexibleWidth(fw);
+      le.SetMinHeight(mh), le.SetPreferredHeight(ph), le.SetFlexibleHeight(fh);
+      le.SetIgnoreLayout(ignore);
     });
   }
   if (const Value* bv = o.Find("behaviours")) {
@@ -463,9 +462,9 @@ ObjectHandle BuildScreen(Engine& engine, std::string_view json, const ScreenOpti
       bool pointer = c.Bool("receivesPointer", true);
       canvasStep = [=](Object& o) {
         Canvas& canvas = o.AddComponent<Canvas>();
-        canvas.sortingOrder = order;
-        canvas.renderMode = mode == "world" ? RenderMode::WorldSpace : RenderMode::ScreenSpaceOverlay;
-        canvas.receivesPointer = pointer;
+        canvas.SetSortingOrder(order);
+        canvas.SetRenderMode(mode == "world" ? RenderMode::WorldSpace : RenderMode::ScreenSpaceOverlay);
+        canvas.SetReceivesPointer(pointer);
       };
     }
     std::size_t count = 0;

@@ -35,15 +35,15 @@ TEST_F(Screens, TheMessageBoxDescriptionBuildsItsTree) {
   ASSERT_TRUE(screen) << error;
   EXPECT_FALSE(screen->ActiveSelf());
   ASSERT_TRUE(screen->GetComponent<Canvas>());
-  EXPECT_EQ(screen->GetComponent<Canvas>()->sortingOrder, 100);
+  EXPECT_EQ(screen->GetComponent<Canvas>()->SortingOrder(), 100);
   Object* box = screen->FindChild("Box");
   ASSERT_TRUE(box);
   ASSERT_TRUE(box->GetComponent<VerticalLayoutGroup>());
   Object* close = box->FindChild("Close");
   ASSERT_TRUE(close && close->GetComponent<Button>());
   Text* label = close->FindChild("Label")->GetComponent<Text>();
-  EXPECT_EQ(label->text, "OK");
-  EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
+  EXPECT_EQ(label->GetText(), "OK");
+  EXPECT_EQ(label->Alignment(), TextAnchor::MiddleCenter);
 
   screen->SetActive(true);
   engine.Frame();
@@ -66,15 +66,15 @@ TEST_F(Screens, BehavioursAndValuesAreApplied) {
   ASSERT_TRUE(h) << error;
   Dialog* d = h->GetComponent<Dialog>();
   ASSERT_TRUE(d && d->title) << "the behaviour saw its children";
-  EXPECT_EQ(d->title->text, "Hi \xc3\xa9");
-  EXPECT_NEAR(d->title->color.a, 128 / 255.0f, 1e-4f);
+  EXPECT_EQ(d->title->GetText(), "Hi \xc3\xa9");
+  EXPECT_NEAR(d->title->GetColor().a, 128 / 255.0f, 1e-4f);
   RectTransform& box = *h->FindChild("Box")->GetComponent<RectTransform>();
-  EXPECT_EQ(box.sizeDelta, Vec2(-10, -20));
-  EXPECT_EQ(box.anchoredPosition, Vec2(1, 2));
+  EXPECT_EQ(box.SizeDelta(), Vec2(-10, -20));
+  EXPECT_EQ(box.AnchoredPosition(), Vec2(1, 2));
   Image& bar = *h->FindChild("Bar")->GetComponent<Image>();
-  EXPECT_EQ(bar.type, ImageType::Filled);
+  EXPECT_EQ(bar.Type(), ImageType::Filled);
   EXPECT_EQ(bar.FillAmount(), 0.25f);
-  EXPECT_EQ(bar.fillMethod, FillMethod::Vertical);
+  EXPECT_EQ(bar.GetFillMethod(), FillMethod::Vertical);
 }
 
 TEST_F(Screens, InvalidDescriptionsBuildNothingAndSayWhere) {
