@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Mask.h"
@@ -62,10 +63,19 @@ bool Canvas::IsRoot() const {
   return true;
 }
 
+float Canvas::ScaleFactor() const {
+  if (IsWorldSpace()) return 1;
+  const CanvasScaler* scaler = GetObject().GetComponent<CanvasScaler>();
+  if (!scaler || !scaler->Enabled()) return 1;
+  ::Kelvarin::Engine::Graphics& g = GetEngine().GetGraphics();
+  return scaler->ScaleFor(static_cast<float>(g.ScreenWidth()), static_cast<float>(g.ScreenHeight()));
+}
+
 Rect Canvas::GetRect() const {
   if (!IsWorldSpace()) {
     ::Kelvarin::Engine::Graphics& g = GetEngine().GetGraphics();
-    return {0, 0, static_cast<float>(g.ScreenWidth()), static_cast<float>(g.ScreenHeight())};
+    float scale = ScaleFactor();
+    return {0, 0, static_cast<float>(g.ScreenWidth()) / scale, static_cast<float>(g.ScreenHeight()) / scale};
   }
   const RectTransform* rt = GetObject().GetComponent<RectTransform>();
   if (!rt) return {};
@@ -74,7 +84,10 @@ Rect Canvas::GetRect() const {
 }
 
 Vec3 Canvas::ToWorld(Vec2 p) const {
-  if (!IsWorldSpace()) return {p.x, p.y, 0};
+  if (!IsWorldSpace()) {
+    float scale = ScaleFactor();
+    return {p.x * scale, p.y * scale, 0};
+  }
   return GetTransform().TransformPoint({p.x, p.y, 0});
 }
 
@@ -86,7 +99,7 @@ const Camera* Canvas::EventCamera() const {
 
 bool Canvas::ScreenToCanvas(Vec2 screen, const Camera* camera, Vec2& out) const {
   if (!IsWorldSpace()) {
-    out = screen;
+    out = screen * (1 / ScaleFactor());
     return true;
   }
   if (!camera) camera = EventCamera();
@@ -122,6 +135,10 @@ void Canvas::Refresh(bool layout) {
   if (!rt) return;
   // The screen's size is the screen canvas's: a new size lays everything out again.
   Rect rect = GetRect();
+  if (float scale = ScaleFactor(); scale != lastScale_) {
+    lastScale_ = scale;
+    dirt_ |= static_cast<unsigned>(Dirt::Draw);  // the scissors are in pixels
+  }
   if (!(rect == lastRect_)) {
     lastRect_ = rect;
     rt->InvalidateRect();
@@ -182,7 +199,8 @@ void Canvas::OnLateUpdate() {
   }
   draw_.sortingOrder = sortingOrder_;
   draw_.layer = GetObject().Layer();
-  draw_.world = IsWorldSpace() ? GetTransform().LocalToWorldMatrix() : Mat4::Identity();
+  float scale = ScaleFactor();
+  draw_.world = IsWorldSpace() ? GetTransform().LocalToWorldMatrix() : Mat4::Scaling({scale, scale, 1});
   if (!draw_.batches.empty()) engine.GetGraphics().DrawCanvas(draw_);
 }
 
@@ -302,9 +320,11 @@ void Canvas::BuildBatches() {
     }
     CanvasBatch b{c.mesh, c.texture};
     if (c.clip >= 0 && !IsWorldSpace()) {
+      // The scissor is in the frame's pixels.
+      float scale = ScaleFactor();
       b.clipped = true;
-      b.clipX = Bounded(c.clipRect.x), b.clipY = Bounded(c.clipRect.y);
-      b.clipWidth = Bounded(c.clipRect.width), b.clipHeight = Bounded(c.clipRect.height);
+      b.clipX = Bounded(c.clipRect.x * scale), b.clipY = Bounded(c.clipRect.y * scale);
+      b.clipWidth = Bounded(c.clipRect.width * scale), b.clipHeight = Bounded(c.clipRect.height * scale);
     }
     draw_.batches.push_back(std::move(b));
   }

@@ -53,7 +53,9 @@ class Canvas : public Component {
   void SetReceivesPointer(bool on) { receivesPointer_ = on; }
 
   bool IsWorldSpace() const { return renderMode_ == RenderMode::WorldSpace; }
-  // The canvas rectangle: the screen on a screen canvas, the canvas's own rectangle
+  // Pixels per canvas unit: set by a CanvasScaler on a screen canvas, else 1.
+  float ScaleFactor() const;
+  // The canvas rectangle: the screen (in canvas units) on a screen canvas, the canvas's own rectangle
   // around its object's origin on a world canvas.
   Rect GetRect() const;
   // Canvas space to world (a screen canvas's "world" is the screen, z 0).
@@ -107,6 +109,7 @@ class Canvas : public Component {
                    static_cast<unsigned>(Dirt::Draw);
   bool layingOut_ = false;
   Rect lastRect_;
+  float lastScale_ = 1;
   std::vector<Graphic*> graphics_;
   std::vector<int> graphicClips_;  // per graphic: its innermost mask in clips_, or -1
   struct Clip {

@@ -93,7 +93,10 @@ void Image::SetFillAmount(float amount) {
 }
 
 void Image::SetSprite(Sprite sprite) {
-  if (sprite.texture == sprite_.texture && sprite.uv == sprite_.uv) return;
+  if (sprite.texture == sprite_.texture && sprite.uv == sprite_.uv && sprite.borderLeft == sprite_.borderLeft &&
+      sprite.borderBottom == sprite_.borderBottom && sprite.borderRight == sprite_.borderRight &&
+      sprite.borderTop == sprite_.borderTop)
+    return;
   sprite_ = std::move(sprite);
   // The sprite's size is the image's preferred size.
   SetDirty(true);
@@ -129,7 +132,40 @@ void RawImage::SetUvRect(UvRect uv) {
   SetDirty();
 }
 
+namespace {
+
+// Nine quads: corners at the border's size (shrunk alike when the rectangle is smaller
+// than the borders), edges stretched along, the middle both ways.
+void Sliced(QuadWriter& out, const Ui::Rect& r, const Sprite& s, Color c) {
+  Vec2 px = s.PixelSize();
+  float l = std::max(0.0f, s.borderLeft), rt = std::max(0.0f, s.borderRight);
+  float b = std::max(0.0f, s.borderBottom), t = std::max(0.0f, s.borderTop);
+  if (px.x <= 0 || px.y <= 0) {
+    out.Quad(r, s.uv, c);
+    return;
+  }
+  l = std::min(l, px.x), rt = std::min(rt, px.x - l), b = std::min(b, px.y), t = std::min(t, px.y - b);
+  float shrinkX = l + rt > r.width && l + rt > 0 ? r.width / (l + rt) : 1;
+  float shrinkY = b + t > r.height && b + t > 0 ? r.height / (b + t) : 1;
+  float xs[4] = {r.x, r.x + l * shrinkX, r.x + r.width - rt * shrinkX, r.x + r.width};
+  float ys[4] = {r.y, r.y + b * shrinkY, r.y + r.height - t * shrinkY, r.y + r.height};
+  float us[4] = {s.uv.x, s.uv.x + s.uv.width * l / px.x, s.uv.x + s.uv.width * (1 - rt / px.x), s.uv.x + s.uv.width};
+  float vs[4] = {s.uv.y, s.uv.y + s.uv.height * b / px.y, s.uv.y + s.uv.height * (1 - t / px.y), s.uv.y + s.uv.height};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      out.Quad({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
+               {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, c);
+    }
+}
+
+}  // namespace
+
 void Image::Populate(QuadWriter& out, const Ui::Rect& r) {
+  if (type_ == ImageType::Sliced) {
+    Sliced(out, r, sprite_, DrawnColor());
+    return;
+  }
   Ui::Rect shown = r;
   UvRect uv = sprite_.uv;
   if (type_ == ImageType::Filled) {

@@ -82,17 +82,20 @@ class Graphic : public Component {
   std::uint64_t quadsVersion_ = 0;
 };
 
-// A part of a texture, with its size in pixels.
+// A part of a texture, with its size in pixels. A sliced image keeps the border (in
+// pixels from the left, bottom, right and top edges) at its size and stretches the
+// middle.
 struct Sprite {
   std::shared_ptr<Texture> texture;
   UvRect uv{0, 0, 1, 1};
+  float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
 
   // The whole texture.
   static Sprite Of(std::shared_ptr<Texture> texture) { return {std::move(texture), {0, 0, 1, 1}}; }
   Vec2 PixelSize() const;
 };
 
-enum class ImageType { Simple, Filled };
+enum class ImageType { Simple, Filled, Sliced };
 enum class FillMethod { Horizontal, Vertical };
 
 class Image : public Graphic, public LayoutSource {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -120,6 +121,56 @@ TEST_F(Widgets, ASliderClampsRoundsAndFollowsThePointerAndTheKeys) {
   s.SetValueWithoutNotify(11);
   EXPECT_EQ(heard.size(), 2u);
   EXPECT_EQ(s.Value(), 11);
+}
+
+TEST_F(Widgets, ASlicedImageKeepsItsBorderAndStretchesTheMiddle) {
+  Image& img = Box("Panel", {200, 200}, {100, 50});
+  Sprite s = Sprite::Of(std::make_shared<Texture>(30, 30));
+  s.borderLeft = s.borderRight = s.borderBottom = s.borderTop = 10;
+  img.SetSprite(s);
+  img.SetType(ImageType::Sliced);
+  QuadWriter q;
+  img.Populate(q, {0, 0, 100, 50});
+  ASSERT_EQ(q.positions.size(), 9u * 4);
+  auto quad = [&](int k) {
+    Vec3 lo = q.positions[static_cast<std::size_t>(k) * 4], hi = q.positions[static_cast<std::size_t>(k) * 4 + 2];
+    Vec2 uvLo = q.uvs[static_cast<std::size_t>(k) * 4], uvHi = q.uvs[static_cast<std::size_t>(k) * 4 + 2];
+    return std::make_pair(Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, Rect{uvLo.x, uvLo.y, uvHi.x - uvLo.x, uvHi.y - uvLo.y});
+  };
+  Testing::ExpectRect(quad(0).first, {0, 0, 10, 10}, "bottom left corner at the border's size");
+  Testing::ExpectRect(quad(0).second, {0, 0, 1 / 3.0f, 1 / 3.0f}, "and the sprite's corner", 1e-5f);
+  Testing::ExpectRect(quad(4).first, {10, 10, 80, 30}, "the middle stretched both ways");
+  Testing::ExpectRect(quad(8).first, {90, 40, 10, 10}, "top right corner");
+  q.Clear();
+  img.Populate(q, {0, 0, 12, 40});  // narrower than both borders
+  ASSERT_EQ(q.positions.size(), 6u * 4) << "no middle column left";
+  Testing::ExpectRect(quad(0).first, {0, 0, 6, 10}, "corners shrink alike");
+}
+
+TEST_F(Widgets, ACanvasScalerSizesTheCanvasFromItsReferenceResolution) {
+  struct Case {
+    float w, h, match, scale;
+  };
+  CanvasScaler& scaler = canvas->GetObject().AddComponent<CanvasScaler>();
+  scaler.SetReferenceResolution({1280, 720});
+  const Case cases[] = {{1280, 720, 0.5f, 1}, {2560, 1440, 0.5f, 2}, {2560, 720, 0, 2},
+                        {2560, 720, 1, 1},    {2560, 720, 0.5f, std::sqrt(2.0f)}, {640, 360, 0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    scaler.SetMatchWidthOrHeight(c.match);
+    EXPECT_NEAR(scaler.ScaleFor(c.w, c.h), c.scale, 1e-4f) << c.w << "x" << c.h << " match " << c.match;
+  }
+  // The fixture's 800 x 600 screen against a reference twice its size: half a pixel a unit.
+  scaler.SetReferenceResolution({1600, 1200});
+  Image& corner = Box("Corner", {0, 0}, {100, 100});
+  RectTransform& r = corner.Rect();
+  r.SetAnchors({1, 1}, {1, 1});
+  r.SetPivot({1, 1});
+  Testing::ExpectRect(canvas->GetRect(), {0, 0, 1600, 1200}, "the canvas in its own units");
+  Testing::ExpectRect(r.ScreenRect(), {750, 550, 50, 50}, "on the screen");
+  auto hits = events->RaycastAll({775, 575});
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front().object->Name(), "Corner");
+  EXPECT_TRUE(events->RaycastAll({740, 575}).empty());
 }
 
 }  // namespace
