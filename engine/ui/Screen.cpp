@@ -314,8 +314,14 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
   }
   if (const Value* tv = o.Find("text")) {
     Obj t(*tv, o.Path("text"));
-    t.Only({"text", "size", "color", "alignment", "wrap", "richText", "lineSpacing", "raycastTarget"});
+    t.Only({"text", "key", "size", "color", "alignment", "wrap", "richText", "lineSpacing", "raycastTarget"});
     std::string text = t.Text("text", "");
+    if (std::string key = t.Text("key", ""); !key.empty()) {
+      if (!options.translate) throw Invalid(t.Path("key") + ": no translations to look '" + key + "' up in");
+      std::optional<std::string> found = options.translate(key);
+      if (!found) throw Invalid(t.Path("key") + ": no text for the key '" + key + "'");
+      text = std::move(*found);
+    }
     int fontSize = t.Int("size", 14, Font::kMinSize, Font::kMaxSize);
     Color color = ParseColorValue(t, "color", Color::White());
     TextAnchor alignment = ParseAnchor(t, "alignment", TextAnchor::UpperLeft);

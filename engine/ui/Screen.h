@@ -10,7 +10,7 @@
 //       "position": [0, 0], "size": [0, 0], "stretch": true,
 //       "image": { "color": "#00000080", "sprite": "Textures/Panel", "fill": 0.5,
 //                  "fillMethod": "horizontal", "fillOrigin": 0, "raycastTarget": true },
-//       "text": { "text": "...", "size": 18, "color": "#ffffff",
+//       "text": { "text": "...", "key": "translation key", "size": 18, "color": "#ffffff",
 //                 "alignment": "MiddleCenter", "wrap": true, "richText": true },
 //       "button": { "interactable": true },
 //       "layout": { "kind": "vertical" | "horizontal" | "grid", "padding": [l, r, t, b],
@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ namespace Kelvarin::Engine::Ui {
 struct ScreenOptions {
   // Where sprites are read; none: descriptions naming sprites are refused.
   const Assets* assets = nullptr;
+  // The text of a translation key ("key" in a text), or nothing when the table has
+  // none; unset: descriptions naming keys are refused.
+  std::function<std::optional<std::string>(std::string_view)> translate;
   // Behaviours by the names that descriptions use.
   std::map<std::string, std::function<void(Object&)>, std::less<>> behaviours;
 

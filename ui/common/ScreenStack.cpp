@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "model/services/TranslationManager.h"
 
 namespace Kelvarin::UI {
 
@@ -18,6 +19,7 @@ namespace Ui = Engine::Ui;
 Engine::Handle<ScreenStack> ScreenStack::current_;
 
 void ScreenStack::OnCreate() {
+  options.translate = [](std::string_view key) { return Utils::TranslationManager::GetTranslation(key); };
   if (!GetObject().GetComponent<Ui::Canvas>()) GetObject().AddComponent<Ui::Canvas>();
   Engine::Object& blocker = GetEngine().CreateObject("Blocker", &GetObject());
   Ui::RequireRect(blocker).Stretch();
