@@ -22,10 +22,17 @@
 //       "element": { "minWidth": .., "preferredWidth": .., "flexibleWidth": ..,
 //                    "minHeight": .., "preferredHeight": .., "flexibleHeight": ..,
 //                    "ignoreLayout": false },
+//       "mask": {}, "toggle": { "isOn": false, "interactable": true },
+//       "slider": { "min": 0, "max": 1, "value": 0, "wholeNumbers": false, "vertical": false },
+//       "input": { "limit": 0, "password": false, "multiLine": false },   // shows in its child "Text"
+//       "scroll": { "content": "Viewport/Content", "horizontal": true, "vertical": true,
+//                   "movement": "elastic" | "clamped" | "unrestricted", "inertia": true,
+//                   "forwardUnused": false },
 //       "behaviours": ["UIMessageBox"],
 //       "children": [ ... ] } }
 //
-// Every value is checked before anything is built; a description with an unknown key,
+// Each widget kind has its reader, by its key (Screen.cpp's table). Every value is
+// checked before anything is built; a description with an unknown key,
 // a value of the wrong kind or a number out of range builds nothing and says where.
 
 #include <functional>

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -75,6 +80,42 @@ TEST_F(Screens, BehavioursAndValuesAreApplied) {
   EXPECT_EQ(bar.Type(), ImageType::Filled);
   EXPECT_EQ(bar.FillAmount(), 0.25f);
   EXPECT_EQ(bar.GetFillMethod(), FillMethod::Vertical);
+}
+
+TEST_F(Screens, EachWidgetKindHasItsReader) {
+  const char* json = R"({"root": {"name": "Options", "size": [400, 300], "children": [
+    {"name": "List", "size": [200, 200], "mask": {},
+     "scroll": {"content": "Rows", "horizontal": false, "movement": "clamped", "forwardUnused": true},
+     "children": [{"name": "Rows", "size": [200, 600]}]},
+    {"name": "Sound", "image": {}, "toggle": {"isOn": true}},
+    {"name": "Volume", "image": {}, "slider": {"min": 0, "max": 10, "value": 4, "wholeNumbers": true}},
+    {"name": "Name", "image": {}, "input": {"limit": 12, "password": true},
+     "children": [{"name": "Text", "stretch": true, "text": {}}]}]}})";
+  std::string error;
+  ObjectHandle h = BuildScreen(engine, json, options, &canvas->GetObject(), &error);
+  ASSERT_TRUE(h) << error;
+  auto* list = h->FindChild("List");
+  ASSERT_TRUE(list->GetComponent<Mask>());
+  ScrollRect* scroll = list->GetComponent<ScrollRect>();
+  ASSERT_TRUE(scroll);
+  EXPECT_EQ(scroll->content.Get(), list->FindChild("Rows")->GetComponent<RectTransform>());
+  EXPECT_FALSE(scroll->horizontal);
+  EXPECT_EQ(scroll->movementType, MovementType::Clamped);
+  EXPECT_TRUE(scroll->forwardUnusedEvents);
+  EXPECT_TRUE(h->FindChild("Sound")->GetComponent<Toggle>()->IsOn());
+  Slider* volume = h->FindChild("Volume")->GetComponent<Slider>();
+  EXPECT_EQ(volume->MaxValue(), 10);
+  EXPECT_EQ(volume->Value(), 4);
+  InputField* name = h->FindChild("Name")->GetComponent<InputField>();
+  name->SetText("a secret name, long");
+  EXPECT_EQ(name->GetText(), "a secret nam");
+  EXPECT_EQ(h->FindChild("Name")->FindChild("Text")->GetComponent<Text>()->GetText(), "************");
+
+  EXPECT_FALSE(BuildScreen(engine, R"({"root": {"scroll": {"content": "X", "movement": "bouncy"}}})", options,
+                           nullptr, &error));
+  EXPECT_NE(error.find("screen.root.scroll.movement"), std::string::npos) << error;
+  EXPECT_FALSE(BuildScreen(engine, R"({"root": {"slider": {"max": "ten"}}})", options, nullptr, &error));
+  EXPECT_NE(error.find("screen.root.slider.max: a number expected"), std::string::npos) << error;
 }
 
 TEST_F(Screens, InvalidDescriptionsBuildNothingAndSayWhere) {
