@@ -81,6 +81,10 @@ class Component : public Tracked {
   virtual void OnUpdate() {}
   virtual void OnLateUpdate() {}
   virtual void OnDestroy() {}
+  // The object was moved to another parent (after the move); its children came, went
+  // or changed order. Called at once, outside the frame's phases.
+  virtual void OnParentChanged() {}
+  virtual void OnChildrenChanged() {}
 
  private:
   friend class Object;

@@ -62,6 +62,10 @@ class Texture;
 struct CanvasBatch {
   std::shared_ptr<const Mesh> mesh;
   std::shared_ptr<Texture> texture;
+  // A mask's rectangle in canvas units (pixels, origin bottom-left, on a screen
+  // canvas): nothing of the batch shows outside it.
+  bool clipped = false;
+  float clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
 };
 
 // What a canvas draws this frame, batches in drawing order. A screen canvas's

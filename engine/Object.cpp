@@ -130,6 +130,7 @@ bool Object::SetParent(Object* parent, bool keepWorldPlacement) {
   Quat rotation = transform_.Rotation();
   Vec3 scale = transform_.LossyScale();
 
+  Object* oldParent = parent_;
   std::unique_ptr<Object> self = engine_.Detach(*this);
   parent_ = parent;
   (parent ? parent->children_ : engine_.roots_).push_back(std::move(self));
@@ -151,7 +152,16 @@ bool Object::SetParent(Object* parent, bool keepWorldPlacement) {
     else
       engine_.SubtreeDeactivated(*this);
   }
+  if (oldParent) oldParent->TellComponents(&Component::OnChildrenChanged);
+  if (parent_) parent_->TellComponents(&Component::OnChildrenChanged);
+  TellComponents(&Component::OnParentChanged);
   return true;
+}
+
+void Object::TellComponents(void (Component::*hook)()) {
+  // Hooks may add components; the ones there now are told.
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n && i < components_.size(); ++i) (components_[i].get()->*hook)();
 }
 
 std::size_t Object::SiblingIndex() const {
@@ -169,6 +179,7 @@ void Object::SetSiblingIndex(std::size_t index) {
     std::rotate(siblings.begin() + from, siblings.begin() + from + 1, siblings.begin() + to + 1);
   else if (to < from)
     std::rotate(siblings.begin() + to, siblings.begin() + from, siblings.begin() + from + 1);
+  if (from != to && parent_) parent_->TellComponents(&Component::OnChildrenChanged);
 }
 
 Component* Object::ComponentAt(std::size_t index) const {

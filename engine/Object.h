@@ -192,6 +192,7 @@ class Object : public Tracked {
 
   void Attach(std::unique_ptr<Component> c, std::uint8_t frameCalls);
   void RefreshActiveInHierarchy();
+  void TellComponents(void (Component::*hook)());
 
   Engine& engine_;
   std::string name_;

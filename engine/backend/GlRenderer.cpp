@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/Camera.h"
@@ -624,7 +625,18 @@ void GlRenderer::DrawCanvas(const CanvasDraw& canvas, const Mat4& vp, bool depth
     glBindVertexArray(g->vao);
     if (!g->has[kAttrColor]) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
     if (!g->has[kAttrUv0]) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
+    // A screen canvas's units are the frame's pixels, so a mask is a scissor rectangle
+    // (a world canvas clips its quads itself).
+    bool scissor = b.clipped && !depthTest;
+    if (scissor) {
+      glEnable(GL_SCISSOR_TEST);
+      auto x0 = static_cast<GLint>(std::floor(b.clipX)), y0 = static_cast<GLint>(std::floor(b.clipY));
+      auto x1 = static_cast<GLint>(std::ceil(b.clipX + b.clipWidth));
+      auto y1 = static_cast<GLint>(std::ceil(b.clipY + b.clipHeight));
+      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    }
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
     ++stats_.drawCalls;
   }
   glBindVertexArray(0);

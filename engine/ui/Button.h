@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,32 +19,6 @@
 namespace Kelvarin::Engine::Ui {
 
 class Graphic;
-
-// Listeners by id; invoking calls the listeners there were when it began, so one may
-// add or remove listeners (itself too) while it runs.
-template <class... Args>
-class UiEvent {
- public:
-  using Listener = std::function<void(Args...)>;
-  int AddListener(Listener l) {
-    listeners_.emplace_back(++nextId_, std::move(l));
-    return nextId_;
-  }
-  void RemoveListener(int id) {
-    std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
-  }
-  void RemoveAllListeners() { listeners_.clear(); }
-  std::size_t ListenerCount() const { return listeners_.size(); }
-  void Invoke(Args... args) {
-    auto copy = listeners_;
-    for (auto& [id, l] : copy)
-      if (l) l(args...);
-  }
-
- private:
-  std::vector<std::pair<int, Listener>> listeners_;
-  int nextId_ = 0;
-};
 
 struct ColorBlock {
   Color normal{1, 1, 1, 1};

@@ -7,13 +7,55 @@
 #include "engine/Engine.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Kelvarin::Engine::Ui {
 
+namespace {
+
+// Every enabled canvas of every engine: pointer tests and listings go over these, not
+// over every component of the scene.
+std::vector<Canvas*>& EnabledCanvases() {
+  static std::vector<Canvas*> all;
+  return all;
+}
+
+constexpr unsigned kAll = static_cast<unsigned>(Dirt::Structure) | static_cast<unsigned>(Dirt::Layout) |
+                          static_cast<unsigned>(Dirt::Draw);
+
+}  // namespace
+
 void Canvas::OnCreate() { RequireRect(GetObject()); }
+
+Canvas::~Canvas() { std::erase(EnabledCanvases(), this); }
+
+void Canvas::OnEnable() {
+  if (std::find(EnabledCanvases().begin(), EnabledCanvases().end(), this) == EnabledCanvases().end()) EnabledCanvases().push_back(this);
+  dirt_ = kAll;
+  // A canvas inside another's tree is drawn as part of it.
+  if (RectTransform* r = RectOf(GetObject())) r->MarkDirty(Dirt::Structure);
+}
+
+void Canvas::OnDisable() {
+  std::erase(EnabledCanvases(), this);
+  if (RectTransform* r = RectOf(GetObject())) r->MarkDirty(Dirt::Structure);
+}
+
+void Canvas::SetRenderMode(RenderMode mode) {
+  if (mode == renderMode_) return;
+  renderMode_ = mode;
+  dirt_ = kAll;
+}
+
+void Canvas::MarkDirty(Dirt dirt) {
+  // The layout pass places rectangles itself.
+  if (layingOut_ && dirt == Dirt::Layout) return;
+  dirt_ |= static_cast<unsigned>(dirt);
+}
 
 bool Canvas::IsRoot() const {
   for (Object* o = GetObject().Parent(); o; o = o->Parent())
@@ -21,18 +63,31 @@ bool Canvas::IsRoot() const {
   return true;
 }
 
+float Canvas::ScaleFactor() const {
+  if (IsWorldSpace()) return 1;
+  const CanvasScaler* scaler = GetObject().GetComponent<CanvasScaler>();
+  if (!scaler || !scaler->Enabled()) return 1;
+  ::Kelvarin::Engine::Graphics& g = GetEngine().GetGraphics();
+  return scaler->ScaleFor(static_cast<float>(g.ScreenWidth()), static_cast<float>(g.ScreenHeight()));
+}
+
 Rect Canvas::GetRect() const {
   if (!IsWorldSpace()) {
-    Graphics& g = GetEngine().GetGraphics();
-    return {0, 0, static_cast<float>(g.ScreenWidth()), static_cast<float>(g.ScreenHeight())};
+    ::Kelvarin::Engine::Graphics& g = GetEngine().GetGraphics();
+    float scale = ScaleFactor();
+    return {0, 0, static_cast<float>(g.ScreenWidth()) / scale, static_cast<float>(g.ScreenHeight()) / scale};
   }
   const RectTransform* rt = GetObject().GetComponent<RectTransform>();
   if (!rt) return {};
-  return {-rt->pivot.x * rt->sizeDelta.x, -rt->pivot.y * rt->sizeDelta.y, rt->sizeDelta.x, rt->sizeDelta.y};
+  Vec2 pivot = rt->Pivot(), size = rt->SizeDelta();
+  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
 Vec3 Canvas::ToWorld(Vec2 p) const {
-  if (!IsWorldSpace()) return {p.x, p.y, 0};
+  if (!IsWorldSpace()) {
+    float scale = ScaleFactor();
+    return {p.x * scale, p.y * scale, 0};
+  }
   return GetTransform().TransformPoint({p.x, p.y, 0});
 }
 
@@ -44,7 +99,7 @@ const Camera* Canvas::EventCamera() const {
 
 bool Canvas::ScreenToCanvas(Vec2 screen, const Camera* camera, Vec2& out) const {
   if (!IsWorldSpace()) {
-    out = screen;
+    out = screen * (1 / ScaleFactor());
     return true;
   }
   if (!camera) camera = EventCamera();
@@ -61,34 +116,69 @@ bool Canvas::ScreenToCanvas(Vec2 screen, const Camera* camera, Vec2& out) const 
   return true;
 }
 
-namespace {
-
-void Collect(Object& o, std::vector<Graphic*>& out) {
-  if (!o.ActiveInHierarchy()) return;
-  for (Graphic* g : o.GetComponents<Graphic>())
-    if (g->Enabled()) out.push_back(g);
-  for (std::size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), out);
+void Canvas::Collect(RectTransform& r, int clip) {
+  const RectTransform::Parts& parts = r.GetParts();
+  for (Graphic* g : parts.graphics)
+    if (g->Enabled()) {
+      graphics_.push_back(g);
+      graphicClips_.push_back(clip);
+    }
+  if (parts.mask && parts.mask->Enabled()) {
+    clips_.push_back({&r, clip});
+    clip = static_cast<int>(clips_.size() - 1);
+  }
+  for (RectTransform* c : parts.children) Collect(*c, clip);
 }
 
-}  // namespace
+void Canvas::Refresh(bool layout) {
+  RectTransform* rt = RectOf(GetObject());
+  if (!rt) return;
+  // The screen's size is the screen canvas's: a new size lays everything out again.
+  Rect rect = GetRect();
+  if (float scale = ScaleFactor(); scale != lastScale_) {
+    lastScale_ = scale;
+    dirt_ |= static_cast<unsigned>(Dirt::Draw);  // the scissors are in pixels
+  }
+  if (!(rect == lastRect_)) {
+    lastRect_ = rect;
+    rt->InvalidateRect();
+    dirt_ |= static_cast<unsigned>(Dirt::Layout);
+  }
+  if (dirt_ & static_cast<unsigned>(Dirt::Structure)) {
+    graphics_.clear();
+    graphicClips_.clear();
+    clips_.clear();
+    if (GetObject().ActiveInHierarchy()) Collect(*rt, -1);
+    dirt_ &= ~static_cast<unsigned>(Dirt::Structure);
+    dirt_ |= static_cast<unsigned>(Dirt::Layout);
+  }
+  if (layout && (dirt_ & static_cast<unsigned>(Dirt::Layout))) {
+    layingOut_ = true;
+    RebuildLayout(*rt);
+    layingOut_ = false;
+    ++layoutCount_;
+    dirt_ &= ~static_cast<unsigned>(Dirt::Layout);
+    dirt_ |= static_cast<unsigned>(Dirt::Draw);
+  }
+}
 
-std::vector<Graphic*> Canvas::GraphicsInOrder() const {
-  std::vector<Graphic*> out;
-  Collect(GetObject(), out);
-  return out;
+const std::vector<Graphic*>& Canvas::Graphics() {
+  Refresh(false);
+  return graphics_;
 }
 
 void Canvas::ForceUpdateLayout() {
-  if (auto* rt = GetObject().GetComponent<RectTransform>()) RebuildLayout(*rt);
+  dirt_ |= static_cast<unsigned>(Dirt::Layout);
+  Refresh(true);
 }
 
 std::vector<Canvas*> Canvas::All(Engine& engine) {
   std::vector<Canvas*> out;
-  for (Canvas* c : engine.FindComponents<Canvas>())
-    if (c->Enabled() && c->IsRoot()) out.push_back(c);
+  for (Canvas* c : EnabledCanvases())
+    if (&c->GetEngine() == &engine && c->ActiveAndEnabled() && c->IsRoot()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->IsWorldSpace() != b->IsWorldSpace()) return !a->IsWorldSpace();
-    return a->sortingOrder > b->sortingOrder;
+    return a->sortingOrder_ > b->sortingOrder_;
   });
   return out;
 }
@@ -96,10 +186,21 @@ std::vector<Canvas*> Canvas::All(Engine& engine) {
 void Canvas::OnLateUpdate() {
   // An inner canvas is drawn and laid out as part of its root's tree.
   if (!IsRoot()) return;
-  ForceUpdateLayout();
+  Refresh(true);
   Engine& engine = GetEngine();
   if (!engine.GetBackend().Draws() && !engine.GetGraphics().Recording()) return;
-  BuildBatches();
+  bool stale = dirt_ & static_cast<unsigned>(Dirt::Draw);
+  // Another canvas may have emptied a glyph atlas this one's quads point into.
+  for (std::size_t i = 0; !stale && i < graphics_.size(); ++i) stale = graphics_[i]->QuadsOutOfDate();
+  if (stale) {
+    BuildBatches();
+    ++buildCount_;
+    dirt_ &= ~static_cast<unsigned>(Dirt::Draw);
+  }
+  draw_.sortingOrder = sortingOrder_;
+  draw_.layer = GetObject().Layer();
+  float scale = ScaleFactor();
+  draw_.world = IsWorldSpace() ? GetTransform().LocalToWorldMatrix() : Mat4::Scaling({scale, scale, 1});
   if (!draw_.batches.empty()) engine.GetGraphics().DrawCanvas(draw_);
 }
 
@@ -117,45 +218,117 @@ void Fill(Mesh& mesh, QuadWriter& q) {
   mesh.SetIndices(std::move(q.indices));
 }
 
+void Append(QuadWriter& into, const QuadWriter& q) {
+  auto base = static_cast<std::uint32_t>(into.positions.size());
+  into.positions.insert(into.positions.end(), q.positions.begin(), q.positions.end());
+  into.colors.insert(into.colors.end(), q.colors.begin(), q.colors.end());
+  into.uvs.insert(into.uvs.end(), q.uvs.begin(), q.uvs.end());
+  for (std::uint32_t index : q.indices) into.indices.push_back(base + index);
+}
+
+// The quads' parts inside `clip`, their uvs cut in the same proportion (every quad of
+// the interface is a rectangle with its uvs spread linearly over it).
+void AppendClipped(QuadWriter& into, const QuadWriter& q, const Rect& clip) {
+  for (std::size_t v = 0; v + 3 < q.positions.size(); v += 4) {
+    Vec3 lo = q.positions[v], hi = q.positions[v + 2];
+    Vec2 uvLo = q.uvs[v], uvHi = q.uvs[v + 2];
+    float w = hi.x - lo.x, h = hi.y - lo.y;
+    float x0 = std::max(lo.x, clip.x), x1 = std::min(hi.x, clip.x + clip.width);
+    float y0 = std::max(lo.y, clip.y), y1 = std::min(hi.y, clip.y + clip.height);
+    if (!(x1 > x0 && y1 > y0) || w <= 0 || h <= 0) continue;
+    auto u = [&](float x) { return uvLo.x + (uvHi.x - uvLo.x) * (x - lo.x) / w; };
+    auto t = [&](float y) { return uvLo.y + (uvHi.y - uvLo.y) * (y - lo.y) / h; };
+    into.Quad({x0, y0, x1 - x0, y1 - y0}, {u(x0), t(y0), u(x1) - u(x0), t(y1) - t(y0)}, q.colors[v]);
+  }
+}
+
+float Bounded(float v) { return std::isfinite(v) ? std::clamp(v, -1e6f, 1e6f) : 0; }
+
 }  // namespace
+
+Rect Canvas::ClipRect(int clip) const {
+  const Clip& c = clips_[static_cast<std::size_t>(clip)];
+  Rect r = c.mask->GetRect();
+  if (c.parent < 0) return r;
+  Rect p = ClipRect(c.parent);
+  Vec2 lo{std::max(r.x, p.x), std::max(r.y, p.y)};
+  Vec2 hi{std::min(r.x + r.width, p.x + p.width), std::min(r.y + r.height, p.y + p.height)};
+  return Rect::FromMinMax(lo, {std::max(lo.x, hi.x), std::max(lo.y, hi.y)});
+}
+
+bool Canvas::Hits(std::size_t index, Vec2 p) const {
+  if (index >= graphics_.size()) return false;
+  Graphic* g = graphics_[index];
+  if (!g->RaycastTarget() || !g->Rect().GetRect().Contains(p)) return false;
+  int clip = graphicClips_[index];
+  return clip < 0 || ClipRect(clip).Contains(p);
+}
 
 void Canvas::BuildBatches() {
   draw_.overlay = !IsWorldSpace();
-  draw_.sortingOrder = sortingOrder;
-  draw_.layer = GetObject().Layer();
-  draw_.world = IsWorldSpace() ? GetTransform().LocalToWorldMatrix() : Mat4::Identity();
   draw_.batches.clear();
 
-  std::vector<Graphic*> graphics = GraphicsInOrder();
+  const std::vector<Graphic*>& graphics = graphics_;
   for (Graphic* g : graphics) g->PrepareDraw();
-  std::vector<std::pair<std::shared_ptr<Texture>, QuadWriter>> runs;
-  for (Graphic* g : graphics) {
-    std::shared_ptr<Texture> tex = g->MainTexture();
-    if (runs.empty() || runs.back().first != tex) runs.emplace_back(tex, QuadWriter{});
-    g->Populate(runs.back().second, g->Rect().GetRect());
-  }
-  std::erase_if(runs, [](const auto& r) { return r.second.Empty(); });
-  // Runs of one texture separated only by graphics that drew nothing join up.
-  for (std::size_t i = 1; i < runs.size();) {
-    if (runs[i].first != runs[i - 1].first) {
-      ++i;
-      continue;
+  std::vector<Rect> clipRects;
+  clipRects.reserve(clips_.size());
+  for (std::size_t c = 0; c < clips_.size(); ++c) clipRects.push_back(ClipRect(static_cast<int>(c)));
+
+  // Graphics that draw go into chunks of one texture and one mask, at most kChunk
+  // graphics each, in draw order; a chunk whose graphics kept their quads keeps its
+  // mesh, so one changed text rebuilds one chunk, not the canvas.
+  constexpr std::size_t kChunk = 64;
+  std::vector<Chunk> next;
+  for (std::size_t i = 0; i < graphics.size(); ++i) {
+    Graphic* g = graphics[i];
+    const QuadWriter& q = g->Quads(g->Rect().GetRect());
+    if (q.Empty()) continue;
+    Texture* texture = g->MainTexture().get();
+    int clip = graphicClips_[i];
+    if (next.empty() || next.back().texture.get() != texture || next.back().clip != clip ||
+        next.back().members.size() >= kChunk) {
+      next.push_back({});
+      next.back().texture = g->MainTexture();
+      next.back().clip = clip;
     }
-    QuadWriter& into = runs[i - 1].second;
-    QuadWriter& from = runs[i].second;
-    auto base = static_cast<std::uint32_t>(into.positions.size());
-    into.positions.insert(into.positions.end(), from.positions.begin(), from.positions.end());
-    into.colors.insert(into.colors.end(), from.colors.begin(), from.colors.end());
-    into.uvs.insert(into.uvs.end(), from.uvs.begin(), from.uvs.end());
-    for (std::uint32_t index : from.indices) into.indices.push_back(base + index);
-    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+    next.back().members.push_back({g, g->QuadsVersion()});
   }
-  while (meshes_.size() < runs.size()) meshes_.push_back(std::make_shared<Mesh>("Canvas Batch"));
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    Fill(*meshes_[i], runs[i].second);
-    draw_.batches.push_back({meshes_[i], runs[i].first});
+  for (std::size_t k = 0; k < next.size(); ++k) {
+    Chunk& c = next[k];
+    bool clipMoved = false;
+    if (c.clip >= 0) {
+      c.clipRect = clipRects[static_cast<std::size_t>(c.clip)];
+      clipMoved = k < chunks_.size() && !(chunks_[k].clipRect == c.clipRect);
+    }
+    // A screen canvas's mask moves its scissor only; a world canvas's cuts the quads.
+    if (k < chunks_.size() && chunks_[k].texture == c.texture && chunks_[k].clip == c.clip &&
+        chunks_[k].members == c.members && !(clipMoved && IsWorldSpace())) {
+      c.mesh = chunks_[k].mesh;
+    } else {
+      c.mesh = k < chunks_.size() ? chunks_[k].mesh : std::make_shared<Mesh>("Canvas Batch");
+      QuadWriter into;
+      // A world canvas cannot use the screen's scissor: its quads are cut to the mask.
+      bool cut = IsWorldSpace() && c.clip >= 0;
+      for (const Chunk::Member& m : c.members) {
+        const QuadWriter& q = m.graphic->Quads(m.graphic->Rect().GetRect());
+        if (cut)
+          AppendClipped(into, q, c.clipRect);
+        else
+          Append(into, q);
+      }
+      Fill(*c.mesh, into);
+    }
+    CanvasBatch b{c.mesh, c.texture};
+    if (c.clip >= 0 && !IsWorldSpace()) {
+      // The scissor is in the frame's pixels.
+      float scale = ScaleFactor();
+      b.clipped = true;
+      b.clipX = Bounded(c.clipRect.x * scale), b.clipY = Bounded(c.clipRect.y * scale);
+      b.clipWidth = Bounded(c.clipRect.width * scale), b.clipHeight = Bounded(c.clipRect.height * scale);
+    }
+    draw_.batches.push_back(std::move(b));
   }
-  meshes_.resize(draw_.batches.size());
+  chunks_ = std::move(next);
 }
 
 }  // namespace Kelvarin::Engine::Ui

@@ -4,11 +4,16 @@
 // over every camera; a world canvas is a flat rectangle in the scene (labels and
 // buttons over map cells), drawn by the cameras that see its layer.
 //
-// Each frame, in the late phase, the canvas lays its tree out (layout groups and
-// content fitting) and, when something draws, turns its graphics into quads batched
-// in draw order: depth first, siblings in order, so later siblings cover earlier
-// ones. Consecutive graphics of one texture share a batch. Headless nothing is built
-// unless the frame is being recorded; layout and events work the same either way.
+// In the late phase the canvas lays its tree out (layout groups and content fitting)
+// and, when something draws, turns its graphics into quads batched in draw order:
+// depth first, siblings in order, so later siblings cover earlier ones. Consecutive
+// graphics of one texture share a batch. Headless nothing is built unless the frame is
+// being recorded; layout and events work the same either way.
+//
+// Only what changed costs: the setters of its elements tell the canvas, and a canvas
+// told nothing since the last frame neither lays out nor builds, and draws what it
+// built before. It keeps its graphics in draw order for drawing and pointer tests,
+// looked up again only after elements came, went, moved or were (de)activated.
 
 #include <memory>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "engine/Graphics.h"
 #include "engine/Handle.h"
 #include "engine/ui/Rect.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Kelvarin::Engine {
 class Camera;
@@ -32,17 +38,24 @@ enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
 class Canvas : public Component {
  public:
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  ~Canvas() override;
+
+  RenderMode GetRenderMode() const { return renderMode_; }
+  void SetRenderMode(RenderMode mode);
   // Higher orders draw over lower ones and are hit first.
-  int sortingOrder = 0;
+  int SortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int order) { sortingOrder_ = order; }
   // The camera that sees a world canvas for pointer events; empty: the main camera.
   Handle<Camera> worldCamera;
   // Whether pointers hit this canvas's graphics at all. Labels over the map turn it
   // off: they neither take taps nor count as the pointer being over the interface.
-  bool receivesPointer = true;
+  bool ReceivesPointer() const { return receivesPointer_; }
+  void SetReceivesPointer(bool on) { receivesPointer_ = on; }
 
-  bool IsWorldSpace() const { return renderMode == RenderMode::WorldSpace; }
-  // The canvas rectangle: the screen on a screen canvas, the canvas's own rectangle
+  bool IsWorldSpace() const { return renderMode_ == RenderMode::WorldSpace; }
+  // Pixels per canvas unit: set by a CanvasScaler on a screen canvas, else 1.
+  float ScaleFactor() const;
+  // The canvas rectangle: the screen (in canvas units) on a screen canvas, the canvas's own rectangle
   // around its object's origin on a world canvas.
   Rect GetRect() const;
   // Canvas space to world (a screen canvas's "world" is the screen, z 0).
@@ -56,11 +69,20 @@ class Canvas : public Component {
   // Lays the tree out now, so that code that has just changed texts or children can
   // read the resulting rectangles in the same frame.
   void ForceUpdateLayout();
-  // Active graphics of the tree in draw order.
-  std::vector<Graphic*> GraphicsInOrder() const;
+  // Active graphics of the tree in draw order (kept; valid for the current call only).
+  const std::vector<Graphic*>& Graphics();
+  std::vector<Graphic*> GraphicsInOrder() { return Graphics(); }
+  // Whether the graphic at `index` of Graphics() (just read) takes a pointer at the
+  // canvas point: a raycast target whose rectangle, and every mask above it, holds it.
+  bool Hits(std::size_t index, Vec2 canvasPoint) const;
+  // Takes note of what a change of an element asks for (the elements call this).
+  void MarkDirty(Dirt dirt);
 
   // What the last build produced (empty headless unless recording).
   const CanvasDraw& LastDraw() const { return draw_; }
+  // How many layout passes and batch builds the canvas ran (what its frames cost).
+  int LayoutCount() const { return layoutCount_; }
+  int BuildCount() const { return buildCount_; }
 
   // Every active root canvas of the engine, highest sorting order first; screen
   // canvases before world ones.
@@ -68,14 +90,48 @@ class Canvas : public Component {
 
  protected:
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnLateUpdate() override;
 
  private:
   bool IsRoot() const;
+  void Collect(RectTransform& r, int clip);
+  Rect ClipRect(int clip) const;
+  // Brings the kept graphics, and with `layout` the layout, up to date.
+  void Refresh(bool layout);
   void BuildBatches();
 
+  RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
+  int sortingOrder_ = 0;
+  bool receivesPointer_ = true;
+  unsigned dirt_ = static_cast<unsigned>(Dirt::Structure) | static_cast<unsigned>(Dirt::Layout) |
+                   static_cast<unsigned>(Dirt::Draw);
+  bool layingOut_ = false;
+  Rect lastRect_;
+  float lastScale_ = 1;
+  std::vector<Graphic*> graphics_;
+  std::vector<int> graphicClips_;  // per graphic: its innermost mask in clips_, or -1
+  struct Clip {
+    RectTransform* mask;
+    int parent;  // the mask around this one, or -1
+  };
+  std::vector<Clip> clips_;
+  struct Chunk {
+    struct Member {
+      Graphic* graphic;
+      std::uint64_t version;
+      bool operator==(const Member&) const = default;
+    };
+    std::shared_ptr<Texture> texture;
+    int clip = -1;
+    Rect clipRect;
+    std::vector<Member> members;
+    std::shared_ptr<Mesh> mesh;
+  };
+  std::vector<Chunk> chunks_;
+  int layoutCount_ = 0, buildCount_ = 0;
   CanvasDraw draw_;
-  std::vector<std::shared_ptr<Mesh>> meshes_;  // kept so that unchanged batches upload once
 };
 
 }  // namespace Kelvarin::Engine::Ui

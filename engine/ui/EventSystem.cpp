@@ -197,13 +197,13 @@ void EventSystem::Process() {
 std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screen) const {
   std::vector<RaycastResult> out;
   for (Canvas* canvas : Canvas::All(GetEngine())) {
-    if (!canvas->receivesPointer) continue;
+    if (!canvas->ReceivesPointer()) continue;
     Vec2 p;
     if (!canvas->ScreenToCanvas(screen, nullptr, p)) continue;
-    std::vector<Graphic*> graphics = canvas->GraphicsInOrder();
+    const std::vector<Graphic*>& graphics = canvas->Graphics();
     for (std::size_t i = graphics.size(); i-- > 0;) {
       Graphic* g = graphics[i];
-      if (!g->raycastTarget || !g->Rect().GetRect().Contains(p)) continue;
+      if (!canvas->Hits(i, p)) continue;
       out.push_back({ObjectHandle(&g->GetObject()), Handle<Canvas>(canvas), static_cast<int>(i), screen});
     }
   }
@@ -319,21 +319,23 @@ void EventSystem::Scrolled(PointerEventData& e, Vec2 delta) {
 
 void EventSystem::Keyed(const Queued& in) {
   Object* target = Selected();
-  if (!target) return;
   KeyEventData k;
   k.eventSystem = this;
   k.key = in.key;
   k.text = in.text;
   if (in.kind == Queued::Text) {
-    Execute<TextInputHandler>(target, k, &TextInputHandler::OnTextInput);
+    if (target) Execute<TextInputHandler>(target, k, &TextInputHandler::OnTextInput);
     return;
   }
-  Execute<KeyHandler>(target, k, &KeyHandler::OnKey);
-  if (k.used) return;
-  BaseEventData b;
-  b.eventSystem = this;
-  if (in.key == Key::Return) Execute<SubmitHandler>(target, b, &SubmitHandler::OnSubmit);
-  if (in.key == Key::Escape) Execute<CancelHandler>(target, b, &CancelHandler::OnCancel);
+  if (target) {
+    Execute<KeyHandler>(target, k, &KeyHandler::OnKey);
+    if (k.used) return;
+    BaseEventData b;
+    b.eventSystem = this;
+    if (in.key == Key::Return && Execute<SubmitHandler>(target, b, &SubmitHandler::OnSubmit)) return;
+    if (in.key == Key::Escape && Execute<CancelHandler>(target, b, &CancelHandler::OnCancel)) return;
+  }
+  onUnhandledKey.Invoke(in.key);
 }
 
 void EventSystem::SetSelected(Object* object) {

@@ -70,6 +70,9 @@ class EventSystem : public Component {
   const PointerEventData* Pointer(int pointerId) const;
 
   // ---- keyboard focus ----
+  // Keys that the focused object did not use (or that came with nothing focused): a
+  // screen stack's back and focus moves.
+  UiEvent<Key> onUnhandledKey;
   Object* Selected() const { return selected_.Get(); }
   // Deselects the old object and selects the new one (nullptr: none).
   void SetSelected(Object* object);

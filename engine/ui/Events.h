@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,50 @@ namespace Kelvarin::Engine::Ui {
 
 class Canvas;
 class EventSystem;
+
+// Listeners by id; invoking calls the listeners there were when it began, so one may
+// add or remove listeners (itself too) while it runs. A listener added with an owner
+// (the panel or component it belongs to) ends with it: once the owner is destroyed the
+// listener is dropped uncalled, so a closed panel's code is never reached.
+template <class... Args>
+class UiEvent {
+ public:
+  using Listener = std::function<void(Args...)>;
+  int AddListener(Listener l) { return Add(std::move(l), nullptr); }
+  int AddListener(const Tracked& owner, Listener l) { return Add(std::move(l), owner.LifeToken()); }
+  void RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+  }
+  void RemoveAllListeners() { listeners_.clear(); }
+  std::size_t ListenerCount() const {
+    std::size_t n = 0;
+    for (const Entry& e : listeners_) n += e.Live() ? 1 : 0;
+    return n;
+  }
+  void Invoke(Args... args) {
+    std::erase_if(listeners_, [](const Entry& e) { return !e.Live(); });
+    auto copy = listeners_;
+    for (const Entry& e : copy) {
+      // An earlier listener may have destroyed this one's owner.
+      if (!e.Live()) continue;
+      if (e.listener) e.listener(args...);
+    }
+  }
+
+ private:
+  struct Entry {
+    int id;
+    Listener listener;
+    std::shared_ptr<const LifeFlag> owner;  // null: unowned
+    bool Live() const { return !owner || owner->alive; }
+  };
+  int Add(Listener l, std::shared_ptr<const LifeFlag> owner) {
+    listeners_.push_back({++nextId_, std::move(l), std::move(owner)});
+    return nextId_;
+  }
+  std::vector<Entry> listeners_;
+  int nextId_ = 0;
+};
 
 enum class PointerButton { Left, Right, Middle };
 

@@ -137,6 +137,7 @@ void Font::ResetAtlas() {
   glyphs_.clear();
   shelfX_ = shelfY_ = shelfHeight_ = 0;
   full_ = false;
+  ++atlasGeneration_;
 }
 
 void Font::ResetAtlasIfFull() {

@@ -68,6 +68,8 @@ class Font {
   const std::shared_ptr<Texture>& Atlas() const { return atlas_; }
   // Empties the atlas when a glyph was left out of it; before any quad is written.
   void ResetAtlasIfFull();
+  // Counts the atlas's emptyings: quads written before the last one are out of date.
+  std::uint64_t AtlasGeneration() const { return atlasGeneration_; }
 
  private:
   struct Sized;
@@ -83,6 +85,7 @@ class Font {
   std::map<std::pair<int, std::uint32_t>, AtlasGlyph> glyphs_;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   bool full_ = false;
+  std::uint64_t atlasGeneration_ = 0;
 };
 
 // ---- text layout ----
@@ -94,6 +97,7 @@ struct TextStyle {
   bool wrap = true;
   bool richText = true;
   float lineSpacing = 1;
+  bool operator==(const TextStyle&) const = default;
 };
 
 // Text with its colour tags taken out: `<color=#rrggbb>`, `<color=#rrggbbaa>` or

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "engine/Object.h"
 #include "engine/ui/RectTransform.h"
@@ -12,172 +11,169 @@ namespace Kelvarin::Engine::Ui {
 namespace {
 
 LayoutElement* Override(const RectTransform& rect) {
-  auto* e = rect.GetObject().GetComponent<LayoutElement>();
+  LayoutElement* e = rect.GetParts().element;
   return e && e->Enabled() ? e : nullptr;
-}
-
-template <class Get>
-float Reported(RectTransform& rect, float fallback, Get get) {
-  if (LayoutElement* e = Override(rect))
-    if (float v = get(*static_cast<LayoutSource*>(e)); v >= 0) return v;
-  float best = -1;
-  for (LayoutSource* s : rect.GetObject().GetComponents<LayoutSource>()) {
-    if (dynamic_cast<LayoutElement*>(s)) continue;
-    if (auto* c = dynamic_cast<Kelvarin::Engine::Component*>(s); c && !c->Enabled()) continue;
-    best = std::max(best, get(*s));
-  }
-  return best >= 0 ? best : fallback;
 }
 
 float Finite(float v) { return std::isfinite(v) ? v : 0; }
 
 }  // namespace
 
+// ---- the components tell their element ----
+
+void LayoutComponent::OnCreate() {
+  RequireRect(GetObject()).PartsChanged();
+}
+
+void LayoutComponent::OnDestroy() {
+  if (RectTransform* r = RectOf(GetObject())) r->PartsChanged();
+}
+
+void LayoutComponent::Changed() const {
+  if (RectTransform* r = RectOf(GetObject())) r->MarkDirty(Dirt::Layout);
+}
+
 std::vector<RectTransform*> LayoutChildren(const RectTransform& parent) {
   std::vector<RectTransform*> out;
-  const Object& o = parent.GetObject();
-  for (std::size_t i = 0; i < o.ChildCount(); ++i) {
-    Object* child = o.Child(i);
-    if (!child->ActiveInHierarchy()) continue;
-    auto* rect = child->GetComponent<RectTransform>();
-    if (!rect) continue;
-    if (LayoutElement* e = Override(*rect); e && e->ignoreLayout) continue;
-    out.push_back(rect);
+  for (RectTransform* r : parent.GetParts().children) {
+    if (LayoutElement* e = Override(*r); e && e->IgnoreLayout()) continue;
+    out.push_back(r);
   }
   return out;
 }
 
+void Measure(RectTransform& rect, int axis, bool incremental) {
+  if (incremental && !rect.measureDirty_ && (axis == 0 || rect.measuredAtWidth_ == rect.Size().x)) return;
+  const RectTransform::Parts& parts = rect.GetParts();
+  for (RectTransform* c : parts.children) Measure(*c, axis, incremental);
+  // The largest opinion of the element's sources, unless its layout element has one.
+  float mn = -1, pr = -1, fl = -1;
+  for (const auto& [source, component] : parts.sources) {
+    if (!component->Enabled()) continue;
+    mn = std::max(mn, source->MinSize(axis));
+    pr = std::max(pr, source->PreferredSize(axis));
+    fl = std::max(fl, source->FlexibleSize(axis));
+  }
+  if (LayoutElement* e = Override(rect)) {
+    if (float v = e->MinSize(axis); v >= 0) mn = v;
+    if (float v = e->PreferredSize(axis); v >= 0) pr = v;
+    if (float v = e->FlexibleSize(axis); v >= 0) fl = v;
+  }
+  RectTransform::Sizes& s = rect.measured_[axis];
+  s.min = Finite(std::max(mn, 0.0f));
+  s.preferred = std::max(s.min, Finite(std::max(pr, 0.0f)));
+  s.flexible = Finite(std::max(fl, 0.0f));
+  if (incremental && axis == 1) {
+    rect.measureDirty_ = false;
+    rect.measuredAtWidth_ = rect.Size().x;
+  }
+}
+
 float MinSize(RectTransform& rect, int axis) {
-  return Finite(Reported(rect, 0, [axis](LayoutSource& s) { return s.MinSize(axis); }));
+  Measure(rect, axis);
+  return rect.Measured(axis).min;
 }
 
 float PreferredSize(RectTransform& rect, int axis) {
-  float pref = Reported(rect, 0, [axis](LayoutSource& s) { return s.PreferredSize(axis); });
-  return std::max(MinSize(rect, axis), Finite(pref));
+  Measure(rect, axis);
+  return rect.Measured(axis).preferred;
 }
 
 float FlexibleSize(RectTransform& rect, int axis) {
-  return std::max(0.0f, Finite(Reported(rect, 0, [axis](LayoutSource& s) { return s.FlexibleSize(axis); })));
+  Measure(rect, axis);
+  return rect.Measured(axis).flexible;
 }
 
 // ---- groups ----
 
+RectTransform* LayoutGroup::OwnRect() const { return RectOf(GetObject()); }
+
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
   float anchor = axis == 0 ? 0.0f : 1.0f;
-  SetAxis(child.anchorMin, axis, anchor);
-  SetAxis(child.anchorMax, axis, anchor);
-  SetAxis(child.sizeDelta, axis, size);
   // Positions run from the left edge rightwards and from the top edge downwards.
-  float p = axis == 0 ? pos + size * child.pivot.x : -pos - size * (1 - child.pivot.y);
-  SetAxis(child.anchoredPosition, axis, p);
+  float p = axis == 0 ? pos + size * child.pivot_.x : -pos - size * (1 - child.pivot_.y);
+  child.PlaceAlongAxis(axis, anchor, size, p);
 }
 
 float LayoutGroup::StartOffset(int axis, float requiredSpace) const {
-  auto* rect = GetObject().GetComponent<RectTransform>();
+  RectTransform* rect = OwnRect();
   float available = rect ? Axis(rect->Size(), axis) : 0;
-  float surplus = available - (requiredSpace + padding.Along(axis));
-  float alignment = axis == 0 ? AnchorX(childAlignment) : 1 - AnchorY(childAlignment);
-  return padding.Start(axis) + surplus * alignment;
+  float surplus = available - (requiredSpace + padding_.Along(axis));
+  float alignment = axis == 0 ? AnchorX(childAlignment_) : 1 - AnchorY(childAlignment_);
+  return padding_.Start(axis) + surplus * alignment;
 }
 
-float LayoutGroup::MinSize(int axis) { return padding.Along(axis); }
+float LayoutGroup::MinSize(int axis) { return padding_.Along(axis); }
 
-HorizontalOrVerticalLayoutGroup::Sizes HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child,
-                                                                                   int axis) const {
-  bool control = axis == 0 ? childControlWidth : childControlHeight;
-  bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
-  Sizes s;
-  if (control) {
-    s.min = Ui::MinSize(child, axis);
-    s.preferred = std::max(s.min, Ui::PreferredSize(child, axis));
-    s.flexible = Ui::FlexibleSize(child, axis);
+RectTransform::Sizes HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform& child, int axis) const {
+  RectTransform::Sizes s;
+  if (control_[axis]) {
+    s = child.Measured(axis);
+    s.preferred = std::max(s.min, s.preferred);
   } else {
-    s.min = s.preferred = Axis(child.sizeDelta, axis);
+    s.min = s.preferred = Axis(child.SizeDelta(), axis);
     s.flexible = 0;
   }
-  if (expand) s.flexible = std::max(s.flexible, 1.0f);
+  if (expand_[axis]) s.flexible = std::max(s.flexible, 1.0f);
   return s;
 }
 
-namespace {
-
-struct Totals {
-  float min = 0, preferred = 0, flexible = 0;
-};
-
-}  // namespace
-
-static Totals Calc(const HorizontalOrVerticalLayoutGroup& g, bool vertical, int axis,
-                   const std::vector<RectTransform*>& children,
-                   const std::function<void(RectTransform&, float&, float&, float&)>& sizes) {
-  Totals t;
-  bool across = vertical != (axis == 1);
+RectTransform::Sizes HorizontalOrVerticalLayoutGroup::Totals(int axis) const {
+  RectTransform::Sizes t;
+  RectTransform* rect = OwnRect();
+  if (!rect) return t;
+  std::vector<RectTransform*> children = LayoutChildren(*rect);
+  bool across = vertical_ != (axis == 1);
   for (RectTransform* c : children) {
-    float mn, pr, fl;
-    sizes(*c, mn, pr, fl);
+    RectTransform::Sizes s = ChildSizes(*c, axis);
     if (across) {
-      t.min = std::max(t.min, mn);
-      t.preferred = std::max(t.preferred, pr);
-      t.flexible = std::max(t.flexible, fl);
+      t.min = std::max(t.min, s.min);
+      t.preferred = std::max(t.preferred, s.preferred);
+      t.flexible = std::max(t.flexible, s.flexible);
     } else {
-      t.min += mn;
-      t.preferred += pr;
-      t.flexible += fl;
+      t.min += s.min;
+      t.preferred += s.preferred;
+      t.flexible += s.flexible;
     }
   }
   if (!across && !children.empty()) {
-    float gaps = g.spacing * static_cast<float>(children.size() - 1);
+    float gaps = spacing_ * static_cast<float>(children.size() - 1);
     t.min += gaps;
     t.preferred += gaps;
   }
-  t.min += g.padding.Along(axis);
-  t.preferred = std::max(t.min, t.preferred + g.padding.Along(axis));
+  t.min += padding_.Along(axis);
+  t.preferred = std::max(t.min, t.preferred + padding_.Along(axis));
   return t;
 }
 
-float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) {
-  auto children = LayoutChildren(*GetObject().GetComponent<RectTransform>());
-  return Calc(*this, vertical_, axis, children, [&](RectTransform& c, float& mn, float& pr, float& fl) {
-           Sizes s = ChildSizes(c, axis);
-           mn = s.min, pr = s.preferred, fl = s.flexible;
-         }).preferred;
-}
-
-float HorizontalOrVerticalLayoutGroup::FlexibleSize(int axis) {
-  auto children = LayoutChildren(*GetObject().GetComponent<RectTransform>());
-  return Calc(*this, vertical_, axis, children, [&](RectTransform& c, float& mn, float& pr, float& fl) {
-           Sizes s = ChildSizes(c, axis);
-           mn = s.min, pr = s.preferred, fl = s.flexible;
-         }).flexible;
-}
+// Called by the measuring pass after the children were measured.
+float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) { return Totals(axis).preferred; }
+float HorizontalOrVerticalLayoutGroup::FlexibleSize(int axis) { return Totals(axis).flexible; }
 
 void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
-  auto* rect = GetObject().GetComponent<RectTransform>();
+  RectTransform* rect = OwnRect();
   if (!rect) return;
-  auto children = LayoutChildren(*rect);
+  std::vector<RectTransform*> children = LayoutChildren(*rect);
   float size = Axis(rect->Size(), axis);
-  bool control = axis == 0 ? childControlWidth : childControlHeight;
+  bool control = control_[axis];
   bool across = vertical_ != (axis == 1);
   if (across) {
-    float inner = size - padding.Along(axis);
+    float inner = size - padding_.Along(axis);
     for (RectTransform* c : children) {
-      Sizes s = ChildSizes(*c, axis);
+      RectTransform::Sizes s = ChildSizes(*c, axis);
       float required = control ? std::clamp(inner, s.min, s.flexible > 0 ? std::max(s.min, size) : s.preferred)
                                : s.preferred;
       SetChildAlongAxis(*c, axis, StartOffset(axis, required), required);
     }
     return;
   }
-  Totals t = Calc(*this, vertical_, axis, children, [&](RectTransform& c, float& mn, float& pr, float& fl) {
-    Sizes s = ChildSizes(c, axis);
-    mn = s.min, pr = s.preferred, fl = s.flexible;
-  });
-  float pos = padding.Start(axis);
+  RectTransform::Sizes t = Totals(axis);
+  float pos = padding_.Start(axis);
   float perFlexible = 0;
   float surplus = size - t.preferred;
   if (surplus > 0) {
     if (t.flexible == 0)
-      pos = StartOffset(axis, t.preferred - padding.Along(axis));
+      pos = StartOffset(axis, t.preferred - padding_.Along(axis));
     else
       perFlexible = surplus / t.flexible;
   }
@@ -185,38 +181,44 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
   // the way from its minimum to its preferred size.
   float share = t.min != t.preferred ? std::clamp((size - t.min) / (t.preferred - t.min), 0.0f, 1.0f) : 1.0f;
   for (RectTransform* c : children) {
-    Sizes s = ChildSizes(*c, axis);
+    RectTransform::Sizes s = ChildSizes(*c, axis);
     float childSize = s.min + (s.preferred - s.min) * share + s.flexible * perFlexible;
     if (!control) childSize = s.preferred;
     SetChildAlongAxis(*c, axis, pos, childSize);
-    pos += childSize + spacing;
+    pos += childSize + spacing_;
   }
+}
+
+void GridLayoutGroup::SetConstraint(Constraint c, int count) {
+  Set(constraint_, c);
+  Set(constraintCount_, std::max(1, count));
 }
 
 std::pair<int, int> GridLayoutGroup::Grid(std::size_t count) const {
   int n = static_cast<int>(std::min<std::size_t>(count, 1 << 20));
-  int fixed = std::max(1, constraintCount);
+  int fixed = std::max(1, constraintCount_);
   int cols = 1;
-  if (constraint == Constraint::FixedColumnCount) {
+  if (constraint_ == Constraint::FixedColumnCount) {
     cols = fixed;
-  } else if (constraint == Constraint::FixedRowCount) {
+  } else if (constraint_ == Constraint::FixedRowCount) {
     cols = std::max(1, (n + fixed - 1) / fixed);
   } else {
-    auto* rect = GetObject().GetComponent<RectTransform>();
+    RectTransform* rect = OwnRect();
     float width = rect ? rect->Size().x : 0;
-    float step = cellSize.x + spacing.x;
-    float fit = step > 0 ? std::floor((width - padding.Along(0) + spacing.x + 0.001f) / step) : 1;
+    float step = cellSize_.x + spacing_.x;
+    float fit = step > 0 ? std::floor((width - padding_.Along(0) + spacing_.x + 0.001f) / step) : 1;
     cols = std::isfinite(fit) ? static_cast<int>(std::clamp(fit, 1.0f, 1e6f)) : 1;
   }
-  int rows = constraint == Constraint::FixedRowCount ? fixed : std::max(1, (n + cols - 1) / cols);
+  int rows = constraint_ == Constraint::FixedRowCount ? fixed : std::max(1, (n + cols - 1) / cols);
   return {cols, rows};
 }
 
 float GridLayoutGroup::PreferredSize(int axis) {
-  std::size_t n = LayoutChildren(*GetObject().GetComponent<RectTransform>()).size();
+  RectTransform* rect = OwnRect();
+  std::size_t n = rect ? LayoutChildren(*rect).size() : 0;
   int count;
   if (axis == 0) {
-    if (constraint == Constraint::Flexible)
+    if (constraint_ == Constraint::Flexible)
       count = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
     else
       count = Grid(n).first;
@@ -225,20 +227,20 @@ float GridLayoutGroup::PreferredSize(int axis) {
   }
   count = std::max(count, 1);
   if (n == 0) count = 0;
-  float cell = Axis(cellSize, axis), gap = Axis(spacing, axis);
-  return padding.Along(axis) + count * cell + std::max(0, count - 1) * gap;
+  float cell = Axis(cellSize_, axis), gap = Axis(spacing_, axis);
+  return padding_.Along(axis) + count * cell + std::max(0, count - 1) * gap;
 }
 
 void GridLayoutGroup::SetChildrenAlongAxis(int axis) {
-  auto* rect = GetObject().GetComponent<RectTransform>();
+  RectTransform* rect = OwnRect();
   if (!rect) return;
-  auto children = LayoutChildren(*rect);
+  std::vector<RectTransform*> children = LayoutChildren(*rect);
   if (children.empty()) return;
   auto [cols, rows] = Grid(children.size());
   (void)rows;
   int n = static_cast<int>(children.size());
   int used = axis == 0 ? std::min(cols, n) : (n + cols - 1) / cols;
-  float cell = Axis(cellSize, axis), gap = Axis(spacing, axis);
+  float cell = Axis(cellSize_, axis), gap = Axis(spacing_, axis);
   float required = used * cell + std::max(0, used - 1) * gap;
   float start = StartOffset(axis, required);
   for (std::size_t i = 0; i < children.size(); ++i) {
@@ -253,22 +255,24 @@ void GridLayoutGroup::SetChildrenAlongAxis(int axis) {
 namespace {
 
 void Apply(RectTransform& rect, int axis) {
-  Object& o = rect.GetObject();
-  if (!o.ActiveInHierarchy()) return;
-  if (auto* fitter = o.GetComponent<ContentSizeFitter>(); fitter && fitter->Enabled()) {
+  const RectTransform::Parts& parts = rect.GetParts();
+  if (ContentSizeFitter* fitter = parts.fitter; fitter && fitter->Enabled()) {
     FitMode fit = fitter->Fit(axis);
-    if (fit == FitMode::MinSize) rect.SetSizeWithCurrentAnchors(axis, MinSize(rect, axis));
-    if (fit == FitMode::PreferredSize) rect.SetSizeWithCurrentAnchors(axis, PreferredSize(rect, axis));
+    const RectTransform::Sizes& s = rect.Measured(axis);
+    if (fit == FitMode::MinSize) rect.SetSizeWithCurrentAnchors(axis, s.min);
+    if (fit == FitMode::PreferredSize) rect.SetSizeWithCurrentAnchors(axis, s.preferred);
   }
-  if (auto* group = o.GetComponent<LayoutGroup>(); group && group->Enabled()) group->SetChildrenAlongAxis(axis);
-  for (std::size_t i = 0; i < o.ChildCount(); ++i)
-    if (auto* child = o.Child(i)->GetComponent<RectTransform>()) Apply(*child, axis);
+  if (LayoutGroup* group = parts.group; group && group->Enabled()) group->SetChildrenAlongAxis(axis);
+  for (RectTransform* c : parts.children) Apply(*c, axis);
 }
 
 }  // namespace
 
 void RebuildLayout(RectTransform& root) {
+  if (!root.GetObject().ActiveInHierarchy()) return;
+  Measure(root, 0, true);
   Apply(root, 0);
+  Measure(root, 1, true);
   Apply(root, 1);
 }
 

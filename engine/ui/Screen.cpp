@@ -1,5 +1,6 @@
 #include "engine/ui/Screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <variant>
@@ -10,6 +11,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -181,6 +187,7 @@ class Obj {
     return nullptr;
   }
   std::string Path(std::string_view key) const { return path_ + "." + std::string(key); }
+  const Members& Entries() const { return *m_; }
   const std::string& PathOf() const { return path_; }
 
   bool Bool(std::string_view key, bool fallback) const {
@@ -263,29 +270,14 @@ struct Steps {
   std::vector<Steps> children;
 };
 
-Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& options, std::size_t& count) {
-  if (++count > kMaxNodes) throw Invalid(path + ": too many elements");
-  Obj o(v, path);
-  o.Only({"name", "active", "anchorMin", "anchorMax", "pivot", "position", "size", "stretch", "image", "text",
-          "button", "layout", "fitter", "element", "behaviours", "children"});
-  Steps s;
-  s.name = o.Text("name", "Element");
-  s.active = o.Bool("active", true);
-  bool stretch = o.Bool("stretch", false);
-  Vec2 amin = o.Pair("anchorMin", stretch ? Vec2{0, 0} : Vec2{0.5f, 0.5f});
-  Vec2 amax = o.Pair("anchorMax", stretch ? Vec2{1, 1} : Vec2{0.5f, 0.5f});
-  Vec2 pivot = o.Pair("pivot", {0.5f, 0.5f});
-  Vec2 pos = o.Pair("position", {});
-  Vec2 size = o.Pair("size", stretch ? Vec2{} : Vec2{100, 100});
-  s.apply.push_back([=](Object& obj) {
-    RectTransform& r = RequireRect(obj);
-    r.anchorMin = amin;
-    r.anchorMax = amax;
-    r.pivot = pivot;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-  });
-  if (const Value* iv = o.Find("image")) {
+
+// One reader per widget kind, by the key that describes it in a node, applied in this
+// order; a new kind of widget adds its reader here.
+using KindReader = void (*)(const Obj& o, const Value* v, const ScreenOptions& options, Steps& s);
+const std::vector<std::pair<std::string_view, KindReader>>& Readers();
+
+void ReadImage([[maybe_unused]] const Obj& o, const Value* iv, [[maybe_unused]] const ScreenOptions& options,
+              Steps& s) {
     Obj i(*iv, o.Path("image"));
     i.Only({"color", "sprite", "fill", "fillMethod", "fillOrigin", "raycastTarget"});
     Color color = ParseColorValue(i, "color", Color::White());
@@ -304,19 +296,27 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
     bool raycast = i.Bool("raycastTarget", true);
     s.apply.push_back([=](Object& obj) {
       Image& img = obj.AddComponent<Image>();
-      img.color = color;
-      if (texture) img.sprite = Sprite::Of(texture);
-      img.type = filled ? ImageType::Filled : ImageType::Simple;
+      img.SetColor(color);
+      if (texture) img.SetSprite(Sprite::Of(texture));
+      img.SetType(filled ? ImageType::Filled : ImageType::Simple);
       img.SetFillAmount(fill);
-      img.fillMethod = method == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
-      img.fillOrigin = origin;
-      img.raycastTarget = raycast;
+      img.SetFillMethod(method == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal);
+      img.SetFillOrigin(origin);
+      img.SetRaycastTarget(raycast);
     });
-  }
-  if (const Value* tv = o.Find("text")) {
+}
+
+void ReadText([[maybe_unused]] const Obj& o, const Value* tv, [[maybe_unused]] const ScreenOptions& options,
+              Steps& s) {
     Obj t(*tv, o.Path("text"));
-    t.Only({"text", "size", "color", "alignment", "wrap", "richText", "lineSpacing", "raycastTarget"});
+    t.Only({"text", "key", "size", "color", "alignment", "wrap", "richText", "lineSpacing", "raycastTarget"});
     std::string text = t.Text("text", "");
+    if (std::string key = t.Text("key", ""); !key.empty()) {
+      if (!options.translate) throw Invalid(t.Path("key") + ": no translations to look '" + key + "' up in");
+      std::optional<std::string> found = options.translate(key);
+      if (!found) throw Invalid(t.Path("key") + ": no text for the key '" + key + "'");
+      text = std::move(*found);
+    }
     int fontSize = t.Int("size", 14, Font::kMinSize, Font::kMaxSize);
     Color color = ParseColorValue(t, "color", Color::White());
     TextAnchor alignment = ParseAnchor(t, "alignment", TextAnchor::UpperLeft);
@@ -324,23 +324,27 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
     float spacing = t.Number("lineSpacing", 1, 0, 100);
     s.apply.push_back([=](Object& obj) {
       Text& x = obj.AddComponent<Text>();
-      x.text = text;
-      x.fontSize = fontSize;
-      x.color = color;
-      x.alignment = alignment;
-      x.wrap = wrap;
-      x.richText = rich;
-      x.lineSpacing = spacing;
-      x.raycastTarget = raycast;
+      x.SetText(text);
+      x.SetFontSize(fontSize);
+      x.SetColor(color);
+      x.SetAlignment(alignment);
+      x.SetWrap(wrap);
+      x.SetRichText(rich);
+      x.SetLineSpacing(spacing);
+      x.SetRaycastTarget(raycast);
     });
-  }
-  if (const Value* bv = o.Find("button")) {
+}
+
+void ReadButton([[maybe_unused]] const Obj& o, const Value* bv, [[maybe_unused]] const ScreenOptions& options,
+              Steps& s) {
     Obj b(*bv, o.Path("button"));
     b.Only({"interactable"});
     bool interactable = b.Bool("interactable", true);
     s.apply.push_back([=](Object& obj) { obj.AddComponent<Button>().SetInteractable(interactable); });
-  }
-  if (const Value* lv = o.Find("layout")) {
+}
+
+void ReadLayout([[maybe_unused]] const Obj& o, const Value* lv, [[maybe_unused]] const ScreenOptions& options,
+              Steps& s) {
     Obj l(*lv, o.Path("layout"));
     l.Only({"kind", "padding", "spacing", "alignment", "controlWidth", "controlHeight", "expandWidth",
             "expandHeight", "cellSize", "columns", "rows"});
@@ -362,13 +366,13 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
       s.apply.push_back([=](Object& obj) {
         HorizontalOrVerticalLayoutGroup& g = vertical ? static_cast<HorizontalOrVerticalLayoutGroup&>(obj.AddComponent<VerticalLayoutGroup>())
                                                       : obj.AddComponent<HorizontalLayoutGroup>();
-        g.padding = padding;
-        g.childAlignment = alignment;
-        g.spacing = spacing;
-        g.childControlWidth = cw;
-        g.childControlHeight = ch;
-        g.childForceExpandWidth = ew;
-        g.childForceExpandHeight = eh;
+        g.SetPadding(padding);
+        g.SetChildAlignment(alignment);
+        g.SetSpacing(spacing);
+        g.SetChildControlWidth(cw);
+        g.SetChildControlHeight(ch);
+        g.SetChildForceExpandWidth(ew);
+        g.SetChildForceExpandHeight(eh);
       });
     } else if (kind == "grid") {
       l.Only({"kind", "padding", "spacing", "alignment", "cellSize", "columns", "rows"});
@@ -379,28 +383,32 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
       if (columns && rows) throw Invalid(l.PathOf() + ": columns or rows, not both");
       s.apply.push_back([=](Object& obj) {
         GridLayoutGroup& g = obj.AddComponent<GridLayoutGroup>();
-        g.padding = padding;
-        g.childAlignment = alignment;
-        g.cellSize = cell;
-        g.spacing = spacing;
-        if (columns) g.constraint = GridLayoutGroup::Constraint::FixedColumnCount, g.constraintCount = columns;
-        if (rows) g.constraint = GridLayoutGroup::Constraint::FixedRowCount, g.constraintCount = rows;
+        g.SetPadding(padding);
+        g.SetChildAlignment(alignment);
+        g.SetCellSize(cell);
+        g.SetSpacing(spacing);
+        if (columns) g.SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, columns);
+        if (rows) g.SetConstraint(GridLayoutGroup::Constraint::FixedRowCount, rows);
       });
     } else {
       throw Invalid(l.Path("kind") + ": vertical, horizontal or grid expected");
     }
-  }
-  if (const Value* fv = o.Find("fitter")) {
+}
+
+void ReadFitter([[maybe_unused]] const Obj& o, const Value* fv, [[maybe_unused]] const ScreenOptions& options,
+              Steps& s) {
     Obj f(*fv, o.Path("fitter"));
     f.Only({"horizontal", "vertical"});
     FitMode h = ParseFit(f, "horizontal"), vfit = ParseFit(f, "vertical");
     s.apply.push_back([=](Object& obj) {
       auto& fitter = obj.AddComponent<ContentSizeFitter>();
-      fitter.horizontalFit = h;
-      fitter.verticalFit = vfit;
+      fitter.SetHorizontalFit(h);
+      fitter.SetVerticalFit(vfit);
     });
-  }
-  if (const Value* ev = o.Find("element")) {
+}
+
+void ReadElement([[maybe_unused]] const Obj& o, const Value* ev, [[maybe_unused]] const ScreenOptions& options,
+              Steps& s) {
     Obj e(*ev, o.Path("element"));
     e.Only({"minWidth", "preferredWidth", "flexibleWidth", "minHeight", "preferredHeight", "flexibleHeight", "ignoreLayout"});
     float mw = e.Number("minWidth", -1, -1), pw = e.Number("preferredWidth", -1, -1), fw = e.Number("flexibleWidth", -1, -1);
@@ -408,11 +416,40 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
     bool ignore = e.Bool("ignoreLayout", false);
     s.apply.push_back([=](Object& obj) {
       auto& le = obj.AddComponent<LayoutElement>();
-      le.minWidth = mw, le.preferredWidth = pw, le.flexibleWidth = fw;
-      le.minHeight = mh, le.preferredHeight = ph, le.flexibleHeight = fh;
-      le.ignoreLayout = ignore;
+      le.SetMinWidth(mw), le.SetPreferredWidth(pw), le.SetFlexibleWidth(fw);
+      le.SetMinHeight(mh), le.SetPreferredHeight(ph), le.SetFlexibleHeight(fh);
+      le.SetIgnoreLayout(ignore);
     });
+}
+
+Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& options, std::size_t& count) {
+  if (++count > kMaxNodes) throw Invalid(path + ": too many elements");
+  Obj o(v, path);
+  for (const auto& [k, value] : o.Entries()) {
+    static constexpr std::string_view base[] = {"name", "active", "anchorMin", "anchorMax", "pivot", "position",
+                                                "size", "stretch", "behaviours", "children"};
+    bool known = std::find(std::begin(base), std::end(base), k) != std::end(base);
+    for (const auto& [kind, reader] : Readers()) known = known || kind == k;
+    if (!known) throw Invalid(path + ": unknown key '" + k + "'");
   }
+  Steps s;
+  s.name = o.Text("name", "Element");
+  s.active = o.Bool("active", true);
+  bool stretch = o.Bool("stretch", false);
+  Vec2 amin = o.Pair("anchorMin", stretch ? Vec2{0, 0} : Vec2{0.5f, 0.5f});
+  Vec2 amax = o.Pair("anchorMax", stretch ? Vec2{1, 1} : Vec2{0.5f, 0.5f});
+  Vec2 pivot = o.Pair("pivot", {0.5f, 0.5f});
+  Vec2 pos = o.Pair("position", {});
+  Vec2 size = o.Pair("size", stretch ? Vec2{} : Vec2{100, 100});
+  s.apply.push_back([=](Object& obj) {
+    RectTransform& r = RequireRect(obj);
+    r.SetAnchors(amin, amax);
+    r.SetPivot(pivot);
+    r.SetAnchoredPosition(pos);
+    r.SetSizeDelta(size);
+  });
+  for (const auto& [kind, reader] : Readers())
+    if (const Value* v = o.Find(kind)) reader(o, v, options, s);
   if (const Value* bv = o.Find("behaviours")) {
     auto* a = std::get_if<Array>(&bv->v);
     if (!a) throw Invalid(o.Path("behaviours") + ": a list of names expected");
@@ -431,6 +468,97 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
       s.children.push_back(ReadNode((*a)[k], o.Path("children") + "[" + std::to_string(k) + "]", options, count));
   }
   return s;
+}
+
+
+void ReadMask(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
+  Obj(*v, o.Path("mask")).Only({});
+  s.apply.push_back([](Object& obj) { obj.AddComponent<Mask>(); });
+}
+
+void ReadToggle(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
+  Obj t(*v, o.Path("toggle"));
+  t.Only({"isOn", "interactable"});
+  bool on = t.Bool("isOn", false), interactable = t.Bool("interactable", true);
+  s.apply.push_back([=](Object& obj) {
+    Toggle& toggle = obj.AddComponent<Toggle>();
+    toggle.SetIsOnWithoutNotify(on);
+    toggle.SetInteractable(interactable);
+  });
+}
+
+void ReadSlider(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
+  Obj t(*v, o.Path("slider"));
+  t.Only({"min", "max", "value", "wholeNumbers", "vertical"});
+  float min = t.Number("min", 0), max = t.Number("max", 1), value = t.Number("value", min);
+  bool whole = t.Bool("wholeNumbers", false), vertical = t.Bool("vertical", false);
+  s.apply.push_back([=](Object& obj) {
+    Slider& slider = obj.AddComponent<Slider>();
+    slider.SetRange(min, max);
+    slider.SetWholeNumbers(whole);
+    slider.SetDirection(vertical ? Slider::Direction::BottomToTop : Slider::Direction::LeftToRight);
+    slider.SetValueWithoutNotify(value);
+  });
+}
+
+// The input field shows its text in its child "Text", when there is one.
+void ReadInput(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
+  Obj t(*v, o.Path("input"));
+  t.Only({"limit", "password", "multiLine"});
+  int limit = t.Int("limit", 0, 0, 100000);
+  bool password = t.Bool("password", false), multi = t.Bool("multiLine", false);
+  s.apply.push_back([=](Object& obj) {
+    InputField& f = obj.AddComponent<InputField>();
+    f.SetCharacterLimit(limit);
+    f.SetContentType(password ? InputField::ContentType::Password : InputField::ContentType::Standard);
+    f.SetLineType(multi ? InputField::LineType::MultiLine : InputField::LineType::SingleLine);
+  });
+  s.behaviours.push_back([](Object& obj) {
+    if (Object* text = obj.FindChild("Text"))
+      if (auto* t = text->GetComponent<Text>()) obj.GetComponent<InputField>()->SetTextComponent(Handle<Text>(t));
+  });
+}
+
+// The scroll view's content is the child named by "content" ("Viewport/Content").
+void ReadScroll(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
+  Obj t(*v, o.Path("scroll"));
+  t.Only({"content", "horizontal", "vertical", "movement", "inertia", "forwardUnused"});
+  std::string content = t.Text("content", "");
+  if (content.empty()) throw Invalid(t.Path("content") + ": the path of the scrolled child expected");
+  bool h = t.Bool("horizontal", true), vert = t.Bool("vertical", true), inertia = t.Bool("inertia", true);
+  bool forward = t.Bool("forwardUnused", false);
+  std::string movement = t.Text("movement", "elastic");
+  MovementType type = movement == "clamped"        ? MovementType::Clamped
+                      : movement == "unrestricted" ? MovementType::Unrestricted
+                                                   : MovementType::Elastic;
+  if (movement != "elastic" && movement != "clamped" && movement != "unrestricted")
+    throw Invalid(t.Path("movement") + ": elastic, clamped or unrestricted expected");
+  s.apply.push_back([=](Object& obj) {
+    ScrollRect& view = obj.AddComponent<ScrollRect>();
+    view.horizontal = h, view.vertical = vert, view.inertia = inertia;
+    view.movementType = type;
+    view.forwardUnusedEvents = forward;
+  });
+  s.behaviours.push_back([content](Object& obj) {
+    Object* at = &obj;
+    for (std::size_t b = 0; at && b <= content.size();) {
+      std::size_t e = std::min(content.find('/', b), content.size());
+      at = at->FindChild(std::string_view(content).substr(b, e - b));
+      b = e + 1;
+    }
+    if (at) obj.GetComponent<ScrollRect>()->content = Handle<RectTransform>(&RequireRect(*at));
+    else obj.GetEngine().GetLog().Error("scroll view '" + obj.Name() + "': no content '" + content + "'");
+  });
+}
+
+const std::vector<std::pair<std::string_view, KindReader>>& Readers() {
+  static const std::vector<std::pair<std::string_view, KindReader>> readers = {
+      {"image", ReadImage}, {"text", ReadText},     {"button", ReadButton},
+      {"layout", ReadLayout}, {"fitter", ReadFitter}, {"element", ReadElement},
+      {"mask", ReadMask},     {"toggle", ReadToggle}, {"slider", ReadSlider},
+      {"input", ReadInput},   {"scroll", ReadScroll},
+  };
+  return readers;
 }
 
 void Build(Engine& engine, const Steps& s, Object& obj) {
@@ -463,9 +591,9 @@ ObjectHandle BuildScreen(Engine& engine, std::string_view json, const ScreenOpti
       bool pointer = c.Bool("receivesPointer", true);
       canvasStep = [=](Object& o) {
         Canvas& canvas = o.AddComponent<Canvas>();
-        canvas.sortingOrder = order;
-        canvas.renderMode = mode == "world" ? RenderMode::WorldSpace : RenderMode::ScreenSpaceOverlay;
-        canvas.receivesPointer = pointer;
+        canvas.SetSortingOrder(order);
+        canvas.SetRenderMode(mode == "world" ? RenderMode::WorldSpace : RenderMode::ScreenSpaceOverlay);
+        canvas.SetReceivesPointer(pointer);
       };
     }
     std::size_t count = 0;

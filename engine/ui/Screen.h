@@ -10,7 +10,7 @@
 //       "position": [0, 0], "size": [0, 0], "stretch": true,
 //       "image": { "color": "#00000080", "sprite": "Textures/Panel", "fill": 0.5,
 //                  "fillMethod": "horizontal", "fillOrigin": 0, "raycastTarget": true },
-//       "text": { "text": "...", "size": 18, "color": "#ffffff",
+//       "text": { "text": "...", "key": "translation key", "size": 18, "color": "#ffffff",
 //                 "alignment": "MiddleCenter", "wrap": true, "richText": true },
 //       "button": { "interactable": true },
 //       "layout": { "kind": "vertical" | "horizontal" | "grid", "padding": [l, r, t, b],
@@ -22,15 +22,23 @@
 //       "element": { "minWidth": .., "preferredWidth": .., "flexibleWidth": ..,
 //                    "minHeight": .., "preferredHeight": .., "flexibleHeight": ..,
 //                    "ignoreLayout": false },
+//       "mask": {}, "toggle": { "isOn": false, "interactable": true },
+//       "slider": { "min": 0, "max": 1, "value": 0, "wholeNumbers": false, "vertical": false },
+//       "input": { "limit": 0, "password": false, "multiLine": false },   // shows in its child "Text"
+//       "scroll": { "content": "Viewport/Content", "horizontal": true, "vertical": true,
+//                   "movement": "elastic" | "clamped" | "unrestricted", "inertia": true,
+//                   "forwardUnused": false },
 //       "behaviours": ["UIMessageBox"],
 //       "children": [ ... ] } }
 //
-// Every value is checked before anything is built; a description with an unknown key,
+// Each widget kind has its reader, by its key (Screen.cpp's table). Every value is
+// checked before anything is built; a description with an unknown key,
 // a value of the wrong kind or a number out of range builds nothing and says where.
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +51,9 @@ namespace Kelvarin::Engine::Ui {
 struct ScreenOptions {
   // Where sprites are read; none: descriptions naming sprites are refused.
   const Assets* assets = nullptr;
+  // The text of a translation key ("key" in a text), or nothing when the table has
+  // none; unset: descriptions naming keys are refused.
+  std::function<std::optional<std::string>(std::string_view)> translate;
   // Behaviours by the names that descriptions use.
   std::map<std::string, std::function<void(Object&)>, std::less<>> behaviours;
 

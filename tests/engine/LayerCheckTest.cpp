@@ -56,6 +56,12 @@ TEST(LayerCheck, RefusesEveryUpwardIncludeAndOnlyThose) {
       {"net/A.cpp", "#include \"galaxy/G.h\"\n", "net must not include galaxy/"},
       {"ui/hud/A.cpp", "#include \"ui/menus/M.h\"\n", "ui/hud must not include ui/menus/"},
       {"render/A.cpp", "#include \"app/Cli.h\"\n", "render must not include app/"},
+      // The protocol clients sit below the screens, beside the map drawing.
+      {"net/A.cpp", "#include \"ui/common/Screen.h\"\n", "net must not include ui/common/"},
+      {"net/A.cpp", "#include \"render/HexMapCamera.h\"\n", "net must not include render/"},
+      {"ui/common/A.cpp", "#include \"ui/hud/TopBar.h\"\n", "ui/common must not include ui/hud/"},
+      {"ui/menus/A.cpp", "#include \"net/VDNClient.h\"\n#include \"ui/common/Screen.h\"\n", nullptr},
+      {"galaxy/A.cpp", "#include \"ui/screens/S.h\"\n#include \"net/VDNClient.h\"\n", nullptr},
       // Downward, within a folder, system headers that share a folder's name, tests.
       {"world/A.cpp", "#include \"model/Enums.h\"\n#include <engine/Object.h>\n", nullptr},
       {"model/hex/A.cpp", "#include \"model/units/Unit.h\"\n", nullptr},

@@ -110,8 +110,8 @@ TEST_F(Pointer, EachKindGoesToTheNearestAncestorThatHandlesIt) {
     Image& panel = Box("panel", {400, 300}, {300, 300}, &window.GetObject());
     Image& row = Box("row", {400, 300}, {200, 50}, &panel.GetObject());
     // Children's boxes are relative to their parent's bottom left corner.
-    row.Rect().anchoredPosition = {150, 150};
-    panel.Rect().anchoredPosition = {200, 200};
+    row.Rect().SetAnchoredPosition({150, 150});
+    panel.Rect().SetAnchoredPosition({200, 200});
     Image& icon = Box("icon", {100, 25}, {20, 20}, &row.GetObject());
     for (Image* o : {&window, &panel, &row, &icon})
       if (auto it = c.handlers.find(o->GetObject().Name()); it != c.handlers.end())
@@ -191,25 +191,25 @@ TEST_F(Pointer, ADragBegunOnOneWidgetEndsOnItWhereverItIsReleased) {
 TEST_F(Pointer, OverTheInterfaceOnlyWhereSomethingTakesPointers) {
   Image& panel = Box("panel", {100, 100}, {100, 100});
   Image& noHit = Box("decoration", {300, 100}, {100, 100});
-  noHit.raycastTarget = false;
+  noHit.SetRaycastTarget(false);
   // Labels on a world canvas that takes no pointers, right in the camera's view.
   engine.CreateObject("camera").AddComponent<Camera>();
   Object& labels = engine.CreateObject("labels");
   Canvas& world = labels.AddComponent<Canvas>();
-  world.renderMode = RenderMode::WorldSpace;
-  world.receivesPointer = false;
+  world.SetRenderMode(RenderMode::WorldSpace);
+  world.SetReceivesPointer(false);
   labels.GetTransform().SetPosition({0, 0, 10});
   labels.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
-  RequireRect(labels).sizeDelta = {200, 200};
+  RequireRect(labels).SetSizeDelta({200, 200});
   Object& label = engine.CreateObject("label", &labels);
   label.AddComponent<Image>();
   // A button on another world canvas does count.
   Object& buttons = engine.CreateObject("buttons");
   Canvas& tappable = buttons.AddComponent<Canvas>();
-  tappable.renderMode = RenderMode::WorldSpace;
+  tappable.SetRenderMode(RenderMode::WorldSpace);
   buttons.GetTransform().SetPosition({3, 0, 10});
   buttons.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
-  RequireRect(buttons).sizeDelta = {100, 100};
+  RequireRect(buttons).SetSizeDelta({100, 100});
   Object& cityButton = engine.CreateObject("city", &buttons);
   cityButton.AddComponent<Image>();
   Vec3 cityOnScreen = engine.GetGraphics().MainCamera()->WorldToScreenPoint({3, 0, 10});
@@ -246,7 +246,7 @@ TEST_F(Pointer, OverTheInterfaceOnlyWhereSomethingTakesPointers) {
 TEST_F(Pointer, ScreenCanvasesCoverWorldOnesAndHigherOrdersCoverLower) {
   Image& low = Box("low", {400, 300}, {100, 100});
   Object& topRoot = engine.CreateObject("top canvas");
-  topRoot.AddComponent<Canvas>().sortingOrder = 5;
+  topRoot.AddComponent<Canvas>().SetSortingOrder(5);
   Image& high = Box("high", {400, 300}, {100, 100}, &topRoot);
   Image& later = Box("later sibling", {400, 300}, {50, 50});
   auto hits = events->RaycastAll({400, 300});

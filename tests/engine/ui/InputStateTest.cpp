@@ -172,18 +172,18 @@ TEST_F(FromInputState, GesturesKnowWhetherATouchBeganOverTheInterface) {
   engine.CreateObject("camera").AddComponent<Camera>();
   Object& labels = engine.CreateObject("labels");
   Canvas& world = labels.AddComponent<Canvas>();
-  world.renderMode = RenderMode::WorldSpace;
-  world.receivesPointer = false;
+  world.SetRenderMode(RenderMode::WorldSpace);
+  world.SetReceivesPointer(false);
   labels.GetTransform().SetPosition({0, 0, 10});
   labels.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
-  RequireRect(labels).sizeDelta = {200, 200};
+  RequireRect(labels).SetSizeDelta({200, 200});
   engine.CreateObject("label", &labels).AddComponent<Image>();
   // A city's button on the map does count.
   Object& buttons = engine.CreateObject("buttons");
-  buttons.AddComponent<Canvas>().renderMode = RenderMode::WorldSpace;
+  buttons.AddComponent<Canvas>().SetRenderMode(RenderMode::WorldSpace);
   buttons.GetTransform().SetPosition({3, 0, 10});
   buttons.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
-  RequireRect(buttons).sizeDelta = {100, 100};
+  RequireRect(buttons).SetSizeDelta({100, 100});
   engine.CreateObject("city", &buttons).AddComponent<Image>();
   Vec3 city = engine.GetGraphics().MainCamera()->WorldToScreenPoint({3, 0, 10});
 

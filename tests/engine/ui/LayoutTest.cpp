@@ -38,7 +38,7 @@ TEST_F(LayoutRects, ChildrenFollowTheirParentAndTheScreen) {
   RectTransform& panel = Add("panel", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 100});
   RectTransform& child = Add("child", &panel.GetObject(), {1, 1}, {1, 1}, {1, 1}, {0, 0}, {50, 20});
   ExpectRect(child.GetRect(), {250, 180, 50, 20}, "in the parent's top right corner");
-  panel.anchoredPosition = {0, 0};
+  panel.SetAnchoredPosition({0, 0});
   ExpectRect(child.GetRect(), {150, 80, 50, 20}, "after the parent moved");
   RectTransform& full = Add("full", nullptr);
   full.Stretch();
@@ -49,7 +49,7 @@ TEST_F(LayoutRects, ChildrenFollowTheirParentAndTheScreen) {
   EXPECT_NEAR(child.Size().x, 80, 1e-4f);
   RectTransform& bar = Add("bar", &panel.GetObject(), {0, 0}, {1, 0}, {0.5f, 0}, {}, {0, 10});
   bar.SetSizeWithCurrentAnchors(0, 150);  // a stretch keeps its anchors: 50 less than the parent
-  EXPECT_NEAR(bar.sizeDelta.x, -50, 1e-4f);
+  EXPECT_NEAR(bar.SizeDelta().x, -50, 1e-4f);
 }
 
 TEST_F(LayoutRects, ScreenAndLocalConversionsOnScreenAndWorldCanvases) {
@@ -67,14 +67,14 @@ TEST_F(LayoutRects, ScreenAndLocalConversionsOnScreenAndWorldCanvases) {
   Camera& camera = engine.CreateObject("camera").AddComponent<Camera>();
   Object& worldRoot = engine.CreateObject("labels");
   Canvas& world = worldRoot.AddComponent<Canvas>();
-  world.renderMode = RenderMode::WorldSpace;
+  world.SetRenderMode(RenderMode::WorldSpace);
   worldRoot.GetTransform().SetPosition({0, 0, 10});
   worldRoot.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
-  RequireRect(worldRoot).sizeDelta = {400, 200};
+  RequireRect(worldRoot).SetSizeDelta({400, 200});
   ExpectRect(RequireRect(worldRoot).GetRect(), {-200, -100, 400, 200}, "world canvas rectangle");
   Object& labelObject = engine.CreateObject("label", &worldRoot);
   RectTransform& label = RequireRect(labelObject);
-  label.sizeDelta = {100, 50};
+  label.SetSizeDelta({100, 50});
   Rect onScreen = label.ScreenRect(&camera);
   EXPECT_NEAR(onScreen.Center().x, 400, 0.5f);
   EXPECT_NEAR(onScreen.Center().y, 300, 0.5f);
@@ -97,10 +97,10 @@ struct LayoutGroups : UiScene {
                        float flexH = -1) {
     RectTransform& r = Add(name, &parent);
     auto& e = r.GetObject().AddComponent<LayoutElement>();
-    e.preferredWidth = w;
-    e.preferredHeight = h;
-    e.flexibleWidth = flexW;
-    e.flexibleHeight = flexH;
+    e.SetPreferredWidth(w);
+    e.SetPreferredHeight(h);
+    e.SetFlexibleWidth(flexW);
+    e.SetFlexibleHeight(flexH);
     return r;
   }
 };
@@ -108,15 +108,15 @@ struct LayoutGroups : UiScene {
 TEST_F(LayoutGroups, ColumnStacksChildrenFromTheTopWithPaddingAndSpacing) {
   RectTransform& column = Add("column", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 300});
   auto& group = column.GetObject().AddComponent<VerticalLayoutGroup>();
-  group.padding = {10, 10, 5, 5};
-  group.spacing = 4;
-  group.childForceExpandHeight = false;
+  group.SetPadding({10, 10, 5, 5});
+  group.SetSpacing(4);
+  group.SetChildForceExpandHeight(false);
   RectTransform& a = Sized("a", column.GetObject(), 50, 20);
   RectTransform& b = Sized("b", column.GetObject(), 80, 30);
   RectTransform& hidden = Sized("hidden", column.GetObject(), 80, 1000);
   hidden.GetObject().SetActive(false);
   RectTransform& ignored = Sized("ignored", column.GetObject(), 80, 1000);
-  ignored.GetObject().GetComponent<LayoutElement>()->ignoreLayout = true;
+  ignored.GetObject().GetComponent<LayoutElement>()->SetIgnoreLayout(true);
   canvas->ForceUpdateLayout();
   // Widths stretch over the inner width (forced expansion); heights are preferred.
   ExpectRect(a.GetRect(), {10, 275, 180, 20}, "first child");
@@ -125,10 +125,10 @@ TEST_F(LayoutGroups, ColumnStacksChildrenFromTheTopWithPaddingAndSpacing) {
   EXPECT_NEAR(PreferredSize(column, 0), 10 + 80 + 10, 1e-4f);
 
   // Alignment places the block when nothing is flexible.
-  group.childAlignment = TextAnchor::LowerRight;
-  group.childControlWidth = false;
-  group.childForceExpandWidth = false;
-  a.sizeDelta.x = 50;
+  group.SetChildAlignment(TextAnchor::LowerRight);
+  group.SetChildControlWidth(false);
+  group.SetChildForceExpandWidth(false);
+  a.SetSizeDelta({50, a.SizeDelta().y});
   canvas->ForceUpdateLayout();
   ExpectRect(a.GetRect(), {140, 5 + 30 + 4, 50, 20}, "bottom right aligned");
 }
@@ -150,8 +150,8 @@ TEST_F(LayoutGroups, RowSharesSpareRoomByFlexibleSize) {
   for (const Case& c : cases) {
     RectTransform& row = Add(c.what, nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {300, 40});
     auto& group = row.GetObject().AddComponent<HorizontalLayoutGroup>();
-    group.spacing = 10;
-    group.childForceExpandWidth = c.forceExpand;
+    group.SetSpacing(10);
+    group.SetChildForceExpandWidth(c.forceExpand);
     RectTransform& a = Sized("a", row.GetObject(), 50, 10, c.flexA);
     RectTransform& b = Sized("b", row.GetObject(), 70, 10, c.flexB);
     RebuildLayout(row);
@@ -165,9 +165,9 @@ TEST_F(LayoutGroups, RowSharesSpareRoomByFlexibleSize) {
 TEST_F(LayoutGroups, GridPlacesCellsRowByRow) {
   RectTransform& grid = Add("grid", nullptr, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {230, 200});
   auto& g = grid.GetObject().AddComponent<GridLayoutGroup>();
-  g.cellSize = {50, 40};
-  g.spacing = {10, 5};
-  g.padding = {5, 5, 5, 5};
+  g.SetCellSize({50, 40});
+  g.SetSpacing({10, 5});
+  g.SetPadding({5, 5, 5, 5});
   std::vector<RectTransform*> cells;
   for (int i = 0; i < 7; ++i) cells.push_back(&Add("cell" + std::to_string(i), &grid.GetObject()));
   canvas->ForceUpdateLayout();
@@ -178,8 +178,7 @@ TEST_F(LayoutGroups, GridPlacesCellsRowByRow) {
   ExpectRect(cells[6]->GetRect(), {5, 600 - 5 - 2 * 45 - 40, 50, 40}, "alone in the third row");
   EXPECT_NEAR(PreferredSize(grid, 1), 5 + 3 * 40 + 2 * 5 + 5, 1e-4f);
 
-  g.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
-  g.constraintCount = 2;
+  g.SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount, 2);
   canvas->ForceUpdateLayout();
   ExpectRect(cells[3]->GetRect(), {65, 600 - 5 - 40 - 45, 50, 40}, "two fixed columns");
   EXPECT_NEAR(PreferredSize(grid, 0), 5 + 2 * 50 + 10 + 5, 1e-4f);
@@ -188,10 +187,10 @@ TEST_F(LayoutGroups, GridPlacesCellsRowByRow) {
 TEST_F(LayoutGroups, ContentFittingFollowsChangesOnAForcedUpdate) {
   RectTransform& list = Add("list", nullptr, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {150, 10});
   auto& group = list.GetObject().AddComponent<VerticalLayoutGroup>();
-  group.spacing = 2;
-  group.childForceExpandHeight = false;
+  group.SetSpacing(2);
+  group.SetChildForceExpandHeight(false);
   auto& fitter = list.GetObject().AddComponent<ContentSizeFitter>();
-  fitter.verticalFit = FitMode::PreferredSize;
+  fitter.SetVerticalFit(FitMode::PreferredSize);
   Sized("a", list.GetObject(), 10, 25);
   canvas->ForceUpdateLayout();
   EXPECT_NEAR(list.Size().y, 25, 1e-4f);
@@ -205,17 +204,17 @@ TEST_F(LayoutGroups, ContentFittingFollowsChangesOnAForcedUpdate) {
   if (!Font::Default()) GTEST_SKIP() << "no DejaVu Sans here";
   RectTransform& label = Add("label", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {10, 10});
   Text& text = label.GetObject().AddComponent<Text>();
-  text.fontSize = 20;
-  text.text = "several words of text";
+  text.SetFontSize(20);
+  text.SetText("several words of text");
   auto& fit = label.GetObject().AddComponent<ContentSizeFitter>();
-  fit.horizontalFit = FitMode::PreferredSize;
-  fit.verticalFit = FitMode::PreferredSize;
+  fit.SetHorizontalFit(FitMode::PreferredSize);
+  fit.SetVerticalFit(FitMode::PreferredSize);
   canvas->ForceUpdateLayout();
   float oneLine = label.Size().y;
   EXPECT_NEAR(label.Size().x, text.Layout(0).width, 1e-3f);
   EXPECT_GT(label.Size().x, 150);
-  fit.horizontalFit = FitMode::Unconstrained;
-  label.sizeDelta.x = 90;
+  fit.SetHorizontalFit(FitMode::Unconstrained);
+  label.SetSizeDelta({90, label.SizeDelta().y});
   canvas->ForceUpdateLayout();
   EXPECT_GE(label.Size().y, 1.9f * oneLine) << "wrapped to two lines or more";
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -35,15 +40,15 @@ TEST_F(Screens, TheMessageBoxDescriptionBuildsItsTree) {
   ASSERT_TRUE(screen) << error;
   EXPECT_FALSE(screen->ActiveSelf());
   ASSERT_TRUE(screen->GetComponent<Canvas>());
-  EXPECT_EQ(screen->GetComponent<Canvas>()->sortingOrder, 100);
+  EXPECT_EQ(screen->GetComponent<Canvas>()->SortingOrder(), 100);
   Object* box = screen->FindChild("Box");
   ASSERT_TRUE(box);
   ASSERT_TRUE(box->GetComponent<VerticalLayoutGroup>());
   Object* close = box->FindChild("Close");
   ASSERT_TRUE(close && close->GetComponent<Button>());
   Text* label = close->FindChild("Label")->GetComponent<Text>();
-  EXPECT_EQ(label->text, "OK");
-  EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
+  EXPECT_EQ(label->GetText(), "OK");
+  EXPECT_EQ(label->Alignment(), TextAnchor::MiddleCenter);
 
   screen->SetActive(true);
   engine.Frame();
@@ -66,15 +71,51 @@ TEST_F(Screens, BehavioursAndValuesAreApplied) {
   ASSERT_TRUE(h) << error;
   Dialog* d = h->GetComponent<Dialog>();
   ASSERT_TRUE(d && d->title) << "the behaviour saw its children";
-  EXPECT_EQ(d->title->text, "Hi \xc3\xa9");
-  EXPECT_NEAR(d->title->color.a, 128 / 255.0f, 1e-4f);
+  EXPECT_EQ(d->title->GetText(), "Hi \xc3\xa9");
+  EXPECT_NEAR(d->title->GetColor().a, 128 / 255.0f, 1e-4f);
   RectTransform& box = *h->FindChild("Box")->GetComponent<RectTransform>();
-  EXPECT_EQ(box.sizeDelta, Vec2(-10, -20));
-  EXPECT_EQ(box.anchoredPosition, Vec2(1, 2));
+  EXPECT_EQ(box.SizeDelta(), Vec2(-10, -20));
+  EXPECT_EQ(box.AnchoredPosition(), Vec2(1, 2));
   Image& bar = *h->FindChild("Bar")->GetComponent<Image>();
-  EXPECT_EQ(bar.type, ImageType::Filled);
+  EXPECT_EQ(bar.Type(), ImageType::Filled);
   EXPECT_EQ(bar.FillAmount(), 0.25f);
-  EXPECT_EQ(bar.fillMethod, FillMethod::Vertical);
+  EXPECT_EQ(bar.GetFillMethod(), FillMethod::Vertical);
+}
+
+TEST_F(Screens, EachWidgetKindHasItsReader) {
+  const char* json = R"({"root": {"name": "Options", "size": [400, 300], "children": [
+    {"name": "List", "size": [200, 200], "mask": {},
+     "scroll": {"content": "Rows", "horizontal": false, "movement": "clamped", "forwardUnused": true},
+     "children": [{"name": "Rows", "size": [200, 600]}]},
+    {"name": "Sound", "image": {}, "toggle": {"isOn": true}},
+    {"name": "Volume", "image": {}, "slider": {"min": 0, "max": 10, "value": 4, "wholeNumbers": true}},
+    {"name": "Name", "image": {}, "input": {"limit": 12, "password": true},
+     "children": [{"name": "Text", "stretch": true, "text": {}}]}]}})";
+  std::string error;
+  ObjectHandle h = BuildScreen(engine, json, options, &canvas->GetObject(), &error);
+  ASSERT_TRUE(h) << error;
+  auto* list = h->FindChild("List");
+  ASSERT_TRUE(list->GetComponent<Mask>());
+  ScrollRect* scroll = list->GetComponent<ScrollRect>();
+  ASSERT_TRUE(scroll);
+  EXPECT_EQ(scroll->content.Get(), list->FindChild("Rows")->GetComponent<RectTransform>());
+  EXPECT_FALSE(scroll->horizontal);
+  EXPECT_EQ(scroll->movementType, MovementType::Clamped);
+  EXPECT_TRUE(scroll->forwardUnusedEvents);
+  EXPECT_TRUE(h->FindChild("Sound")->GetComponent<Toggle>()->IsOn());
+  Slider* volume = h->FindChild("Volume")->GetComponent<Slider>();
+  EXPECT_EQ(volume->MaxValue(), 10);
+  EXPECT_EQ(volume->Value(), 4);
+  InputField* name = h->FindChild("Name")->GetComponent<InputField>();
+  name->SetText("a secret name, long");
+  EXPECT_EQ(name->GetText(), "a secret nam");
+  EXPECT_EQ(h->FindChild("Name")->FindChild("Text")->GetComponent<Text>()->GetText(), "************");
+
+  EXPECT_FALSE(BuildScreen(engine, R"({"root": {"scroll": {"content": "X", "movement": "bouncy"}}})", options,
+                           nullptr, &error));
+  EXPECT_NE(error.find("screen.root.scroll.movement"), std::string::npos) << error;
+  EXPECT_FALSE(BuildScreen(engine, R"({"root": {"slider": {"max": "ten"}}})", options, nullptr, &error));
+  EXPECT_NE(error.find("screen.root.slider.max: a number expected"), std::string::npos) << error;
 }
 
 TEST_F(Screens, InvalidDescriptionsBuildNothingAndSayWhere) {

@@ -88,15 +88,15 @@ TEST_F(TextQuads, AlignmentPlacesTheGlyphsInsideTheRectangle) {
   if (!Font::Default()) GTEST_SKIP() << "no DejaVu Sans here";
   RectTransform& r = Add("label", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {300, 100});
   Text& text = r.GetObject().AddComponent<Text>();
-  text.text = "<color=#00ff00>Go</color> on";
-  text.fontSize = 24;
-  text.color = Color::Red();
+  text.SetText("<color=#00ff00>Go</color> on");
+  text.SetFontSize(24);
+  text.SetColor(Color::Red());
   struct Case {
     TextAnchor anchor;
     float left, right, bottom, top;  // distances the glyph block may keep from each edge
   };
   for (TextAnchor a : {TextAnchor::UpperLeft, TextAnchor::MiddleCenter, TextAnchor::LowerRight}) {
-    text.alignment = a;
+    text.SetAlignment(a);
     QuadWriter q;
     text.Populate(q, r.GetRect());
     ASSERT_FALSE(q.Empty());

@@ -43,11 +43,11 @@ struct UiScene : ::testing::Test {
                      Vec2 size = {100, 100}) {
     Object& o = engine.CreateObject(name, parent ? parent : &canvas->GetObject());
     RectTransform& r = RequireRect(o);
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = position;
-    r.sizeDelta = size;
+    r.SetAnchorMin(anchorMin);
+    r.SetAnchorMax(anchorMax);
+    r.SetPivot(pivot);
+    r.SetAnchoredPosition(position);
+    r.SetSizeDelta(size);
     return r;
   }
   // A fixed-size element centred on `centre` (screen pixels) that pointers hit.

@@ -1,0 +1,93 @@
+#pragma once
+
+// A scroll view: a content rectangle moved inside a viewport by dragging and by the
+// wheel, with elastic or clamped edges and inertia on the engine's unscaled clock.
+// Put a Mask on the viewport to clip the content to it.
+//
+// With `forwardUnusedEvents` on, a drag or scroll the view cannot use (along an axis
+// it does not scroll, or pushing past the end it already shows) goes to the nearest
+// enclosing element that handles that kind of event, typically an outer view that
+// scrolls the other way: a drag is routed once, from the delta of its first frame,
+// for its whole length; each scroll step by itself. The enclosing handlers are looked
+// up when the view is enabled and when it moves under another parent.
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/ui/Events.h"
+#include "engine/ui/Rect.h"
+
+namespace Kelvarin::Engine::Ui {
+
+class RectTransform;
+
+enum class MovementType { Unrestricted, Elastic, Clamped };
+
+class ScrollRect : public Component,
+                   public InitializePotentialDragHandler,
+                   public BeginDragHandler,
+                   public DragHandler,
+                   public EndDragHandler,
+                   public ScrollHandler {
+ public:
+  Handle<RectTransform> content;
+  // Empty: the view's own rectangle.
+  Handle<RectTransform> viewport;
+  bool horizontal = true;
+  bool vertical = true;
+  MovementType movementType = MovementType::Elastic;
+  float elasticity = 0.1f;        // seconds an elastic edge takes to spring back
+  bool inertia = true;
+  float decelerationRate = 0.135f;  // share of the speed kept after a second
+  float scrollSensitivity = 1;
+  bool forwardUnusedEvents = false;
+  // Raised with the normalized position whenever the content or the bounds moved.
+  UiEvent<Vec2> onValueChanged;
+
+  Vec2 Velocity() const { return velocity_; }
+  void SetVelocity(Vec2 v) { velocity_ = v; }
+  void StopMovement() { velocity_ = {}; }
+  // 0 shows the content's left (bottom) end, 1 its right (top) end.
+  Vec2 NormalizedPosition();
+  void SetNormalizedPosition(Vec2 p);
+  float NormalizedPosition(int axis);
+  void SetNormalizedPosition(int axis, float value);
+  // Whether the current drag was handed to the enclosing element.
+  bool RoutedToParent() const { return routeToParent_; }
+
+  void OnInitializePotentialDrag(PointerEventData& e) override;
+  void OnBeginDrag(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+  void OnEndDrag(PointerEventData& e) override;
+  void OnScroll(PointerEventData& e) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnParentChanged() override { FindParentHandlers(); }
+  void OnLateUpdate() override;
+
+ private:
+  bool Active() const;
+  RectTransform& ViewRect() const;
+  void UpdateBounds();
+  // What would bring the content, moved by `delta`, back inside the view.
+  Vec2 CalculateOffset(Vec2 delta) const;
+  void SetContentPosition(Vec2 position);
+  bool ScrollingNeeded(int axis) const;
+  // Decides whether the gesture goes to the enclosing element; `push` is the movement
+  // it would give the content.
+  void EvaluateRoute(Vec2 push);
+  void FindParentHandlers();
+  bool LocalPoint(const PointerEventData& e, Vec2& out) const;
+
+  Rect viewBounds_, contentBounds_;
+  Vec2 velocity_;
+  bool dragging_ = false;
+  Vec2 pointerStart_, contentStart_;
+  Vec2 prevPosition_;
+  Rect prevViewBounds_, prevContentBounds_;
+  bool routeToParent_ = false;
+  ObjectHandle parentPotentialDrag_, parentBeginDrag_, parentDrag_, parentEndDrag_, parentScroll_;
+};
+
+}  // namespace Kelvarin::Engine::Ui

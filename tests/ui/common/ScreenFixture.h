@@ -1,0 +1,111 @@
+#pragma once
+
+// The screen test kit: an engine at 1280 x 720 with a screen stack over the game's
+// data/ui/ layouts (drawn off-screen where the machine can, else headless), and input
+// driven through the real event system: Click("Screen/Path/To/Child"), Type(...),
+// Press(key), Drag(...). Picture("UIMessageBox") writes the off-screen frame as
+// $VDN_SCREENSHOT_DIR/UIMessageBox.png when that variable is set, for a person to look at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/backend/OffscreenBackend.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/engine/Probe.h"
+#include "ui/common/ScreenStack.h"
+
+namespace Kelvarin::UI::Testing {
+
+inline constexpr int kWidth = 1280, kHeight = 720;
+
+struct ScreenFixture : ::testing::Test {
+  Engine::Testing::LogCapture capture;
+  Engine::OffscreenBackend* offscreen = nullptr;  // null: headless
+  std::unique_ptr<Engine::Engine> engine;
+  Engine::Assets assets{std::filesystem::path(VDN_SOURCE_DIR) / "data"};
+  ScreenStack* stack = nullptr;
+  Engine::Ui::EventSystem* events = nullptr;
+
+  ScreenFixture() {
+    Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
+    if (Engine::OffscreenBackend::Available())
+      if (auto b = Engine::OffscreenBackend::Create(capture.log, kWidth, kHeight, nullptr, 1.0 / 60)) {
+        offscreen = b.get();
+        config.backend = std::move(b);
+      }
+    engine = std::make_unique<Engine::Engine>(std::move(config));
+    engine->GetGraphics().SetScreenSize(kWidth, kHeight);
+    events = &engine->CreateObject("EventSystem").AddComponent<Engine::Ui::EventSystem>();
+    stack = &engine->CreateObject("Screens").AddComponent<ScreenStack>();
+    stack->options.assets = &assets;
+    engine->Frame();
+  }
+  ~ScreenFixture() override {
+    EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
+  }
+
+  // The object at "Screen/Path/To/Child" under the stack's canvas; fails the test when
+  // there is none.
+  Engine::Object& Find(std::string_view path) {
+    Engine::Object* o = FindPath(stack->GetObject(), path);
+    if (!o) ADD_FAILURE() << "no object at '" << path << "'";
+    return o ? *o : stack->GetObject();
+  }
+  Engine::Vec2 Centre(std::string_view path) {
+    stack->GetObject().GetComponent<Engine::Ui::Canvas>()->ForceUpdateLayout();
+    return Engine::Ui::RequireRect(Find(path)).ScreenRect().Center();
+  }
+  // A press and a release over the child's centre, then a frame.
+  void Click(std::string_view path) {
+    Engine::Vec2 at = Centre(path);
+    events->InjectMove(at);
+    events->InjectDown(at);
+    events->InjectUp(at);
+    engine->Frame();
+  }
+  void Type(std::string text) {
+    events->InjectText(std::move(text));
+    engine->Frame();
+  }
+  void Press(Engine::Ui::Key key) {
+    events->InjectKey(key);
+    engine->Frame();
+  }
+  // A press on the child's centre, moved by `by` over `steps` frames, then released.
+  void Drag(std::string_view path, Engine::Vec2 by, int steps = 6) {
+    Engine::Vec2 at = Centre(path);
+    events->InjectMove(at);
+    events->InjectDown(at);
+    engine->Frame();
+    for (int i = 1; i <= steps; ++i) {
+      float f = static_cast<float>(i) / static_cast<float>(steps);
+      events->InjectMove({at.x + by.x * f, at.y + by.y * f});
+      engine->Frame();
+    }
+    events->InjectUp({at.x + by.x, at.y + by.y});
+    engine->Frame();
+  }
+  // Draws a frame and, with VDN_SCREENSHOT_DIR set, writes it as DIR/<name>.png.
+  // Whether a picture was written.
+  bool Picture(const std::string& name) {
+    engine->Frame();
+    const char* dir = std::getenv("VDN_SCREENSHOT_DIR");
+    if (!dir || !*dir || !offscreen) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    bool ok = offscreen->SaveScreenshot(std::filesystem::path(dir) / (name + ".png"));
+    EXPECT_TRUE(ok) << "cannot write " << name << ".png under " << dir;
+    return ok;
+  }
+};
+
+}  // namespace Kelvarin::UI::Testing

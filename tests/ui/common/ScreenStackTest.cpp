@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/ui/Button.h"
+#include "tests/engine/TempDir.h"
+#include "engine/ui/Text.h"
+#include "tests/ui/common/ScreenFixture.h"
+
+namespace Kelvarin::UI {
+namespace {
+
+namespace Ui = Engine::Ui;
+using Testing::ScreenFixture;
+
+// The message box over the layout data/ui/MessageBox.json: a title, a message and an
+// OK button that closes it.
+class UIMessageBox : public UIScreen {
+ public:
+  int closed = 0;
+  void Bind(Bindings& b) override {
+    title_ = b.Get<Ui::Text>("Box/Title");
+    message_ = b.Get<Ui::Text>("Box/Message");
+    close_ = b.Get<Ui::Button>("Box/Close");
+    if (Ui::Button* c = close_.Get()) c->onClick.AddListener(*this, [this] {
+        ++closed;
+        Hide();
+      });
+    SetModal(true);
+  }
+  void Set(std::string title, std::string message) {
+    title_->SetText(std::move(title));
+    message_->SetText(std::move(message));
+  }
+
+ private:
+  Engine::Handle<Ui::Text> title_, message_;
+  Engine::Handle<Ui::Button> close_;
+};
+
+// A screen that binds a child its layout does not have.
+class Misbound : public UIScreen {
+ public:
+  void Bind(Bindings& b) override {
+    b.Get<Ui::Text>("Box/Nothing");
+    b.Get<Ui::Button>("Box/Title");  // there, but no button
+  }
+};
+
+TEST_F(ScreenFixture, TheMessageBoxShowsOverItsCallerAndItsButtonClosesIt) {
+  UIMessageBox* box = stack->Open<UIMessageBox>("MessageBox");
+  ASSERT_TRUE(box);
+  EXPECT_FALSE(box->IsShown()) << "opened hidden";
+  box->Set("Peace offer", "The Northern tribes offer peace for ten turns. Do you accept?");
+  box->Show();
+  EXPECT_EQ(stack->Top(), box);
+  Picture("UIMessageBox");
+
+  // The title's glyphs lie inside the box, and the box inside the screen.
+  Ui::RectTransform& boxRect = Ui::RequireRect(Find("MessageBox/Box"));
+  Ui::Rect r = boxRect.ScreenRect();
+  EXPECT_GT(r.height, 100);
+  EXPECT_TRUE(Ui::Rect({0, 0, 1280, 720}).Contains(r.Min()) && Ui::Rect({0, 0, 1280, 720}).Contains(r.Max()));
+
+  Click("MessageBox/Box/Close");
+  EXPECT_EQ(box->closed, 1);
+  EXPECT_FALSE(box->IsShown());
+  EXPECT_EQ(stack->Top(), nullptr);
+  Click("MessageBox/Box/Close");
+  EXPECT_EQ(box->closed, 1) << "a hidden screen takes no clicks";
+}
+
+TEST_F(ScreenFixture, ABindingThatDoesNotResolveBuildsNothingAndSaysWhich) {
+  std::string error;
+  EXPECT_EQ(stack->Open<Misbound>("MessageBox", &error), nullptr);
+  EXPECT_NE(error.find("no child 'Box/Nothing'"), std::string::npos) << error;
+  EXPECT_NE(error.find("'Box/Title' lacks"), std::string::npos) << error;
+  EXPECT_EQ(stack->Open<UIMessageBox>("NoSuchLayout", &error), nullptr);
+  EXPECT_NE(error.find("NoSuchLayout"), std::string::npos) << error;
+  engine->Frame();
+  EXPECT_EQ(stack->GetObject().ChildCount(), 1u) << "only the stack's own blocker is left";
+  EXPECT_EQ(capture.errors.size(), 2u) << "each refusal is logged";
+  capture.errors.clear();
+}
+
+// Four buttons in a two by two grid: A B over C D.
+constexpr const char* kMenu = R"({"root": {"name": "Menu", "stretch": true, "children": [
+  {"name": "Grid", "size": [420, 140],
+   "layout": {"kind": "grid", "cellSize": [200, 60], "spacing": [20, 20], "columns": 2},
+   "children": [
+     {"name": "A", "image": {"color": "#335577"}, "button": {}},
+     {"name": "B", "image": {"color": "#335577"}, "button": {}},
+     {"name": "C", "image": {"color": "#335577"}, "button": {}},
+     {"name": "D", "image": {"color": "#335577"}, "button": {}}]}]}})";
+
+class Menu : public UIScreen {
+ public:
+  std::string clicked;
+  void Bind(Bindings& b) override {
+    for (const char* name : {"A", "B", "C", "D"})
+      if (Ui::Button* button = b.Get<Ui::Button>(std::string("Grid/") + name).Get())
+        button->onClick.AddListener(*this, [this, name] { clicked += name; });
+  }
+};
+
+struct Stacked : ScreenFixture {
+  Engine::Testing::TempDir dir;
+  Engine::Assets layouts{dir.path};
+  Stacked() {
+    std::filesystem::create_directories(dir / "ui");
+    std::ofstream(dir / "ui/Menu.json") << kMenu;
+    std::filesystem::copy_file(std::filesystem::path(VDN_SOURCE_DIR) / "data/ui/MessageBox.json",
+                               dir / "ui/MessageBox.json");
+    stack->options.assets = &layouts;
+  }
+  std::string Focus() const {
+    Engine::Object* o = events->Selected();
+    return o ? o->Name() : "";
+  }
+};
+
+TEST_F(Stacked, ShowFromHidesTheCallerAModalBlocksItAndEscapeGoesBack) {
+  Menu* menu = stack->Open<Menu>("Menu");
+  Menu* options = stack->Open<Menu>("Menu");
+  UIMessageBox* box = stack->Open<UIMessageBox>("MessageBox");
+  ASSERT_TRUE(menu && options && box);
+  options->GetObject().SetName("Options");  // two screens of one layout
+  menu->Show();
+  engine->Frame();
+  Click("Menu/Grid/A");
+  EXPECT_EQ(menu->clicked, "A");
+
+  // A modal box over the menu: the menu stays shown but takes no pointer.
+  box->Show(&menu->GetObject());
+  EXPECT_TRUE(menu->IsShown());
+  Engine::Vec2 b = Centre("Menu/Grid/B");
+  events->InjectMove(b);
+  events->InjectDown(b);
+  events->InjectUp(b);
+  engine->Frame();
+  EXPECT_EQ(menu->clicked, "A") << "the modal box blocks what lies below it";
+  Press(Ui::Key::Tab);
+  EXPECT_EQ(Focus(), "Close") << "the focus stays within the modal box";
+  Press(Ui::Key::Escape);
+  EXPECT_FALSE(box->IsShown());
+  EXPECT_TRUE(menu->IsShown());
+  EXPECT_EQ(Focus(), "") << "the focus left with the box";
+  events->InjectMove(b);
+  events->InjectDown(b);
+  events->InjectUp(b);
+  engine->Frame();
+  EXPECT_EQ(menu->clicked, "AB");
+
+  // A screen shown from the menu replaces it; back brings the menu again.
+  options->Show(&menu->GetObject());
+  EXPECT_FALSE(menu->IsShown());
+  EXPECT_EQ(stack->Top(), options);
+  Press(Ui::Key::Escape);
+  EXPECT_FALSE(options->IsShown());
+  EXPECT_TRUE(menu->IsShown());
+  EXPECT_EQ(stack->Top(), menu);
+  Press(Ui::Key::Escape);
+  EXPECT_EQ(stack->Top(), nullptr);
+  EXPECT_FALSE(stack->Back()) << "nothing left to go back from";
+}
+
+TEST_F(Stacked, TabAndTheArrowsMoveTheFocusAmongTheTopScreensSelectables) {
+  Menu* menu = stack->Open<Menu>("Menu");
+  ASSERT_TRUE(menu);
+  menu->Show();
+  engine->Frame();
+  struct Step {
+    Ui::Key key;
+    const char* focus;
+  };
+  const Step steps[] = {
+      {Ui::Key::Tab, "A"},   {Ui::Key::Tab, "B"},  {Ui::Key::Tab, "C"},   {Ui::Key::Tab, "D"},
+      {Ui::Key::Tab, "A"},   {Ui::Key::Right, "B"}, {Ui::Key::Down, "D"},  {Ui::Key::Left, "C"},
+      {Ui::Key::Up, "A"},    {Ui::Key::Up, "A"},   {Ui::Key::Left, "A"},  {Ui::Key::Down, "C"},
+  };
+  for (const Step& s : steps) {
+    Press(s.key);
+    EXPECT_EQ(Focus(), s.focus);
+  }
+  Press(Ui::Key::Return);
+  EXPECT_EQ(menu->clicked, "C") << "return submits the focused button";
+}
+
+TEST_F(ScreenFixture, AListenerEndsWithItsOwner) {
+  Engine::Object& panel = engine->CreateObject("Panel", &stack->GetObject());
+  Ui::RequireRect(panel).Stretch();
+  panel.AddComponent<Ui::Image>();
+  Ui::Button& button = panel.AddComponent<Ui::Button>();
+  Engine::Object& owner = engine->CreateObject("Owner");
+  auto& ownerComponent = owner.AddComponent<UIMessageBox>();
+  int* calls = new int(0);  // outlives the owner, so the sanitizers see any late call
+  button.onClick.AddListener(ownerComponent, [calls] { ++*calls; });
+  button.onClick.AddListener([calls] { *calls += 10; });
+  Click("Panel");
+  EXPECT_EQ(*calls, 11);
+  owner.Destroy();
+  engine->Frame();
+  Click("Panel");
+  EXPECT_EQ(*calls, 21) << "only the unowned listener is left";
+  EXPECT_EQ(button.onClick.ListenerCount(), 1u);
+  delete calls;
+}
+
+}  // namespace
+}  // namespace Kelvarin::UI

@@ -1,0 +1,36 @@
+#include "ui/common/UIScreen.h"
+
+#include "ui/common/ScreenStack.h"
+
+namespace Kelvarin::UI {
+
+Engine::Object* FindPath(Engine::Object& root, std::string_view path) {
+  Engine::Object* at = &root;
+  while (at && !path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view name = path.substr(0, slash);
+    at = name.empty() ? nullptr : at->FindChild(name);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return at;
+}
+
+void UIScreen::Show(Engine::Object* from) {
+  Engine::Object& self = GetObject();
+  from_ = from && from != &self ? from : nullptr;
+  self.SetActive(true);
+  self.SetAsLastSibling();
+  if (Engine::Object* f = from_.Get(); f && !modal_) f->SetActive(false);
+  if (ScreenStack* stack = ScreenStack::Current()) stack->Pushed(*this);
+  Refresh();
+}
+
+void UIScreen::Hide() {
+  if (Engine::Object* f = from_.Get()) f->SetActive(true);
+  GetObject().SetActive(false);
+  if (ScreenStack* stack = ScreenStack::Current()) stack->Removed(*this);
+}
+
+bool UIScreen::IsShown() const { return GetObject().ActiveInHierarchy(); }
+
+}  // namespace Kelvarin::UI
