@@ -33,6 +33,17 @@ std::string ReadWhole(const std::filesystem::path& folder, const char* file) {
   return std::move(*text);
 }
 
+// Every place holds a red star system under the place's id.
+void AddStar(SpaceGrid& grid, Place& place) {
+  auto ss = std::make_shared<SolarSystem>();
+  ss->id = place.id;
+  ss->objectType = SpaceObjectTypeEnum::SolarSystem;
+  ss->starType = SpaceData::StarTypeOf(StarTypeEnum::RedStar);
+  grid.solarSystems.emplace(place.id, ss);  // an id already there keeps its earlier system
+  ss->place = &place;
+  place.spaceObject = ss;
+}
+
 // What one load keeps between its lines.
 struct LoadState {
   std::unordered_map<int, Place*> byId;
@@ -53,13 +64,7 @@ void ReadPlaceLine(SpaceGrid& grid, std::string_view line, std::size_t n, LoadSt
   place->visibility = PlaceVisibilityEnum::Hidden;
   if (!state.first) state.first = place;
   state.byId.emplace(id, place);
-  auto ss = std::make_shared<SolarSystem>();
-  ss->id = id;
-  ss->objectType = SpaceObjectTypeEnum::SolarSystem;
-  ss->starType = SpaceData::instance ? SpaceData::instance->GetStarType(StarTypeEnum::RedStar) : nullptr;
-  grid.solarSystems.emplace(id, ss);  // an id already there keeps its earlier system
-  ss->place = place;
-  place->spaceObject = ss;
+  AddStar(grid, *place);
 }
 
 void ReadRouteLine(SpaceGrid& grid, std::string_view line, std::size_t n, LoadState& state) {
@@ -166,6 +171,7 @@ void MakeGalaxy(SpaceGrid& grid, const GalaxyShape& shape) {
       p = grid.AddPlace(id, static_cast<int>(next(static_cast<std::uint64_t>(width))),
                         static_cast<int>(next(static_cast<std::uint64_t>(height))));
     p->visibility = PlaceVisibilityEnum::Visible;
+    AddStar(grid, *p);
     made.push_back(p);
     buckets[bucketOf(*p)].push_back(p);
   }
@@ -274,7 +280,7 @@ void SpaceGrid::Test(Place* firstPlace) {
 
 void SpaceGrid::AddSpaceShip(Place& place) {
   auto ship = std::make_shared<SpaceShip>();
-  ship->hull = SpaceData::instance ? SpaceData::instance->GetSpaceShipHull(SpaceShipHullEnum::Scout) : nullptr;
+  ship->hull = SpaceData::HullOf(SpaceShipHullEnum::Scout);
   ship->place = &place;
   ship->id = GetObject().GetEngine().Random().RangeInt(1000000, 2000000);
   ship->objectType = SpaceObjectTypeEnum::SpaceShip;

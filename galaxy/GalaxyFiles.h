@@ -42,7 +42,7 @@ bool SaveGalaxy(const SpaceGrid& grid, const std::filesystem::path& folder);
 
 // A random galaxy for tests, benches and the shipped sample: `count` places spread over
 // columns 0..width-1 and rows 0..height-1, each joined to up to `links` of its nearest
-// earlier places. The same seed gives the same galaxy.
+// places, every place a star system and shown. The same seed gives the same galaxy.
 struct GalaxyShape {
   int count = 1000;
   int width = 400, height = 400;

@@ -124,9 +124,6 @@ void PlacePriorityQueue::Clear() {
 
 void SpaceGrid::OnCreate() { instance_ = this; }
 
-void SpaceGrid::OnDestroy() {
-  for (auto& [key, place] : places) place->chunk = nullptr;
-}
 
 Place* SpaceGrid::AddPlace(int id, int x, int z) {
   if (!OnLattice(x, z)) return nullptr;

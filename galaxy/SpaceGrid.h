@@ -6,6 +6,7 @@
 //
 // Keys are 64-bit and every coordinate is held to the lattice, so no two positions
 // share a key and no key wraps; a lookup outside the lattice finds nothing.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -73,7 +74,7 @@ struct Place {
   // The routes ending here, in the order they were made; each route is shared by its
   // two ends.
   std::vector<std::shared_ptr<SpaceRoute>> routes;
-  SpaceGridChunk* chunk = nullptr;  // the view showing the place; cleared when it goes
+  Engine::Handle<SpaceGridChunk> chunk;  // the view showing the place, or none
   ChunkKey chunkKey = 0;
 
   // Search marks: a search's phase number tells whether a place was reached (phase)
@@ -139,7 +140,7 @@ class SpaceGrid : public Engine::Component {
 
   // ---- the galaxy ----
   std::unordered_map<PlaceKey, std::unique_ptr<Place>> places;
-  std::map<ChunkKey, SpaceGridChunk*> gridChunks;
+  std::map<ChunkKey, Engine::Handle<SpaceGridChunk>> gridChunks;
   std::map<int, std::shared_ptr<SolarSystem>> solarSystems;
 
   // ---- route search ----
@@ -152,7 +153,7 @@ class SpaceGrid : public Engine::Component {
   std::vector<Engine::Vec3> routeSelectedLine;
   float routeSelectedLineWidth = 1;
 
-  int chunkDestroyed = 0;  // chunk views destroyed since the last touch release
+  std::atomic<int> chunkDestroyed{0};  // chunk views destroyed since the last touch release
 
   // Places a new place on the lattice; none when the coordinates leave it or the key is
   // taken.
@@ -206,6 +207,8 @@ class SpaceGrid : public Engine::Component {
   static std::vector<std::pair<int, int>> GetChunkKeys(std::int64_t minX, std::int64_t minZ, std::int64_t maxX,
                                                        std::int64_t maxZ);
   static std::string GetChunkKey(int xPos, int zPos);
+  // In the order the places were added; indexed by chunk once, on the first call after
+  // a place was added, so a new chunk does not walk the whole galaxy.
   std::vector<Place*> GetPlacesForChunk(ChunkKey chunkKey) const;
   std::vector<SolarSystem*> GetSolarSystemsForChunk(ChunkKey chunkKey) const;
   // The places in the order they were added.
@@ -213,7 +216,6 @@ class SpaceGrid : public Engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnDestroy() override;
 
  private:
   static inline Engine::Handle<SpaceGrid> instance_;

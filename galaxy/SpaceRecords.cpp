@@ -66,6 +66,30 @@ const SpaceShipHull* SpaceData::GetSpaceShipHull(SpaceShipHullEnum type) const {
   return nullptr;
 }
 
+namespace {
+
+template <class T>
+std::shared_ptr<const T> Kept(const std::shared_ptr<SpaceData>& data, const T* entry) {
+  return entry ? std::shared_ptr<const T>(data, entry) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const StarType> SpaceData::StarTypeOf(StarTypeEnum type) {
+  std::shared_ptr<SpaceData> d = instance;
+  return d ? Kept(d, d->GetStarType(type)) : nullptr;
+}
+
+std::shared_ptr<const PlanetType> SpaceData::PlanetTypeOf(PlanetTypeEnum type) {
+  std::shared_ptr<SpaceData> d = instance;
+  return d ? Kept(d, d->GetPlanetType(type)) : nullptr;
+}
+
+std::shared_ptr<const SpaceShipHull> SpaceData::HullOf(SpaceShipHullEnum type) {
+  std::shared_ptr<SpaceData> d = instance;
+  return d ? Kept(d, d->GetSpaceShipHull(type)) : nullptr;
+}
+
 std::shared_ptr<SpaceData> SpaceData::Default() {
   auto d = std::make_shared<SpaceData>();
   d->starTypes.push_back({"Red star", StarTypeEnum::RedStar, {}, {"SpaceStar"}});
@@ -115,7 +139,7 @@ std::shared_ptr<Planet> Planet::FromJson(const JsonValue& json) {
       o->variantId = static_cast<std::uint8_t>(IntIn(v, 0, 255, key));
     } else if (key == "planetType") {
       const auto type = EnumIn<PlanetTypeEnum>(v, key);
-      o->planetType = SpaceData::instance ? SpaceData::instance->GetPlanetType(type) : nullptr;
+      o->planetType = SpaceData::PlanetTypeOf(type);
     } else if (key == "playerId") {
       o->playerId = IdIn(v, key);
     } else if (key == "action") {

@@ -51,6 +51,12 @@ struct SpaceData {
   const PlanetType* GetPlanetType(PlanetTypeEnum type) const;
   const SpaceShipHull* GetSpaceShipHull(SpaceShipHullEnum type) const;
 
+  // The installed definitions' entries, kept alive by the records that name them even
+  // when another set of definitions is installed; none without a match.
+  static std::shared_ptr<const StarType> StarTypeOf(StarTypeEnum type);
+  static std::shared_ptr<const PlanetType> PlanetTypeOf(PlanetTypeEnum type);
+  static std::shared_ptr<const SpaceShipHull> HullOf(SpaceShipHullEnum type);
+
   // What the galaxy scene ships with: a red star and a scout hull, drawn by the
   // templates "SpaceStar" and "SpaceScout".
   static std::shared_ptr<SpaceData> Default();
@@ -73,7 +79,7 @@ class SpaceObject {
 class SolarSystem : public SpaceObject {
  public:
   std::string name;
-  const StarType* starType = nullptr;
+  std::shared_ptr<const StarType> starType;
   int variantId = 0;
 };
 
@@ -83,7 +89,7 @@ class Planet : public SpaceObject {
   std::uint8_t size = 0;
   std::uint8_t variantId = 0;
   SolarSystem* solarSystem = nullptr;
-  const PlanetType* planetType = nullptr;
+  std::shared_ptr<const PlanetType> planetType;
   std::optional<int> playerId;
   ActionEnum action = ActionEnum::None;
   DateTime actionDate{};
@@ -106,7 +112,7 @@ class SBuilding : public SpaceObject {
 
 class SpaceShip : public SpaceObject {
  public:
-  const SpaceShipHull* hull = nullptr;
+  std::shared_ptr<const SpaceShipHull> hull;
 };
 
 class SNotification : public SpaceObject {

@@ -76,8 +76,10 @@ std::string VDSClient::InitPlayerText(int id, std::string_view name) {
          "','version':'" + Game::Global::vdsServerVersion + "'}";
 }
 
-void VDSClient::InitPlayer(const Game::Player& player) {
-  if (client_) client_->SendData(InitPlayerText(player.id, player.name));
+void VDSClient::InitPlayer(const Game::Player& player) { InitPlayer(player.id, player.name); }
+
+void VDSClient::InitPlayer(int id, std::string_view name) {
+  if (client_) client_->SendData(InitPlayerText(id, name));
 }
 
 void VDSClient::GetObjects() {

@@ -60,6 +60,8 @@ class VDSClient {
 
   // Sent on the caller's thread; nothing is sent while not connected.
   void InitPlayer(const Game::Player& player);
+  // The same from a read thread, which must not touch the model's players.
+  void InitPlayer(int id, std::string_view name);
   void GetObjects();
   static std::string InitPlayerText(int id, std::string_view name);
 

@@ -77,11 +77,11 @@ TEST_F(Files, AGalaxyWrittenAndReadBackIsTheSame) {
   for (const auto& [id, ship] : first.spaceShips) {
     EXPECT_GE(id, 1000000);
     EXPECT_LT(id, 2000000);
-    EXPECT_EQ(ship->hull, SpaceData::instance->GetSpaceShipHull(SpaceShipHullEnum::Scout));
+    EXPECT_EQ(ship->hull.get(), SpaceData::instance->GetSpaceShipHull(SpaceShipHullEnum::Scout));
   }
   auto ss = std::dynamic_pointer_cast<SolarSystem>(first.spaceObject);
   ASSERT_TRUE(ss);
-  EXPECT_EQ(ss->starType, SpaceData::instance->GetStarType(StarTypeEnum::RedStar));
+  EXPECT_EQ(ss->starType.get(), SpaceData::instance->GetStarType(StarTypeEnum::RedStar));
   EXPECT_EQ(other.grid->solarSystems.size(), 500u);
 }
 

@@ -36,7 +36,7 @@ TEST_F(Records, APlaceReadsItsObjectAndTheObjectsBelow) {
   ASSERT_TRUE(planet);
   EXPECT_EQ(planet->name, "Io");
   EXPECT_EQ(planet->variantId, 255);
-  EXPECT_EQ(planet->planetType, SpaceData::instance->GetPlanetType(PlanetTypeEnum::Gas));
+  EXPECT_EQ(planet->planetType.get(), SpaceData::instance->GetPlanetType(PlanetTypeEnum::Gas));
   EXPECT_EQ(planet->playerId, 4);
   EXPECT_EQ(planet->actionDate, Codec::ParseUtcTime("2024-05-01 10:00:00"));
   ASSERT_NE(planet->place, nullptr);
@@ -70,6 +70,12 @@ TEST_F(Records, DefinitionsAreFoundByType) {
   EXPECT_EQ(d.GetStarType(StarTypeEnum::BlueStar), nullptr);
   EXPECT_EQ(d.GetSpaceShipHull(SpaceShipHullEnum::Scout)->name, "Scout");
   EXPECT_EQ(d.GetPlanetType(PlanetTypeEnum::Ice), nullptr);
+  // A record keeps the definition it names when the scene installs another set (the
+  // galaxy scene installs its own on its first frame, after a load may have begun).
+  const std::shared_ptr<const SpaceShipHull> hull = SpaceData::HullOf(SpaceShipHullEnum::Scout);
+  SpaceData::instance = SpaceData::Default();
+  EXPECT_EQ(hull->name, "Scout");
+  EXPECT_EQ(SpaceData::StarTypeOf(StarTypeEnum::GreenStar), nullptr);
 }
 
 }  // namespace
