@@ -22,13 +22,14 @@ using Engine::Vec3;
 
 namespace {
 
-// A flat hexagon in the galaxy plane around the origin.
+// A flat hexagon just above the galaxy plane around the origin, over the ends of the
+// routes that start at its centre.
 std::shared_ptr<Engine::Mesh> Disc(float radius, Color color) {
   auto m = std::make_shared<Engine::Mesh>("Star");
-  std::vector<Vec3> v{Vec3::Zero()};
+  std::vector<Vec3> v{{0, 0.3f, 0}};
   for (int i = 0; i < 6; ++i) {
     const float a = static_cast<float>(i) * 60 * 0.017453292f;
-    v.push_back({std::sin(a) * radius, 0, std::cos(a) * radius});
+    v.push_back({std::sin(a) * radius, 0.3f, std::cos(a) * radius});
   }
   std::vector<std::uint32_t> idx;
   for (std::uint32_t i = 0; i < 6; ++i) idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % 6});
@@ -41,7 +42,7 @@ std::shared_ptr<Engine::Mesh> Disc(float radius, Color color) {
 // A dart pointing along +z, the way LookAt turns it.
 std::shared_ptr<Engine::Mesh> Dart(float length, Color color) {
   auto m = std::make_shared<Engine::Mesh>("Scout");
-  m->SetVertices({{0, 0.5f, length * 0.5f}, {-length * 0.3f, 0.5f, -length * 0.5f}, {length * 0.3f, 0.5f, -length * 0.5f}});
+  m->SetVertices({{0, 0.6f, length * 0.5f}, {-length * 0.3f, 0.6f, -length * 0.5f}, {length * 0.3f, 0.6f, -length * 0.5f}});
   m->SetColors(std::vector<Color>(3, color));
   m->SetIndices({0, 1, 2});
   return m;

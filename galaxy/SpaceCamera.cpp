@@ -36,6 +36,10 @@ void SpaceCamera::OnCreate() {
   InitTouchInput();
 }
 
+// The drawing backend tells the screen's size with its first frame; corners taken before
+// would lie off the screen and their rays miss the galaxy.
+void SpaceCamera::OnStart() { InitWindowFrame(); }
+
 void SpaceCamera::OnDestroy() { ResetTouchInput(); }
 
 void SpaceCamera::InitWindowFrame() {

@@ -31,7 +31,7 @@ class SpaceCamera : public Engine::Component {
   static SpaceCamera* Instance() { return instance_.Get(); }
 
   // ---- settings ----
-  float stickMinZoom = -6000, stickMaxZoom = -600;
+  float stickMinZoom = -4000, stickMaxZoom = -600;
   float swivelMinZoom = 90, swivelMaxZoom = 45;
   float moveSpeedMinZoom = 4000, moveSpeedMaxZoom = 400;
   float rotationSpeed = 180;
@@ -87,6 +87,7 @@ class SpaceCamera : public Engine::Component {
 
  protected:
   void OnCreate() override;
+  void OnStart() override;
   void OnDestroy() override;
   void OnUpdate() override;
 
