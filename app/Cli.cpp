@@ -10,6 +10,7 @@
 #include "engine/backend/WindowBackend.h"
 #include "engine/Version.h"
 #include "app/AutoplayCommand.h"
+#include "app/GalaxyCommand.h"
 #include "app/GenerateCommand.h"
 #include "app/HostCommand.h"
 #include "app/SaveInfoCommand.h"
@@ -150,6 +151,7 @@ const std::vector<Command>& Commands() {
       {"autoplay", "play a whole game of computer players headless", AutoplayCommand},
       {"save-info", "show what a saved game holds (version, party, players, turn)", SaveInfoCommand},
       {"host", "run the LAN game host headless until SIGINT or SIGTERM", HostCommand},
+      {"galaxy", "open the galaxy prototype over the shipped galaxy", GalaxyCommand},
   };
   return commands;
 }
