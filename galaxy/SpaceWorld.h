@@ -38,7 +38,8 @@ class SpaceWorld : public Engine::Component {
   // Where the space-layer service listens.
   std::string serviceAddress = "127.0.0.1";
   int servicePort = Global::srvVDSPort;
-  // The client to use; the game's one client when none is given.
+  // The client to use, which must outlive the scene; the game's one client when none
+  // is given.
   Net::VDSClient* client = nullptr;
   // The folder of the local galaxy files, loaded once the connection was tried; none:
   // nothing is loaded.
