@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/Files.h"
 #include "tests/galaxy/GalaxyTestSupport.h"
 
@@ -17,7 +19,7 @@ struct TempFolder {
   std::filesystem::path path;
   TempFolder() {
     path = std::filesystem::temp_directory_path() /
-           ("vdn-galaxy-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ("vdn-galaxy-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);

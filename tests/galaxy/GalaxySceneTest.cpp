@@ -6,6 +6,8 @@
 #include <cmath>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -324,7 +326,8 @@ TEST_F(Scene, AChunkDestroyedWhileLoadingStopsAtOnce) {
 }
 
 TEST_F(Scene, WithoutTheServiceTheSceneSaysSoAndLoadsTheLocalGalaxy) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vdn-galaxy-scene-local";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vdn-galaxy-scene-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   {
     Engine::Engine other;

@@ -32,6 +32,7 @@ class SpaceLayerStandIn {
     server_.ClientConnected.Subscribe([this](const std::shared_ptr<ClientData>& c) {
       std::lock_guard g(lock_);
       last_ = c;
+      ++accepted_;
       joined_.notify_all();
     });
   }
@@ -40,11 +41,18 @@ class SpaceLayerStandIn {
   bool Start() { return server_.Start(0); }
   int Port() const { return server_.Port(); }
   std::size_t Sessions() const { return server_.SessionCount(); }
-  // Sends a text of the service's own to the device that connected last, once its
-  // connection is accepted.
-  void Push(const std::string& text) {
+  // Waits until `n` connections were accepted in all.
+  bool WaitForAccepted(int n) {
     std::unique_lock g(lock_);
-    joined_.wait_for(g, std::chrono::seconds(5), [&] { return !last_.expired(); });
+    return joined_.wait_for(g, std::chrono::seconds(5), [&] { return accepted_ >= n; });
+  }
+  int Accepted() {
+    std::lock_guard g(lock_);
+    return accepted_;
+  }
+  // Sends a text of the service's own to the device that connected last.
+  void Push(const std::string& text) {
+    std::lock_guard g(lock_);
     if (auto c = last_.lock()) server_.SendData(text, *c);
   }
 
@@ -79,6 +87,7 @@ class SpaceLayerStandIn {
   std::mutex lock_;
   std::condition_variable joined_;
   std::weak_ptr<ClientData> last_;
+  int accepted_ = 0;
 };
 
 }  // namespace Kelvarin::Net::Testing

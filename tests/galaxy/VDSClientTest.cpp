@@ -40,8 +40,10 @@ struct SpaceLayer : ::testing::Test {
     });
   }
   void ConnectNow() {
+    const int before = service.Accepted();
     ASSERT_TRUE(client->Connect("127.0.0.1", service.Port()));
     ASSERT_EQ(events.Take(), "connected");
+    ASSERT_TRUE(service.WaitForAccepted(before + 1));
   }
   // Sends "C01" for player 1 and waits for the service to have it.
   void InitPlayer(const std::string& name = "") {
