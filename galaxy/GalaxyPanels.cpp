@@ -52,4 +52,8 @@ void UIStarSelected::Select() {
     if (UISolarSystem* panel = w->uiSolarSystem.Get()) panel->Show();
 }
 
+void SpaceObjectLookAt::OnUpdate() {
+  if (Engine::Object* s = swivel.Get()) GetTransform().SetLocalRotation(s->GetTransform().Rotation());
+}
+
 }  // namespace Kelvarin::Game::Space

@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/Object.h"
 
 namespace Kelvarin::Game::Space {
 
@@ -55,6 +56,16 @@ class UIStarSelected : public Engine::Component {
   void Show(const std::shared_ptr<SolarSystem>& ss);
   void Hide() { shown = false; }
   void Select();
+};
+
+// Keeps its object (the selection marker) facing the camera: each frame its local
+// rotation is the rig's swivel's world rotation.
+class SpaceObjectLookAt : public Engine::Component {
+ public:
+  Engine::ObjectHandle swivel;
+
+ protected:
+  void OnUpdate() override;
 };
 
 }  // namespace Kelvarin::Game::Space

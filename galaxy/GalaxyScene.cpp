@@ -7,6 +7,7 @@
 #include "engine/Graphics.h"
 #include "engine/Physics.h"
 #include "engine/Renderers.h"
+#include "galaxy/GalaxyPanelViews.h"
 #include "galaxy/GalaxyPanels.h"
 #include "galaxy/SpaceCamera.h"
 #include "galaxy/SpaceGrid.h"
@@ -106,16 +107,21 @@ GalaxyScene::GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& optio
   view.backgroundColor = {0.02f, 0.02f, 0.06f, 1};
   view_ = &view;
 
+  // The marker faces the camera like the swivel does; its ring stands in the marker's
+  // own x-y plane, the one that then faces the view.
   Engine::Object& marker = engine.CreateObject(kSelectorTemplate);
+  Engine::Object& markerRing = engine.CreateObject("Ring", &marker);
+  markerRing.GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Vec3::Right(), -90));
   std::vector<Vec3> ring;
   for (int i = 0; i <= 32; ++i) {
     const float a = 11.25f * static_cast<float>(i) * 0.017453292f;
-    ring.push_back({std::sin(a) * 16, 1, std::cos(a) * 16});
+    ring.push_back({std::sin(a) * 16, 0, std::cos(a) * 16});
   }
-  marker.AddComponent<Engine::MeshFilter>().SetSharedMesh(
+  markerRing.AddComponent<Engine::MeshFilter>().SetSharedMesh(
       std::make_shared<Engine::Mesh>(SpaceGridChunk::LineMesh(ring, 2, {0.3f, 1, 0.4f, 1})));
-  marker.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(material(Color::White()));
+  markerRing.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(material(Color::White()));
   UISpaceObjectSelected& selected = marker.AddComponent<UISpaceObjectSelected>();
+  marker.AddComponent<SpaceObjectLookAt>().swivel = Engine::ObjectHandle(swivel);
   marker.SetActive(false);
 
   SpaceCamera& rig = root.AddComponent<SpaceCamera>();
@@ -128,6 +134,7 @@ GalaxyScene::GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& optio
   Engine::Object& ui = engine.CreateObject("Galaxy Panels");
   loading_ = &ui.AddComponent<UISLoading>();
   UISolarSystem& solar = ui.AddComponent<UISolarSystem>();
+  GalaxyPanelViews::Create(engine, *loading_.Get(), selected);
 
   SpaceWorld& world = engine.CreateObject("SpaceWorld").AddComponent<SpaceWorld>();
   world.uiLoading = loading_;

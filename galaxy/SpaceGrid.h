@@ -211,6 +211,9 @@ class SpaceGrid : public Engine::Component {
   // a place was added, so a new chunk does not walk the whole galaxy.
   std::vector<Place*> GetPlacesForChunk(ChunkKey chunkKey) const;
   std::vector<SolarSystem*> GetSolarSystemsForChunk(ChunkKey chunkKey) const;
+  // A red star system at the place, its model made under the chunk; none, with the
+  // model gone again, when the id is taken or the definitions give no star model.
+  std::shared_ptr<SolarSystem> AddSolarSystem(int id, SpaceGridChunk& chunk, Place& place);
   // The places in the order they were added.
   const std::vector<Place*>& PlacesInOrder() const { return placeOrder_; }
 

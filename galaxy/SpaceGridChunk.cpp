@@ -123,6 +123,27 @@ std::vector<SolarSystem*> SpaceGrid::GetSolarSystemsForChunk(ChunkKey chunkKey) 
   return out;
 }
 
+std::shared_ptr<SolarSystem> SpaceGrid::AddSolarSystem(int id, SpaceGridChunk& chunk, Place& place) {
+  Engine::Engine& engine = GetObject().GetEngine();
+  const SpaceData* data = SpaceData::instance.get();
+  if (!data || data->starTypes.empty() || data->starTypes.front().prefabs3D.empty()) return nullptr;
+  Engine::ObjectHandle model = engine.Instantiate(data->starTypes.front().prefabs3D.front(), place.worldPosition,
+                                                  Engine::Quat::Identity(), &chunk.GetObject());
+  if (!model) return nullptr;
+  auto ss = std::make_shared<SolarSystem>();
+  ss->id = id;
+  ss->objectType = SpaceObjectTypeEnum::SolarSystem;
+  ss->starType = SpaceData::StarTypeOf(StarTypeEnum::RedStar);
+  ss->sceneObject = model;
+  if (!solarSystems.emplace(id, ss).second) {
+    engine.Destroy(model.Get());
+    return nullptr;
+  }
+  ss->place = &place;
+  place.spaceObject = ss;
+  return ss;
+}
+
 // ---- the chunk ----
 
 void SpaceGridChunk::Init(int x1, int z1) {

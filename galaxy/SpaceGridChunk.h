@@ -12,16 +12,9 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "galaxy/SpaceGrid.h"
+#include "galaxy/SpaceObjectBehaviour.h"
 
 namespace Kelvarin::Game::Space {
-
-class SpaceObject;
-
-// Carried by the models of galaxy objects: which object a model shows.
-class SpaceObjectBehaviour : public Engine::Component {
- public:
-  std::shared_ptr<SpaceObject> spaceObject;
-};
 
 class SpaceGridChunk : public Engine::Component {
  public:

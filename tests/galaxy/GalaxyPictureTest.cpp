@@ -85,7 +85,8 @@ struct GalaxyPicture : ::testing::Test {
   }
   bool InView(Vec3 world) const {
     const Vec3 s = scene->View().WorldToScreenPoint(world);
-    return s.z > 0 && s.x >= 2 && s.y >= 2 && s.x < kW - 2 && s.y < kH - 2;
+    // Clear of the panels at the top and the bottom.
+    return s.z > 0 && s.x >= 2 && s.y >= 90 && s.x < kW - 2 && s.y < kH - 90;
   }
   // Shown stars in view drawn in the star's warm colour; returns how many were checked.
   int CheckStars() {
@@ -124,6 +125,22 @@ TEST_F(GalaxyPicture, TheGalaxyAtTwoZoomsPannedAndZoomedByInput) {
   const Rgb corner{frame[0], frame[1], frame[2]};
   EXPECT_LT(corner.r + corner.g + corner.b, 80);
 
+  // A star chosen by a tap: the marker rings it and its panel names it.
+  Place& first = *grid.PlacesInOrder().front();
+  rig.MoveToPosition(first.worldPosition);
+  rig.RefreshChunks();
+  for (int i = 0; i < 150; ++i) engine->Frame();
+  const Vec3 at = scene->View().WorldToScreenPoint(first.worldPosition);
+  input.FingerDown(1, {at.x, at.y});
+  engine->Frame();
+  input.FingerUp(1, {at.x, at.y});
+  engine->Frame();
+  EXPECT_EQ(rig.spaceObjectSelected, first.spaceObject);
+  Draw("galaxy-selected.png");
+  // The panel's dark plate at the top left, where the stars would otherwise show.
+  const Rgb plate = Pixel(20, kH - 20);
+  EXPECT_TRUE(plate.b > plate.r && plate.b < 80) << plate.r << " " << plate.g << " " << plate.b;
+
   // Out by the wheel: ten notches sweep the whole zoom.
   input.MouseWheel({0, -10});
   for (int i = 0; i < 200; ++i) engine->Frame();
@@ -133,7 +150,8 @@ TEST_F(GalaxyPicture, TheGalaxyAtTwoZoomsPannedAndZoomedByInput) {
   // column there is nothing.
   const Vec3 west = scene->View().WorldToScreenPoint({-300, 0, rig.GetTransform().Position().z});
   int drawn = 0, strays = 0;
-  for (int y = 0; y < kH; ++y)
+  // Between the panels: the selected one at the top, the loading one at the bottom.
+  for (int y = 90; y < kH - 90; ++y)
     for (int x = 0; x < kW; ++x) {
       const bool empty = Background(Pixel(x, y));
       if (x < west.x - 20) strays += empty ? 0 : 1;
@@ -141,7 +159,7 @@ TEST_F(GalaxyPicture, TheGalaxyAtTwoZoomsPannedAndZoomedByInput) {
     }
   EXPECT_GT(west.x, 20);
   EXPECT_EQ(strays, 0);
-  EXPECT_GT(drawn, kW * kH / 50);
+  EXPECT_GT(drawn, kW * (kH - 180) / 50);
 }
 
 }  // namespace
