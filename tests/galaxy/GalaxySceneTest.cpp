@@ -307,6 +307,24 @@ TEST_F(Scene, RoutesRingsAndShipsOfAChunk) {
   for (auto& [id, ship] : a.spaceShips) EXPECT_FALSE(ship->sceneObject);
 }
 
+TEST_F(Scene, AddingAStarSystemTwiceUnderOneIdKeepsTheFirst) {
+  Build();
+  SpaceData::instance = SpaceData::Default();
+  Place& a = *grid().AddPlace(5, 3, 3);
+  Place& b = *grid().AddPlace(6, 4, 3);
+  SpaceGridChunk& chunk = engine->CreateObject("chunk").AddComponent<SpaceGridChunk>();
+  auto ss = grid().AddSolarSystem(5, chunk, a);
+  ASSERT_TRUE(ss);
+  EXPECT_EQ(a.spaceObject, ss);
+  EXPECT_EQ(ss->place, &a);
+  EXPECT_EQ(ss->sceneObject->GetTransform().Position(), a.worldPosition);
+  EXPECT_EQ(grid().AddSolarSystem(5, chunk, b), nullptr);
+  EXPECT_FALSE(b.spaceObject);
+  Frame();
+  EXPECT_EQ(chunk.GetObject().ChildCount(), 1u) << "the second model is gone again";
+  EXPECT_EQ(SpaceGridChunk::GetStarMaterialUVS()[3][0], (Engine::Vec2{0.5f, 0.5f}));
+}
+
 TEST_F(Scene, AChunkDestroyedWhileLoadingStopsAtOnce) {
   Build();
   SpaceData::instance = SpaceData::Default();
