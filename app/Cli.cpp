@@ -12,6 +12,7 @@
 #include "engine/backend/WindowBackend.h"
 #include "engine/Version.h"
 #include "app/AutoplayCommand.h"
+#include "app/GalaxyCommand.h"
 #include "app/GenerateCommand.h"
 #include "app/HostCommand.h"
 #include "app/SaveInfoCommand.h"
@@ -39,7 +40,7 @@ void PrintHelp(std::ostream& out) {
       << "  --help           show this text\n"
       << "  --version        print the version\n"
       << "  --headless       run without a window (also when no display is available)\n"
-      << "  --frames N       stop after N frames, N from 1 (run only)\n"
+      << "  --frames N       stop after N frames, N from 1 (run, galaxy)\n"
       << "  --screenshot F   draw off-screen (no display needed) and write the last\n"
       << "                   frame as a PNG file F (one frame unless --frames says)\n"
       << "  --zoom Z         the map camera's zoom, 0 (far) to 1 (near)\n"
@@ -183,6 +184,11 @@ const std::vector<Command>& Commands() {
        "Usage: vdn host [--port N] [--no-announce]\n\n"
        "  --port N        port to listen on, 0 to 65535; 0 picks a free one (default 42495)\n"
        "  --no-announce   do not announce the host on the network; join by address only\n"},
+      {"galaxy", "open the galaxy prototype over the shipped galaxy", GalaxyCommand,
+       "Usage: vdn [--headless] [--frames N] [--screenshot F] galaxy\n\n"
+       "Opens the galaxy over data/galaxy in a window, or off-screen with --screenshot F,\n"
+       "or headless, where it loads and prints a summary. It asks the space-layer service\n"
+       "at 127.0.0.1:7636 for its player and says so when none runs.\n"},
   };
   return commands;
 }
@@ -320,14 +326,20 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
     out << command->usage;
     return 0;
   }
-  if (name != "run" && (o.headless || o.frames || o.screenshot || o.zoom || o.lookAt)) {
-    err << "vdn " << name << ": "
-        << (o.frames       ? "--frames"
-            : o.screenshot ? "--screenshot"
-            : o.zoom       ? "--zoom"
-            : o.lookAt     ? "--look-at"
-                           : "--headless")
-        << " belongs to vdn run\n";
+  // Drawing options belong to the commands that draw; the map camera's to run alone.
+  const bool drawn = name == "run" || name == "galaxy";
+  const char* misplaced = !drawn && o.frames       ? "--frames"
+                          : !drawn && o.screenshot ? "--screenshot"
+                          : !drawn && o.headless   ? "--headless"
+                          : name != "run" && o.zoom   ? "--zoom"
+                          : name != "run" && o.lookAt ? "--look-at"
+                                                      : nullptr;
+  if (misplaced) {
+    err << "vdn " << name << ": " << misplaced << " belongs to vdn run"
+        << (std::string_view(misplaced).substr(0, 6) == "--zoom" || std::string_view(misplaced) == "--look-at"
+                ? ""
+                : " and vdn galaxy")
+        << "\n";
     return 2;
   }
   // Saved games, autosaves, the log and the device's lasting identifier live in the
