@@ -563,4 +563,6 @@ void City::Destroy() {
   GetObject().Destroy();
 }
 
+void City::OnDestroy() { Hex::HoldersChanged(); }
+
 }  // namespace Kelvarin::Game

@@ -123,6 +123,7 @@ void Player::Reset() {
 
 void Player::AddCity(City& city) {
   city.player = this;
+  Hex::HoldersChanged();  // its territory has a new owner
   cities.emplace_back(city);
   if (!capitalCity) {
     capitalCity = Engine::Handle<City>(city);
@@ -133,6 +134,7 @@ void Player::AddCity(City& city) {
 }
 
 void Player::RemoveCity(City& city) {
+  Hex::HoldersChanged();
   EraseFirst(cities, Engine::Handle<City>(city));
   if (capitalCity.Get() == &city) {
     capitalCity.Reset();
