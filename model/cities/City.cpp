@@ -128,6 +128,7 @@ void City::SetMaxHP(int value) {
 void City::SetPlayer(Player* value) {
   if (value) imgCityName = value->color;
   player = value;
+  Hex::HoldersChanged();  // its territory has a new owner
 }
 
 void City::SetDefense(int value) {
