@@ -325,7 +325,8 @@ def main():
         for s in seeds:
             with open(os.path.join(a.source, f"seed{s}.jsonl")) as f:
                 games[s] = summarise([json.loads(line) for line in f if line.strip()])
-        print_report(games, a, None)
+        big_rows = play_big(a.vdn, a.assets, a.big_seed, a.big_turns, a.big_type) if a.big_turns else None
+        print_report(games, a, big_rows)
         return
     with tempfile.TemporaryDirectory() as tmp:
         folder = a.keep or tmp
