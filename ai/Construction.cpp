@@ -74,13 +74,16 @@ bool StartCheapest(City& city, const std::vector<const BuildingType*>& list) {
   return true;
 }
 
+bool IsObsolete(const Player* owner, const UnitType* t) {
+  return owner && std::find(owner->obsoleteUnits.begin(), owner->obsoleteUnits.end(), t) != owner->obsoleteUnits.end();
+}
+
 std::vector<const UnitType*> BuildableUnits(const City& city) {
   std::vector<const UnitType*> out;
   const Player* owner = city.player;
   for (const UnitType* t : city.GetAvailableUnits()) {
     if (!t || t->category == UnitCategoryEnum::Civilian || !city.CanConstructUnit(*t)) continue;
-    if (owner && std::find(owner->obsoleteUnits.begin(), owner->obsoleteUnits.end(), t) != owner->obsoleteUnits.end())
-      continue;
+    if (IsObsolete(owner, t)) continue;
     out.push_back(t);
   }
   return out;
@@ -127,6 +130,14 @@ struct DefenceCandidate {
   int defense;
 };
 
+// An outdated defender is taken only when the owner has nothing current to defend with.
+void DropObsoleteWhileCurrentRemain(const Player* owner, std::vector<DefenceCandidate>& list) {
+  const bool anyCurrent =
+      std::any_of(list.begin(), list.end(), [&](const DefenceCandidate& c) { return !IsObsolete(owner, c.type); });
+  if (anyCurrent)
+    std::erase_if(list, [&](const DefenceCandidate& c) { return IsObsolete(owner, c.type); });
+}
+
 }  // namespace
 
 bool IsWithoutDefender(const City& city) {
@@ -148,6 +159,7 @@ void ChooseBestConstruction(City& city, bool isInDanger) {
     for (const UnitType* t : city.GetAvailableUnits())
       if (t && t->category != UnitCategoryEnum::Civilian)
         list.push_back({t, city.GetRequiredTimeToConstruct(*t), 0, t->defense});
+    DropObsoleteWhileCurrentRemain(owner, list);
     if (list.size() == 1) {
       SetUnitDirectly(city, *list.front().type);
       return;
@@ -238,6 +250,9 @@ bool ChooseBestConstruction(City& city, UnitDimensionEnum dimension, UnitCombatT
   Utils::ScoredList<const UnitType*> matching;
   for (const UnitType* t : owner->availableUnits) {
     if (!t || t->category == UnitCategoryEnum::Civilian) continue;
+    // Outdated types never join a group: the war planning then asks for its next kind
+    // (a modern navy has no melee ships, so ranged ones are asked for instead).
+    if (IsObsolete(owner, t)) continue;
     if (t->dimension != dimension) continue;
     if (combatType != UnitCombatTypeEnum::None && t->combatType != combatType) continue;
     if (t->attackRange < attackRange) continue;
@@ -272,6 +287,7 @@ void EmergencyDefence(City& city) {
   for (const UnitType* t : owner->availableUnits)
     if (t && t->category != UnitCategoryEnum::Civilian)
       list.push_back({t, city.GetRequiredTimeToConstruct(*t), t->constructionCost * kConstructCostRatio, t->defense});
+  DropObsoleteWhileCurrentRemain(owner, list);
 
   const DefenceCandidate* buy = nullptr;
   if (list.empty()) {

@@ -427,9 +427,18 @@ Engine::Routine AttackPass(Engine::Handle<Unit> handle, TurnState& s) {
     s.isFinished = true;
     co_return;
   }
-  if (!Hex::Search(*grid, here, target, *u->player)) co_return;
+  // Without a way there the unit stays where it is, and every later pass of its turn
+  // would search the same route from the same cell and end the same way: a search that
+  // finds nothing floods the whole map, so it is done once a turn, not once a pass.
+  if (!Hex::Search(*grid, here, target, *u->player)) {
+    s.isFinished = true;
+    co_return;
+  }
   const std::vector<HexCell*> path = Hex::GetPath(*grid, false);
-  if (static_cast<int>(path.size()) < u->attackRange || path.empty()) co_return;
+  if (static_cast<int>(path.size()) < u->attackRange || path.empty()) {
+    s.isFinished = true;
+    co_return;
+  }
   HexCell* stand = path[static_cast<std::size_t>(std::clamp(u->attackRange - 1, 0, static_cast<int>(path.size()) - 1))];
   if (u->MoveTo(stand, !s.isVisible)) {
     while (u->isMoving) {

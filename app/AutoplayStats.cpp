@@ -5,6 +5,7 @@
 #include "app/AutoplayCommand.h"
 #include "codec/Json.h"
 #include "model/cities/City.h"
+#include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Party.h"
@@ -65,9 +66,12 @@ void AutoplayStats::Begin(const Game::Party& party) {
 void AutoplayStats::UnitCreated(const Game::Unit& unit) {
   if (!unit.type || !unit.player) return;
   auto era = unitEra_.find(ToInt(unit.type->type));
+  const auto& obsolete = unit.player->obsoleteUnits;
   // No technology brings the barbarians' own unit: it belongs to the first era.
   created_.push_back({unit.player->id, unit.type->name, UnitReportCategory(*unit.type),
-                      era != unitEra_.end() ? era->second : std::string(EnumName(Game::EraEnum::Ancient))});
+                      era != unitEra_.end() ? era->second : std::string(EnumName(Game::EraEnum::Ancient)),
+                      std::string(EnumName(unit.player->era)),
+                      std::find(obsolete.begin(), obsolete.end(), unit.type) != obsolete.end()});
 }
 
 std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
@@ -78,9 +82,12 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
   Codec::JsonValue wars = Codec::JsonValue::MakeArray();
   Codec::JsonValue taken = Codec::JsonValue::MakeArray();
   Codec::JsonValue razed = Codec::JsonValue::MakeArray();
+  Codec::JsonValue alliances = Codec::JsonValue::MakeArray();
+  Codec::JsonValue friendships = Codec::JsonValue::MakeArray();
 
   std::map<int, int> owners;
-  std::set<std::pair<int, int>> atWar;
+  std::set<std::pair<int, int>> atWar, allied, friends;
+  std::set<const Game::TradeRoute*> routes;
   for (const auto& p : party.players) {
     if (!p) continue;
     Codec::JsonValue f = Codec::JsonValue::MakeObject();
@@ -110,8 +117,27 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
       unitUpkeep += std::max(static_cast<int>(c->units.size()) - (c->size + 5), 0);
       if (const Hex::HexCell* cell = c->location.Get()) owners[cell->index] = p->id;
     }
-    int units = 0;
-    for (const auto& u : p->units) units += u ? 1 : 0;
+    int units = 0, idleWorkboats = 0;
+    for (const auto& h : p->units) {
+      const Game::Unit* u = h.Get();
+      if (!u) continue;
+      ++units;
+      const bool idle = u->currentAction == Game::UnitActionEnum::None || u->currentAction == Game::UnitActionEnum::Nothing;
+      if (u->type && u->type->type == Game::UnitTypeEnum::Workboat && idle) ++idleWorkboats;
+    }
+    int met = 0;
+    for (const auto& d : p->diplomacies) {
+      if (!d) continue;
+      auto a = d->player1.lock();
+      auto b = d->player2.lock();
+      if (!a || !b || !IsPlaying(*a) || !IsPlaying(*b)) continue;
+      met += d->Type() != Game::DiplomacyTypeEnum::Unknown ? 1 : 0;
+      if (d->Type() == Game::DiplomacyTypeEnum::Ally) allied.insert(Pair(a->id, b->id));
+      if (d->Type() == Game::DiplomacyTypeEnum::Friend) friends.insert(Pair(a->id, b->id));
+    }
+    for (const auto& c : p->cities)
+      if (c)
+        for (const auto& r : c->tradeRoutes) routes.insert(r.get());
     f.Add("cities", cities);
     f.Add("citySizes", citySizes);
     f.Add("happy", happy);
@@ -124,6 +150,8 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
     f.Add("maintenance", maintenance);
     f.Add("unitUpkeep", unitUpkeep);
     f.Add("units", units);
+    f.Add("idleWorkboats", idleWorkboats);  // none or nothing to do
+    f.Add("met", met);                      // players of the game it knows
     f.Add("gold", p->gold);
     f.Add("goldPerTurn", p->goldPerTurn);
     f.Add("research", p->searchPerTurn);
@@ -144,6 +172,8 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
     b.Add("type", c.type);
     b.Add("category", c.category);
     b.Add("era", c.era);
+    b.Add("builderEra", c.builderEra);
+    b.Add("obsolete", c.obsolete);
     built.Append(std::move(b));
   }
   created_.clear();
@@ -154,6 +184,18 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
     w.Append(war.second);
     wars.Append(std::move(w));
   }
+  auto formed = [this](const std::set<std::pair<int, int>>& now, const std::set<std::pair<int, int>>& before,
+                        Codec::JsonValue& out) {
+    for (const auto& pair : now) {
+      if (!begun_ || before.contains(pair)) continue;
+      Codec::JsonValue w = Codec::JsonValue::MakeArray();
+      w.Append(pair.first);
+      w.Append(pair.second);
+      out.Append(std::move(w));
+    }
+  };
+  formed(allied, allied_, alliances);
+  formed(friends, friends_, friendships);
   for (const auto& [cell, owner] : cityOwner_) {
     auto now = owners.find(cell);
     if (now == owners.end()) {
@@ -171,6 +213,8 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
   }
   cityOwner_ = std::move(owners);
   atWar_ = std::move(atWar);
+  allied_ = std::move(allied);
+  friends_ = std::move(friends);
   Codec::JsonValue line = Codec::JsonValue::MakeObject();
   line.Add("turn", turn);
   line.Add("players", std::move(players));
@@ -178,6 +222,9 @@ std::string AutoplayStats::Turn(const Game::Party& party, int turn) {
   line.Add("wars", std::move(wars));
   line.Add("taken", std::move(taken));
   line.Add("razed", std::move(razed));
+  line.Add("alliances", std::move(alliances));    // pairs that became allies this turn
+  line.Add("friendships", std::move(friendships));
+  line.Add("tradeRoutes", static_cast<int>(routes.size()));  // standing at the end of the turn
   return Codec::WriteJson(line);
 }
 

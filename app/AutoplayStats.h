@@ -4,7 +4,8 @@
 // with each player's cities, gold, income, research, era and score, and what happened
 // during the turn — units created (by the unit type's category and era; the world tells
 // of each, so a missile built and fired within its turn counts), wars that began, cities
-// that changed hands or went (found by comparing the party with the turn before).
+// that changed hands or went (found by comparing the party with the turn before),
+// alliances and friendships formed, the trade routes standing, idle work boats.
 
 #include <map>
 #include <set>
@@ -40,10 +41,12 @@ class AutoplayStats {
   struct Created {
     int player;
     std::string type, category, era;
+    std::string builderEra;  // the owner's era when it was built
+    bool obsolete = false;   // the owner had a later type of its upgrade line
   };
   std::vector<Created> created_;
   std::map<int, int> cityOwner_;  // centre cell index -> owner id
-  std::set<std::pair<int, int>> atWar_;
+  std::set<std::pair<int, int>> atWar_, allied_, friends_;
   bool begun_ = false;
 };
 

@@ -128,6 +128,7 @@ void City::SetMaxHP(int value) {
 void City::SetPlayer(Player* value) {
   if (value) imgCityName = value->color;
   player = value;
+  Hex::HoldersChanged();  // its territory has a new owner
 }
 
 void City::SetDefense(int value) {
@@ -562,5 +563,7 @@ void City::Destroy() {
   if (player) player->RemoveCity(*this);
   GetObject().Destroy();
 }
+
+void City::OnDestroy() { Hex::HoldersChanged(); }
 
 }  // namespace Kelvarin::Game

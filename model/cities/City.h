@@ -201,6 +201,10 @@ class City : public Engine::Component {
   std::string ToJson() const;
   void UpdateFromNet(const NetCity& ci);
 
+ protected:
+  // The cells of a city gone lie in no territory any more, whoever cleared them.
+  void OnDestroy() override;
+
  private:
   Engine::Routine TravelPath(CellHandle from, CellHandle to, float boost);
   void RevealAround(Hex::HexCell& cell);

@@ -270,6 +270,7 @@ void HexCell::SetCity(Engine::Handle<Game::City> value) {
 
 void HexCell::SetTerritory(Engine::Handle<Game::City> value) {
   territory_ = value;
+  HoldersChanged();
   TerrainChanged();
 }
 

@@ -421,6 +421,19 @@ std::uint64_t NextTerrainEdition() {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+std::atomic<std::uint64_t>& Holders() {
+  static std::atomic<std::uint64_t> edition{1};
+  return edition;
+}
+
+}  // namespace
+
+std::uint64_t HoldersEdition() { return Holders().load(std::memory_order_relaxed); }
+
+void HoldersChanged() { Holders().fetch_add(1, std::memory_order_relaxed); }
+
+namespace {
+
 HexSearchCell SearchCellOf(const HexCell& c) {
   HexSearchCell t;
   t.biome = static_cast<std::uint8_t>(c.biome);

@@ -80,6 +80,12 @@ struct HexSearchMap {
   std::uint64_t terrainEdition = 0;
 };
 
+// Changes whenever who holds the land may have changed: a cell's territory, a city's
+// owner, a city gone. What a search works out from the holders may be kept while it
+// stays the same (with the terrain edition for the land itself).
+std::uint64_t HoldersEdition();
+void HoldersChanged();
+
 class HexGrid : public Engine::Component {
  public:
   explicit HexGrid(HexGridSettings settings = {});

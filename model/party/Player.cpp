@@ -32,6 +32,17 @@ void EraseFirst(std::vector<T>& list, const T& item) {
 }
 
 // Position of an era in the catalogue's era order; -1 when the catalogue lacks it.
+// Whether `type`'s upgrade line (its upgrade, that one's upgrade, and so on) reaches
+// `target`. Bounded by the catalogue's size, so a loop in the data ends.
+bool UpgradeLineReaches(const GameData& data, const UnitType& type, UnitTypeEnum target) {
+  const UnitType* step = &type;
+  for (std::size_t n = 0; n <= data.unitTypes.size() && step && step->unitUpgrade != UnitTypeEnum::None; ++n) {
+    if (step->unitUpgrade == target) return true;
+    step = data.GetUnitType(step->unitUpgrade);
+  }
+  return false;
+}
+
 int EraPosition(const GameData& data, EraEnum era) {
   for (std::size_t i = 0; i < data.eras.size(); ++i)
     if (data.eras[i].era == era) return static_cast<int>(i);
@@ -112,6 +123,7 @@ void Player::Reset() {
 
 void Player::AddCity(City& city) {
   city.player = this;
+  Hex::HoldersChanged();  // its territory has a new owner
   cities.emplace_back(city);
   if (!capitalCity) {
     capitalCity = Engine::Handle<City>(city);
@@ -122,6 +134,7 @@ void Player::AddCity(City& city) {
 }
 
 void Player::RemoveCity(City& city) {
+  Hex::HoldersChanged();
   EraseFirst(cities, Engine::Handle<City>(city));
   if (capitalCity.Get() == &city) {
     capitalCity.Reset();
@@ -189,11 +202,23 @@ void Player::AddTechnology(const TechnologyType& tech) {
       availableBuildings.push_back(building);
     }
 
+    auto isObsolete = [&](const UnitType* t) {
+      return std::find(obsoleteUnits.begin(), obsoleteUnits.end(), t) != obsoleteUnits.end();
+    };
     for (UnitTypeEnum key : tech.units) {
+      // A type is outdated by any later type of its line, not only by the next one: a
+      // player may learn the musketeer before the pikeman it replaces, or skip a step.
       for (const UnitType* known : availableUnits)
-        if (known->unitUpgrade == key) obsoleteUnits.push_back(known);
+        if (known->unitUpgrade == key || (!isObsolete(known) && UpgradeLineReaches(*data, *known, key)))
+          obsoleteUnits.push_back(known);
       if (key == UnitTypeEnum::Spy && party && party->noSpy) continue;
-      if (const UnitType* unit = data->GetUnitType(key)) availableUnits.push_back(unit);
+      const UnitType* unit = data->GetUnitType(key);
+      if (!unit) continue;
+      const bool outdated = std::any_of(availableUnits.begin(), availableUnits.end(), [&](const UnitType* known) {
+        return known && UpgradeLineReaches(*data, *unit, known->type);
+      });
+      if (outdated && !isObsolete(unit)) obsoleteUnits.push_back(unit);
+      availableUnits.push_back(unit);
     }
 
     for (ResourceTypeEnum key : tech.resourcesRevealed) {

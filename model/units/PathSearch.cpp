@@ -14,6 +14,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/party/Diplomacy.h"
+#include "model/party/Player.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
 
@@ -957,6 +959,82 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Unit&
 
 void SetLandmarkUse(LandmarkUse use) { LandmarkShelf::Use() = use; }
 
+namespace {
+
+// Which cells a player's route may cross depends only on the land, on who holds it and
+// on the player's relations, never on units; so a route search that found nothing has
+// flooded every cell its origin reaches, and any later search of the same player, for a
+// target of the same owner, from one of those cells to a cell outside them finds
+// nothing either. Late in a game most attackers wait behind closed borders, each
+// searching the whole map again every turn; these floods answer them at once. A flood
+// is kept while the terrain, the holders and the player's relations stay as they were.
+class RouteMisses {
+ public:
+  struct Key {
+    const Game::Player* player = nullptr;
+    int playerId = 0;
+    const Game::Player* targetOwner = nullptr;
+    std::uint64_t terrain = 0, holders = 0, relations = 0;
+    std::size_t cellCount = 0;
+    bool operator==(const Key&) const = default;
+  };
+
+  static std::uint64_t RelationsPrint(const Game::Player& player) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const auto& d : player.diplomacies) {
+      mix(reinterpret_cast<std::uintptr_t>(d.get()));
+      if (!d) continue;
+      mix(static_cast<std::uint64_t>(d->Type()));
+      mix(d->openBorders ? 1 : 0);
+    }
+    return h;
+  }
+
+  // True when a kept flood holds `from` but not `to`.
+  bool Unreachable(const Key& key, int from, int to) {
+    Forget(key);
+    for (const Flood& f : floods_)
+      if (f.key == key && Has(f, from)) return !Has(f, to);
+    return false;
+  }
+
+  // Keeps the cells the search just closed, all its origin reaches.
+  void Remember(const Key& key, SearchScratch& scratch) {
+    Forget(key);
+    if (floods_.size() >= kKept) floods_.erase(floods_.begin());
+    Flood f{key, std::vector<std::uint64_t>((key.cellCount + 63) / 64, 0)};
+    const std::vector<SearchScratch::Slot>& slots = scratch.Slots();
+    for (std::size_t i = 0; i < key.cellCount && i < slots.size(); ++i)
+      if (!scratch.Fresh(static_cast<int>(i)) && slots[i].closed) f.bits[i / 64] |= 1ull << (i % 64);
+    floods_.push_back(std::move(f));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  struct Flood {
+    Key key;
+    std::vector<std::uint64_t> bits;
+  };
+  static bool Has(const Flood& f, int index) {
+    const auto i = static_cast<std::size_t>(index);
+    return i / 64 < f.bits.size() && (f.bits[i / 64] >> (i % 64) & 1) != 0;
+  }
+  // A change of the land or its holders outdates every flood at once.
+  void Forget(const Key& key) {
+    if (!floods_.empty() && (floods_.back().key.terrain != key.terrain || floods_.back().key.holders != key.holders))
+      floods_.clear();
+  }
+  std::vector<Flood> floods_;
+};
+
+RouteMisses& Misses() {
+  thread_local RouteMisses misses;
+  return misses;
+}
+
+}  // namespace
+
 bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Player& player) {
   grid.currentPathExists = false;
   if (!fromCell || !toCell) return false;
@@ -967,6 +1045,18 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
   };
   const HexSearchMap& map = grid.SearchMap();
   HexCell* const* cells = grid.cells.data();
+  // Whether another player's land may be crossed, asked once per owner and search.
+  std::array<std::pair<const Game::Player*, bool>, 16> verdicts{};
+  std::size_t verdictCount = 0;
+  auto mayCross = [&](const Game::Player* owner) {
+    for (std::size_t i = 0; i < verdictCount; ++i)
+      if (verdicts[i].first == owner) return verdicts[i].second;
+    const Game::DiplomacyTypeEnum relation = Game::RelationOf(player, owner);
+    const bool may = relation == Game::DiplomacyTypeEnum::War || relation == Game::DiplomacyTypeEnum::Ally ||
+                     Game::HasOpenBorders(player, owner);
+    if (verdictCount < verdicts.size()) verdicts[verdictCount++] = {owner, may};
+    return may;
+  };
   // Every step costs the same, so whether a cell may be crossed is its own matter and
   // is worked out once per cell and search: its biome from the compact terrain, then
   // the territory it lies in, looked up only when something may hold the cell.
@@ -978,19 +1068,35 @@ bool Search(HexGrid& grid, HexCell* fromCell, HexCell* toCell, const Game::Playe
     if (barren(there.Biome())) return -1;
     if (!there.Held()) return slot.entryCost = kStep;
     const Game::Player* owner = Game::TerritoryOwner(cells[neighborIndex]);
-    if (owner && owner != &player && owner != targetOwner) {
-      const Game::DiplomacyTypeEnum relation = Game::RelationOf(player, owner);
-      if (relation != Game::DiplomacyTypeEnum::War && relation != Game::DiplomacyTypeEnum::Ally &&
-          !Game::HasOpenBorders(player, owner))
-        return -1;
-    }
+    if (owner && owner != &player && owner != targetOwner && !mayCross(owner)) return -1;
     slot.entryCost = kStep;
     return kStep;
   };
   // The target's own territory always lets the route in; only its biome can refuse it.
+  const bool enterable = !barren(toCell->biome);
+  const bool flooding = enterable && fromCell != toCell && InGrid(grid, fromCell) && InGrid(grid, toCell);
+  RouteMisses::Key key;
+  if (flooding) {
+    key = {&player, player.id, targetOwner, map.terrainEdition, HoldersEdition(), RouteMisses::RelationsPrint(player),
+           grid.cells.size()};
+    if (Misses().Unreachable(key, fromCell->index, toCell->index)) {
+      // What a search that runs dry leaves: the origin stamped, no path.
+      grid.currentPathFrom = fromCell;
+      grid.currentPathTo = toCell;
+      grid.searchFrontierPhase += 2;
+      fromCell->distance = 0;
+      fromCell->cost = 0;
+      fromCell->searchHeuristic = 0;
+      fromCell->pathFrom = nullptr;
+      fromCell->searchPhase = grid.searchFrontierPhase + 1;
+      return false;
+    }
+  }
   int closed = 0;
-  return RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, !barren(toCell->biome), nullptr, price, closed,
-                   [] { return false; });
+  const bool found = RunSearch(grid, fromCell, toCell, kStep, kStep, kStep, enterable, nullptr, price, closed,
+                               [] { return false; });
+  if (!found && flooding) Misses().Remember(key, Scratch());
+  return found;
 }
 
 namespace {

@@ -246,6 +246,53 @@ TEST_F(StrategyTest, EmergencyDefenceBuildsWhatItCannotBuy) {
   EXPECT_FALSE(IsWithoutDefender(city));
 }
 
+TEST_F(StrategyTest, OutdatedTypesAreChosenOnlyWhenNothingCurrentFits) {
+  Player& ai = w.AddComputer(-1);
+  CountingCity& city = City(ai, 4, 4, 1, 2);
+  city.production = 5;
+  // The outdated type is stronger and quick to build; the current one takes 20 turns.
+  UnitType outdated = Type(UnitTypeEnum::Warrior);
+  outdated.dimension = UnitDimensionEnum::Land;
+  outdated.category = UnitCategoryEnum::Infantry;
+  outdated.combatType = UnitCombatTypeEnum::Melee;
+  outdated.power = 30;
+  outdated.defense = 9;
+  outdated.constructionCost = 10;
+  UnitType current = outdated;
+  current.power = 20;
+  current.defense = 5;
+  current.constructionCost = 100;
+  UnitType oldShip = outdated;
+  oldShip.dimension = UnitDimensionEnum::Naval;
+  ai.availableUnits = {&outdated, &current, &oldShip};
+  ai.obsoleteUnits = {&outdated, &oldShip};
+  auto reset = [&] {
+    city.constructionType = ConstructTypeEnum::Nothing;
+    city.unitInConstruction = nullptr;
+  };
+
+  EXPECT_TRUE(ChooseBestConstruction(city, UnitDimensionEnum::Land, UnitCombatTypeEnum::Melee, 100, 0));
+  EXPECT_EQ(city.unitInConstruction, &current);
+  reset();
+  // Only outdated ships fit: the group asks for another kind instead.
+  EXPECT_FALSE(ChooseBestConstruction(city, UnitDimensionEnum::Naval, UnitCombatTypeEnum::Melee, 0, 0));
+
+  city.isAttacked = true;
+  ai.gold = 0;
+  EmergencyDefence(city);
+  EXPECT_EQ(city.unitInConstruction, &current);
+  reset();
+  ChooseBestConstruction(city, true);
+  EXPECT_EQ(city.unitInConstruction, &current);
+
+  // With nothing current left, the outdated defender is still better than none.
+  reset();
+  ai.availableUnits = {&outdated, &current};
+  ai.obsoleteUnits = {&outdated, &current};
+  EmergencyDefence(city);
+  EXPECT_EQ(city.unitInConstruction, &outdated);
+}
+
 // ---- offers and answers ----
 
 class OfferTest : public StrategyTest {

@@ -124,6 +124,24 @@ TEST(UnitTurn, AtMostTenDecisionPassesOneFrameEach) {
   EXPECT_EQ(u.currentAction, UnitActionEnum::Embark);
 }
 
+// A route search that finds nothing walks the whole map; from the same cell it finds
+// nothing on every later pass either, so the attacker's turn ends at the first.
+TEST(UnitTurn, AnAttackerWithNoRouteToItsTargetSearchesOnce) {
+  TurnWorld w;
+  Player& enemy = w.AddComputer(-2);
+  w.Relate(w.ai, enemy, DiplomacyTypeEnum::War);
+  CountingCity& target = w.AddCity(enemy, {&w.Cell(16, 8)}, 9);
+  for (HexCell* c : w.grid().GetCellsInRadius(&w.Cell(16, 8), 1, 1)) c->SetBiome(HexBiomeEnum::Mountain);
+  Unit& u = w.AddUnit(UnitTypeEnum::Warrior, w.ai, 10, 8);
+  u.currentAction = UnitActionEnum::Attack;
+  u.targetCell = target.location;
+  w.Run(u);
+  EXPECT_LE(w.frames, 2);
+  EXPECT_EQ(u.Location(), &w.Cell(10, 8));
+  EXPECT_EQ(u.currentAction, UnitActionEnum::Attack);
+  EXPECT_EQ(u.targetCell.Get(), &w.Cell(16, 8));
+}
+
 TEST(UnitTurn, SettlerWithoutASiteHeadsForTheFarthestReachableRingCell) {
   TurnWorld w;
   Unit& settler = w.AddUnit(UnitTypeEnum::Settler, w.ai, 8, 8);

@@ -190,12 +190,17 @@ TEST(AutoplayCommand, WritesOneReadableStatisticsLinePerTurn) {
     EXPECT_GT(turn, lastTurn);
     lastTurn = turn;
     ASSERT_EQ(v.Find("players")->Size(), 4u) << line;  // three and the barbarians
-    for (const char* key : {"built", "wars", "taken", "razed"}) ASSERT_TRUE(v.Find(key)->IsArray()) << key;
+    for (const char* key : {"built", "wars", "taken", "razed", "alliances", "friendships"})
+      ASSERT_TRUE(v.Find(key) && v.Find(key)->IsArray()) << key;
+    ASSERT_TRUE(v.Find("tradeRoutes"));
+    EXPECT_GE(v.Find("tradeRoutes")->AsInt(), 0);
     for (std::size_t i = 0; i < v.Find("built")->Size(); ++i) {
       const Codec::JsonValue& b = v.Find("built")->At(i);
       ++built;
       EXPECT_FALSE(b.Find("category")->AsString().empty()) << line;
       EXPECT_NE(b.Find("era")->AsString(), "None") << line;
+      EXPECT_FALSE(b.Find("builderEra")->AsString().empty()) << line;
+      EXPECT_TRUE(b.Find("obsolete")->IsBool()) << line;
     }
     last = std::move(v);
   }
@@ -209,6 +214,8 @@ TEST(AutoplayCommand, WritesOneReadableStatisticsLinePerTurn) {
     units += p.Find("units")->AsInt();
     cities += p.Find("cities")->AsInt();
     EXPECT_GE(p.Find("technologies")->AsInt(), 0);
+    EXPECT_GE(p.Find("idleWorkboats")->AsInt(), 0);
+    EXPECT_GE(p.Find("met")->AsInt(), 0);
     EXPECT_FALSE(p.Find("era")->AsString().empty());
   }
   EXPECT_GE(cities, 3);

@@ -58,9 +58,11 @@ inline std::shared_ptr<GameData> MakeCatalogue() {
     data->unitTypes.push_back(u);
   };
   unit(U::Warrior, U::Swordsman);
-  unit(U::Swordsman);
+  unit(U::Swordsman, U::Musketeer);
   unit(U::Scout, U::Spy);
   unit(U::Spy);
+  unit(U::Pikeman, U::Musketeer);
+  unit(U::Musketeer);
 
   ResourceType iron;
   iron.type = ResourceTypeEnum::Iron;

@@ -114,6 +114,40 @@ TEST_F(PlayerTest, WithoutSpiesTheSpyIsNotOfferedButWhatUpgradesToItIsObsolete) 
   EXPECT_EQ(shown, 0);
 }
 
+TEST_F(PlayerTest, AnyLaterTypeOfTheUpgradeLineMakesATypeObsolete) {
+  struct Case {
+    const char* name;
+    std::vector<U> available, obsolete;  // before learning
+    std::vector<U> brought;              // by the technology learned
+    std::vector<U> after;                // obsoleteUnits afterwards
+  };
+  const Case cases[] = {
+      {"a type learned after its upgrade is obsolete at once", {U::Musketeer}, {}, {U::Pikeman}, {U::Pikeman}},
+      {"a skipped step does not keep the old type current", {U::Warrior}, {}, {U::Musketeer}, {U::Warrior}},
+      {"the old type is listed once as its line moves on", {U::Warrior, U::Swordsman}, {U::Warrior}, {U::Musketeer},
+       {U::Warrior, U::Swordsman}},
+      {"a type of another line stays current", {U::Scout}, {}, {U::Pikeman}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    me->availableUnits.clear();
+    me->obsoleteUnits.clear();
+    me->technologies.clear();
+    for (U u : c.available) me->availableUnits.push_back(Rules().GetUnitType(u));
+    for (U u : c.obsolete) me->obsoleteUnits.push_back(Rules().GetUnitType(u));
+    TechnologyType tech;
+    tech.type = T::Gunpowder;
+    tech.era = EraEnum::Ancient;
+    tech.units = c.brought;
+
+    me->AddTechnology(tech);
+
+    std::vector<int> want;
+    for (U u : c.after) want.push_back(ToInt(u));
+    EXPECT_EQ(Types(me->obsoleteUnits), want);
+  }
+}
+
 TEST_F(PlayerTest, LearningTwiceChangesNothing) {
   me->AddTechnology(Tech(T::Pottery));
   me->AddTechnology(Tech(T::Pottery));

@@ -550,6 +550,56 @@ TEST(ShippedContent, ResearchCostsRiseEraByEra) {
   }
 }
 
+// The computer players never build an obsolete type, and a type is obsolete only once a
+// type of its upgrade line is learned: a military type a later one replaces must name it.
+TEST(ShippedContent, UpgradeLinesLeadToLaterTypesOfTheSameKind) {
+  const GameData& d = Shipped();
+  auto eraPosition = [&](EraEnum e) {
+    for (std::size_t i = 0; i < d.eras.size(); ++i)
+      if (d.eras[i].era == e) return static_cast<int>(i);
+    return -1;
+  };
+  // A type belongs to the era of the earliest technology that brings it; within an era,
+  // a dearer technology is learned later.
+  std::map<UnitTypeEnum, int> era, cost;
+  for (const auto& t : d.technologies)
+    for (UnitTypeEnum u : t.units) {
+      auto [it, added] = era.emplace(u, eraPosition(t.era));
+      auto [c, fresh] = cost.emplace(u, t.cost);
+      if (!added && eraPosition(t.era) <= it->second) {
+        it->second = eraPosition(t.era);
+        c->second = std::min(c->second, t.cost);
+      }
+    }
+  // A conventional missile: the later missile of its kind is a nuclear one.
+  const std::set<UnitTypeEnum> lastOfTheirKind = {UnitTypeEnum::GuidedMissile};
+  for (const UnitType& type : d.unitTypes) {
+    SCOPED_TRACE(type.name);
+    std::set<UnitTypeEnum> seen = {type.type};
+    for (const UnitType* step = &type; step->unitUpgrade != UnitTypeEnum::None;) {
+      const UnitType* next = d.GetUnitType(step->unitUpgrade);
+      ASSERT_NE(next, nullptr) << step->name << " upgrades to a type the catalogue lacks";
+      ASSERT_TRUE(seen.insert(next->type).second) << "the line loops back at " << next->name;
+      EXPECT_EQ(next->dimension, step->dimension) << step->name << " -> " << next->name;
+      ASSERT_TRUE(era.contains(step->type) && era.contains(next->type)) << step->name << " or " << next->name
+                                                                        << " is brought by no technology";
+      EXPECT_GE(era[next->type], era[step->type]) << step->name << " -> " << next->name;
+      if (era[next->type] == era[step->type]) {
+        EXPECT_GT(cost[next->type], cost[step->type]) << step->name << " -> " << next->name;
+      }
+      step = next;
+    }
+    if (type.category == UnitCategoryEnum::Civilian || !era.contains(type.type) ||
+        type.unitUpgrade != UnitTypeEnum::None || lastOfTheirKind.contains(type.type))
+      continue;
+    // Without a line, nothing later may do the same work in the same element.
+    for (const UnitType& later : d.unitTypes) {
+      if (later.category != type.category || later.dimension != type.dimension || !era.contains(later.type)) continue;
+      EXPECT_LE(era[later.type], era[type.type]) << later.name << " replaces it, but it names no upgrade";
+    }
+  }
+}
+
 TEST(ShippedContent, TextsAreCompleteAndTrue) {
   const auto& en = English();
   // What the screens and messages show through the translation table.

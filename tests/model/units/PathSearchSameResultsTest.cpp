@@ -585,6 +585,79 @@ TEST(PathSearchSameResults, RouteSearchMatchesThePlainSearchOnMixedMaps) {
   }
 }
 
+// A wall of a neutral player's territory splits the map, so many of the player's routes
+// find nothing. What a fruitless search learnt of the map may answer later searches only
+// while the land, its holders and the player's relations stay as they were: each change
+// that opens or closes the wall must show in the very next search.
+TEST(PathSearchSameResults, RouteSearchesSeeTheWallOpenAndClose) {
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    Mixed m(seed);
+    Player& neutral = *m.others[1];
+    Player& other = *m.others[0];
+    std::vector<HexCell*> wallCells;
+    for (HexCell* c : m.w.grid().cells) {
+      // Open land elsewhere, so that the wall decides most routes.
+      if (c->biome == HexBiomeEnum::Mountain || c->biome == HexBiomeEnum::Snow || c->biome == HexBiomeEnum::Ice)
+        m.w.SetLand(*c, HexBiomeEnum::Plain);
+      if (c->xPos % 12 != 0) continue;
+      if (c->city) m.w.SetLand(*c, HexBiomeEnum::Mountain);  // no gap where a city stands
+      else wallCells.push_back(c);
+    }
+    ASSERT_FALSE(wallCells.empty());
+    City& wall = m.w.AddCity(neutral, wallCells, 90);
+    Diplomacy& relation = *m.me->GetDiplomacy(neutral);
+    int misses = 0, turned = 0;
+    auto compare = [&](HexCell* from, HexCell* to, const std::string& where) {
+      const Outcome plain = Record(m.w.grid(), to, PlainSearch(m.w.grid(), from, to, *m.me));
+      const Outcome real = Record(m.w.grid(), to, Hex::Search(m.w.grid(), from, to, *m.me));
+      EXPECT_EQ(real, plain) << where << "\nplain: " << Describe(plain) << "\nreal:  " << Describe(real);
+      misses += !real.found;
+      return real.found;
+    };
+    // Mostly from one side of the wall to the other.
+    auto side = [&](int low, int high) {
+      HexCell* c = &m.Cell();
+      for (int tries = 0; tries < 100 && (c->xPos < low || c->xPos > high); ++tries) c = &m.Cell();
+      return c;
+    };
+    for (int trip = 0; trip < 60; ++trip) {
+      HexCell* from = side(2, 10);
+      HexCell* to = trip % 4 ? side(14, 22) : &m.Cell();
+      const std::string where = "seed " + std::to_string(seed) + " trip " + std::to_string(trip);
+      HexCell* gap = wallCells[static_cast<std::size_t>(trip / 8) % wallCells.size()];
+      const bool before = compare(from, to, where);
+      compare(from, &m.Cell(), where + ", another target");
+      switch (trip % 8) {
+        case 0: relation.diplomacy = m.w.data->GetDiplomacyType(DiplomacyTypeEnum::War); break;
+        case 1: relation.diplomacy = m.w.data->GetDiplomacyType(DiplomacyTypeEnum::None); break;
+        case 2: relation.openBorders = true; break;
+        case 3: relation.openBorders = false; break;
+        case 4:
+          neutral.RemoveCity(wall);
+          other.AddCity(wall);  // taken by an ally of the player
+          break;
+        case 5:
+          other.RemoveCity(wall);
+          neutral.AddCity(wall);
+          break;
+        case 6: gap->SetTerritory(nullptr); break;
+        default: gap->SetTerritory(&wall); break;
+      }
+      turned += compare(from, to, where + ", after change " + std::to_string(trip % 8)) != before;
+    }
+    EXPECT_GT(misses, 10) << "seed " << seed;
+    EXPECT_GT(turned, 3) << "seed " << seed;
+
+    // The wall's city goes without anyone clearing its cells: the wall is open.
+    HexCell* from = &m.Cell();
+    HexCell* to = &m.Cell();
+    for (int tries = 0; tries < 200 && Hex::Search(m.w.grid(), from, to, *m.me); ++tries) to = &m.Cell();
+    wall.GetObject().Destroy();
+    m.w.RunFrames(1);
+    compare(from, to, "seed " + std::to_string(seed) + ", the wall gone");
+  }
+}
+
 // Searches interleaved with the sight flood, which shares the grid's phase, and map
 // changes between searches: biomes, land and sea, coasts, and roads of every kind built
 // and torn up, which change the cheapest step on the map and so the estimate, and make
