@@ -20,18 +20,18 @@ Engine::Object& Box(Engine::Engine& engine, const char* name, Engine::Object& pa
                     Vec2 pivot, Vec2 position, Vec2 size) {
   Engine::Object& o = engine.CreateObject(name, &parent);
   Ui::RectTransform& r = Ui::RequireRect(o);
-  r.anchorMin = anchorMin;
-  r.anchorMax = anchorMax;
-  r.pivot = pivot;
-  r.anchoredPosition = position;
-  r.sizeDelta = size;
+  r.SetAnchorMin(anchorMin);
+  r.SetAnchorMax(anchorMax);
+  r.SetPivot(pivot);
+  r.SetAnchoredPosition(position);
+  r.SetSizeDelta(size);
   return o;
 }
 
 Ui::Image& Fill(Engine::Object& o, Color c) {
   Ui::Image& image = o.AddComponent<Ui::Image>();
-  image.color = c;
-  image.raycastTarget = false;
+  image.SetColor(c);
+  image.SetRaycastTarget(false);
   return image;
 }
 
@@ -39,10 +39,10 @@ Ui::Text& Label(Engine::Engine& engine, const char* name, Engine::Object& parent
                 Ui::TextAnchor alignment) {
   Engine::Object& o = Box(engine, name, parent, {0, 0}, {0, 0}, {0, 0}, position, size);
   Ui::Text& t = o.AddComponent<Ui::Text>();
-  t.fontSize = fontSize;
-  t.alignment = alignment;
-  t.color = Color::White();
-  t.wrap = false;
+  t.SetFontSize(fontSize);
+  t.SetAlignment(alignment);
+  t.SetColor(Color::White());
+  t.SetWrap(false);
   return t;
 }
 
@@ -65,8 +65,8 @@ GalaxyPanelViews& GalaxyPanelViews::Create(Engine::Engine& engine, UISLoading& l
   Fill(track, {0.2f, 0.22f, 0.3f, 1});
   Engine::Object& fill = Box(engine, "Fill", track, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
   Ui::Image& bar = Fill(fill, {0.45f, 0.75f, 1, 1});
-  bar.type = Ui::ImageType::Filled;
-  bar.fillMethod = Ui::FillMethod::Horizontal;
+  bar.SetType(Ui::ImageType::Filled);
+  bar.SetFillMethod(Ui::FillMethod::Horizontal);
   views.bar = &bar;
   views.message = &Label(engine, "Message", panel, {12, 28}, {360, 28}, 18, Ui::TextAnchor::MiddleLeft);
   views.percent = &Label(engine, "Percent", panel, {372, 28}, {76, 28}, 18, Ui::TextAnchor::MiddleRight);
@@ -88,8 +88,8 @@ void GalaxyPanelViews::OnLateUpdate() {
       if (b->ActiveSelf() != dimmed) b->SetActive(dimmed);
     }
     if (Ui::Image* b = bar.Get()) b->SetFillAmount(l->progressFill);
-    if (Ui::Text* t = percent.Get(); t && t->text != l->txtPercent) t->text = l->txtPercent;
-    if (Ui::Text* t = message.Get(); t && t->text != l->txtMessage) t->text = l->txtMessage;
+    if (Ui::Text* t = percent.Get()) t->SetText(l->txtPercent);
+    if (Ui::Text* t = message.Get()) t->SetText(l->txtMessage);
   }
   UISpaceObjectSelected* s = selected.Get();
   const bool shown = s && s->GetObject().ActiveSelf() && s->spaceObject;
@@ -99,9 +99,9 @@ void GalaxyPanelViews::OnLateUpdate() {
   const SpaceObject& o = *s->spaceObject;
   // A system's name is unset until the space layer names it: then its kind stands there.
   const std::string name = s->txtName.empty() ? (o.objectType == SpaceObjectTypeEnum::SolarSystem ? "Solar system" : std::string(EnumName(o.objectType))) : s->txtName;
-  if (Ui::Text* t = selectedName.Get(); t && t->text != name) t->text = name;
+  if (Ui::Text* t = selectedName.Get()) t->SetText(name);
   const std::string where = o.place ? "column " + std::to_string(o.place->xPos) + ", row " + std::to_string(o.place->zPos) : "";
-  if (Ui::Text* t = selectedWhere.Get(); t && t->text != where) t->text = where;
+  if (Ui::Text* t = selectedWhere.Get()) t->SetText(where);
 }
 
 }  // namespace Kelvarin::Game::Space

@@ -226,7 +226,7 @@ class Device {
       p.worldSeed = 7;
       p.resourceAmount = 25;
       p.useFogOfWar = true;
-      p.SetNewGameIslandCounts(engine_.Random());
+      p.SetNewGameIslandCounts(engine_.Random(), rules_->islandTypes);
       client_.StartParty();
       // The scene's start-up subscribes it to the client (dropping the lobby's).
       world_ = &Game::BuildWorldScene(engine_);

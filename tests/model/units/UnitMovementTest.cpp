@@ -231,7 +231,9 @@ TEST(UnitMovement, AReplayedMoveMeetsWithoutTellingTheOthers) {
     u.Move(Row(w, 3, {2, 3, 4}), fast, true);
     ASSERT_TRUE(w.hex.engine().RunUntil([&] { return !u.isMoving; }, 2000));
     // A walk meets what it sees on the way; any move meets who has seen where it ends.
-    if (!fast) EXPECT_EQ(mq.Type(), DiplomacyTypeEnum::None);
+    if (!fast) {
+      EXPECT_EQ(mq.Type(), DiplomacyTypeEnum::None);
+    }
     EXPECT_EQ(mr.Type(), DiplomacyTypeEnum::None);
     EXPECT_TRUE(net.other.empty()) << net.other.front();
     EXPECT_TRUE(net.moves.empty());
