@@ -33,6 +33,7 @@
 #include "model/services/Global.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
+#include "tests/engine/TempDir.h"
 
 using namespace Kelvarin;
 
@@ -137,13 +138,12 @@ Figures Measure(const std::filesystem::path& folder, bool compress) {
 
 void SaveAndLoad(benchmark::State& state, bool compress) {
   Game::GameData::Install(Rules());
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vdn-saved-game-bench";
-  std::filesystem::create_directories(folder);
+  const Engine::Testing::TempDir temp;
+  const std::filesystem::path& folder = temp.path;
   const bool compressBefore = Game::Global::compressSave;
   Figures f;
   for (auto _ : state) f = Measure(folder, compress);
   Game::Global::compressSave = compressBefore;
-  std::filesystem::remove_all(folder);
   if (!f.loaded) state.SkipWithError("the game did not play or did not load");
   state.counters["text_ms"] = f.text;
   state.counters["save_ms"] = f.save;

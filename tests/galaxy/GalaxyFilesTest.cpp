@@ -9,22 +9,14 @@
 
 #include "engine/Files.h"
 #include "tests/galaxy/GalaxyTestSupport.h"
+#include "tests/engine/TempDir.h"
 
 namespace Kelvarin::Game::Space {
 namespace {
 
 using Testing::GalaxyEngine;
 
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    path = std::filesystem::temp_directory_path() /
-           ("vdn-galaxy-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path); }
+struct TempFolder : Engine::Testing::TempDir {
   void Write(const char* name, const std::string& text) const { ASSERT_TRUE(Engine::WriteFileAtomic(path / name, text)); }
 };
 

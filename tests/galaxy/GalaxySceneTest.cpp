@@ -21,6 +21,7 @@
 #include "galaxy/SpaceWorld.h"
 #include "galaxy/VDSClient.h"
 #include "tests/galaxy/SpaceLayerStandIn.h"
+#include "tests/engine/TempDir.h"
 
 namespace Kelvarin::Game::Space {
 namespace {
@@ -344,9 +345,8 @@ TEST_F(Scene, AChunkDestroyedWhileLoadingStopsAtOnce) {
 }
 
 TEST_F(Scene, WithoutTheServiceTheSceneSaysSoAndLoadsTheLocalGalaxy) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("vdn-galaxy-scene-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
+  const Engine::Testing::TempDir temp;
+  const std::filesystem::path folder = temp / "galaxy";
   {
     Engine::Engine other;
     SpaceGrid& g = other.CreateObject("g").AddComponent<SpaceGrid>();
@@ -359,7 +359,6 @@ TEST_F(Scene, WithoutTheServiceTheSceneSaysSoAndLoadsTheLocalGalaxy) {
   Frame();
   EXPECT_TRUE(scene->Loading().shown);
   Frame(300);
-  std::filesystem::remove_all(folder);
   ASSERT_TRUE(scene->World().connected.has_value());
   EXPECT_FALSE(*scene->World().connected);
   EXPECT_EQ(scene->Loading().txtMessage, "No space-layer service at 127.0.0.1:" + std::to_string(closedPort));

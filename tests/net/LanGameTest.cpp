@@ -53,6 +53,7 @@
 #include "world/NetReplay.h"
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
+#include "tests/engine/TempDir.h"
 
 namespace Kelvarin::Net {
 namespace {
@@ -514,7 +515,8 @@ TEST(LanGame, TwoDevicesPlayInStepThroughTheHost) {
   if (!Env("VDN_LAN_ROLE").empty()) GTEST_SKIP();
   VDNServer host(&Testing::LoopbackOnly);
   ASSERT_TRUE(host.Start(0));
-  const fs::path root = fs::temp_directory_path() / ("vdn-lan-" + std::to_string(getpid()));
+  Engine::Testing::TempDir temp;
+  const fs::path root = temp.path;
   const fs::path creatorDir = root / "creator", joinerDir = root / "joiner";
   fs::create_directories(creatorDir);
   fs::create_directories(joinerDir);
@@ -564,8 +566,10 @@ TEST(LanGame, TwoDevicesPlayInStepThroughTheHost) {
   late.Register(9, "Late", "device-late");
   std::cout << "creator:\n" << creatorOut << "joiner:\n" << joinerOut;
   host.Stop();
-  if (Env("VDN_LAN_KEEP").empty()) fs::remove_all(root);
-  else std::cout << "kept in " << root << '\n';
+  if (!Env("VDN_LAN_KEEP").empty()) {
+    std::cout << "kept in " << root << '\n';
+    temp.path.clear();  // nothing for the folder's owner to remove
+  }
 }
 
 }  // namespace

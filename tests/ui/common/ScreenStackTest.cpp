@@ -53,7 +53,7 @@ TEST_F(ScreenFixture, TheMessageBoxShowsOverItsCallerAndItsButtonClosesIt) {
   UIMessageBox* box = stack->Open<UIMessageBox>("MessageBox");
   ASSERT_TRUE(box);
   EXPECT_FALSE(box->IsShown()) << "opened hidden";
-  box->Set("Peace offer", "The Northern tribes offer peace for ten turns. Do you accept?");
+  box->Set("Peace", "The Northern tribes have made peace with you for ten turns.");
   box->Show();
   EXPECT_EQ(stack->Top(), box);
   Picture("UIMessageBox");
