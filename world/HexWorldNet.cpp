@@ -178,13 +178,18 @@ void UnitCreated(const Codec::JsonValue& record) {
   if (unit) unit->UpdateFromNet(r);
 }
 
+// The party's hold on a player, so that a wait can tell whether the player left meanwhile.
+std::weak_ptr<Player> HeldPlayer(const Player* player) {
+  if (const Party* party = CurrentParty())
+    for (const auto& p : party->players)
+      if (p.get() == player) return p;
+  return {};
+}
+
 Engine::Routine UnitDeleted(int unitId, int playerId, std::string deviceId) {
   Player* player = FindPlayer(playerId, deviceId);
   if (!player) co_return;
-  std::weak_ptr<Player> owner;
-  if (const Party* party = CurrentParty())
-    for (const auto& p : party->players)
-      if (p.get() == player) owner = p;
+  const std::weak_ptr<Player> owner = HeldPlayer(player);
   co_await WaitForCombat();
   const std::shared_ptr<Player> p = owner.lock();
   HexWorld* world = HexWorld::Instance();
@@ -271,10 +276,7 @@ void CityCreated(const Codec::JsonValue& record) {
 Engine::Routine CityDeleted(int cityId, int playerId, std::string deviceId) {
   Player* player = FindPlayer(playerId, deviceId);
   if (!player) co_return;
-  std::weak_ptr<Player> owner;
-  if (const Party* party = CurrentParty())
-    for (const auto& p : party->players)
-      if (p.get() == player) owner = p;
+  const std::weak_ptr<Player> owner = HeldPlayer(player);
   co_await WaitForCombat();
   const std::shared_ptr<Player> p = owner.lock();
   HexWorld* world = HexWorld::Instance();
