@@ -26,7 +26,14 @@ function(vdn_test_folder folder)
   target_compile_definitions(${exe} PRIVATE
     VDN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VDN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # The limit is there to stop a hung test; the long games run several times slower
+  # under the sanitizers on a busy machine.
+  if(VDN_SANITIZE)
+    set(limit 900)
+  else()
+    set(limit 300)
+  endif()
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
 endfunction()
 
 # vdn_bench_folder(FOLDER LIB...) — one Google Benchmark executable per folder of bench/.
