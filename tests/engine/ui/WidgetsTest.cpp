@@ -1,4 +1,4 @@
-// Toggles, toggle groups and sliders: values, clamping, and change events that fire
+// Toggles, toggle groups, sliders, scrollbars and the scroll view's settings: values, clamping, and change events that fire
 // once per change, from code and from the pointer and the keys.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -121,6 +123,102 @@ TEST_F(Widgets, ASliderClampsRoundsAndFollowsThePointerAndTheKeys) {
   s.SetValueWithoutNotify(11);
   EXPECT_EQ(heard.size(), 2u);
   EXPECT_EQ(s.Value(), 11);
+}
+
+TEST_F(Widgets, AScrollbarClampsTellsEachChangeOnceAndPlacesItsHandle) {
+  RectTransform& track = Add("Bar", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {20, 200});
+  track.GetObject().AddComponent<Image>();
+  Scrollbar& bar = track.GetObject().AddComponent<Scrollbar>();
+  bar.SetDirection(Scrollbar::Direction::BottomToTop);
+  RectTransform& handle = Add("Handle", &track.GetObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  handle.GetObject().AddComponent<Image>();
+  bar.SetHandleRect(Handle<RectTransform>(&handle));
+  bar.SetSize(0.25f);
+  std::vector<float> told;
+  bar.onValueChanged.AddListener([&](float v) { told.push_back(v); });
+  struct Step {
+    float set;
+    bool notify;
+    float value;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Step steps[] = {{0.5f, true, 0.5f}, {0.5f, true, 0.5f}, {2, true, 1}, {nan, true, 1},
+                        {-3, false, 0},     {0.2f, true, 0.2f}};
+  for (const Step& s : steps) {
+    if (s.notify)
+      bar.SetValue(s.set);
+    else
+      bar.SetValueWithoutNotify(s.set);
+    EXPECT_EQ(bar.Value(), s.value) << s.set;
+  }
+  EXPECT_EQ(told, (std::vector<float>{0.5f, 1, 0.2f}));
+  // The handle covers its share of the track, at its place along it.
+  EXPECT_NEAR(handle.AnchorMin().y, 0.2f * 0.75f, 1e-5f);
+  EXPECT_NEAR(handle.AnchorMax().y, 0.2f * 0.75f + 0.25f, 1e-5f);
+  bar.SetSize(7);
+  EXPECT_EQ(bar.Size(), 1);
+
+  // Dragged by its handle: the value follows the pointer, grabbed where it was taken.
+  bar.SetSize(0.25f);
+  bar.SetValue(0);
+  told.clear();
+  engine.Frame();
+  Vec2 grab{110, 100 + 25};  // the handle covers 100..150 on the screen
+  events->InjectMove(grab);
+  events->InjectDown(grab);
+  engine.Frame();
+  for (float y : {140.0f, 160.0f, 200.0f}) {
+    events->InjectMove({110, y});
+    engine.Frame();
+  }
+  events->InjectUp({110, 200});
+  engine.Frame();
+  EXPECT_NEAR(bar.Value(), 75 / 150.0f, 1e-3f) << "moved 75 of the 150 the handle can travel";
+  // A press on the track above the handle: a page up.
+  float before = bar.Value();
+  Click(*events, {110, 295});
+  EXPECT_NEAR(bar.Value(), before + 0.25f / 0.75f, 1e-3f);
+}
+
+TEST_F(Widgets, TheScrollViewsSettingsAreCheckedAndItLetsGoOfAReplacedScrollbar) {
+  RectTransform& view = Add("View", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 200});
+  view.GetObject().AddComponent<Image>();
+  ScrollRect& scroll = view.GetObject().AddComponent<ScrollRect>();
+  RectTransform& content = Add("Content", &view.GetObject(), {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 800});
+  scroll.SetContent(Handle<RectTransform>(&content));
+  scroll.SetHorizontal(false);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  scroll.SetDecelerationRate(2);
+  EXPECT_EQ(scroll.DecelerationRate(), 1);
+  scroll.SetDecelerationRate(nan);
+  EXPECT_EQ(scroll.DecelerationRate(), 1);
+  scroll.SetElasticity(-1);
+  EXPECT_EQ(scroll.Elasticity(), 0);
+  scroll.SetScrollSensitivity(nan);
+  EXPECT_EQ(scroll.ScrollSensitivity(), 1);
+
+  auto makeBar = [&](const std::string& name) -> Scrollbar& {
+    RectTransform& r = Add(name, nullptr, {0, 0}, {0, 0}, {0, 0}, {400, 100}, {20, 200});
+    r.GetObject().AddComponent<Image>();
+    Scrollbar& b = r.GetObject().AddComponent<Scrollbar>();
+    b.SetDirection(Scrollbar::Direction::BottomToTop);
+    return b;
+  };
+  Scrollbar& first = makeBar("First");
+  Scrollbar& second = makeBar("Second");
+  scroll.SetVerticalScrollbar(Handle<Scrollbar>(&first));
+  engine.Frame();
+  EXPECT_NEAR(first.Size(), 0.25f, 1e-4f);
+  EXPECT_NEAR(first.Value(), 1, 1e-4f);
+  first.SetValue(0.5f);
+  EXPECT_NEAR(scroll.NormalizedPosition(1), 0.5f, 1e-4f);
+  scroll.SetVerticalScrollbar(Handle<Scrollbar>(&second));
+  first.SetValue(0);
+  EXPECT_NEAR(scroll.NormalizedPosition(1), 0.5f, 1e-4f) << "the old scrollbar moves nothing";
+  engine.Frame();
+  EXPECT_NEAR(second.Value(), 0.5f, 1e-4f) << "the new one shows where the list is";
+  second.SetValue(1);
+  EXPECT_NEAR(scroll.NormalizedPosition(1), 1, 1e-4f);
 }
 
 TEST_F(Widgets, ASlicedImageKeepsItsBorderAndStretchesTheMiddle) {
