@@ -3,9 +3,9 @@
 // The screen test kit: an engine at 1280 x 720 with a screen stack over the game's
 // data/ui/ layouts (drawn off-screen where the machine can, else headless), and input
 // driven through the real event system: Click("Screen/Path/To/Child"), Type(...),
-// Press(key), Drag(...), Hover(...), Wheel(...). Picture(screen) writes the off-screen
-// frame as $VDN_SCREENSHOT_DIR/<ScreenClass>.png (UIMessageBox.png) when that variable
-// is set, for a person to look at.
+// Press(key), Drag(...), Hover(...), Wheel(...); Game() is a small real game to show.
+// Picture(screen) writes the off-screen frame as $VDN_SCREENSHOT_DIR/<ScreenClass>.png
+// (UIMessageBox.png) when that variable is set, for a person to look at.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/Probe.h"
+#include "tests/ui/common/SmallGame.h"
 #include "ui/common/ScreenStack.h"
 
 namespace Kelvarin::UI::Testing {
@@ -38,6 +39,7 @@ struct ScreenFixture : ::testing::Test {
   Engine::Assets assets{std::filesystem::path(VDN_SOURCE_DIR) / "data"};
   ScreenStack* stack = nullptr;
   Engine::Ui::EventSystem* events = nullptr;
+  std::unique_ptr<SmallGame> game;
 
   ScreenFixture() {
     Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
@@ -53,7 +55,14 @@ struct ScreenFixture : ::testing::Test {
     stack->options.assets = &assets;
     engine->Frame();
   }
+  // The small game, generated when a test first asks for it.
+  SmallGame& Game() {
+    if (!game) game = std::make_unique<SmallGame>(*engine);
+    return *game;
+  }
+
   ~ScreenFixture() override {
+    game.reset();
     EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
   }
 
