@@ -52,7 +52,8 @@ void Tooltip::OnUpdate() {
   const EventSystem* events = EventSystem::Current();
   const PointerEventData* p = events ? events->Pointer(pointerId_) : nullptr;
   if (p && p->pressed) {
-    // A press ends this rest; the pointer must leave and come back for another.
+    // A press takes the box away; it comes again only once the pointer, released,
+    // moves and rests again, or leaves and comes back.
     HideBox();
     since_ = INFINITY;
     return;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/ui/Text.h"
-#include "model/services/TranslationManager.h"
 #include "tests/ui/common/ScreenFixture.h"
 
 namespace Kelvarin::UI {
@@ -20,10 +19,6 @@ namespace Ui = Engine::Ui;
 namespace fs = std::filesystem;
 
 struct LayoutFiles : Testing::ScreenFixture {
-  LayoutFiles() {
-    Utils::TranslationManager::SetAssets(assets);
-    Utils::TranslationManager::LoadJson("en");
-  }
   // The texts of the built tree that do not fit their rectangles.
   std::vector<std::string> Overflows(Engine::Object& root) {
     std::vector<std::string> out;

@@ -24,6 +24,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
 #include "tests/ui/common/SmallGame.h"
 #include "ui/common/ScreenStack.h"
@@ -53,6 +54,9 @@ struct ScreenFixture : ::testing::Test {
     events = &engine->CreateObject("EventSystem").AddComponent<Engine::Ui::EventSystem>();
     stack = &engine->CreateObject("Screens").AddComponent<ScreenStack>();
     stack->options.assets = &assets;
+    // The layouts name their texts by key; the English table answers.
+    Utils::TranslationManager::SetAssets(assets);
+    Utils::TranslationManager::LoadJson("en");
     engine->Frame();
   }
   // The small game, generated when a test first asks for it.

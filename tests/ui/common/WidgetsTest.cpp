@@ -15,7 +15,6 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Tooltip.h"
-#include "model/services/TranslationManager.h"
 #include "tests/engine/TempDir.h"
 #include "tests/ui/common/ScreenFixture.h"
 
@@ -96,8 +95,6 @@ struct Widgets : Testing::ScreenFixture {
   UIWidgetSampler* screen = nullptr;
 
   Widgets() {
-    Utils::TranslationManager::SetAssets(assets);
-    Utils::TranslationManager::LoadJson("en");
     fs::create_directories(dir / "ui");
     fs::copy(fs::path(VDN_SOURCE_DIR) / "data/Textures", dir / "Textures", fs::copy_options::recursive);
     fs::copy_file(fs::path(VDN_SOURCE_DIR) / "data/ui/Theme.json", dir / "ui/Theme.json");
