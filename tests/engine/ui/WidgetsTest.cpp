@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Tooltip.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
@@ -219,6 +221,36 @@ TEST_F(Widgets, TheScrollViewsSettingsAreCheckedAndItLetsGoOfAReplacedScrollbar)
   EXPECT_NEAR(second.Value(), 0.5f, 1e-4f) << "the new one shows where the list is";
   second.SetValue(1);
   EXPECT_NEAR(scroll.NormalizedPosition(1), 1, 1e-4f);
+}
+
+TEST_F(Widgets, AnOpenListAndAShownTooltipGoWithTheirElement) {
+  Image& box = Box("Order", {400, 400}, {200, 30});
+  Dropdown& order = box.GetObject().AddComponent<Dropdown>();
+  order.SetOptions({{"Name", {}}, {"Cost", {}}, {"Turns", {}}});
+  order.Show();
+  ASSERT_TRUE(order.IsExpanded());
+  ObjectHandle list(order.List());
+  EXPECT_EQ(list->Parent(), &canvas->GetObject()) << "over everything else on the canvas";
+  Image& help = Box("Help", {100, 100}, {40, 40});
+  Tooltip& tip = help.GetObject().AddComponent<Tooltip>();
+  tip.SetText("What it does");
+  tip.SetDelay(0);
+  events->InjectMove({100, 100});
+  engine.Frame();
+  engine.Frame();
+  ASSERT_TRUE(tip.IsShown());
+  ObjectHandle shown(tip.Box());
+
+  box.GetObject().Destroy();
+  help.GetObject().SetActive(false);
+  engine.Frame();
+  EXPECT_FALSE(list) << "the list went with its dropdown";
+  EXPECT_FALSE(shown) << "the box went with its element";
+  // One more left open as the engine goes.
+  Dropdown& other = Box("Other", {400, 200}, {200, 30}).GetObject().AddComponent<Dropdown>();
+  other.SetOptions({{"Left open", {}}});
+  other.Show();
+  EXPECT_TRUE(other.IsExpanded());
 }
 
 TEST_F(Widgets, ASlicedImageKeepsItsBorderAndStretchesTheMiddle) {
