@@ -452,7 +452,7 @@ void ReadInput(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
 void ReadScroll(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
   Obj t(*v, o.Path("scroll"));
   t.Only({"content", "horizontal", "vertical", "movement", "inertia", "forwardUnused", "elasticity", "deceleration",
-          "sensitivity", "horizontalScrollbar", "verticalScrollbar", "scrollbarVisibility"});
+          "sensitivity", "horizontalScrollbar", "verticalScrollbar", "scrollbarVisibility", "scrollbarSpacing"});
   std::string content = t.Text("content", "");
   if (content.empty()) throw Invalid(t.Path("content") + ": the path of the scrolled child expected");
   bool h = t.Bool("horizontal", true), vert = t.Bool("vertical", true), inertia = t.Bool("inertia", true);
@@ -467,10 +467,12 @@ void ReadScroll(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
   float sensitivity = t.Number("sensitivity", 1, -1000, 1000);
   std::string bars[2] = {t.Text("horizontalScrollbar", ""), t.Text("verticalScrollbar", "")};
   std::string visibility = t.Text("scrollbarVisibility", "permanent");
-  if (visibility != "permanent" && visibility != "autoHide")
-    throw Invalid(t.Path("scrollbarVisibility") + ": permanent or autoHide expected");
-  auto shown = visibility == "autoHide" ? ScrollRect::ScrollbarVisibility::AutoHide
-                                        : ScrollRect::ScrollbarVisibility::Permanent;
+  if (visibility != "permanent" && visibility != "autoHide" && visibility != "autoHideAndExpandViewport")
+    throw Invalid(t.Path("scrollbarVisibility") + ": permanent, autoHide or autoHideAndExpandViewport expected");
+  auto shown = visibility == "autoHide"                    ? ScrollRect::ScrollbarVisibility::AutoHide
+               : visibility == "autoHideAndExpandViewport" ? ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport
+                                                           : ScrollRect::ScrollbarVisibility::Permanent;
+  float spacing = t.Number("scrollbarSpacing", 0, 0, 10000);
   s.apply.push_back([=](Object& obj) {
     ScrollRect& view = obj.AddComponent<ScrollRect>();
     view.SetHorizontal(h), view.SetVertical(vert), view.SetInertia(inertia);
@@ -481,6 +483,8 @@ void ReadScroll(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
     view.SetScrollSensitivity(sensitivity);
     view.SetScrollbarVisibility(0, shown);
     view.SetScrollbarVisibility(1, shown);
+    view.SetScrollbarSpacing(0, spacing);
+    view.SetScrollbarSpacing(1, spacing);
   });
   s.behaviours.push_back([content, bars](Object& obj) {
     ScrollRect& view = *obj.GetComponent<ScrollRect>();

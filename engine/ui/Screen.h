@@ -29,7 +29,8 @@
 //                   "movement": "elastic" | "clamped" | "unrestricted", "inertia": true,
 //                   "forwardUnused": false, "elasticity": 0.1, "deceleration": 0.135,
 //                   "sensitivity": 1, "horizontalScrollbar": "path", "verticalScrollbar": "path",
-//                   "scrollbarVisibility": "permanent" | "autoHide" },
+//                   "scrollbarVisibility": "permanent" | "autoHide" | "autoHideAndExpandViewport",
+//                   "scrollbarSpacing": 0 },
 //       "scrollbar": { "direction": "horizontal" | "vertical", "value": 0, "size": 0.2,
 //                      "interactable": true },             // moves its child "Handle"
 //       "dropdown": { "options": ["text", {"key": "..."}, {"text": "...", "spriteName": "..."}],

@@ -79,11 +79,45 @@ void ScrollRect::SetScrollbarVisibility(int axis, ScrollbarVisibility v) {
   barsStale_ = true;
 }
 
+void ScrollRect::SetScrollbarSpacing(int axis, float gap) {
+  if (!std::isfinite(gap)) return;
+  scrollbars_[axis & 1].spacing = std::max(0.0f, gap);
+  barsStale_ = true;
+}
+
+void ScrollRect::ExpandViewport() {
+  RectTransform* view = viewport_.Get();
+  RectTransform* c = content_.Get();
+  if (!view || !c || view->GetObject().Parent() != &GetObject()) return;
+  bool expands = false;
+  for (const Bar& b : scrollbars_)
+    expands = expands || (b.bar && b.visibility == ScrollbarVisibility::AutoHideAndExpandViewport);
+  if (!expands) return;
+  // Which bars show follows from the whole view, less the other bar where it shows.
+  Vec2 whole = RequireRect(GetObject()).Size(), content = c->Size();
+  auto thickness = [&](int axis) {
+    const Bar& b = scrollbars_[axis];
+    Scrollbar* bar = b.bar.Get();
+    if (!bar || b.visibility != ScrollbarVisibility::AutoHideAndExpandViewport) return 0.0f;
+    // A horizontal bar takes height, a vertical one width.
+    return Axis(RequireRect(bar->GetObject()).Size(), 1 - axis) + b.spacing;
+  };
+  bool need[2] = {false, false};
+  need[1] = vertical_ && content.y > whole.y + 0.01f;
+  need[0] = horizontal_ && content.x > whole.x - (need[1] ? thickness(1) : 0) + 0.01f;
+  need[1] = vertical_ && content.y > whole.y - (need[0] ? thickness(0) : 0) + 0.01f;
+  view->SetAnchors({0, 0}, {1, 1});
+  view->SetAnchoredPosition({0, 0});
+  view->SetSizeDelta({need[1] ? -thickness(1) : 0, need[0] ? -thickness(0) : 0});
+  UpdateBounds();
+}
+
 void ScrollRect::UpdateScrollbars(Vec2 offset) {
+  ExpandViewport();
   for (int axis = 0; axis < 2; ++axis) {
     Scrollbar* bar = scrollbars_[axis].bar.Get();
     if (!bar) continue;
-    if (scrollbars_[axis].visibility == ScrollbarVisibility::AutoHide)
+    if (scrollbars_[axis].visibility != ScrollbarVisibility::Permanent)
       bar->GetObject().SetActive(ScrollingNeeded(axis));
     float content = Axis(contentBounds_.Size(), axis), view = Axis(viewBounds_.Size(), axis);
     bar->SetSize(content > 0 ? std::clamp((view - std::abs(Axis(offset, axis))) / content, 0.0f, 1.0f) : 1.0f);

@@ -30,8 +30,10 @@ class ScrollRect : public Component,
                    public EndDragHandler,
                    public ScrollHandler {
  public:
-  // When the scrollbar's object shows.
-  enum class ScrollbarVisibility { Permanent, AutoHide };
+  // When the scrollbar's object shows: always, or only while its axis needs scrolling;
+  // with AutoHideAndExpandViewport a viewport that is a child of the view also fills the
+  // view but for the scrollbars shown (and their spacing).
+  enum class ScrollbarVisibility { Permanent, AutoHide, AutoHideAndExpandViewport };
 
   RectTransform* Content() const { return content_.Get(); }
   void SetContent(Handle<RectTransform> content);
@@ -64,6 +66,9 @@ class ScrollRect : public Component,
   void SetVerticalScrollbar(Handle<Scrollbar> bar) { SetScrollbar(1, std::move(bar)); }
   void SetScrollbarVisibility(int axis, ScrollbarVisibility v);
   ScrollbarVisibility GetScrollbarVisibility(int axis) const { return scrollbars_[axis & 1].visibility; }
+  // The gap between the viewport and the scrollbar of that axis (at least 0).
+  float ScrollbarSpacing(int axis) const { return scrollbars_[axis & 1].spacing; }
+  void SetScrollbarSpacing(int axis, float gap);
   // Raised with the normalized position whenever the content or the bounds moved.
   UiEvent<Vec2> onValueChanged;
 
@@ -105,6 +110,8 @@ class ScrollRect : public Component,
   bool LocalPoint(const PointerEventData& e, Vec2& out) const;
   void SetScrollbar(int axis, Handle<Scrollbar> bar);
   void UpdateScrollbars(Vec2 offset);
+  // Fits an expanding viewport to the scrollbars that show.
+  void ExpandViewport();
 
   Handle<RectTransform> content_, viewport_;
   bool horizontal_ = true, vertical_ = true;
@@ -118,6 +125,7 @@ class ScrollRect : public Component,
     Handle<Scrollbar> bar;
     int listener = 0;
     ScrollbarVisibility visibility = ScrollbarVisibility::Permanent;
+    float spacing = 0;
   };
   Bar scrollbars_[2];
   bool barsStale_ = true;

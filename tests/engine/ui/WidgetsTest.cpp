@@ -223,6 +223,36 @@ TEST_F(Widgets, TheScrollViewsSettingsAreCheckedAndItLetsGoOfAReplacedScrollbar)
   EXPECT_NEAR(scroll.NormalizedPosition(1), 1, 1e-4f);
 }
 
+TEST_F(Widgets, AHiddenScrollbarGivesAnExpandingViewportItsSpace) {
+  RectTransform& view = Add("View", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 200});
+  view.GetObject().AddComponent<Image>();
+  ScrollRect& scroll = view.GetObject().AddComponent<ScrollRect>();
+  RectTransform& viewport = Add("Viewport", &view.GetObject(), {0, 0}, {1, 1}, {0, 1}, {}, {});
+  RectTransform& content = Add("Content", &viewport.GetObject(), {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 800});
+  RectTransform& track = Add("Bar", &view.GetObject(), {1, 0}, {1, 1}, {1, 0.5f}, {}, {16, 0});
+  track.GetObject().AddComponent<Image>();
+  Scrollbar& bar = track.GetObject().AddComponent<Scrollbar>();
+  bar.SetDirection(Scrollbar::Direction::BottomToTop);
+  scroll.SetContent(Handle<RectTransform>(&content));
+  scroll.SetViewport(Handle<RectTransform>(&viewport));
+  scroll.SetHorizontal(false);
+  scroll.SetVerticalScrollbar(Handle<Scrollbar>(&bar));
+  scroll.SetScrollbarVisibility(1, ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+  scroll.SetScrollbarSpacing(1, 4);
+  struct Case {
+    float contentHeight;
+    bool barShown;
+    float viewportWidth;
+  };
+  for (Case c : {Case{800, true, 200 - 16 - 4}, Case{150, false, 200}, Case{201, true, 180}}) {
+    content.SetSizeDelta({0, c.contentHeight});
+    engine.RunFrames(2);
+    EXPECT_EQ(bar.GetObject().ActiveSelf(), c.barShown) << c.contentHeight;
+    EXPECT_NEAR(viewport.Size().x, c.viewportWidth, 1e-3f) << c.contentHeight;
+    EXPECT_NEAR(viewport.Size().y, 200, 1e-3f) << c.contentHeight;
+  }
+}
+
 TEST_F(Widgets, AnOpenListAndAShownTooltipGoWithTheirElement) {
   Image& box = Box("Order", {400, 400}, {200, 30});
   Dropdown& order = box.GetObject().AddComponent<Dropdown>();
