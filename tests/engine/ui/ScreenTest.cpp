@@ -100,7 +100,8 @@ TEST_F(Screens, EachWidgetKindHasItsReader) {
   const char* json = R"({"root": {"name": "Options", "size": [400, 300], "children": [
     {"name": "List", "size": [200, 200], "mask": {},
      "scroll": {"content": "Rows", "horizontal": false, "movement": "clamped", "forwardUnused": true,
-                "elasticity": 0.3, "deceleration": 0.5, "sensitivity": 12, "verticalScrollbar": "Bar"},
+                "elasticity": 0.3, "deceleration": 0.5, "sensitivity": 12, "verticalScrollbar": "Bar",
+                "scrollbarVisibility": "autoHideAndExpandViewport", "scrollbarSpacing": 3},
      "children": [{"name": "Rows", "size": [200, 600]},
                   {"name": "Bar", "image": {}, "scrollbar": {"direction": "vertical", "value": 1, "size": 0.5},
                    "children": [{"name": "Handle", "image": {}}]}]},
@@ -128,6 +129,8 @@ TEST_F(Screens, EachWidgetKindHasItsReader) {
   Scrollbar* bar = list->FindChild("Bar")->GetComponent<Scrollbar>();
   ASSERT_TRUE(bar);
   EXPECT_EQ(scroll->VerticalScrollbar(), bar);
+  EXPECT_EQ(scroll->GetScrollbarVisibility(1), ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+  EXPECT_EQ(scroll->ScrollbarSpacing(1), 3);
   EXPECT_EQ(bar->GetDirection(), Scrollbar::Direction::BottomToTop);
   EXPECT_EQ(bar->HandleRect(), list->FindChild("Bar")->FindChild("Handle")->GetComponent<RectTransform>());
   Dropdown* order = h->FindChild("Order")->GetComponent<Dropdown>();
