@@ -349,7 +349,9 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
     if (!sv->IsString()) throw Invalid(o.Path("style") + ": the name of a style expected");
     if (!options.theme) throw Invalid(o.Path("style") + ": no theme to look '" + sv->AsString() + "' up in");
     const Value* style = options.theme->Style(sv->AsString());
-    if (!style) throw Invalid(o.Path("style") + ": no style '" + sv->AsString() + "'");
+    if (!style || !style->IsObject()) throw Invalid(o.Path("style") + ": no style '" + sv->AsString() + "'");
+    // One style per node: a style's own "style" would be dropped unread, so say so.
+    if (style->Find("style")) throw Invalid(o.Path("style") + ": the style '" + sv->AsString() + "' names a style");
     --count;
     return ReadNode(WithStyle(v, *style), path, options, count);
   }

@@ -229,6 +229,11 @@ TEST_F(Screens, AStyleGivesWhatTheNodeDoesNotSetItself) {
   EXPECT_TRUE(h->FindChild("B")->GetComponent<Image>()) << "a kind only the node has";
   EXPECT_NEAR(h->FindChild("C")->GetComponent<Image>()->GetColor().b, 1, 1e-4f);
   EXPECT_NEAR(h->FindChild("C")->GetComponent<Image>()->GetColor().g, 0, 1e-4f);
+
+  // A theme made in code may name a style in a style, which would go unread: refused.
+  theme->styles = Codec::ParseJson(R"({"A": {"style": "B"}, "B": {"style": "A"}})");
+  EXPECT_FALSE(BuildScreen(engine, R"({"root": {"style": "A"}})", options, nullptr, &error));
+  EXPECT_NE(error.find("screen.root.style: the style 'A' names a style"), std::string::npos) << error;
 }
 
 TEST_F(Screens, RowTemplatesBuildAsManyIndependentRowsAsAsked) {
