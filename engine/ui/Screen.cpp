@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <variant>
 #include <vector>
 
+#include "codec/Json.h"
 #include "engine/Engine.h"
 #include "engine/Texture.h"
 #include "engine/ui/Button.h"
@@ -14,6 +14,9 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Tooltip.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Layout.h"
@@ -24,176 +27,40 @@ namespace Kelvarin::Engine::Ui {
 
 namespace {
 
-// ---- a small JSON reader: the engine knows no codec, and descriptions are small ----
-
 constexpr std::size_t kMaxBytes = 1 << 20;
-constexpr int kMaxDepth = 64;
+constexpr std::size_t kMaxDepth = 64;
 
-struct Value;
-using Array = std::vector<Value>;
-using Members = std::vector<std::pair<std::string, Value>>;
-struct Value {
-  std::variant<std::nullptr_t, bool, double, std::string, Array, Members> v;
-};
+using Value = Codec::JsonValue;
 
 struct Invalid : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-class Reader {
- public:
-  explicit Reader(std::string_view s) : s_(s) {}
-  Value Document() {
-    Value v = Read(0);
-    Space();
-    if (i_ != s_.size()) Fail("text after the description");
-    return v;
-  }
-
- private:
-  [[noreturn]] void Fail(const std::string& what) {
-    throw Invalid("at byte " + std::to_string(i_) + ": " + what);
-  }
-  void Space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
-  }
-  bool Eat(char c) {
-    Space();
-    if (i_ < s_.size() && s_[i_] == c) {
-      ++i_;
-      return true;
-    }
-    return false;
-  }
-  void Expect(char c) {
-    if (!Eat(c)) Fail(std::string("'") + c + "' expected");
-  }
-  bool Word(std::string_view w) {
-    if (s_.substr(i_, w.size()) != w) return false;
-    i_ += w.size();
-    return true;
-  }
-  Value Read(int depth) {
-    if (depth > kMaxDepth) Fail("nested too deeply");
-    Space();
-    if (i_ >= s_.size()) Fail("value expected");
-    char c = s_[i_];
-    if (c == '{') {
-      ++i_;
-      Members m;
-      if (Eat('}')) return {m};
-      do {
-        Space();
-        std::string key = String();
-        Expect(':');
-        m.emplace_back(std::move(key), Read(depth + 1));
-      } while (Eat(','));
-      Expect('}');
-      return {m};
-    }
-    if (c == '[') {
-      ++i_;
-      Array a;
-      if (Eat(']')) return {a};
-      do a.push_back(Read(depth + 1));
-      while (Eat(','));
-      Expect(']');
-      return {a};
-    }
-    if (c == '"') return {String()};
-    if (Word("true")) return {true};
-    if (Word("false")) return {false};
-    if (Word("null")) return {nullptr};
-    std::size_t start = i_;
-    while (i_ < s_.size() && std::string_view("+-0123456789.eE").find(s_[i_]) != std::string_view::npos) ++i_;
-    std::string number(s_.substr(start, i_ - start));
-    if (number.empty()) Fail("value expected");
-    char* end = nullptr;
-    double d = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || !std::isfinite(d)) Fail("not a number: " + number);
-    return {d};
-  }
-  std::string String() {
-    if (i_ >= s_.size() || s_[i_] != '"') Fail("text expected");
-    ++i_;
-    std::string out;
-    while (i_ < s_.size() && s_[i_] != '"') {
-      char c = s_[i_++];
-      if (static_cast<unsigned char>(c) < 0x20) Fail("control character in text");
-      if (c != '\\') {
-        out.push_back(c);
-        continue;
-      }
-      if (i_ >= s_.size()) break;
-      char e = s_[i_++];
-      switch (e) {
-        case 'n': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        case '"': case '\\': case '/': out.push_back(e); break;
-        case 'u': {
-          if (i_ + 4 > s_.size()) Fail("short \\u escape");
-          unsigned cp = 0;
-          for (int k = 0; k < 4; ++k) {
-            char h = s_[i_++];
-            int d = std::isxdigit(static_cast<unsigned char>(h)) ? (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10) : -1;
-            if (d < 0) Fail("bad \\u escape");
-            cp = cp * 16 + static_cast<unsigned>(d);
-          }
-          // Surrogates would need a pair; descriptions have no use for them.
-          if (cp >= 0xD800 && cp <= 0xDFFF) Fail("surrogate in \\u escape");
-          if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-          } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | cp >> 6));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-          } else {
-            out.push_back(static_cast<char>(0xE0 | cp >> 12));
-            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-          }
-          break;
-        }
-        default: Fail("bad escape");
-      }
-    }
-    if (i_ >= s_.size()) Fail("unterminated text");
-    ++i_;
-    return out;
-  }
-
-  std::string_view s_;
-  std::size_t i_ = 0;
 };
 
 // ---- checked access, with the path of each value for messages ----
 
 class Obj {
  public:
-  Obj(const Value& v, std::string path) : path_(std::move(path)) {
-    m_ = std::get_if<Members>(&v.v);
-    if (!m_) throw Invalid(path_ + ": an object expected");
+  Obj(const Value& v, std::string path) : m_(&v), path_(std::move(path)) {
+    if (!v.IsObject()) throw Invalid(path_ + ": an object expected");
   }
   // Refuses keys that are not in `known`: a misspelt key would silently do nothing.
   void Only(std::initializer_list<std::string_view> known) const {
-    for (const auto& [k, v] : *m_) {
+    for (std::size_t i = 0; i < m_->Size(); ++i) {
+      const std::string& k = m_->KeyAt(i);
       bool ok = false;
       for (std::string_view n : known) ok = ok || k == n;
       if (!ok) throw Invalid(path_ + ": unknown key '" + k + "'");
     }
   }
-  const Value* Find(std::string_view key) const {
-    for (const auto& [k, v] : *m_)
-      if (k == key) return &v;
-    return nullptr;
-  }
+  const Value* Find(std::string_view key) const { return m_->Find(key); }
   std::string Path(std::string_view key) const { return path_ + "." + std::string(key); }
-  const Members& Entries() const { return *m_; }
+  const Value& Entries() const { return *m_; }
   const std::string& PathOf() const { return path_; }
 
   bool Bool(std::string_view key, bool fallback) const {
     const Value* v = Find(key);
     if (!v) return fallback;
-    if (auto* b = std::get_if<bool>(&v->v)) return *b;
+    if (v->IsBool()) return v->AsBool();
     throw Invalid(Path(key) + ": true or false expected");
   }
   float Number(std::string_view key, float fallback, double lo = -1e6, double hi = 1e6) const {
@@ -209,25 +76,24 @@ class Obj {
   std::string Text(std::string_view key, std::string fallback) const {
     const Value* v = Find(key);
     if (!v) return fallback;
-    if (auto* s = std::get_if<std::string>(&v->v)) return *s;
+    if (v->IsString()) return v->AsString();
     throw Invalid(Path(key) + ": text expected");
   }
   Vec2 Pair(std::string_view key, Vec2 fallback) const {
     const Value* v = Find(key);
     if (!v) return fallback;
-    auto* a = std::get_if<Array>(&v->v);
-    if (!a || a->size() != 2) throw Invalid(Path(key) + ": two numbers expected");
-    return {Checked((*a)[0], Path(key), -1e6, 1e6), Checked((*a)[1], Path(key), -1e6, 1e6)};
+    if (!v->IsArray() || v->Size() != 2) throw Invalid(Path(key) + ": two numbers expected");
+    return {Checked(v->At(0), Path(key), -1e6, 1e6), Checked(v->At(1), Path(key), -1e6, 1e6)};
   }
   static float Checked(const Value& v, const std::string& path, double lo, double hi) {
-    auto* d = std::get_if<double>(&v.v);
-    if (!d) throw Invalid(path + ": a number expected");
-    if (*d < lo || *d > hi) throw Invalid(path + ": out of range");
-    return static_cast<float>(*d);
+    if (!v.IsNumber()) throw Invalid(path + ": a number expected");
+    double d = v.AsDouble();
+    if (!std::isfinite(d) || d < lo || d > hi) throw Invalid(path + ": out of range");
+    return static_cast<float>(d);
   }
 
  private:
-  const Members* m_;
+  const Value* m_;
   std::string path_;
 };
 
@@ -258,6 +124,39 @@ FitMode ParseFit(const Obj& o, std::string_view key) {
   throw Invalid(o.Path(key) + ": none, min or preferred expected");
 }
 
+// A text given as "text", or by translation key as "key".
+std::string TextOrKey(const Obj& t, const ScreenOptions& options, std::string fallback = "") {
+  std::string text = t.Text("text", std::move(fallback));
+  if (std::string key = t.Text("key", ""); !key.empty()) {
+    if (!options.translate) throw Invalid(t.Path("key") + ": no translations to look '" + key + "' up in");
+    std::optional<std::string> found = options.translate(key);
+    if (!found) throw Invalid(t.Path("key") + ": no text for the key '" + key + "'");
+    text = std::move(*found);
+  }
+  return text;
+}
+
+Sprite NamedSprite(const Obj& o, std::string_view key, const ScreenOptions& options) {
+  std::string name = o.Text(key, "");
+  if (name.empty()) return {};
+  if (!options.sprites) throw Invalid(o.Path(key) + ": no sprites to look '" + name + "' up in");
+  std::optional<Sprite> found = options.sprites(name);
+  if (!found || !found->texture) throw Invalid(o.Path(key) + ": no sprite '" + name + "'");
+  return *found;
+}
+
+// The object at `path` ("A/B": children by name) below `root`, or nullptr.
+Object* ChildAt(Object& root, std::string_view path) {
+  Object* at = &root;
+  while (at && !path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view name = path.substr(0, slash);
+    at = name.empty() ? nullptr : at->FindChild(name);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return at;
+}
+
 // ---- the description, checked, then built ----
 
 constexpr std::size_t kMaxNodes = 10000;
@@ -279,15 +178,19 @@ const std::vector<std::pair<std::string_view, KindReader>>& Readers();
 void ReadImage([[maybe_unused]] const Obj& o, const Value* iv, [[maybe_unused]] const ScreenOptions& options,
               Steps& s) {
     Obj i(*iv, o.Path("image"));
-    i.Only({"color", "sprite", "fill", "fillMethod", "fillOrigin", "raycastTarget"});
+    i.Only({"color", "sprite", "spriteName", "sliced", "fill", "fillMethod", "fillOrigin", "raycastTarget"});
     Color color = ParseColorValue(i, "color", Color::White());
     std::string spritePath = i.Text("sprite", "");
-    std::shared_ptr<Texture> texture;
+    if (!spritePath.empty() && i.Find("spriteName")) throw Invalid(i.PathOf() + ": sprite or spriteName, not both");
+    Sprite sprite = NamedSprite(i, "spriteName", options);
     if (!spritePath.empty()) {
       if (!options.assets) throw Invalid(i.Path("sprite") + ": no assets to read it from");
-      texture = LoadTexture(*options.assets, spritePath);
+      std::shared_ptr<Texture> texture = LoadTexture(*options.assets, spritePath);
       if (!texture) throw Invalid(i.Path("sprite") + ": no image '" + spritePath + "'");
+      sprite = Sprite::Of(std::move(texture));
     }
+    bool sliced = i.Bool("sliced", false);
+    if (sliced && i.Find("fill")) throw Invalid(i.PathOf() + ": sliced or filled, not both");
     bool filled = i.Find("fill") != nullptr;
     float fill = i.Number("fill", 1, 0, 1);
     std::string method = i.Text("fillMethod", "horizontal");
@@ -297,8 +200,8 @@ void ReadImage([[maybe_unused]] const Obj& o, const Value* iv, [[maybe_unused]] 
     s.apply.push_back([=](Object& obj) {
       Image& img = obj.AddComponent<Image>();
       img.SetColor(color);
-      if (texture) img.SetSprite(Sprite::Of(texture));
-      img.SetType(filled ? ImageType::Filled : ImageType::Simple);
+      if (sprite.texture) img.SetSprite(sprite);
+      img.SetType(filled ? ImageType::Filled : sliced ? ImageType::Sliced : ImageType::Simple);
       img.SetFillAmount(fill);
       img.SetFillMethod(method == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal);
       img.SetFillOrigin(origin);
@@ -310,13 +213,7 @@ void ReadText([[maybe_unused]] const Obj& o, const Value* tv, [[maybe_unused]] c
               Steps& s) {
     Obj t(*tv, o.Path("text"));
     t.Only({"text", "key", "size", "color", "alignment", "wrap", "richText", "lineSpacing", "raycastTarget"});
-    std::string text = t.Text("text", "");
-    if (std::string key = t.Text("key", ""); !key.empty()) {
-      if (!options.translate) throw Invalid(t.Path("key") + ": no translations to look '" + key + "' up in");
-      std::optional<std::string> found = options.translate(key);
-      if (!found) throw Invalid(t.Path("key") + ": no text for the key '" + key + "'");
-      text = std::move(*found);
-    }
+    std::string text = TextOrKey(t, options);
     int fontSize = t.Int("size", 14, Font::kMinSize, Font::kMaxSize);
     Color color = ParseColorValue(t, "color", Color::White());
     TextAnchor alignment = ParseAnchor(t, "alignment", TextAnchor::UpperLeft);
@@ -351,10 +248,10 @@ void ReadLayout([[maybe_unused]] const Obj& o, const Value* lv, [[maybe_unused]]
     std::string kind = l.Text("kind", "");
     Padding padding;
     if (const Value* pv = l.Find("padding")) {
-      auto* a = std::get_if<Array>(&pv->v);
-      if (!a || a->size() != 4) throw Invalid(l.Path("padding") + ": four numbers (left, right, top, bottom) expected");
-      padding = {Obj::Checked((*a)[0], l.Path("padding"), 0, 1e6), Obj::Checked((*a)[1], l.Path("padding"), 0, 1e6),
-                 Obj::Checked((*a)[2], l.Path("padding"), 0, 1e6), Obj::Checked((*a)[3], l.Path("padding"), 0, 1e6)};
+      if (!pv->IsArray() || pv->Size() != 4)
+        throw Invalid(l.Path("padding") + ": four numbers (left, right, top, bottom) expected");
+      padding = {Obj::Checked(pv->At(0), l.Path("padding"), 0, 1e6), Obj::Checked(pv->At(1), l.Path("padding"), 0, 1e6),
+                 Obj::Checked(pv->At(2), l.Path("padding"), 0, 1e6), Obj::Checked(pv->At(3), l.Path("padding"), 0, 1e6)};
     }
     TextAnchor alignment = ParseAnchor(l, "alignment", TextAnchor::UpperLeft);
     if (kind == "vertical" || kind == "horizontal") {
@@ -422,10 +319,44 @@ void ReadElement([[maybe_unused]] const Obj& o, const Value* ev, [[maybe_unused]
     });
 }
 
+// The node with its style's values under its own: a widget kind both give is merged key
+// by key, the node's keys first.
+Value WithStyle(const Value& node, const Value& style) {
+  Value out = Value::MakeObject();
+  for (std::size_t i = 0; i < node.Size(); ++i) {
+    const std::string& k = node.KeyAt(i);
+    if (k == "style") continue;
+    const Value& mine = node.At(i);
+    const Value* theirs = style.Find(k);
+    if (!mine.IsObject() || !theirs || !theirs->IsObject()) {
+      out.Add(k, mine);
+      continue;
+    }
+    Value merged = mine;
+    for (std::size_t j = 0; j < theirs->Size(); ++j)
+      if (!mine.Find(theirs->KeyAt(j))) merged.Add(theirs->KeyAt(j), theirs->At(j));
+    out.Add(k, std::move(merged));
+  }
+  for (std::size_t j = 0; j < style.Size(); ++j)
+    if (!node.Find(style.KeyAt(j))) out.Add(style.KeyAt(j), style.At(j));
+  return out;
+}
+
 Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& options, std::size_t& count) {
   if (++count > kMaxNodes) throw Invalid(path + ": too many elements");
   Obj o(v, path);
-  for (const auto& [k, value] : o.Entries()) {
+  if (const Value* sv = o.Find("style")) {
+    if (!sv->IsString()) throw Invalid(o.Path("style") + ": the name of a style expected");
+    if (!options.theme) throw Invalid(o.Path("style") + ": no theme to look '" + sv->AsString() + "' up in");
+    const Value* style = options.theme->Style(sv->AsString());
+    if (!style || !style->IsObject()) throw Invalid(o.Path("style") + ": no style '" + sv->AsString() + "'");
+    // One style per node: a style's own "style" would be dropped unread, so say so.
+    if (style->Find("style")) throw Invalid(o.Path("style") + ": the style '" + sv->AsString() + "' names a style");
+    --count;
+    return ReadNode(WithStyle(v, *style), path, options, count);
+  }
+  for (std::size_t i = 0; i < o.Entries().Size(); ++i) {
+    const std::string& k = o.Entries().KeyAt(i);
     static constexpr std::string_view base[] = {"name", "active", "anchorMin", "anchorMax", "pivot", "position",
                                                 "size", "stretch", "behaviours", "children"};
     bool known = std::find(std::begin(base), std::end(base), k) != std::end(base);
@@ -451,21 +382,20 @@ Steps ReadNode(const Value& v, const std::string& path, const ScreenOptions& opt
   for (const auto& [kind, reader] : Readers())
     if (const Value* v = o.Find(kind)) reader(o, v, options, s);
   if (const Value* bv = o.Find("behaviours")) {
-    auto* a = std::get_if<Array>(&bv->v);
-    if (!a) throw Invalid(o.Path("behaviours") + ": a list of names expected");
-    for (const Value& n : *a) {
-      auto* name = std::get_if<std::string>(&n.v);
-      if (!name) throw Invalid(o.Path("behaviours") + ": a list of names expected");
-      auto it = options.behaviours.find(*name);
-      if (it == options.behaviours.end()) throw Invalid(o.Path("behaviours") + ": unknown behaviour '" + *name + "'");
+    if (!bv->IsArray()) throw Invalid(o.Path("behaviours") + ": a list of names expected");
+    for (std::size_t k = 0; k < bv->Size(); ++k) {
+      const Value& n = bv->At(k);
+      if (!n.IsString()) throw Invalid(o.Path("behaviours") + ": a list of names expected");
+      auto it = options.behaviours.find(n.AsString());
+      if (it == options.behaviours.end())
+        throw Invalid(o.Path("behaviours") + ": unknown behaviour '" + n.AsString() + "'");
       s.behaviours.push_back(it->second);
     }
   }
   if (const Value* cv = o.Find("children")) {
-    auto* a = std::get_if<Array>(&cv->v);
-    if (!a) throw Invalid(o.Path("children") + ": a list expected");
-    for (std::size_t k = 0; k < a->size(); ++k)
-      s.children.push_back(ReadNode((*a)[k], o.Path("children") + "[" + std::to_string(k) + "]", options, count));
+    if (!cv->IsArray()) throw Invalid(o.Path("children") + ": a list expected");
+    for (std::size_t k = 0; k < cv->Size(); ++k)
+      s.children.push_back(ReadNode(cv->At(k), o.Path("children") + "[" + std::to_string(k) + "]", options, count));
   }
   return s;
 }
@@ -519,10 +449,12 @@ void ReadInput(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
   });
 }
 
-// The scroll view's content is the child named by "content" ("Viewport/Content").
+// The scroll view's content is the child named by "content" ("Viewport/Content"), its
+// scrollbars the children named by "horizontalScrollbar" and "verticalScrollbar".
 void ReadScroll(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
   Obj t(*v, o.Path("scroll"));
-  t.Only({"content", "horizontal", "vertical", "movement", "inertia", "forwardUnused"});
+  t.Only({"content", "horizontal", "vertical", "movement", "inertia", "forwardUnused", "elasticity", "deceleration",
+          "sensitivity", "horizontalScrollbar", "verticalScrollbar", "scrollbarVisibility", "scrollbarSpacing"});
   std::string content = t.Text("content", "");
   if (content.empty()) throw Invalid(t.Path("content") + ": the path of the scrolled child expected");
   bool h = t.Bool("horizontal", true), vert = t.Bool("vertical", true), inertia = t.Bool("inertia", true);
@@ -533,21 +465,123 @@ void ReadScroll(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
                                                    : MovementType::Elastic;
   if (movement != "elastic" && movement != "clamped" && movement != "unrestricted")
     throw Invalid(t.Path("movement") + ": elastic, clamped or unrestricted expected");
+  float elasticity = t.Number("elasticity", 0.1f, 0, 100), deceleration = t.Number("deceleration", 0.135f, 0, 1);
+  float sensitivity = t.Number("sensitivity", 1, -1000, 1000);
+  std::string bars[2] = {t.Text("horizontalScrollbar", ""), t.Text("verticalScrollbar", "")};
+  std::string visibility = t.Text("scrollbarVisibility", "permanent");
+  if (visibility != "permanent" && visibility != "autoHide" && visibility != "autoHideAndExpandViewport")
+    throw Invalid(t.Path("scrollbarVisibility") + ": permanent, autoHide or autoHideAndExpandViewport expected");
+  auto shown = visibility == "autoHide"                    ? ScrollRect::ScrollbarVisibility::AutoHide
+               : visibility == "autoHideAndExpandViewport" ? ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport
+                                                           : ScrollRect::ScrollbarVisibility::Permanent;
+  float spacing = t.Number("scrollbarSpacing", 0, 0, 10000);
   s.apply.push_back([=](Object& obj) {
     ScrollRect& view = obj.AddComponent<ScrollRect>();
-    view.horizontal = h, view.vertical = vert, view.inertia = inertia;
-    view.movementType = type;
-    view.forwardUnusedEvents = forward;
+    view.SetHorizontal(h), view.SetVertical(vert), view.SetInertia(inertia);
+    view.SetMovement(type);
+    view.SetForwardUnusedEvents(forward);
+    view.SetElasticity(elasticity);
+    view.SetDecelerationRate(deceleration);
+    view.SetScrollSensitivity(sensitivity);
+    view.SetScrollbarVisibility(0, shown);
+    view.SetScrollbarVisibility(1, shown);
+    view.SetScrollbarSpacing(0, spacing);
+    view.SetScrollbarSpacing(1, spacing);
   });
-  s.behaviours.push_back([content](Object& obj) {
-    Object* at = &obj;
-    for (std::size_t b = 0; at && b <= content.size();) {
-      std::size_t e = std::min(content.find('/', b), content.size());
-      at = at->FindChild(std::string_view(content).substr(b, e - b));
-      b = e + 1;
+  s.behaviours.push_back([content, bars](Object& obj) {
+    ScrollRect& view = *obj.GetComponent<ScrollRect>();
+    if (Object* at = ChildAt(obj, content))
+      view.SetContent(Handle<RectTransform>(&RequireRect(*at)));
+    else
+      obj.GetEngine().GetLog().Error("scroll view '" + obj.Name() + "': no content '" + content + "'");
+    for (int axis = 0; axis < 2; ++axis) {
+      if (bars[axis].empty()) continue;
+      Object* at = ChildAt(obj, bars[axis]);
+      Scrollbar* bar = at ? at->GetComponent<Scrollbar>() : nullptr;
+      if (!bar) {
+        obj.GetEngine().GetLog().Error("scroll view '" + obj.Name() + "': no scrollbar '" + bars[axis] + "'");
+        continue;
+      }
+      if (axis == 0) view.SetHorizontalScrollbar(Handle<Scrollbar>(bar));
+      else view.SetVerticalScrollbar(Handle<Scrollbar>(bar));
     }
-    if (at) obj.GetComponent<ScrollRect>()->content = Handle<RectTransform>(&RequireRect(*at));
-    else obj.GetEngine().GetLog().Error("scroll view '" + obj.Name() + "': no content '" + content + "'");
+  });
+}
+
+// The scrollbar moves its child "Handle".
+void ReadScrollbar(const Obj& o, const Value* v, const ScreenOptions&, Steps& s) {
+  Obj t(*v, o.Path("scrollbar"));
+  t.Only({"direction", "value", "size", "interactable"});
+  std::string direction = t.Text("direction", "vertical");
+  if (direction != "horizontal" && direction != "vertical")
+    throw Invalid(t.Path("direction") + ": horizontal or vertical expected");
+  float value = t.Number("value", 0, 0, 1), size = t.Number("size", 0.2f, 0, 1);
+  bool interactable = t.Bool("interactable", true);
+  s.apply.push_back([=](Object& obj) {
+    Scrollbar& bar = obj.AddComponent<Scrollbar>();
+    bar.SetDirection(direction == "horizontal" ? Scrollbar::Direction::LeftToRight : Scrollbar::Direction::BottomToTop);
+    bar.SetSize(size);
+    bar.SetValueWithoutNotify(value);
+    bar.SetInteractable(interactable);
+  });
+  s.behaviours.push_back([](Object& obj) {
+    if (Object* handle = obj.FindChild("Handle"))
+      obj.GetComponent<Scrollbar>()->SetHandleRect(Handle<RectTransform>(&RequireRect(*handle)));
+  });
+}
+
+// The dropdown shows the chosen option in its child "Label" (and its image in "Image").
+void ReadDropdown(const Obj& o, const Value* v, const ScreenOptions& options, Steps& s) {
+  Obj t(*v, o.Path("dropdown"));
+  t.Only({"options", "value", "itemHeight", "maxListHeight", "fontSize"});
+  std::vector<Dropdown::Option> items;
+  if (const Value* list = t.Find("options")) {
+    if (!list->IsArray()) throw Invalid(t.Path("options") + ": a list expected");
+    if (list->Size() > 10000) throw Invalid(t.Path("options") + ": too many options");
+    for (std::size_t k = 0; k < list->Size(); ++k) {
+      const Value& item = list->At(k);
+      std::string path = t.Path("options") + "[" + std::to_string(k) + "]";
+      if (item.IsString()) {
+        items.push_back({item.AsString(), {}});
+        continue;
+      }
+      Obj e(item, path);
+      e.Only({"text", "key", "spriteName"});
+      items.push_back({TextOrKey(e, options), NamedSprite(e, "spriteName", options)});
+    }
+  }
+  int value = t.Int("value", 0, 0, std::max(0, static_cast<int>(items.size()) - 1));
+  float itemHeight = t.Number("itemHeight", 32, 1, 10000), maxHeight = t.Number("maxListHeight", 240, 1, 100000);
+  int fontSize = t.Int("fontSize", 16, Font::kMinSize, Font::kMaxSize);
+  s.apply.push_back([=](Object& obj) {
+    Dropdown& d = obj.AddComponent<Dropdown>();
+    d.SetOptions(items);
+    d.SetValueWithoutNotify(value);
+    d.SetItemHeight(itemHeight);
+    d.SetMaxListHeight(maxHeight);
+    d.SetFontSize(fontSize);
+  });
+  s.behaviours.push_back([](Object& obj) {
+    Handle<Text> label;
+    Handle<Image> image;
+    if (Object* l = obj.FindChild("Label")) label = Handle<Text>(l->GetComponent<Text>());
+    if (Object* i = obj.FindChild("Image")) image = Handle<Image>(i->GetComponent<Image>());
+    obj.GetComponent<Dropdown>()->SetCaption(label, image);
+  });
+}
+
+void ReadTooltip(const Obj& o, const Value* v, const ScreenOptions& options, Steps& s) {
+  Obj t(*v, o.Path("tooltip"));
+  t.Only({"text", "key", "delay", "size"});
+  std::string text = TextOrKey(t, options);
+  if (text.empty()) throw Invalid(t.PathOf() + ": a text or a key expected");
+  float delay = t.Number("delay", 0.5f, 0, 60);
+  int size = t.Int("size", 14, Font::kMinSize, Font::kMaxSize);
+  s.apply.push_back([=](Object& obj) {
+    Tooltip& tip = obj.AddComponent<Tooltip>();
+    tip.SetText(text);
+    tip.SetDelay(delay);
+    tip.SetFontSize(size);
   });
 }
 
@@ -556,7 +590,8 @@ const std::vector<std::pair<std::string_view, KindReader>>& Readers() {
       {"image", ReadImage}, {"text", ReadText},     {"button", ReadButton},
       {"layout", ReadLayout}, {"fitter", ReadFitter}, {"element", ReadElement},
       {"mask", ReadMask},     {"toggle", ReadToggle}, {"slider", ReadSlider},
-      {"input", ReadInput},   {"scroll", ReadScroll},
+      {"input", ReadInput},   {"scrollbar", ReadScrollbar}, {"scroll", ReadScroll},
+      {"dropdown", ReadDropdown}, {"tooltip", ReadTooltip},
   };
   return readers;
 }
@@ -572,13 +607,66 @@ void Build(Engine& engine, const Steps& s, Object& obj) {
 
 }  // namespace
 
+struct ScreenTemplates::Impl {
+  std::map<std::string, Steps, std::less<>> rows;
+};
+
+bool ScreenTemplates::Has(std::string_view name) const { return impl_ && impl_->rows.contains(name); }
+
+ObjectHandle ScreenTemplates::Instantiate(std::string_view name, Object& parent) const {
+  if (!impl_) return {};
+  auto it = impl_->rows.find(name);
+  if (it == impl_->rows.end()) return {};
+  Engine& engine = GetEngine();
+  Object& row = engine.CreateObject(it->second.name, &parent);
+  RequireRect(row);
+  Build(engine, it->second, row);
+  return ObjectHandle(&row);
+}
+
+std::shared_ptr<const Theme> LoadTheme(const Assets& assets, std::string* error) {
+  std::optional<std::string> text = assets.LoadText("ui/Theme.json");
+  try {
+    if (!text) throw Invalid("no theme 'ui/Theme.json'");
+    if (text->size() > kMaxBytes) throw Invalid("theme larger than 1 MiB");
+    Value doc;
+    try {
+      doc = Codec::ParseJson(*text, {kMaxBytes, kMaxDepth});
+    } catch (const Codec::JsonError& e) {
+      throw Invalid(e.what());
+    }
+    Obj top(doc, "theme");
+    top.Only({"styles"});
+    const Value* styles = top.Find("styles");
+    if (!styles) throw Invalid("theme: no styles");
+    Obj all(*styles, "theme.styles");
+    for (std::size_t i = 0; i < styles->Size(); ++i) {
+      // A style gives widget values; names, children and other styles belong to nodes.
+      Obj style(styles->At(i), all.Path(styles->KeyAt(i)));
+      for (const char* key : {"style", "name", "children"})
+        if (style.Find(key)) throw Invalid(style.Path(key) + ": not in a style");
+    }
+    auto theme = std::make_shared<Theme>();
+    theme->styles = *styles;
+    return theme;
+  } catch (const Invalid& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
+}
+
 ObjectHandle BuildScreen(Engine& engine, std::string_view json, const ScreenOptions& options, Object* parent,
                          std::string* error) {
   try {
     if (json.size() > kMaxBytes) throw Invalid("description larger than 1 MiB");
-    Value doc = Reader(json).Document();
+    Value doc;
+    try {
+      doc = Codec::ParseJson(json, {kMaxBytes, kMaxDepth});
+    } catch (const Codec::JsonError& e) {
+      throw Invalid(e.what());
+    }
     Obj top(doc, "screen");
-    top.Only({"canvas", "root"});
+    top.Only({"canvas", "root", "templates"});
     const Value* rootValue = top.Find("root");
     if (!rootValue) throw Invalid("screen: no root");
     std::function<void(Object&)> canvasStep;
@@ -598,10 +686,21 @@ ObjectHandle BuildScreen(Engine& engine, std::string_view json, const ScreenOpti
     }
     std::size_t count = 0;
     Steps steps = ReadNode(*rootValue, "screen.root", options, count);
+    std::shared_ptr<ScreenTemplates::Impl> templates;
+    if (const Value* tv = top.Find("templates")) {
+      Obj t(*tv, "screen.templates");
+      templates = std::make_shared<ScreenTemplates::Impl>();
+      for (std::size_t i = 0; i < tv->Size(); ++i) {
+        const std::string& name = tv->KeyAt(i);
+        if (templates->rows.contains(name)) throw Invalid(t.Path(name) + ": a second template of that name");
+        templates->rows.emplace(name, ReadNode(tv->At(i), t.Path(name), options, count));
+      }
+    }
     Object& root = engine.CreateObject(steps.name, parent);
     RequireRect(root);
     if (canvasStep) canvasStep(root);
     Build(engine, steps, root);
+    if (templates) root.AddComponent<ScreenTemplates>().Set(std::move(templates));
     return ObjectHandle(&root);
   } catch (const Invalid& e) {
     if (error) *error = e.what();

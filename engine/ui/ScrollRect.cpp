@@ -1,5 +1,6 @@
 #include "engine/ui/ScrollRect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,10 +37,98 @@ float RubberDelta(float over, float viewSize) {
 
 }  // namespace
 
-bool ScrollRect::Active() const { return ActiveAndEnabled() && content.Get(); }
+void ScrollRect::SetContent(Handle<RectTransform> content) {
+  content_ = std::move(content);
+  barsStale_ = true;  // the scrollbars follow at the next frame
+}
+
+void ScrollRect::SetViewport(Handle<RectTransform> viewport) {
+  viewport_ = std::move(viewport);
+  barsStale_ = true;
+}
+
+void ScrollRect::SetElasticity(float seconds) {
+  if (std::isfinite(seconds)) elasticity_ = std::max(0.0f, seconds);
+}
+
+void ScrollRect::SetInertia(bool on) {
+  inertia_ = on;
+  if (!on) velocity_ = {};
+}
+
+void ScrollRect::SetDecelerationRate(float rate) {
+  if (std::isfinite(rate)) decelerationRate_ = std::clamp(rate, 0.0f, 1.0f);
+}
+
+void ScrollRect::SetScrollSensitivity(float s) {
+  if (std::isfinite(s)) scrollSensitivity_ = s;
+}
+
+void ScrollRect::SetScrollbar(int axis, Handle<Scrollbar> bar) {
+  Bar& b = scrollbars_[axis & 1];
+  if (Scrollbar* old = b.bar.Get()) old->onValueChanged.RemoveListener(b.listener);
+  b.bar = std::move(bar);
+  b.listener = 0;
+  if (Scrollbar* now = b.bar.Get())
+    b.listener = now->onValueChanged.AddListener(*this, [this, axis](float v) { SetNormalizedPosition(axis & 1, v); });
+  barsStale_ = true;
+}
+
+void ScrollRect::SetScrollbarVisibility(int axis, ScrollbarVisibility v) {
+  scrollbars_[axis & 1].visibility = v;
+  barsStale_ = true;
+}
+
+void ScrollRect::SetScrollbarSpacing(int axis, float gap) {
+  if (!std::isfinite(gap)) return;
+  scrollbars_[axis & 1].spacing = std::max(0.0f, gap);
+  barsStale_ = true;
+}
+
+void ScrollRect::ExpandViewport() {
+  RectTransform* view = viewport_.Get();
+  RectTransform* c = content_.Get();
+  if (!view || !c || view->GetObject().Parent() != &GetObject()) return;
+  bool expands = false;
+  for (const Bar& b : scrollbars_)
+    expands = expands || (b.bar && b.visibility == ScrollbarVisibility::AutoHideAndExpandViewport);
+  if (!expands) return;
+  // Which bars show follows from the whole view, less the other bar where it shows.
+  Vec2 whole = RequireRect(GetObject()).Size(), content = c->Size();
+  auto thickness = [&](int axis) {
+    const Bar& b = scrollbars_[axis];
+    Scrollbar* bar = b.bar.Get();
+    if (!bar || b.visibility != ScrollbarVisibility::AutoHideAndExpandViewport) return 0.0f;
+    // A horizontal bar takes height, a vertical one width.
+    return Axis(RequireRect(bar->GetObject()).Size(), 1 - axis) + b.spacing;
+  };
+  bool need[2] = {false, false};
+  need[1] = vertical_ && content.y > whole.y + 0.01f;
+  need[0] = horizontal_ && content.x > whole.x - (need[1] ? thickness(1) : 0) + 0.01f;
+  need[1] = vertical_ && content.y > whole.y - (need[0] ? thickness(0) : 0) + 0.01f;
+  view->SetAnchors({0, 0}, {1, 1});
+  view->SetAnchoredPosition({0, 0});
+  view->SetSizeDelta({need[1] ? -thickness(1) : 0, need[0] ? -thickness(0) : 0});
+  UpdateBounds();
+}
+
+void ScrollRect::UpdateScrollbars(Vec2 offset) {
+  ExpandViewport();
+  for (int axis = 0; axis < 2; ++axis) {
+    Scrollbar* bar = scrollbars_[axis].bar.Get();
+    if (!bar) continue;
+    if (scrollbars_[axis].visibility != ScrollbarVisibility::Permanent)
+      bar->GetObject().SetActive(ScrollingNeeded(axis));
+    float content = Axis(contentBounds_.Size(), axis), view = Axis(viewBounds_.Size(), axis);
+    bar->SetSize(content > 0 ? std::clamp((view - std::abs(Axis(offset, axis))) / content, 0.0f, 1.0f) : 1.0f);
+    bar->SetValueWithoutNotify(NormalizedPosition(axis));
+  }
+}
+
+bool ScrollRect::Active() const { return ActiveAndEnabled() && content_.Get(); }
 
 RectTransform& ScrollRect::ViewRect() const {
-  if (RectTransform* v = viewport.Get()) return *v;
+  if (RectTransform* v = viewport_.Get()) return *v;
   return RequireRect(GetObject());
 }
 
@@ -62,7 +151,7 @@ void ScrollRect::FindParentHandlers() {
 
 void ScrollRect::UpdateBounds() {
   viewBounds_ = ViewRect().GetRect();
-  RectTransform* c = content.Get();
+  RectTransform* c = content_.Get();
   if (!c) {
     contentBounds_ = {};
     return;
@@ -85,16 +174,16 @@ void ScrollRect::UpdateBounds() {
 
 Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
   Vec2 offset;
-  if (movementType == MovementType::Unrestricted) return offset;
+  if (movementType_ == MovementType::Unrestricted) return offset;
   Vec2 min = contentBounds_.Min(), max = contentBounds_.Max();
-  if (horizontal) {
+  if (horizontal_) {
     min.x += delta.x, max.x += delta.x;
     if (min.x > viewBounds_.x)
       offset.x = viewBounds_.x - min.x;
     else if (max.x < viewBounds_.x + viewBounds_.width)
       offset.x = viewBounds_.x + viewBounds_.width - max.x;
   }
-  if (vertical) {
+  if (vertical_) {
     min.y += delta.y, max.y += delta.y;
     if (max.y < viewBounds_.y + viewBounds_.height)
       offset.y = viewBounds_.y + viewBounds_.height - max.y;
@@ -105,12 +194,12 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
 }
 
 void ScrollRect::SetContentPosition(Vec2 position) {
-  RectTransform* c = content.Get();
+  RectTransform* c = content_.Get();
   if (!c) return;
   Vec2 now = c->AnchoredPosition();
   // An axis the view does not scroll keeps its value.
-  if (!horizontal) position.x = now.x;
-  if (!vertical) position.y = now.y;
+  if (!horizontal_) position.x = now.x;
+  if (!vertical_) position.y = now.y;
   if (position.x == now.x && position.y == now.y) return;
   c->SetAnchoredPosition(position);
   UpdateBounds();
@@ -131,7 +220,7 @@ float ScrollRect::NormalizedPosition(int axis) {
 Vec2 ScrollRect::NormalizedPosition() { return {NormalizedPosition(0), NormalizedPosition(1)}; }
 
 void ScrollRect::SetNormalizedPosition(int axis, float value) {
-  RectTransform* c = content.Get();
+  RectTransform* c = content_.Get();
   if (!c || !std::isfinite(value)) return;
   UpdateBounds();
   float content = Axis(contentBounds_.Size(), axis), view = Axis(viewBounds_.Size(), axis);
@@ -153,12 +242,12 @@ void ScrollRect::SetNormalizedPosition(Vec2 p) {
 
 void ScrollRect::EvaluateRoute(Vec2 push) {
   routeToParent_ = false;
-  if (!forwardUnusedEvents) return;
+  if (!forwardUnusedEvents_) return;
   UpdateBounds();
   float ax = std::abs(push.x), ay = std::abs(push.y);
   if (ax == ay) return;
   int axis = ax > ay ? 0 : 1;
-  bool scrolls = axis == 0 ? horizontal : vertical;
+  bool scrolls = axis == 0 ? horizontal_ : vertical_;
   float d = Axis(push, axis);
   float at = NormalizedPosition(axis);
   // At 0 the view shows the content's low end: a push towards + would pull past it.
@@ -188,7 +277,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (e.button != PointerButton::Left || !Active()) return;
   UpdateBounds();
   if (!LocalPoint(e, pointerStart_)) return;
-  contentStart_ = content->AnchoredPosition();
+  contentStart_ = content_->AnchoredPosition();
   dragging_ = true;
 }
 
@@ -202,9 +291,9 @@ void ScrollRect::OnDrag(PointerEventData& e) {
   if (!LocalPoint(e, local)) return;
   UpdateBounds();
   Vec2 position = contentStart_ + (local - pointerStart_);
-  Vec2 offset = CalculateOffset(position - content->AnchoredPosition());
+  Vec2 offset = CalculateOffset(position - content_->AnchoredPosition());
   position = position + offset;
-  if (movementType == MovementType::Elastic) {
+  if (movementType_ == MovementType::Elastic) {
     if (offset.x != 0) position.x -= RubberDelta(offset.x, viewBounds_.width);
     if (offset.y != 0) position.y -= RubberDelta(offset.y, viewBounds_.height);
   }
@@ -234,15 +323,15 @@ void ScrollRect::OnScroll(PointerEventData& e) {
   UpdateBounds();
   Vec2 move{d.x, -d.y};
   // A wheel turns a one-way view along its own axis.
-  if (vertical && !horizontal) move = std::abs(d.x) > std::abs(d.y) ? Vec2{0, d.x} : Vec2{0, -d.y};
-  if (horizontal && !vertical) move = std::abs(d.y) > std::abs(d.x) ? Vec2{-d.y, 0} : Vec2{d.x, 0};
-  Vec2 position = content->AnchoredPosition() + move * scrollSensitivity;
-  if (movementType == MovementType::Clamped) position = position + CalculateOffset(position - content->AnchoredPosition());
+  if (vertical_ && !horizontal_) move = std::abs(d.x) > std::abs(d.y) ? Vec2{0, d.x} : Vec2{0, -d.y};
+  if (horizontal_ && !vertical_) move = std::abs(d.y) > std::abs(d.x) ? Vec2{-d.y, 0} : Vec2{d.x, 0};
+  Vec2 position = content_->AnchoredPosition() + move * scrollSensitivity_;
+  if (movementType_ == MovementType::Clamped) position = position + CalculateOffset(position - content_->AnchoredPosition());
   SetContentPosition(position);
 }
 
 void ScrollRect::OnLateUpdate() {
-  RectTransform* c = content.Get();
+  RectTransform* c = content_.Get();
   if (!c) return;
   UpdateBounds();
   auto dt = static_cast<float>(GetEngine().Time().unscaledDeltaTime);
@@ -251,13 +340,13 @@ void ScrollRect::OnLateUpdate() {
   if (!dragging_ && (offset.x != 0 || offset.y != 0 || velocity_.x != 0 || velocity_.y != 0) && dt > 0) {
     for (int axis = 0; axis < 2; ++axis) {
       float v = Axis(velocity_, axis), off = Axis(offset, axis), p = Axis(position, axis);
-      if (movementType == MovementType::Elastic && off != 0) {
-        p = SmoothDamp(p, p + off, v, elasticity, dt);
+      if (movementType_ == MovementType::Elastic && off != 0) {
+        p = SmoothDamp(p, p + off, v, elasticity_, dt);
         // Close enough is home: a spring that never quite arrives would lay the view
         // out again every frame.
         if (std::abs(v) < 1 && std::abs(off) < 0.05f) p = Axis(position, axis) + off, v = 0;
-      } else if (inertia) {
-        v *= std::pow(decelerationRate, dt);
+      } else if (inertia_) {
+        v *= std::pow(decelerationRate_, dt);
         if (std::abs(v) < 1) v = 0;
         p += v * dt;
       } else {
@@ -266,19 +355,22 @@ void ScrollRect::OnLateUpdate() {
       SetAxis(velocity_, axis, v);
       SetAxis(position, axis, p);
     }
-    if (movementType == MovementType::Clamped && (velocity_.x != 0 || velocity_.y != 0))
+    if (movementType_ == MovementType::Clamped && (velocity_.x != 0 || velocity_.y != 0))
       position = position + CalculateOffset(position - c->AnchoredPosition());
     SetContentPosition(position);
   }
-  if (dragging_ && inertia && dt > 0) {
+  if (dragging_ && inertia_ && dt > 0) {
     Vec2 now = c->AnchoredPosition();
     Vec2 target = (now - prevPosition_) * (1 / dt);
     float share = std::min(1.0f, dt * 10);
     velocity_ = velocity_ + (target - velocity_) * share;
   }
   Vec2 now = c->AnchoredPosition();
-  if (!(viewBounds_ == prevViewBounds_) || !(contentBounds_ == prevContentBounds_) || now.x != prevPosition_.x ||
-      now.y != prevPosition_.y) {
+  bool moved = !(viewBounds_ == prevViewBounds_) || !(contentBounds_ == prevContentBounds_) ||
+               now.x != prevPosition_.x || now.y != prevPosition_.y;
+  if (moved || barsStale_) UpdateScrollbars(CalculateOffset({}));
+  barsStale_ = false;
+  if (moved) {
     onValueChanged.Invoke(NormalizedPosition());
     prevViewBounds_ = viewBounds_;
     prevContentBounds_ = contentBounds_;

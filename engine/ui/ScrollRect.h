@@ -4,7 +4,7 @@
 // wheel, with elastic or clamped edges and inertia on the engine's unscaled clock.
 // Put a Mask on the viewport to clip the content to it.
 //
-// With `forwardUnusedEvents` on, a drag or scroll the view cannot use (along an axis
+// With the forwarding of unused events on, a drag or scroll the view cannot use (along an axis
 // it does not scroll, or pushing past the end it already shows) goes to the nearest
 // enclosing element that handles that kind of event, typically an outer view that
 // scrolls the other way: a drag is routed once, from the delta of its first frame,
@@ -15,6 +15,7 @@
 #include "engine/Handle.h"
 #include "engine/ui/Events.h"
 #include "engine/ui/Rect.h"
+#include "engine/ui/Scrollbar.h"
 
 namespace Kelvarin::Engine::Ui {
 
@@ -29,17 +30,45 @@ class ScrollRect : public Component,
                    public EndDragHandler,
                    public ScrollHandler {
  public:
-  Handle<RectTransform> content;
+  // When the scrollbar's object shows: always, or only while its axis needs scrolling;
+  // with AutoHideAndExpandViewport a viewport that is a child of the view also fills the
+  // view but for the scrollbars shown (and their spacing).
+  enum class ScrollbarVisibility { Permanent, AutoHide, AutoHideAndExpandViewport };
+
+  RectTransform* Content() const { return content_.Get(); }
+  void SetContent(Handle<RectTransform> content);
   // Empty: the view's own rectangle.
-  Handle<RectTransform> viewport;
-  bool horizontal = true;
-  bool vertical = true;
-  MovementType movementType = MovementType::Elastic;
-  float elasticity = 0.1f;        // seconds an elastic edge takes to spring back
-  bool inertia = true;
-  float decelerationRate = 0.135f;  // share of the speed kept after a second
-  float scrollSensitivity = 1;
-  bool forwardUnusedEvents = false;
+  RectTransform* Viewport() const { return viewport_.Get(); }
+  void SetViewport(Handle<RectTransform> viewport);
+  bool Horizontal() const { return horizontal_; }
+  void SetHorizontal(bool on) { horizontal_ = on; }
+  bool Vertical() const { return vertical_; }
+  void SetVertical(bool on) { vertical_ = on; }
+  MovementType Movement() const { return movementType_; }
+  void SetMovement(MovementType type) { movementType_ = type; }
+  // Seconds an elastic edge takes to spring back (at least 0).
+  float Elasticity() const { return elasticity_; }
+  void SetElasticity(float seconds);
+  bool Inertia() const { return inertia_; }
+  void SetInertia(bool on);
+  // Share of the speed kept after a second of inertia, 0..1.
+  float DecelerationRate() const { return decelerationRate_; }
+  void SetDecelerationRate(float rate);
+  float ScrollSensitivity() const { return scrollSensitivity_; }
+  void SetScrollSensitivity(float s);
+  bool ForwardUnusedEvents() const { return forwardUnusedEvents_; }
+  void SetForwardUnusedEvents(bool on) { forwardUnusedEvents_ = on; }
+  // The scrollbars show the share of the content in view and move it when dragged;
+  // the view listens to the one it has and lets go of the one it had.
+  Scrollbar* HorizontalScrollbar() const { return scrollbars_[0].bar.Get(); }
+  Scrollbar* VerticalScrollbar() const { return scrollbars_[1].bar.Get(); }
+  void SetHorizontalScrollbar(Handle<Scrollbar> bar) { SetScrollbar(0, std::move(bar)); }
+  void SetVerticalScrollbar(Handle<Scrollbar> bar) { SetScrollbar(1, std::move(bar)); }
+  void SetScrollbarVisibility(int axis, ScrollbarVisibility v);
+  ScrollbarVisibility GetScrollbarVisibility(int axis) const { return scrollbars_[axis & 1].visibility; }
+  // The gap between the viewport and the scrollbar of that axis (at least 0).
+  float ScrollbarSpacing(int axis) const { return scrollbars_[axis & 1].spacing; }
+  void SetScrollbarSpacing(int axis, float gap);
   // Raised with the normalized position whenever the content or the bounds moved.
   UiEvent<Vec2> onValueChanged;
 
@@ -79,6 +108,27 @@ class ScrollRect : public Component,
   void EvaluateRoute(Vec2 push);
   void FindParentHandlers();
   bool LocalPoint(const PointerEventData& e, Vec2& out) const;
+  void SetScrollbar(int axis, Handle<Scrollbar> bar);
+  void UpdateScrollbars(Vec2 offset);
+  // Fits an expanding viewport to the scrollbars that show.
+  void ExpandViewport();
+
+  Handle<RectTransform> content_, viewport_;
+  bool horizontal_ = true, vertical_ = true;
+  MovementType movementType_ = MovementType::Elastic;
+  float elasticity_ = 0.1f;
+  bool inertia_ = true;
+  float decelerationRate_ = 0.135f;
+  float scrollSensitivity_ = 1;
+  bool forwardUnusedEvents_ = false;
+  struct Bar {
+    Handle<Scrollbar> bar;
+    int listener = 0;
+    ScrollbarVisibility visibility = ScrollbarVisibility::Permanent;
+    float spacing = 0;
+  };
+  Bar scrollbars_[2];
+  bool barsStale_ = true;
 
   Rect viewBounds_, contentBounds_;
   Vec2 velocity_;

@@ -52,7 +52,9 @@ TEST(LayerCheck, RefusesEveryUpwardIncludeAndOnlyThose) {
       {"model/A.h", "#include \"world/HexWorld.h\"\n", "model must not include world/"},
       {"world/A.cpp", "#include \"net/VDNClient.h\"\n", "world must not include net/"},
       {"generator/A.cpp", "  #  include   \"world/HexWorld.h\"\n", "generator must not include world/"},
-      {"engine/A.cpp", "#include \"codec/Json.h\"\n", "engine must not include codec/"},
+      // The engine reads its layout files with the codec's JSON; the codec knows no engine.
+      {"codec/A.cpp", "#include \"engine/Object.h\"\n", "codec must not include engine/"},
+      {"engine/A.cpp", "#include \"codec/Json.h\"\n", nullptr},
       {"net/A.cpp", "#include \"galaxy/G.h\"\n", "net must not include galaxy/"},
       {"ui/hud/A.cpp", "#include \"ui/menus/M.h\"\n", "ui/hud must not include ui/menus/"},
       {"render/A.cpp", "#include \"app/Cli.h\"\n", "render must not include app/"},

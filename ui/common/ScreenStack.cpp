@@ -11,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "model/services/TranslationManager.h"
+#include "ui/common/Sprites.h"
 
 namespace Kelvarin::UI {
 
@@ -50,9 +51,24 @@ void ScreenStack::OnUpdate() {
   });
 }
 
+Engine::Ui::ScreenOptions& ScreenStack::ReadyOptions() {
+  if (!options.assets) return options;
+  if (!options.theme) {
+    std::string why;
+    options.theme = Ui::LoadTheme(*options.assets, &why);
+    if (!options.theme && options.assets->Resolve("ui/Theme.json")) GetEngine().GetLog().Error("theme: " + why);
+  }
+  if (!options.sprites)
+    options.sprites = [this](std::string_view name) -> std::optional<Ui::Sprite> {
+      return options.assets ? InterfaceSprite(*options.assets, name) : std::nullopt;
+    };
+  return options;
+}
+
 Engine::ObjectHandle ScreenStack::Build(std::string_view layout, std::string* error) {
   std::string why;
   Engine::ObjectHandle root;
+  ReadyOptions();
   if (!options.assets)
     why = "no assets to read layouts from";
   else

@@ -34,6 +34,9 @@ class ScreenStack : public Engine::Component {
 
   // Where layouts and sprites are read, and the behaviours layouts may name.
   Engine::Ui::ScreenOptions options;
+  // The options with the theme (ui/Theme.json) and the interface's sprites of the
+  // layouts' folder, read on first use.
+  Engine::Ui::ScreenOptions& ReadyOptions();
 
   // Builds "ui/<layout>.json" hidden under the stack's canvas, adds the screen class
   // to its root and binds it. nullptr, with the reason logged (and in `error`), when

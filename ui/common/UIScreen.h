@@ -24,12 +24,31 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
+#include "engine/ui/Screen.h"
 
 namespace Kelvarin::UI {
 
 // The object at `path` ("Box/Title": children by name, one step each) below `root`,
 // or nullptr.
 Engine::Object* FindPath(Engine::Object& root, std::string_view path);
+
+// A row template of a screen's layout file, bound by name: each Make adds a new row.
+class RowTemplate {
+ public:
+  RowTemplate() = default;
+  RowTemplate(Engine::Handle<Engine::Ui::ScreenTemplates> templates, std::string name)
+      : templates_(std::move(templates)), name_(std::move(name)) {}
+  // A new row as the last child of `parent`, or nullptr once the screen is gone.
+  Engine::Object* Make(Engine::Object& parent) const {
+    const Engine::Ui::ScreenTemplates* t = templates_.Get();
+    return t ? t->Instantiate(name_, parent).Get() : nullptr;
+  }
+  explicit operator bool() const { return templates_ && templates_->Has(name_); }
+
+ private:
+  Engine::Handle<Engine::Ui::ScreenTemplates> templates_;
+  std::string name_;
+};
 
 // The named children a screen binds, with what went wrong for each that did not resolve.
 class Bindings {
@@ -48,6 +67,15 @@ class Bindings {
     T* c = o->GetComponent<T>();
     if (!c) errors_.push_back("'" + std::string(path) + "' lacks the component the screen binds");
     return Engine::Handle<T>(c);
+  }
+  // The layout file's row template `name`.
+  RowTemplate Template(std::string_view name) {
+    auto* t = root_.GetComponent<Engine::Ui::ScreenTemplates>();
+    if (!t || !t->Has(name)) {
+      errors_.push_back("no row template '" + std::string(name) + "'");
+      return {};
+    }
+    return RowTemplate(Engine::Handle<Engine::Ui::ScreenTemplates>(t), std::string(name));
   }
   const std::vector<std::string>& Errors() const { return errors_; }
 

@@ -29,17 +29,17 @@ struct Nested : UiScene {
     ov.GetObject().AddComponent<Mask>();
     outer = &ov.GetObject().AddComponent<ScrollRect>();
     outerContent = &Add("Pages", &ov.GetObject(), {0, 0}, {0, 1}, {0, 1}, {}, {1200, 0});
-    outer->content = outerContent;
-    outer->vertical = false;
+    outer->SetContent(outerContent);
+    outer->SetVertical(false);
 
     RectTransform& iv = Add("Inner", &outerContent->GetObject(), {0, 0}, {0, 0}, {0, 0}, {50, 50}, {200, 200});
     iv.GetObject().AddComponent<Image>();
     iv.GetObject().AddComponent<Mask>();
     inner = &iv.GetObject().AddComponent<ScrollRect>();
     innerContent = &Add("Rows", &iv.GetObject(), {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 600});
-    inner->content = innerContent;
-    inner->horizontal = false;
-    inner->forwardUnusedEvents = true;
+    inner->SetContent(innerContent);
+    inner->SetHorizontal(false);
+    inner->SetForwardUnusedEvents(true);
     engine.Frame();
   }
   // A drag from the inner view's centre: a first step that decides the route, then
@@ -81,7 +81,7 @@ TEST_F(Nested, AGestureTheInnerViewCannotUseGoesToTheEnclosingOne) {
       {"forwarding off: sideways does nothing", 0.5f, false, {-30, 2}, {-20, 0}, false, false},
   };
   for (const Case& c : cases) {
-    inner->forwardUnusedEvents = c.forward;
+    inner->SetForwardUnusedEvents(c.forward);
     outer->SetNormalizedPosition({0, 0});
     outer->StopMovement();
     engine.Frame();
@@ -112,7 +112,7 @@ TEST_F(Nested, TheWheelIsRoutedStepByStep) {
 }
 
 TEST_F(Nested, AFlingCarriesOnAndSlowsAndAPulledEdgeSpringsBack) {
-  inner->forwardUnusedEvents = false;
+  inner->SetForwardUnusedEvents(false);
   inner->SetNormalizedPosition(1, 0.5f);
   engine.Frame();
   // A quick upward drag, released while still moving.
@@ -156,7 +156,7 @@ TEST_F(Nested, AFlingCarriesOnAndSlowsAndAPulledEdgeSpringsBack) {
   EXPECT_EQ(canvas->LayoutCount(), layouts) << "a view at rest costs nothing";
 
   // Clamped: never past the edge.
-  inner->movementType = MovementType::Clamped;
+  inner->SetMovement(MovementType::Clamped);
   events->InjectMove({250, 200});
   events->InjectDown({250, 200});
   engine.Frame();

@@ -1,4 +1,4 @@
-// Toggles, toggle groups and sliders: values, clamping, and change events that fire
+// Toggles, toggle groups, sliders, scrollbars and the scroll view's settings: values, clamping, and change events that fire
 // once per change, from code and from the pointer and the keys.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Tooltip.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -121,6 +125,162 @@ TEST_F(Widgets, ASliderClampsRoundsAndFollowsThePointerAndTheKeys) {
   s.SetValueWithoutNotify(11);
   EXPECT_EQ(heard.size(), 2u);
   EXPECT_EQ(s.Value(), 11);
+}
+
+TEST_F(Widgets, AScrollbarClampsTellsEachChangeOnceAndPlacesItsHandle) {
+  RectTransform& track = Add("Bar", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {20, 200});
+  track.GetObject().AddComponent<Image>();
+  Scrollbar& bar = track.GetObject().AddComponent<Scrollbar>();
+  bar.SetDirection(Scrollbar::Direction::BottomToTop);
+  RectTransform& handle = Add("Handle", &track.GetObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  handle.GetObject().AddComponent<Image>();
+  bar.SetHandleRect(Handle<RectTransform>(&handle));
+  bar.SetSize(0.25f);
+  std::vector<float> told;
+  bar.onValueChanged.AddListener([&](float v) { told.push_back(v); });
+  struct Step {
+    float set;
+    bool notify;
+    float value;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Step steps[] = {{0.5f, true, 0.5f}, {0.5f, true, 0.5f}, {2, true, 1}, {nan, true, 1},
+                        {-3, false, 0},     {0.2f, true, 0.2f}};
+  for (const Step& s : steps) {
+    if (s.notify)
+      bar.SetValue(s.set);
+    else
+      bar.SetValueWithoutNotify(s.set);
+    EXPECT_EQ(bar.Value(), s.value) << s.set;
+  }
+  EXPECT_EQ(told, (std::vector<float>{0.5f, 1, 0.2f}));
+  // The handle covers its share of the track, at its place along it.
+  EXPECT_NEAR(handle.AnchorMin().y, 0.2f * 0.75f, 1e-5f);
+  EXPECT_NEAR(handle.AnchorMax().y, 0.2f * 0.75f + 0.25f, 1e-5f);
+  bar.SetSize(7);
+  EXPECT_EQ(bar.Size(), 1);
+
+  // Dragged by its handle: the value follows the pointer, grabbed where it was taken.
+  bar.SetSize(0.25f);
+  bar.SetValue(0);
+  told.clear();
+  engine.Frame();
+  Vec2 grab{110, 100 + 25};  // the handle covers 100..150 on the screen
+  events->InjectMove(grab);
+  events->InjectDown(grab);
+  engine.Frame();
+  for (float y : {140.0f, 160.0f, 200.0f}) {
+    events->InjectMove({110, y});
+    engine.Frame();
+  }
+  events->InjectUp({110, 200});
+  engine.Frame();
+  EXPECT_NEAR(bar.Value(), 75 / 150.0f, 1e-3f) << "moved 75 of the 150 the handle can travel";
+  // A press on the track above the handle: a page up.
+  float before = bar.Value();
+  Click(*events, {110, 295});
+  EXPECT_NEAR(bar.Value(), before + 0.25f / 0.75f, 1e-3f);
+}
+
+TEST_F(Widgets, TheScrollViewsSettingsAreCheckedAndItLetsGoOfAReplacedScrollbar) {
+  RectTransform& view = Add("View", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 200});
+  view.GetObject().AddComponent<Image>();
+  ScrollRect& scroll = view.GetObject().AddComponent<ScrollRect>();
+  RectTransform& content = Add("Content", &view.GetObject(), {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 800});
+  scroll.SetContent(Handle<RectTransform>(&content));
+  scroll.SetHorizontal(false);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  scroll.SetDecelerationRate(2);
+  EXPECT_EQ(scroll.DecelerationRate(), 1);
+  scroll.SetDecelerationRate(nan);
+  EXPECT_EQ(scroll.DecelerationRate(), 1);
+  scroll.SetElasticity(-1);
+  EXPECT_EQ(scroll.Elasticity(), 0);
+  scroll.SetScrollSensitivity(nan);
+  EXPECT_EQ(scroll.ScrollSensitivity(), 1);
+
+  auto makeBar = [&](const std::string& name) -> Scrollbar& {
+    RectTransform& r = Add(name, nullptr, {0, 0}, {0, 0}, {0, 0}, {400, 100}, {20, 200});
+    r.GetObject().AddComponent<Image>();
+    Scrollbar& b = r.GetObject().AddComponent<Scrollbar>();
+    b.SetDirection(Scrollbar::Direction::BottomToTop);
+    return b;
+  };
+  Scrollbar& first = makeBar("First");
+  Scrollbar& second = makeBar("Second");
+  scroll.SetVerticalScrollbar(Handle<Scrollbar>(&first));
+  engine.Frame();
+  EXPECT_NEAR(first.Size(), 0.25f, 1e-4f);
+  EXPECT_NEAR(first.Value(), 1, 1e-4f);
+  first.SetValue(0.5f);
+  EXPECT_NEAR(scroll.NormalizedPosition(1), 0.5f, 1e-4f);
+  scroll.SetVerticalScrollbar(Handle<Scrollbar>(&second));
+  first.SetValue(0);
+  EXPECT_NEAR(scroll.NormalizedPosition(1), 0.5f, 1e-4f) << "the old scrollbar moves nothing";
+  engine.Frame();
+  EXPECT_NEAR(second.Value(), 0.5f, 1e-4f) << "the new one shows where the list is";
+  second.SetValue(1);
+  EXPECT_NEAR(scroll.NormalizedPosition(1), 1, 1e-4f);
+}
+
+TEST_F(Widgets, AHiddenScrollbarGivesAnExpandingViewportItsSpace) {
+  RectTransform& view = Add("View", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 200});
+  view.GetObject().AddComponent<Image>();
+  ScrollRect& scroll = view.GetObject().AddComponent<ScrollRect>();
+  RectTransform& viewport = Add("Viewport", &view.GetObject(), {0, 0}, {1, 1}, {0, 1}, {}, {});
+  RectTransform& content = Add("Content", &viewport.GetObject(), {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 800});
+  RectTransform& track = Add("Bar", &view.GetObject(), {1, 0}, {1, 1}, {1, 0.5f}, {}, {16, 0});
+  track.GetObject().AddComponent<Image>();
+  Scrollbar& bar = track.GetObject().AddComponent<Scrollbar>();
+  bar.SetDirection(Scrollbar::Direction::BottomToTop);
+  scroll.SetContent(Handle<RectTransform>(&content));
+  scroll.SetViewport(Handle<RectTransform>(&viewport));
+  scroll.SetHorizontal(false);
+  scroll.SetVerticalScrollbar(Handle<Scrollbar>(&bar));
+  scroll.SetScrollbarVisibility(1, ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+  scroll.SetScrollbarSpacing(1, 4);
+  struct Case {
+    float contentHeight;
+    bool barShown;
+    float viewportWidth;
+  };
+  for (Case c : {Case{800, true, 200 - 16 - 4}, Case{150, false, 200}, Case{201, true, 180}}) {
+    content.SetSizeDelta({0, c.contentHeight});
+    engine.RunFrames(2);
+    EXPECT_EQ(bar.GetObject().ActiveSelf(), c.barShown) << c.contentHeight;
+    EXPECT_NEAR(viewport.Size().x, c.viewportWidth, 1e-3f) << c.contentHeight;
+    EXPECT_NEAR(viewport.Size().y, 200, 1e-3f) << c.contentHeight;
+  }
+}
+
+TEST_F(Widgets, AnOpenListAndAShownTooltipGoWithTheirElement) {
+  Image& box = Box("Order", {400, 400}, {200, 30});
+  Dropdown& order = box.GetObject().AddComponent<Dropdown>();
+  order.SetOptions({{"Name", {}}, {"Cost", {}}, {"Turns", {}}});
+  order.Show();
+  ASSERT_TRUE(order.IsExpanded());
+  ObjectHandle list(order.List());
+  EXPECT_EQ(list->Parent(), &canvas->GetObject()) << "over everything else on the canvas";
+  Image& help = Box("Help", {100, 100}, {40, 40});
+  Tooltip& tip = help.GetObject().AddComponent<Tooltip>();
+  tip.SetText("What it does");
+  tip.SetDelay(0);
+  events->InjectMove({100, 100});
+  engine.Frame();
+  engine.Frame();
+  ASSERT_TRUE(tip.IsShown());
+  ObjectHandle shown(tip.Box());
+
+  box.GetObject().Destroy();
+  help.GetObject().SetActive(false);
+  engine.Frame();
+  EXPECT_FALSE(list) << "the list went with its dropdown";
+  EXPECT_FALSE(shown) << "the box went with its element";
+  // One more left open as the engine goes.
+  Dropdown& other = Box("Other", {400, 200}, {200, 30}).GetObject().AddComponent<Dropdown>();
+  other.SetOptions({{"Left open", {}}});
+  other.Show();
+  EXPECT_TRUE(other.IsExpanded());
 }
 
 TEST_F(Widgets, ASlicedImageKeepsItsBorderAndStretchesTheMiddle) {

@@ -1,6 +1,7 @@
-// Every layout file of data/ui/ builds, names only translation keys the English table
-// has, and shows no text larger than its rectangle on a large and on a phone-sized
-// screen.
+// Every layout file of data/ui/ builds (with the theme's styles and the interface's
+// sprites), names only translation keys the English table has, and shows no text
+// larger than its rectangle on a large and on a phone-sized screen; every style of the
+// theme builds.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "engine/ui/Text.h"
-#include "model/services/TranslationManager.h"
 #include "tests/ui/common/ScreenFixture.h"
 
 namespace Kelvarin::UI {
@@ -19,10 +19,6 @@ namespace Ui = Engine::Ui;
 namespace fs = std::filesystem;
 
 struct LayoutFiles : Testing::ScreenFixture {
-  LayoutFiles() {
-    Utils::TranslationManager::SetAssets(assets);
-    Utils::TranslationManager::LoadJson("en");
-  }
   // The texts of the built tree that do not fit their rectangles.
   std::vector<std::string> Overflows(Engine::Object& root) {
     std::vector<std::string> out;
@@ -42,7 +38,8 @@ TEST_F(LayoutFiles, EveryLayoutBuildsKnowsItsKeysAndFitsItsTexts) {
   if (!Ui::Font::Default()) GTEST_SKIP() << "no DejaVu Sans here";
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(fs::path(VDN_SOURCE_DIR) / "data/ui"))
-    if (e.path().extension() == ".json") files.push_back(e.path());
+    // The theme is no screen: its own test below.
+    if (e.path().extension() == ".json" && e.path().filename() != "Theme.json") files.push_back(e.path());
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
     std::string name = fs::relative(file, fs::path(VDN_SOURCE_DIR) / "data/ui").replace_extension().string();
@@ -50,7 +47,7 @@ TEST_F(LayoutFiles, EveryLayoutBuildsKnowsItsKeysAndFitsItsTexts) {
       engine->GetGraphics().SetScreenSize(w, h);
       std::string error;
       Engine::ObjectHandle root =
-          Ui::LoadScreen(*engine, assets, name, stack->options, &stack->GetObject(), &error);
+          Ui::LoadScreen(*engine, assets, name, stack->ReadyOptions(), &stack->GetObject(), &error);
       ASSERT_TRUE(root) << name << ": " << error;
       root->SetActive(true);
       for (Engine::Object* c : root->Children()) c->SetActive(true);
@@ -59,6 +56,20 @@ TEST_F(LayoutFiles, EveryLayoutBuildsKnowsItsKeysAndFitsItsTexts) {
       root->Destroy();
       engine->Frame();
     }
+  }
+}
+
+TEST_F(LayoutFiles, EveryStyleOfTheThemeBuildsOnABareElement) {
+  std::string error;
+  std::shared_ptr<const Ui::Theme> theme = Ui::LoadTheme(assets, &error);
+  ASSERT_TRUE(theme) << error;
+  ASSERT_GT(theme->styles.Size(), 0u);
+  for (std::size_t i = 0; i < theme->styles.Size(); ++i) {
+    const std::string& style = theme->styles.KeyAt(i);
+    Engine::ObjectHandle h = Ui::BuildScreen(*engine, R"({"root": {"style": ")" + style + R"("}})",
+                                             stack->ReadyOptions(), nullptr, &error);
+    EXPECT_TRUE(h) << style << ": " << error;
+    if (h) h->Destroy();
   }
 }
 

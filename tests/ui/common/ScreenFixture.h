@@ -3,16 +3,20 @@
 // The screen test kit: an engine at 1280 x 720 with a screen stack over the game's
 // data/ui/ layouts (drawn off-screen where the machine can, else headless), and input
 // driven through the real event system: Click("Screen/Path/To/Child"), Type(...),
-// Press(key), Drag(...). Picture("UIMessageBox") writes the off-screen frame as
-// $VDN_SCREENSHOT_DIR/UIMessageBox.png when that variable is set, for a person to look at.
+// Press(key), Drag(...), Hover(...), Wheel(...); Game() is a small real game to show.
+// Picture(screen) writes the off-screen frame as $VDN_SCREENSHOT_DIR/<ScreenClass>.png
+// (UIMessageBox.png) when that variable is set, for a person to look at.
 
 #include <gtest/gtest.h>
+
+#include <cxxabi.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
@@ -20,7 +24,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
+#include "tests/ui/common/SmallGame.h"
 #include "ui/common/ScreenStack.h"
 
 namespace Kelvarin::UI::Testing {
@@ -34,6 +40,7 @@ struct ScreenFixture : ::testing::Test {
   Engine::Assets assets{std::filesystem::path(VDN_SOURCE_DIR) / "data"};
   ScreenStack* stack = nullptr;
   Engine::Ui::EventSystem* events = nullptr;
+  std::unique_ptr<SmallGame> game;
 
   ScreenFixture() {
     Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
@@ -47,9 +54,19 @@ struct ScreenFixture : ::testing::Test {
     events = &engine->CreateObject("EventSystem").AddComponent<Engine::Ui::EventSystem>();
     stack = &engine->CreateObject("Screens").AddComponent<ScreenStack>();
     stack->options.assets = &assets;
+    // The layouts name their texts by key; the English table answers.
+    Utils::TranslationManager::SetAssets(assets);
+    Utils::TranslationManager::LoadJson("en");
     engine->Frame();
   }
+  // The small game, generated when a test first asks for it.
+  SmallGame& Game() {
+    if (!game) game = std::make_unique<SmallGame>(*engine);
+    return *game;
+  }
+
   ~ScreenFixture() override {
+    game.reset();
     EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
   }
 
@@ -94,9 +111,39 @@ struct ScreenFixture : ::testing::Test {
     events->InjectUp({at.x + by.x, at.y + by.y});
     engine->Frame();
   }
-  // Draws a frame and, with VDN_SCREENSHOT_DIR set, writes it as DIR/<name>.png.
+  // The pointer rests over the child's centre for `seconds`.
+  void Hover(std::string_view path, double seconds) {
+    events->InjectMove(Centre(path));
+    engine->Frame();
+    RunSeconds(seconds);
+  }
+  // A wheel turn over the child's centre.
+  void Wheel(std::string_view path, Engine::Vec2 delta) {
+    Engine::Vec2 at = Centre(path);
+    events->InjectMove(at);
+    events->InjectScroll(at, delta);
+    engine->Frame();
+  }
+  void RunSeconds(double seconds) {
+    double until = engine->Time().unscaledTime + seconds;
+    while (engine->Time().unscaledTime < until) engine->Frame();
+  }
+
+  // The screen's class name without its namespaces ("UIMessageBox").
+  static std::string ClassName(const UIScreen& screen) {
+    const char* mangled = typeid(screen).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : mangled;
+    std::free(readable);
+    std::size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+  }
+  // Draws a frame and, with VDN_SCREENSHOT_DIR set, writes it as DIR/<ScreenClass>.png.
   // Whether a picture was written.
-  bool Picture(const std::string& name) {
+  bool Picture(const UIScreen& screen) { return PictureAs(ClassName(screen)); }
+  // The same for a picture of something that is not a screen.
+  bool PictureAs(const std::string& name) {
     engine->Frame();
     const char* dir = std::getenv("VDN_SCREENSHOT_DIR");
     if (!dir || !*dir || !offscreen) return false;

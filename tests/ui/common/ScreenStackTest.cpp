@@ -56,7 +56,7 @@ TEST_F(ScreenFixture, TheMessageBoxShowsOverItsCallerAndItsButtonClosesIt) {
   box->Set("Peace", "The Northern tribes have made peace with you for ten turns.");
   box->Show();
   EXPECT_EQ(stack->Top(), box);
-  Picture("UIMessageBox");
+  Picture(*box);
 
   // The title's glyphs lie inside the box, and the box inside the screen.
   Ui::RectTransform& boxRect = Ui::RequireRect(Find("MessageBox/Box"));
@@ -111,8 +111,8 @@ struct Stacked : ScreenFixture {
   Stacked() {
     std::filesystem::create_directories(dir / "ui");
     std::ofstream(dir / "ui/Menu.json") << kMenu;
-    std::filesystem::copy_file(std::filesystem::path(VDN_SOURCE_DIR) / "data/ui/MessageBox.json",
-                               dir / "ui/MessageBox.json");
+    for (const char* file : {"MessageBox.json", "Theme.json"})
+      std::filesystem::copy_file(std::filesystem::path(VDN_SOURCE_DIR) / "data/ui" / file, dir / "ui" / file);
     stack->options.assets = &layouts;
   }
   std::string Focus() const {

@@ -41,7 +41,7 @@ struct ScrollList : Testing::ScreenFixture {
     viewport.AddComponent<Ui::Image>().SetColor({0.05f, 0.05f, 0.08f, 1});
     viewport.AddComponent<Ui::Mask>();
     scroll = &viewport.AddComponent<Ui::ScrollRect>();
-    scroll->horizontal = false;
+    scroll->SetHorizontal(false);
 
     Engine::Object& rows = engine->CreateObject("Rows", &viewport);
     content = &Ui::RequireRect(rows);
@@ -50,7 +50,7 @@ struct ScrollList : Testing::ScreenFixture {
     content->SetSizeDelta({0, 0});
     rows.AddComponent<Ui::VerticalLayoutGroup>().SetSpacing(4);
     rows.AddComponent<Ui::ContentSizeFitter>().SetVerticalFit(Ui::FitMode::PreferredSize);
-    scroll->content = content;
+    scroll->SetContent(content);
     for (int i = 0; i < 40; ++i) {
       Engine::Object& row = engine->CreateObject("Row" + std::to_string(i), &rows);
       row.AddComponent<Ui::Image>().SetColor(i % 2 ? Color{0.85f, 0.2f, 0.2f, 1} : Color{0.2f, 0.75f, 0.3f, 1});
@@ -96,7 +96,7 @@ TEST_F(ScrollList, DraggedRowsMoveAndNothingShowsOutsideTheViewport) {
   ASSERT_FALSE(below.empty());
   EXPECT_EQ(below.front().object->Name(), "List") << "the rows under the panel's frame take no pointer";
   if (!offscreen) GTEST_SKIP() << "no off-screen drawing here";
-  Picture("ScrollingList");
+  PictureAs("ScrollingList");
   EXPECT_EQ(RowPixelsOutside(), 0);
 }
 
