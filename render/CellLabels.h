@@ -24,10 +24,10 @@ namespace Kelvarin::Hex {
 
 class CellLabel : public Engine::Component {
  public:
-  // A label's side in canvas units and the size of one unit on the map: a label spans
-  // about one cell.
+  // A label's side in canvas units and the size of one unit on the map: the label's
+  // ring follows its cell's outline.
   static constexpr float kSize = 100;
-  static constexpr float kScale = 0.17f;
+  static constexpr float kScale = 0.2f;
   static constexpr int kFontSize = 44;
   // Height over the ground or water the label lies on.
   static constexpr float kLift = 0.6f;
