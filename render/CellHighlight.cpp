@@ -8,7 +8,6 @@
 #include "engine/Log.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexMetrics.h"
-#include "render/HexMapCamera.h"
 
 namespace Kelvarin::Hex {
 
@@ -23,12 +22,7 @@ constexpr float kInner = 0.6f;
 
 }  // namespace
 
-void CellHighlight::Follow(HexMapCamera& camera) {
-  Engine::Handle<CellHighlight> self(this);
-  camera.onCellTapped = [self](HexCell& cell) {
-    if (CellHighlight* h = self.Get()) h->Show(cell);
-  };
-}
+void CellHighlight::Follow() { MapTapHooks::SetInstance(*this); }
 
 void CellHighlight::Show(HexCell& cell) {
   cell_ = &cell;

@@ -1,6 +1,7 @@
 #pragma once
 // Marks the cell the player last tapped with a bright ring on its flat top and logs the
-// cell's place, so a tap shows what it hit until the cell panel opens for it.
+// cell's place, so a tap shows what it hit on a map shown without the game's interface
+// (whose map taps take the taps over once they are there).
 #include <memory>
 
 #include "engine/Color.h"
@@ -8,13 +9,13 @@
 #include "engine/Handle.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
+#include "render/HexMapCamera.h"
 
 namespace Kelvarin::Hex {
 
 class HexCell;
-class HexMapCamera;
 
-class CellHighlight : public Engine::Component {
+class CellHighlight : public Engine::Component, public MapTapHooks {
  public:
   // Height of the ring over the ground or water it lies on: enough to stay clear of the
   // terrain's own faces without floating visibly.
@@ -22,8 +23,10 @@ class CellHighlight : public Engine::Component {
 
   Engine::Color color{1.0f, 0.85f, 0.1f, 1};
 
-  // Subscribes to the rig's taps; a rig destroyed first leaves nothing behind to call.
-  void Follow(HexMapCamera& camera);
+  // Takes the map's taps for as long as it lives (or until other map taps register).
+  void Follow();
+  void CellTapped(HexCell& cell) override { Show(cell); }
+  void CellDoubleTapped(HexCell&) override {}
   void Show(HexCell& cell);
   void Clear();
   HexCell* Cell() const { return cell_.Get(); }

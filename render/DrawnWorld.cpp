@@ -74,7 +74,7 @@ DrawnWorld::DrawnWorld(Engine::Engine& engine, const std::filesystem::path& rule
   }
   rig.RefreshVisibleFrame();
   CellHighlight& highlight = engine.CreateObject("Cell Highlight").AddComponent<CellHighlight>();
-  highlight.Follow(rig);
+  highlight.Follow();
   highlight_ = &highlight;
 }
 

@@ -41,6 +41,8 @@ Vec3 HexMapCamera::SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float s
 
 void HexMapCamera::OnCreate() {
   instance_ = this;
+  Game::UnitSelectionHooks::SetInstance(*this);
+  Game::MapTouchHooks::SetInstance(*this);
   Engine::Object& root = GetObject();
   if (Engine::Object* s = root.Child(0)) {
     swivel = Engine::ObjectHandle(*s);

@@ -2,8 +2,10 @@
 // The camera rig of the game map: a root that pans over the map plane (x east, z north),
 // a swivel below it that the zoom tilts, a stick below that the zoom pushes out, and the
 // view camera below the stick. It glides or jumps to targets, keeps the visible frame of
-// cell columns and rows, and carries the map's touch input and the game's one unit
-// selection, which every screen goes through (SelectUnit, UnSelectUnit).
+// cell columns and rows, pans and zooms by touch, tells the map's taps which cell a tap
+// or double tap landed on (`MapTapHooks`), and keeps the game's one unit selection,
+// which every screen goes through (SelectUnit, UnSelectUnit). What a tap does is the
+// interface's (ui/hud).
 //
 // The visible frame is an axis-aligned box of columns and rows: it does not follow the
 // east-west wrap, and neither does the clamp of the rig's position.
@@ -14,8 +16,9 @@
 #include "engine/Gestures.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
+#include "engine/Slot.h"
 #include "model/hex/HexGrid.h"
-#include "render/MapPanels.h"
+#include "world/Panels.h"
 
 namespace Kelvarin::Game {
 class Unit;
@@ -23,7 +26,17 @@ class Unit;
 
 namespace Kelvarin::Hex {
 
-class HexMapCamera : public Engine::Component {
+// What the map's taps do; the interface registers it. None registered: taps do nothing.
+class MapTapHooks : public Engine::Upward<MapTapHooks, "MapTapHooks"> {
+ public:
+  virtual ~MapTapHooks() = default;
+  // A tap: one finger, not over the interface, not started over it, no drag or pinch.
+  virtual void CellTapped(HexCell& cell) = 0;
+  // A double tap not over the interface.
+  virtual void CellDoubleTapped(HexCell& cell) = 0;
+};
+
+class HexMapCamera : public Engine::Component, public Game::UnitSelectionHooks, public Game::MapTouchHooks {
  public:
   // Distance between two cell centres in a row, and between two rows.
   static constexpr float kColumnStep = 17.320507f;
@@ -45,7 +58,6 @@ class HexMapCamera : public Engine::Component {
   // The template of the marker under the selected unit; a plain object without one.
   std::string unitSelectorPrefab = "UnitSelector";
   Engine::Handle<HexGrid> grid;
-  UI::MapPanels panels;
 
   // ---- rig ----
   Engine::ObjectHandle swivel, stick;
@@ -65,12 +77,8 @@ class HexMapCamera : public Engine::Component {
   bool canDrag = false;
   bool isDraging = false;
   Engine::Handle<Game::Unit> unitSelected;
-  Engine::Handle<HexCell> lastCellSelected;
   bool wasOnGUI = false;
   Engine::ObjectHandle unitSelector;
-  // Told of the cell every tap lands on, before the tap acts; what shows the tapped cell
-  // until the cell panel does. Empty: nothing is told.
-  std::function<void(HexCell&)> onCellTapped;
 
   // The critically damped step of `current` toward `target` over `deltaTime`, carrying
   // `velocity` from step to step; it never overshoots the target.
@@ -102,15 +110,17 @@ class HexMapCamera : public Engine::Component {
   void ValidatePosition() { AdjustPosition(0, 0); }
 
   void InitTouchInput();
-  void ResetTouchInput();
+  void ResetTouchInput() override;
   void OnTouchStart(const Engine::Gesture& g);
   void OnTouchDown(const Engine::Gesture& g);
   void OnPinch(const Engine::Gesture& g);
   void OnTouchUp(const Engine::Gesture& g);
   void OnDoubleTap(const Engine::Gesture& g);
 
-  void SelectUnit(Game::Unit& unit);
-  void UnSelectUnit();
+  // Ignored while the input lock is set.
+  void SelectUnit(Game::Unit& unit) override;
+  void UnSelectUnit() override;
+  Game::Unit* SelectedUnit() const override { return unitSelected.Get(); }
 
  protected:
   void OnCreate() override;
@@ -122,12 +132,6 @@ class HexMapCamera : public Engine::Component {
   Engine::Transform& Rig() const { return GetTransform(); }
   float DeltaTime() const;
   HexGrid* Grid() const;
-  // The tap on a cell; true when it selected a unit, which ends the touch at once.
-  bool Tap(HexCell& cell);
-  void TapPendingOrder(Game::Unit& unit, HexCell& cell);
-  void TapSpaceBuildingTarget(HexCell& cell);
-  void CompleteOrder(Game::Unit& unit);
-  bool SecondTap(const HexCell& cell) const;
 
   static inline Engine::Handle<HexMapCamera> instance_;
   std::vector<Engine::Gestures::SubscriptionId> subscriptions_;

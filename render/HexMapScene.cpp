@@ -9,6 +9,7 @@
 #include "engine/Renderers.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "render/CellLabels.h"
 #include "render/HexMapCamera.h"
 #include "render/TerrainChunk.h"
 
@@ -20,6 +21,7 @@ void UseMapNoise(const std::shared_ptr<const HexMapMaterials>& materials) {
 
 void PrepareMapDrawing(Engine::Engine& engine, const std::shared_ptr<const HexMapMaterials>& materials) {
   TerrainChunk::RegisterTemplates(engine, materials);
+  RegisterCellLabels(engine);
   // A unit square from the origin: the generator stretches it over the map.
   auto plane = std::make_shared<Engine::Mesh>("Water Plane");
   plane->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}});

@@ -8,6 +8,7 @@
 #include "engine/Renderers.h"
 #include "model/hex/HexCell.h"
 #include "model/rules/Records.h"
+#include "render/CellLabels.h"
 
 namespace Kelvarin::Hex {
 
@@ -67,6 +68,7 @@ Engine::Handle<HexMesh> TerrainChunk::MakeLayer(const char* name, HexMeshChannel
 
 void TerrainChunk::OnCreate() {
   HexGridChunk::OnCreate();
+  if (Engine::Object* canvas = gridCanvas.Get()) LayGridCanvasFlat(*canvas);
   const HexMapMaterials* m = materials_.get();
   auto mat = [m](std::shared_ptr<Engine::Material> HexMapMaterials::*which) {
     return m ? m->*which : nullptr;

@@ -198,7 +198,8 @@ class HexWorld : public Engine::Component,
   // The panels come with the interface; until then there is nothing to show.
   void AddNotification(NotificationTypeEnum, Hex::HexCell*, Player*, Player*, int) override {}
   void AddPlayerToList(Player&) override {}  // also the saved-game reader's
-  void ClearTargetCells() override {}
+  // The orders bar's target cells, cleared when a path search draws its path.
+  void ClearTargetCells() override;
   // A row of the connected-players strip of a network party.
   virtual void AddPlayerToChat(Player&) {}
 
@@ -212,6 +213,7 @@ class HexWorld : public Engine::Component,
   // Set once Init has run to its end.
   bool isStarted = false;
   void InitUI();
+  // Both take the scene's network and touch handlers away first.
   void QuitGame();
   Engine::Routine ClearMemoryAndQuit();
   void LoadParty(const std::string& fileName);
@@ -298,6 +300,7 @@ class HexWorld : public Engine::Component,
  private:
   // The user's alert unit wakes for enemies at war within reach, each reported once a turn.
   void AlertScan(Unit& unit, std::vector<const Unit*>& enemiesSeen);
+  void UnsubscribeSceneHandlers();
   // A unit in a boat does not run its own turn: it is restored where it is.
   static void RestoreCarried(Unit& unit);
   // A computer unit in a boat may attack from it.

@@ -4,6 +4,8 @@
 #include "model/party/Diplomacy.h"
 #include "world/TurnProtocolHooks.h"
 #include "world/HexWorld.h"
+#include "world/Orders.h"
+#include "world/Panels.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::Game {
@@ -47,9 +49,10 @@ void HexWorld::Attack(Unit& attacker, City& city, bool fast) {
   if (CombatSystem* combat = CombatSystem::Instance()) combat->Attack(attacker, city, fast);
 }
 
-bool HexWorld::IsAttacking() const {
-  const CombatSystem* combat = CombatSystem::Instance();
-  return combat && combat->isAttacking;
+bool HexWorld::IsAttacking() const { return Busy().fighting; }
+
+void HexWorld::ClearTargetCells() {
+  if (UnitOrdersBarHooks* bar = UnitOrdersBarHooks::Instance()) bar->ClearTargetCells();
 }
 
 void HexWorld::RefreshEndOfTurn() {

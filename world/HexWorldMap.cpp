@@ -21,6 +21,7 @@
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
 #include "world/HexWorld.h"
+#include "world/Orders.h"
 
 namespace Kelvarin::Game {
 
@@ -405,7 +406,7 @@ void HexWorld::LaunchSpaceRocket() {
   CombatSystem* combat = CombatSystem::Instance();
   Player* user = UserPlayer();
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
-  if (!combat || combat->isAttacking || !user || !grid) return;
+  if (!combat || Busy().fighting || !user || !grid) return;
   HexCell* middle = grid->GetCell(grid->cellCountX / 2, grid->cellCountZ / 2);
   if (!middle) return;
   std::vector<HexCell*> zone = grid->GetCellsInRadius(middle, 1);

@@ -26,6 +26,7 @@
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
 #include "world/NetReplay.h"
+#include "world/Orders.h"
 #include "world/TurnProtocolHooks.h"
 #include "world/UIEndOfTurn.h"
 
@@ -63,10 +64,7 @@ Hex::HexCell* CellAt(int x, int z) {
   return grid ? grid->GetCell(x, z) : nullptr;
 }
 
-bool CombatRunning() {
-  const CombatSystem* c = CombatSystem::Instance();
-  return c && c->isAttacking;
-}
+bool CombatRunning() { return Busy().fighting; }
 
 Engine::Routine WaitForCombat() {
   auto over = [] { return !CombatRunning(); };

@@ -16,6 +16,7 @@
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
 #include "world/NetReplay.h"
+#include "world/Panels.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::Game {
@@ -175,12 +176,19 @@ void HexWorld::InitUI() {
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->Refresh(false);
 }
 
-void HexWorld::QuitGame() {
+void HexWorld::UnsubscribeSceneHandlers() {
   if (SceneNetworkHooks* net = SceneNetworkHooks::Instance()) net->ClearNetEvents();
+  if (MapTouchHooks* touch = MapTouchHooks::Instance()) touch->ResetTouchInput();
+}
+
+void HexWorld::QuitGame() {
+  UnsubscribeSceneHandlers();
   GetEngine().LoadScene("MainMenu");
 }
 
 Engine::Routine HexWorld::ClearMemoryAndQuit() {
+  // First, so that nothing received or tapped acts on the world while it is torn down.
+  UnsubscribeSceneHandlers();
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->StopAllRoutines();
   co_await Engine::NextFrame();
   if (std::shared_ptr<Party> party = Global::party) {

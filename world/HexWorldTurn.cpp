@@ -34,6 +34,7 @@
 #include "ai/WarPlanning.h"
 #include "model/cities/Spy.h"
 #include "world/HexWorld.h"
+#include "world/Orders.h"
 #include "world/TurnProtocolHooks.h"
 #include "world/UIEndOfTurn.h"
 
@@ -436,13 +437,10 @@ Engine::Routine HexWorld::AttackFromBoat(Engine::Handle<Unit> handle) {
   if (best.action != UnitActionEnum::Attack) co_return;
   Hex::HexCell* target = best.targetCell.Get();
   CombatSystem* combat = CombatSystem::Instance();
-  if (!target || !combat || combat->isAttacking) co_return;
+  if (!target || !combat || Busy().fighting) co_return;
   const Player* user = UserPlayer();
   bool shown = user && SeesCell(*user, *u->Location()) && IsCellVisibleOnScreen(*u->Location());
-  auto fightOver = [] {
-    const CombatSystem* c = CombatSystem::Instance();
-    return !c || !c->isAttacking;
-  };
+  auto fightOver = [] { return !Busy().fighting; };
   if (Unit* defender = dynamic_cast<Unit*>(target->GetBestDefendingUnit(*u))) {
     if (defender->player == user) {
       MoveToHexCell(*target);

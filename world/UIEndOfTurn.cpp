@@ -16,7 +16,9 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
+#include "model/services/ViewRefresh.h"
 #include "world/HexWorld.h"
+#include "world/Orders.h"
 
 namespace Kelvarin::Game {
 
@@ -39,11 +41,21 @@ void Drop(std::vector<Engine::Handle<T>>& list, const T* item) {
 
 }  // namespace
 
-bool UIEndOfTurn::IsBusy() const {
-  const HexWorld* world = HexWorld::Instance();
-  const CombatSystem* combat = CombatSystem::Instance();
-  return (world && world->isEndOfTurn) || (combat && combat->isAttacking);
+bool UIEndOfTurn::IsBusy() const { return static_cast<bool>(Busy()); }
+
+void UIEndOfTurn::OnCreate() {
+  ViewRefresh::Listen(View::EndOfTurn, *this, [this] {
+    const bool select = std::exchange(refreshSelects_, false);
+    Refresh(select);
+  });
 }
+
+void UIEndOfTurn::RequestRefresh(bool select) {
+  refreshSelects_ = refreshSelects_ || select;
+  ViewRefresh::Request(View::EndOfTurn);
+}
+
+void UIEndOfTurn::RemoveUnitToCheck(const Unit& unit) { Drop(unitsToCheck, &unit); }
 
 void UIEndOfTurn::OnStart() {
   const Party* party = Global::party.get();
@@ -285,10 +297,7 @@ Engine::Routine UIEndOfTurn::RefreshTime() {
 }
 
 Engine::Routine UIEndOfTurn::ForceEndOfTurn() {
-  auto fightOver = [] {
-    const CombatSystem* combat = CombatSystem::Instance();
-    return !combat || !combat->isAttacking;
-  };
+  auto fightOver = [] { return !Busy().fighting; };
   co_await Engine::Until(fightOver);
   HexWorld* world = HexWorld::Instance();
   // The user may have ended the turn himself while the fight played.

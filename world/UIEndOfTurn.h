@@ -50,6 +50,10 @@ class UIEndOfTurn : public Engine::Component {
 
   // ---- pending decisions ----
   void Refresh(bool select);
+  // The refresh at the end of this frame, once however often it is asked for; with
+  // `select` once asked so.
+  void RequestRefresh(bool select);
+  void RemoveUnitToCheck(const Unit& unit);
   void RefreshLists();
   void ShowSelectNextTechnology();
   void ShowCityNoConstruction(City& city, bool select);
@@ -75,9 +79,11 @@ class UIEndOfTurn : public Engine::Component {
   static int AutoSaveInterval();
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
 
  private:
+  bool refreshSelects_ = false;
   bool timerRunning_ = false;
   bool stopRequested_ = false;
   bool IsBusy() const;

@@ -1,3 +1,4 @@
+#include "model/services/ViewRefresh.h"
 #include "world/WorldScene.h"
 
 #include "ai/CombatSystem.h"
@@ -24,6 +25,7 @@ HexWorld& BuildWorldScene(Engine::Engine& engine) {
   world.worldGenerator = &engine.CreateObject("HexWorldGenerator", &root).AddComponent<Hex::HexWorldGenerator>();
   world.combatSystem = &engine.CreateObject("CombatSystem", &root).AddComponent<CombatSystem>();
   world.uiEndOfTurn = &engine.CreateObject("UIEndOfTurn", &root).AddComponent<UIEndOfTurn>();
+  engine.CreateObject("ViewRefresh", &root).AddComponent<ViewRefresh>();
   return world;
 }
 

@@ -20,6 +20,8 @@
 #include "model/services/MainThreadDispatcher.h"
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
+#include "render/HexMapScene.h"
+#include "ui/hud/MapTaps.h"
 #include "world/HexWorld.h"
 
 namespace Kelvarin::App {
@@ -36,7 +38,8 @@ std::map<std::string, std::string> Served() {
 }
 
 // The game scene as the layers assemble it: the grid and the world generator, the
-// world controller, the protocol client and the dispatcher, over the program's stand-ins.
+// world controller, the map camera and its taps, the protocol client and the dispatcher,
+// over the program's stand-ins.
 struct GameScene {
   Engine::Engine engine;
   StandIns standIns;
@@ -50,6 +53,8 @@ struct GameScene {
     gen = std::make_unique<Hex::HeadlessGeneration>(engine);
     world = &engine.CreateObject("HexWorld").AddComponent<Game::HexWorld>();
     world->computerPlayers = std::make_unique<AI::ComputerPlayerRegistration>();
+    Hex::CreateMapCamera(engine, *gen->grid);
+    engine.CreateObject("MapTaps").AddComponent<UI::MapTaps>();
     engine.CreateObject("Dispatcher").AddComponent<Utils::MainThreadDispatcher>();
     client = std::make_unique<Net::VDNClient>();
     session = std::make_unique<Net::NetworkSession>(*client);
@@ -63,8 +68,10 @@ struct GameScene {
 TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
   const std::map<std::string, std::string> expected = {
       {"AutomationHooks", kImplemented},
+      {"CellInfoHooks", "CellInfoStandIn"},
       {"CityProtocolHooks", kImplemented},
       {"CityWorldHooks", kImplemented},
+      {"CombatPreviewHooks", "CombatPreviewStandIn"},
       {"CombatProtocolHooks", kImplemented},
       {"CombatSceneHooks", kImplemented},
       {"CombatWorldHooks", kImplemented},
@@ -73,6 +80,9 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"HexMapEditorInterface", kNone},  // the editor's scene only
       {"HexWorldInterface", kImplemented},
       {"MapProtocolHooks", kImplemented},
+      {"MapTapHooks", kImplemented},
+      {"MapTouchHooks", kImplemented},
+      {"MoonBuildingListHooks", "MoonBuildingListStandIn"},
       {"NetworkHooks", kImplemented},
       {"NetworkPanels", kNone},  // the game window's strip and disconnection box
       {"ResourceBarHooks", "ResourceBarStandIn"},
@@ -84,7 +94,11 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},
       {"TurnProtocolHooks", kImplemented},
+      {"UITerritories", "TerritoryZoneStandIn"},
+      {"UnitCardHooks", "UnitCardStandIn"},
+      {"UnitOrdersBarHooks", "UnitOrdersBarStandIn"},
       {"UnitProtocolHooks", kImplemented},
+      {"UnitSelectionHooks", kImplemented},
       {"UnitWorldHooks", kImplemented},
   };
   {

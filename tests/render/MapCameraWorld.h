@@ -1,7 +1,7 @@
 #pragma once
 // A headless game map seen by the map camera rig from straight above, with a flat
-// collider over exactly the map's extent (so rays beside the map miss), the stand-in
-// panels, and fingers driven through the engine's input between frames.
+// collider over exactly the map's extent (so rays beside the map miss), recording panels,
+// and fingers driven through the engine's input between frames.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,8 +10,8 @@
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "render/HexMapCamera.h"
-#include "render/MapPanels.h"
 #include "tests/model/units/UnitTestWorld.h"
+#include "tests/world/RecordingPanels.h"
 
 namespace Kelvarin::Hex::Testing {
 
@@ -46,19 +46,6 @@ class MapCameraWorld : public Game::Testing::UnitTestWorld {
     camera->stickMaxZoom = stickZoomed;
     camera->AdjustZoom(0);
     camera->InitWindowFrame();
-
-    auto make = [&](auto*& out, const char* name) {
-      out = &e.CreateObject(name).AddComponent<std::remove_reference_t<decltype(*out)>>();
-    };
-    make(uiUnit, "UIUnit");
-    make(uiUnitActions, "UIUnitActions");
-    make(uiCombat, "UICombat");
-    make(uiHexInfo, "UIHexInfo");
-    make(uiEndOfTurn, "UIEndOfTurn");
-    make(uiTerritories, "UITerritories");
-    make(uiMoonBuildings, "UIMoonBuildings");
-    camera->panels = {uiUnit, uiUnitActions, uiCombat, uiHexInfo, {}, uiEndOfTurn, uiTerritories,
-                      uiMoonBuildings};
   }
 
   Engine::Input& input() { return hex.engine().GetInput(); }
@@ -105,13 +92,7 @@ class MapCameraWorld : public Game::Testing::UnitTestWorld {
   Game::Player* other = nullptr;
   Engine::Camera* view = nullptr;
   HexMapCamera* camera = nullptr;
-  UI::UIUnit* uiUnit = nullptr;
-  UI::UIUnitActions* uiUnitActions = nullptr;
-  UI::UICombat* uiCombat = nullptr;
-  UI::UIHexInfo* uiHexInfo = nullptr;
-  UI::UIEndOfTurn* uiEndOfTurn = nullptr;
-  UI::UITerritories* uiTerritories = nullptr;
-  UI::UIMoonBuildings* uiMoonBuildings = nullptr;
+  Game::Testing::RecordingPanels panels;
 };
 
 }  // namespace Kelvarin::Hex::Testing

@@ -1,0 +1,208 @@
+#include "ui/hud/MapTaps.h"
+
+#include "model/cities/City.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/hex/HexGridChunk.h"
+#include "model/party/Diplomacy.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/rules/Records.h"
+#include "model/services/Global.h"
+#include "model/units/PathSearch.h"
+#include "model/units/Unit.h"
+#include "world/Orders.h"
+#include "world/Panels.h"
+
+namespace Kelvarin::UI {
+
+using Game::Unit;
+using Game::UnitActionEnum;
+using Hex::HexCell;
+using Hex::HexGrid;
+
+namespace {
+
+Game::Player* UserPlayer() { return Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr; }
+
+bool UserSees(const HexCell& cell) {
+  const Game::Player* user = UserPlayer();
+  if (!user || cell.index < 0) return false;
+  auto i = static_cast<std::size_t>(cell.index);
+  return i < user->visibility.size() && user->visibility[i];
+}
+
+bool OwnedByUser(const Unit& unit) {
+  const Game::Player* user = UserPlayer();
+  return user && unit.player == user;
+}
+
+bool OnTrade(const Unit& unit) {
+  if (!unit.type || unit.currentAction != UnitActionEnum::Trade) return false;
+  return unit.type->type == Game::UnitTypeEnum::Caravan || unit.type->type == Game::UnitTypeEnum::CargoShip;
+}
+
+// Whether a foreign city or, without one, a foreign first unit on the cell belongs to a
+// player the user is not at war with; own and empty cells pass.
+bool PeacefulForeignPresence(const HexCell& cell, const Game::Player& user) {
+  const Game::Player* other = nullptr;
+  if (const Game::City* city = cell.city.Get(); city && city->player != &user)
+    other = city->player;
+  else if (!cell.units.empty())
+    if (const auto* first = dynamic_cast<const Unit*>(cell.units.front().Get()); first && first->player != &user)
+      other = first->player;
+  if (!other) return false;
+  auto relation = user.GetDiplomacy(*other);
+  return !relation || !relation->diplomacy || relation->diplomacy->type != Game::DiplomacyTypeEnum::War;
+}
+
+Unit* Selected() {
+  Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance();
+  return selection ? selection->SelectedUnit() : nullptr;
+}
+
+void Select(Unit& unit) {
+  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(unit);
+}
+
+HexGrid* Grid() { return HexGrid::Instance(); }
+
+}  // namespace
+
+void MapTaps::OnCreate() { MapTapHooks::SetInstance(*this); }
+
+void MapTaps::CellDoubleTapped(HexCell& cell) {
+  if (!UserSees(cell)) return;
+  if (Game::CellInfoHooks* info = Game::CellInfoHooks::Instance()) info->Show(cell);
+}
+
+void MapTaps::CellTapped(HexCell& cell) {
+  if (Game::Busy()) return;
+  const bool selected = Tap(cell);
+  MarkTapped(cell);
+  if (!selected) lastCellSelected = &cell;
+}
+
+void MapTaps::MarkTapped(HexCell& cell) {
+  // The mark moves with the taps; a cell a path has taken over keeps the path's colour.
+  if (HexCell* old = tapped_.Get(); old && old != &cell && old->imgHighlight == Hex::CellLabel::kTapped)
+    old->DisableHighlight();
+  tapped_ = &cell;
+  if (cell.HighlightShown() && cell.chunk && cell.chunk->gridCanvas && cell.chunk->gridCanvas->ActiveSelf()) return;
+  cell.SetLabel({});
+  cell.EnableHighlight(Hex::CellLabel::kTapped);
+  if (cell.chunk) cell.chunk->ShowUI(true);
+}
+
+bool MapTaps::SecondTap(const HexCell& cell) const {
+  const HexGrid* g = Grid();
+  return lastCellSelected.Get() == &cell && g && Hex::HasPath(*g);
+}
+
+bool MapTaps::Tap(HexCell& cell) {
+  Unit* selected = Selected();
+  const Game::UnitOrdersBarHooks* bar = Game::UnitOrdersBarHooks::Instance();
+  const UnitActionEnum pending = bar ? bar->ActionSelected() : UnitActionEnum::None;
+
+  if (selected && pending != UnitActionEnum::None) {
+    if (OwnedByUser(*selected)) TapPendingOrder(*selected, cell);
+    return false;
+  }
+  if (pending == UnitActionEnum::SelectTargetForSpaceBuilding) {
+    TapSpaceBuildingTarget(cell);
+    return false;
+  }
+  if (!cell.units.empty()) {
+    const bool sees = UserSees(cell);
+    for (const auto& h : cell.units) {
+      auto* unit = dynamic_cast<Unit*>(h.Get());
+      if (!unit || unit == selected) continue;
+      if (OwnedByUser(*unit) ? !OnTrade(*unit) : sees) {
+        Select(*unit);
+        return true;
+      }
+    }
+    return false;
+  }
+  HexGrid* g = Grid();
+  if (!selected || !g || !OwnedByUser(*selected) || selected->IsCarried()) return false;
+  if (selected->CurrentMovePoints() < 1) return false;
+  if (SecondTap(cell))
+    Game::Orders::Move(*selected, cell);
+  else
+    Hex::FindPath(*g, selected->Location(), &cell, *selected, true);
+  return false;
+}
+
+void MapTaps::TapPendingOrder(Unit& unit, HexCell& cell) {
+  const Game::UnitOrdersBarHooks& bar = *Game::UnitOrdersBarHooks::Instance();
+  HexGrid* g = Grid();
+  switch (bar.ActionSelected()) {
+    case UnitActionEnum::Move:
+      if (unit.IsCarried() || !g) return;
+      // The order stands even without move points: the walk then goes nowhere.
+      if (SecondTap(cell))
+        Game::Orders::Move(unit, cell);
+      else if (unit.CurrentMovePoints() >= 1)
+        Hex::FindPath(*g, unit.Location(), &cell, unit, true);
+      return;
+    case UnitActionEnum::Attack:
+    case UnitActionEnum::Bombarde: {
+      if (!bar.IsTarget(cell)) return;
+      // A carried attacker shows its model while it fights from its boat.
+      if (unit.IsCarried() && unit.mainObject) unit.mainObject->SetActive(true);
+      Game::CombatPreviewHooks* preview = Game::CombatPreviewHooks::Instance();
+      if (!preview) return;
+      if (auto* defender = dynamic_cast<Unit*>(cell.GetBestDefendingUnit(unit)))
+        preview->Show(unit, *defender);
+      else if (Game::City* city = cell.city.Get())
+        preview->Show(unit, *city);
+      return;
+    }
+    case UnitActionEnum::RoadTo:
+      if (unit.IsCarried() || !g) return;
+      if (SecondTap(cell) && g->currentPathTo == &cell)
+        Game::Orders::RoadTo(unit, cell);
+      else
+        Hex::FindPathMaxPoints(*g, unit.Location(), &cell, unit, true);
+      return;
+    case UnitActionEnum::AirTransport:
+      if (!unit.IsCarried() && bar.IsTarget(cell)) Game::Orders::AirTransport(unit, cell);
+      return;
+    case UnitActionEnum::Embark: {
+      if (!bar.IsTarget(cell)) return;
+      std::vector<Unit*> transports = unit.GetUnitsToEmbark(&cell);
+      if (!transports.empty()) Game::Orders::Embark(unit, *transports.front());
+      return;
+    }
+    case UnitActionEnum::Disembark:
+      if (bar.IsTarget(cell)) Game::Orders::Disembark(unit, cell);
+      return;
+    default:
+      return;
+  }
+}
+
+void MapTaps::TapSpaceBuildingTarget(HexCell& cell) {
+  Game::UnitOrdersBarHooks& bar = *Game::UnitOrdersBarHooks::Instance();
+  const Game::MoonBuildingListHooks* moon = Game::MoonBuildingListHooks::Instance();
+  Game::BuildingTypeEnum building = Game::BuildingTypeEnum::None;
+  if (moon)
+    if (const std::optional<Game::BuildingTypeEnum> row = moon->SelectedBuilding()) building = *row;
+  HexGrid* g = Grid();
+  const Game::Player* user = UserPlayer();
+  if (!g || !user) return;
+  const bool launcher = building == Game::BuildingTypeEnum::SpaceRocketLauncher;
+  if (!launcher && building != Game::BuildingTypeEnum::ResourceExtractor) return;
+  Game::CellList zone;
+  bool green = true;
+  for (HexCell* c : g->GetCellsInRadius(&cell, 1)) {
+    zone.emplace_back(c);
+    if (launcher && green && PeacefulForeignPresence(*c, *user)) green = false;
+  }
+  if (Game::UITerritories* territories = Game::UITerritories::Instance())
+    territories->ShowZone(zone, green ? Engine::Color::Green() : Engine::Color::Red());
+  bar.SetZoneCells(std::move(zone));
+}
+
+}  // namespace Kelvarin::UI

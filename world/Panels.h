@@ -1,0 +1,93 @@
+#pragma once
+// The in-game panels as the world and the map's taps reach them. The panels live in the
+// interface layers above; each registers itself on its slot while it lives, and a slot
+// without one reads empty, so callers do nothing (the assembled program serves the
+// missing ones with counting stand-ins). The end-of-turn button is the world's own
+// (`UIEndOfTurn`) and needs no slot.
+#include <optional>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Handle.h"
+#include "engine/Slot.h"
+#include "model/Enums.h"
+
+namespace Kelvarin::Hex {
+class HexCell;
+}
+
+namespace Kelvarin::Game {
+
+class City;
+class Unit;
+
+using CellList = std::vector<Engine::Handle<Hex::HexCell>>;
+
+// The map camera's touch handlers, which leaving the scene takes away.
+class MapTouchHooks : public Engine::Upward<MapTouchHooks, "MapTouchHooks"> {
+ public:
+  virtual ~MapTouchHooks() = default;
+  virtual void ResetTouchInput() = 0;
+};
+
+// The game's one unit selection (the map camera keeps it).
+class UnitSelectionHooks : public Engine::Upward<UnitSelectionHooks, "UnitSelectionHooks"> {
+ public:
+  virtual ~UnitSelectionHooks() = default;
+  virtual void SelectUnit(Unit& unit) = 0;
+  virtual void UnSelectUnit() = 0;
+  virtual Unit* SelectedUnit() const = 0;
+};
+
+// The unit card.
+class UnitCardHooks : public Engine::Upward<UnitCardHooks, "UnitCardHooks"> {
+ public:
+  virtual ~UnitCardHooks() = default;
+  virtual void Show(Unit& unit) = 0;
+  virtual void Hide() = 0;
+};
+
+// The unit orders bar: the order waiting for a target on the map, and its cells.
+class UnitOrdersBarHooks : public Engine::Upward<UnitOrdersBarHooks, "UnitOrdersBarHooks"> {
+ public:
+  virtual ~UnitOrdersBarHooks() = default;
+  virtual void Show(Unit& unit, bool withOk, bool withCancel) = 0;
+  // Also drops the pending order, its target cells and the zone.
+  virtual void Hide() = 0;
+  virtual UnitActionEnum ActionSelected() const = 0;
+  virtual void SetActionSelected(UnitActionEnum action) = 0;
+  virtual bool IsTarget(const Hex::HexCell& cell) const = 0;
+  virtual void ClearTargetCells() = 0;
+  virtual void SetZoneCells(CellList cells) = 0;
+};
+
+// The combat preview, whose Fight button starts the fight.
+class CombatPreviewHooks : public Engine::Upward<CombatPreviewHooks, "CombatPreviewHooks"> {
+ public:
+  virtual ~CombatPreviewHooks() = default;
+  virtual void Show(Unit& attacker, Unit& defender) = 0;
+  virtual void Show(Unit& attacker, City& city) = 0;
+};
+
+// The cell information panel.
+class CellInfoHooks : public Engine::Upward<CellInfoHooks, "CellInfoHooks"> {
+ public:
+  virtual ~CellInfoHooks() = default;
+  virtual void Show(Hex::HexCell& cell) = 0;
+};
+
+// The territory outlines, of which the map's taps use the zone outline.
+class UITerritories : public Engine::Upward<UITerritories, "UITerritories"> {
+ public:
+  virtual ~UITerritories() = default;
+  virtual void ShowZone(const CellList& cells, Engine::Color color) = 0;
+};
+
+// The moon building list: the row whose target is being chosen on the map.
+class MoonBuildingListHooks : public Engine::Upward<MoonBuildingListHooks, "MoonBuildingListHooks"> {
+ public:
+  virtual ~MoonBuildingListHooks() = default;
+  virtual std::optional<BuildingTypeEnum> SelectedBuilding() const = 0;
+};
+
+}  // namespace Kelvarin::Game
