@@ -1,7 +1,7 @@
 #pragma once
 // The galaxy scene as the program and the tests build it: the grid with its materials
 // and the templates of stars, ships and the selection marker, the plane the camera's
-// rays land on, the camera rig, the loading panel and the scene controller.
+// rays land on, the camera rig, the panels and screens, and the scene controller.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +24,8 @@ class SpaceGrid;
 class SpaceCamera;
 class SpaceWorld;
 class UISLoading;
+class UISolarSystem;
+class UIStarSelected;
 
 struct GalaxySceneOptions {
   // The local galaxy files; none: the grid stays empty until filled by the caller.
@@ -47,6 +49,9 @@ class GalaxyScene {
   Engine::Camera& View() const { return *view_.Get(); }
   SpaceWorld& World() const { return *world_.Get(); }
   UISLoading& Loading() const { return *loading_.Get(); }
+  // The screens; none without an assets folder to read their layouts from.
+  UIStarSelected* StarPanel() const { return star_.Get(); }
+  UISolarSystem* SolarSystemPanel() const { return solar_.Get(); }
 
  private:
   Engine::Handle<SpaceGrid> grid_;
@@ -54,6 +59,8 @@ class GalaxyScene {
   Engine::Handle<Engine::Camera> view_;
   Engine::Handle<SpaceWorld> world_;
   Engine::Handle<UISLoading> loading_;
+  Engine::Handle<UIStarSelected> star_;
+  Engine::Handle<UISolarSystem> solar_;
 };
 
 }  // namespace Kelvarin::Game::Space
