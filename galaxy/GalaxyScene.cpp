@@ -47,7 +47,7 @@ std::shared_ptr<Engine::Mesh> Dart(float length, Color color) {
   auto m = std::make_shared<Engine::Mesh>("Scout");
   m->SetVertices({{0, 0.6f, length * 0.5f}, {-length * 0.3f, 0.6f, -length * 0.5f}, {length * 0.3f, 0.6f, -length * 0.5f}});
   m->SetColors(std::vector<Color>(3, color));
-  m->SetIndices({0, 1, 2});
+  m->SetIndices({0, 2, 1});  // facing up, like the stars
   return m;
 }
 
@@ -74,13 +74,23 @@ GalaxyScene::GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& optio
   SpaceGrid& grid = gridObject.AddComponent<SpaceGrid>();
   grid_ = &grid;
   grid.routeWidth = 0.02f;
-  grid.routeMaterial = material(Color::White());
+  // The route ribbons fade towards their ends by their vertices' alpha and the rings
+  // under the ships are faint: both blend over what lies below them.
+  auto blended = [&](Color c) {
+    auto m = material(c);
+    m->SetState(Engine::RenderState::Transparent());
+    return m;
+  };
+  grid.routeMaterial = blended(Color::White());
   grid.starMaterial = material(Color::White());
   grid.shipMaterial = material(Color::White());
-  grid.starCircleMat = material({0.45f, 0.55f, 0.75f, 1});
+  grid.starCircleMat = blended(kRingColor);
+  grid.pathMaterial = material(Color::White());
+  grid.pathWidth = 1;
   grid.allChunkObj = Engine::ObjectHandle(engine.CreateObject("Chunks", &gridObject));
 
-  auto star = Disc(9, {1.0f, 0.78f, 0.35f, 1});
+  // Inside the inner ring (8), so the ring and the ships on it show around the star.
+  auto star = Disc(6, {1.0f, 0.78f, 0.35f, 1});
   auto starMaterial = grid.starMaterial;
   engine.RegisterTemplate(kStarTemplate, [star, starMaterial](Engine::Object& o) { Model(o, star, starMaterial); });
   auto scout = Dart(5, {0.45f, 1.0f, 0.85f, 1});

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Color.h"
 #include "engine/Handle.h"
 #include "model/services/Global.h"
 
@@ -41,6 +42,8 @@ class GalaxyScene {
   static constexpr const char* kStarTemplate = "SpaceStar";
   static constexpr const char* kScoutTemplate = "SpaceScout";
   static constexpr const char* kSelectorTemplate = "SpaceObjectSelector";
+  // The rings under the ships, blended over the galaxy.
+  static constexpr Engine::Color kRingColor{0.55f, 0.9f, 1.0f, 0.55f};
 
   GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& options = {});
 
