@@ -149,7 +149,7 @@ GalaxyScene::GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& optio
 
   Engine::Object& ui = engine.CreateObject("Galaxy Panels");
   loading_ = &ui.AddComponent<UISLoading>();
-  GalaxyPanelViews::Create(engine, *loading_.Get(), selected);
+  views_ = &GalaxyPanelViews::Create(engine, *loading_.Get(), selected);
 
   // The star and solar-system screens come from the layouts of the assets folder, on
   // the scene's screen stack; their buttons need the event system, which also tells

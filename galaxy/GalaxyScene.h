@@ -25,6 +25,7 @@ class SpaceGrid;
 class SpaceCamera;
 class SpaceWorld;
 class UISLoading;
+class GalaxyPanelViews;
 class UISolarSystem;
 class UIStarSelected;
 
@@ -52,6 +53,7 @@ class GalaxyScene {
   Engine::Camera& View() const { return *view_.Get(); }
   SpaceWorld& World() const { return *world_.Get(); }
   UISLoading& Loading() const { return *loading_.Get(); }
+  GalaxyPanelViews& Views() const { return *views_.Get(); }
   // The screens; none without an assets folder to read their layouts from.
   UIStarSelected* StarPanel() const { return star_.Get(); }
   UISolarSystem* SolarSystemPanel() const { return solar_.Get(); }
@@ -62,6 +64,7 @@ class GalaxyScene {
   Engine::Handle<Engine::Camera> view_;
   Engine::Handle<SpaceWorld> world_;
   Engine::Handle<UISLoading> loading_;
+  Engine::Handle<GalaxyPanelViews> views_;
   Engine::Handle<UIStarSelected> star_;
   Engine::Handle<UISolarSystem> solar_;
 };

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/ui/Text.h"
+#include "galaxy/GalaxyPanelViews.h"
 #include "galaxy/GalaxyPanels.h"
+#include "galaxy/SpaceCamera.h"
 #include "galaxy/GalaxyScene.h"
 #include "galaxy/SpaceGrid.h"
 #include "galaxy/SpaceRecords.h"
@@ -51,6 +53,14 @@ struct GalaxyScreens : UI::Testing::ScreenFixture {
     ss->place = p;
     p->spaceObject = ss;
     return ss;
+  }
+  // A press and a release over the object's centre through the event system.
+  void ClickOn(Engine::Object& o) {
+    const Engine::Vec2 at = Ui::RequireRect(o).ScreenRect().Center();
+    events->InjectMove(at);
+    events->InjectDown(at);
+    events->InjectUp(at);
+    engine->Frame();
   }
   // The frame's colour well inside the named widget, away from its label.
   std::array<int, 3> PlateColour(std::string_view path) {
@@ -118,6 +128,28 @@ TEST_F(GalaxyScreens, WithoutASystemOpenDoesNothingAndEscapeClosesTheTopScreen) 
   EXPECT_TRUE(star->IsShown());
   Press(Ui::Key::Escape);
   EXPECT_FALSE(star->IsShown());
+}
+
+TEST_F(GalaxyScreens, TheSelectedSystemsOpenButtonShowsTheSolarSystemAShipHasNone) {
+  UISolarSystem* solar = scene->SolarSystemPanel();
+  UISpaceObjectSelected* chosen = scene->Rig().uiSpaceObjectSelected.Get();
+  ASSERT_TRUE(solar && chosen);
+  chosen->Show(Star("Deneb", 4, 4));
+  engine->Frame();
+  Engine::Object* open = scene->Views().selectedOpen.Get();
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->ActiveInHierarchy());
+  Picture("galaxy-selected-system");
+  ClickOn(*open);
+  EXPECT_TRUE(solar->IsShown());
+  Click("SolarSystem/Panel/Close");
+  EXPECT_FALSE(solar->IsShown());
+
+  auto ship = std::make_shared<SpaceShip>();
+  ship->objectType = SpaceObjectTypeEnum::SpaceShip;
+  chosen->Show(ship);
+  engine->Frame();
+  EXPECT_FALSE(open->ActiveInHierarchy()) << "a ship has no panel to open";
 }
 
 }  // namespace
