@@ -37,7 +37,8 @@ class UISLoading : public Engine::Component {
   void UpdateInfo(int percent, const std::string* message);
 };
 
-// Shown over the galaxy by the star panel's Select; its Close button hides it.
+// Shown over the galaxy by the Select of the star panel or the selected-object panel;
+// its Close button hides it.
 class UISolarSystem : public UI::UIScreen {
  public:
   static constexpr const char* kLayout = "galaxy/SolarSystem";
