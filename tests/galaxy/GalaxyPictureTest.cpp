@@ -243,7 +243,8 @@ TEST_F(GalaxyPicture, RoutesAndRingsBlendAndTheFoundPathIsDrawnOverThem) {
   frame = backend->ReadFrame();
   for (std::size_t i = 1; i < legs.size(); ++i) {
     const Vec3 m = (legs[i - 1] + legs[i]) * 0.5f;
-    if (InView(m)) EXPECT_LT(Around(m, greener).g, 200) << "leg " << i;
+    if (!InView(m)) continue;
+    EXPECT_LT(Around(m, greener).g, 200) << "leg " << i;
   }
 
   // Close up over the first place: its ten scouts on the rings of 8 and 16. Where no
