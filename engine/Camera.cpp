@@ -72,13 +72,19 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 }
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
-  Mat4 inv = ViewProjectionMatrix().Inverse();
+  // Worked out in the camera's own frame and only then placed at the eye: going back
+  // through the inverse view-projection loses the direction to rounding once the
+  // camera stands a million units from the origin.
   const PixelRectangle r = PixelRect();
   float nx = 2 * (screen.x - static_cast<float>(r.x)) / static_cast<float>(r.width) - 1;
   float ny = 2 * (screen.y - static_cast<float>(r.y)) / static_cast<float>(r.height) - 1;
-  Vec3 nearPoint = inv.MultiplyPoint({nx, ny, -1});
-  Vec3 farPoint = inv.MultiplyPoint({nx, ny, 1});
-  return {nearPoint, (farPoint - nearPoint).Normalized()};
+  const float n = std::max(nearClip, 1e-5f);
+  const float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
+  const float slope = std::tan(fov * kDegToRad * 0.5f);
+  const Vec3 local{nx * slope * Aspect(), ny * slope, 1};
+  const Transform& t = GetTransform();
+  const Vec3 along = t.Rotation() * local;
+  return {t.Position() + along * n, along.Normalized()};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {

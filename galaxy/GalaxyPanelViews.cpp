@@ -1,6 +1,7 @@
 #include "galaxy/GalaxyPanelViews.h"
 
 #include "engine/Engine.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -74,8 +75,17 @@ GalaxyPanelViews& GalaxyPanelViews::Create(Engine::Engine& engine, UISLoading& l
   Engine::Object& chosen = Box(engine, "Selected", root, {0, 1}, {0, 1}, {0, 1}, {16, -16}, {260, 60});
   Fill(chosen, {0.08f, 0.10f, 0.18f, 0.9f});
   views.selectedPanel = Engine::ObjectHandle(chosen);
-  views.selectedName = &Label(engine, "Name", chosen, {10, 30}, {240, 26}, 20, Ui::TextAnchor::MiddleLeft);
-  views.selectedWhere = &Label(engine, "Where", chosen, {10, 6}, {240, 22}, 15, Ui::TextAnchor::MiddleLeft);
+  views.selectedName = &Label(engine, "Name", chosen, {10, 30}, {170, 26}, 20, Ui::TextAnchor::MiddleLeft);
+  views.selectedWhere = &Label(engine, "Where", chosen, {10, 6}, {170, 22}, 15, Ui::TextAnchor::MiddleLeft);
+  Engine::Object& open = Box(engine, "Open", chosen, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-10, 0}, {70, 32});
+  open.AddComponent<Ui::Image>().SetColor({0.24f, 0.43f, 0.62f, 1});
+  Ui::Button& button = open.AddComponent<Ui::Button>();
+  Engine::Handle<UISpaceObjectSelected> chosenObject(&selected);
+  button.onClick.AddListener(views, [chosenObject] {
+    if (UISpaceObjectSelected* s = chosenObject.Get()) s->Select();
+  });
+  Label(engine, "Label", open, {0, 0}, {70, 32}, 16, Ui::TextAnchor::MiddleCenter).SetText("Open");
+  views.selectedOpen = Engine::ObjectHandle(open);
   chosen.SetActive(false);
   return views;
 }
@@ -97,6 +107,9 @@ void GalaxyPanelViews::OnLateUpdate() {
   if (panel && panel->ActiveSelf() != shown) panel->SetActive(shown);
   if (!shown) return;
   const SpaceObject& o = *s->spaceObject;
+  // Only a solar system has a panel to open.
+  const bool system = o.objectType == SpaceObjectTypeEnum::SolarSystem;
+  if (Engine::Object* b = selectedOpen.Get(); b && b->ActiveSelf() != system) b->SetActive(system);
   // A system's name is unset until the space layer names it: then its kind stands there.
   const std::string name = s->txtName.empty() ? (o.objectType == SpaceObjectTypeEnum::SolarSystem ? "Solar system" : std::string(EnumName(o.objectType))) : s->txtName;
   if (Ui::Text* t = selectedName.Get()) t->SetText(name);

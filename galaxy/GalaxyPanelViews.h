@@ -1,13 +1,14 @@
 #pragma once
 // The galaxy panels on screen, drawn with the interface toolkit's plain widgets: the
 // loading panel along the bottom (dimmed background, bar, percentage, message) and the
-// selected object's panel at the top left. Each frame they show what the panels' state
-// holds.
+// selected object's panel at the top left, whose Open button (for a solar system) calls
+// the selected-object panel's Select. Each frame they show what the panels' state holds.
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
 
 namespace Kelvarin::Engine::Ui {
+class Button;
 class Image;
 class Text;
 }  // namespace Kelvarin::Engine::Ui
@@ -25,7 +26,7 @@ class GalaxyPanelViews : public Engine::Component {
   // A screen canvas with both panels, under a new root object.
   static GalaxyPanelViews& Create(Engine::Engine& engine, UISLoading& loading, UISpaceObjectSelected& selected);
 
-  Engine::ObjectHandle loadingPanel, loadingBackground, selectedPanel;
+  Engine::ObjectHandle loadingPanel, loadingBackground, selectedPanel, selectedOpen;
   Engine::Handle<Engine::Ui::Image> bar;
   Engine::Handle<Engine::Ui::Text> percent, message, selectedName, selectedWhere;
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "galaxy/SpaceGrid.h"
 #include "galaxy/SpaceRecords.h"
 #include "galaxy/SpaceWorld.h"
 
@@ -40,10 +43,32 @@ void UISpaceObjectSelected::Select() {
     if (UISolarSystem* panel = w->uiSolarSystem.Get()) panel->Show();
 }
 
+void UISolarSystem::Bind(UI::Bindings& b) {
+  close_ = b.Get<Engine::Ui::Button>("Panel/Close");
+  if (Engine::Ui::Button* c = close_.Get()) c->onClick.AddListener(*this, [this] { Hide(); });
+}
+
+void UIStarSelected::Bind(UI::Bindings& b) {
+  name_ = b.Get<Engine::Ui::Text>("Panel/Name");
+  where_ = b.Get<Engine::Ui::Text>("Panel/Where");
+  select_ = b.Get<Engine::Ui::Button>("Panel/Buttons/Select");
+  hide_ = b.Get<Engine::Ui::Button>("Panel/Buttons/Hide");
+  if (Engine::Ui::Button* s = select_.Get()) s->onClick.AddListener(*this, [this] { Select(); });
+  if (Engine::Ui::Button* h = hide_.Get()) h->onClick.AddListener(*this, [this] { Hide(); });
+}
+
 void UIStarSelected::Show(const std::shared_ptr<SolarSystem>& ss) {
   solarSystem = ss;
   if (ss) txtName = ss->name;
-  shown = true;
+  UIScreen::Show();
+}
+
+void UIStarSelected::Refresh() {
+  // A system's name is unset until the space layer names it: then its kind stands there.
+  if (Engine::Ui::Text* t = name_.Get()) t->SetText(txtName.empty() ? "Solar system" : txtName);
+  const Place* place = solarSystem ? solarSystem->place : nullptr;
+  if (Engine::Ui::Text* t = where_.Get())
+    t->SetText(place ? "column " + std::to_string(place->xPos) + ", row " + std::to_string(place->zPos) : "");
 }
 
 void UIStarSelected::Select() {

@@ -1,7 +1,9 @@
 #pragma once
 // The galaxy scene's panels as the scene drives them: the loading panel (percentage,
 // bar fill, message, background) and the selected-object panel on the selection
-// marker. They keep what they show.
+// marker, which keep what they show, and the two screens of the interface toolkit,
+// the selected star (data/ui/galaxy/StarSelected.json) and the solar system
+// (data/ui/galaxy/SolarSystem.json), whose buttons call their Select and Hide.
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +11,12 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
+#include "ui/common/UIScreen.h"
+
+namespace Kelvarin::Engine::Ui {
+class Button;
+class Text;
+}  // namespace Kelvarin::Engine::Ui
 
 namespace Kelvarin::Game::Space {
 
@@ -29,11 +37,16 @@ class UISLoading : public Engine::Component {
   void UpdateInfo(int percent, const std::string* message);
 };
 
-class UISolarSystem : public Engine::Component {
+// Shown over the galaxy by the Select of the star panel or the selected-object panel;
+// its Close button hides it.
+class UISolarSystem : public UI::UIScreen {
  public:
-  bool shown = false;
-  void Show() { shown = true; }
-  void Hide() { shown = false; }
+  static constexpr const char* kLayout = "galaxy/SolarSystem";
+
+  void Bind(UI::Bindings& b) override;
+
+ private:
+  Engine::Handle<Engine::Ui::Button> close_;
 };
 
 // Sits on the selection marker: showing it shows the marker.
@@ -47,15 +60,23 @@ class UISpaceObjectSelected : public Engine::Component {
   void Select();
 };
 
-class UIStarSelected : public Engine::Component {
+// The chosen star's name and place, with Select (opens the solar-system screen) and
+// Hide buttons.
+class UIStarSelected : public UI::UIScreen {
  public:
+  static constexpr const char* kLayout = "galaxy/StarSelected";
+
   std::string txtName;
   std::shared_ptr<SolarSystem> solarSystem;
-  bool shown = false;
 
   void Show(const std::shared_ptr<SolarSystem>& ss);
-  void Hide() { shown = false; }
   void Select();
+  void Bind(UI::Bindings& b) override;
+  void Refresh() override;
+
+ private:
+  Engine::Handle<Engine::Ui::Text> name_, where_;
+  Engine::Handle<Engine::Ui::Button> select_, hide_;
 };
 
 // Keeps its object (the selection marker) facing the camera: each frame its local

@@ -7,6 +7,7 @@
 #include "engine/Graphics.h"
 #include "engine/Physics.h"
 #include "engine/Renderers.h"
+#include "engine/ui/EventSystem.h"
 #include "galaxy/GalaxyPanelViews.h"
 #include "galaxy/GalaxyPanels.h"
 #include "galaxy/SpaceCamera.h"
@@ -15,6 +16,7 @@
 #include "galaxy/SpaceRecords.h"
 #include "galaxy/SpaceWorld.h"
 #include "model/services/MainThreadDispatcher.h"
+#include "ui/common/ScreenStack.h"
 
 namespace Kelvarin::Game::Space {
 
@@ -45,7 +47,7 @@ std::shared_ptr<Engine::Mesh> Dart(float length, Color color) {
   auto m = std::make_shared<Engine::Mesh>("Scout");
   m->SetVertices({{0, 0.6f, length * 0.5f}, {-length * 0.3f, 0.6f, -length * 0.5f}, {length * 0.3f, 0.6f, -length * 0.5f}});
   m->SetColors(std::vector<Color>(3, color));
-  m->SetIndices({0, 1, 2});
+  m->SetIndices({0, 2, 1});  // facing up, like the stars
   return m;
 }
 
@@ -72,13 +74,23 @@ GalaxyScene::GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& optio
   SpaceGrid& grid = gridObject.AddComponent<SpaceGrid>();
   grid_ = &grid;
   grid.routeWidth = 0.02f;
-  grid.routeMaterial = material(Color::White());
+  // The route ribbons fade towards their ends by their vertices' alpha and the rings
+  // under the ships are faint: both blend over what lies below them.
+  auto blended = [&](Color c) {
+    auto m = material(c);
+    m->SetState(Engine::RenderState::Transparent());
+    return m;
+  };
+  grid.routeMaterial = blended(Color::White());
   grid.starMaterial = material(Color::White());
   grid.shipMaterial = material(Color::White());
-  grid.starCircleMat = material({0.45f, 0.55f, 0.75f, 1});
+  grid.starCircleMat = blended(kRingColor);
+  grid.pathMaterial = material(Color::White());
+  grid.pathWidth = 1;
   grid.allChunkObj = Engine::ObjectHandle(engine.CreateObject("Chunks", &gridObject));
 
-  auto star = Disc(9, {1.0f, 0.78f, 0.35f, 1});
+  // Inside the inner ring (8), so the ring and the ships on it show around the star.
+  auto star = Disc(6, {1.0f, 0.78f, 0.35f, 1});
   auto starMaterial = grid.starMaterial;
   engine.RegisterTemplate(kStarTemplate, [star, starMaterial](Engine::Object& o) { Model(o, star, starMaterial); });
   auto scout = Dart(5, {0.45f, 1.0f, 0.85f, 1});
@@ -88,11 +100,15 @@ GalaxyScene::GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& optio
     o.AddComponent<SpaceObjectBehaviour>();
   });
 
-  // The plane under the galaxy, for the camera's rays: every world column and row.
+  // The plane under the galaxy, for the camera's rays: every world column and row, and
+  // a margin wider than the camera ever sees from over the galaxy's edge, so no corner
+  // of the view misses it (a missed corner would stretch the chunk refresh to the origin).
   Engine::Object& plane = engine.CreateObject("Galaxy Plane");
   auto planeMesh = std::make_shared<Engine::Mesh>("Galaxy Plane");
-  const float far = (cellCountX + 1) * kColumnStep, top = (cellCountZ + 1) * kRowStep;
-  planeMesh->SetVertices({{-2000, 0, -2000}, {far, 0, -2000}, {far, 0, top}, {-2000, 0, top}});
+  constexpr float kMargin = 20000;
+  const float west = -kMargin, south = -kMargin;
+  const float far = static_cast<float>(kWorldMaxX) + kMargin, top = static_cast<float>(kWorldMaxZ) + kMargin;
+  planeMesh->SetVertices({{west, 0, south}, {far, 0, south}, {far, 0, top}, {west, 0, top}});
   planeMesh->SetIndices({0, 2, 1, 0, 3, 2});
   plane.AddComponent<Engine::MeshCollider>().SetSharedMesh(planeMesh);
 
@@ -133,12 +149,23 @@ GalaxyScene::GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& optio
 
   Engine::Object& ui = engine.CreateObject("Galaxy Panels");
   loading_ = &ui.AddComponent<UISLoading>();
-  UISolarSystem& solar = ui.AddComponent<UISolarSystem>();
-  GalaxyPanelViews::Create(engine, *loading_.Get(), selected);
+  views_ = &GalaxyPanelViews::Create(engine, *loading_.Get(), selected);
+
+  // The star and solar-system screens come from the layouts of the assets folder, on
+  // the scene's screen stack; their buttons need the event system, which also tells
+  // the camera that a touch began over them.
+  if (!Engine::Ui::EventSystem::Current()) engine.CreateObject("EventSystem").AddComponent<Engine::Ui::EventSystem>();
+  if (graphics.GetAssets().Available()) {
+    UI::ScreenStack* stack = UI::ScreenStack::Current();
+    if (!stack) stack = &engine.CreateObject("Galaxy Screens").AddComponent<UI::ScreenStack>();
+    if (!stack->options.assets) stack->options.assets = &graphics.GetAssets();
+    solar_ = stack->Open<UISolarSystem>(UISolarSystem::kLayout);
+    star_ = stack->Open<UIStarSelected>(UIStarSelected::kLayout);
+  }
 
   SpaceWorld& world = engine.CreateObject("SpaceWorld").AddComponent<SpaceWorld>();
   world.uiLoading = loading_;
-  world.uiSolarSystem = &solar;
+  world.uiSolarSystem = solar_;
   world.spaceData = SpaceData::Default();
   world.serviceAddress = options.serviceAddress;
   world.servicePort = options.servicePort;

@@ -109,8 +109,9 @@ Vec3 SpaceCamera::ClampPosition(Vec3 p) const {
 void SpaceCamera::SetCapping(float x1, float y1, float x2, float y2) {
   xMin = std::max(0.0f, std::min(xMin, x1));
   yMin = std::max(0.0f, std::min(yMin, y1));
-  xMax = std::min(100000.0f, std::max(xMax, x2));
-  yMax = std::min(100000.0f, std::max(yMax, y2));
+  // Held to the galaxy plane's world extent, so the far columns and rows can be reached.
+  xMax = std::min(static_cast<float>(kWorldMaxX), std::max(xMax, x2));
+  yMax = std::min(static_cast<float>(kWorldMaxZ), std::max(yMax, y2));
 }
 
 Vec3 SpaceCamera::Destination(const Engine::Object& target) const {

@@ -9,6 +9,8 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "engine/Renderers.h"
+#include "galaxy/SpaceGridChunk.h"
 #include "galaxy/SpaceRecords.h"
 
 namespace Kelvarin::Game::Space {
@@ -343,6 +345,7 @@ bool SpaceGrid::FindPath(Place& fromPlace, Place& toPlace, int movePoints, bool 
     std::reverse(points.begin(), points.end());
     routeSelectedLine = std::move(points);
     routeSelectedLineWidth = 5;
+    DrawPathLine();
   }
   return exists;
 }
@@ -351,9 +354,29 @@ void SpaceGrid::ClearPath() {
   if (currentPathExists) {
     routeSelectedLine.clear();
     currentPathExists = false;
+    DrawPathLine();
   }
   currentPathFrom = nullptr;
   currentPathTo = nullptr;
+}
+
+void SpaceGrid::DrawPathLine() {
+  Engine::Object* line = routeSelectedLineObj.Get();
+  if (routeSelectedLine.size() < 2) {
+    if (line) line->SetActive(false);
+    return;
+  }
+  if (!line) {
+    // In galaxy coordinates under the grid, like the chunks' route ribbons.
+    line = &GetObject().GetEngine().CreateObject("Selected Route", &GetObject());
+    line->AddComponent<Engine::MeshFilter>();
+    auto& r = line->AddComponent<Engine::MeshRenderer>();
+    if (pathMaterial) r.SetSharedMaterial(pathMaterial);
+    routeSelectedLineObj = Engine::ObjectHandle(*line);
+  }
+  line->GetComponent<Engine::MeshFilter>()->SetSharedMesh(std::make_shared<Engine::Mesh>(
+      SpaceGridChunk::LineMesh(routeSelectedLine, pathWidth * routeSelectedLineWidth, pathColor)));
+  line->SetActive(true);
 }
 
 float SpaceGrid::Pow3Constrained(float x) {

@@ -52,6 +52,12 @@ inline constexpr int gridChunkSize = 1024;
 inline constexpr float kColumnStep = 17.320507f;
 inline constexpr float kRowStep = 15.0f;
 
+// The galaxy plane in world units: from 0 to past the last column (odd rows sit half a
+// column east) and to the last row. The chunk views and the camera's bounds reach this
+// far, so every place of the lattice can be shown.
+inline constexpr std::int64_t kWorldMaxX = static_cast<std::int64_t>((maxCellX + 1) * static_cast<double>(kColumnStep));
+inline constexpr std::int64_t kWorldMaxZ = static_cast<std::int64_t>(maxCellZ * static_cast<double>(kRowStep));
+
 using PlaceKey = std::int64_t;
 using ChunkKey = std::int64_t;
 
@@ -60,6 +66,8 @@ constexpr bool OnLattice(std::int64_t x, std::int64_t z) {
 }
 constexpr PlaceKey MakePlaceKey(std::int64_t x, std::int64_t z) { return x + z * cellCountX; }
 // The display chunk holding a world point: its origin's x plus its origin's z x 100000.
+// Origins' x stay below 1024 x 100000, so no two chunks share a key.
+static_assert(kWorldMaxX < std::int64_t{gridChunkSize} * cellCountX);
 ChunkKey ChunkKeyOf(Engine::Vec3 worldPosition);
 
 struct Place {
@@ -149,9 +157,13 @@ class SpaceGrid : public Engine::Component {
   Place* currentPathFrom = nullptr;
   Place* currentPathTo = nullptr;
   bool currentPathExists = false;
-  // The drawn path, start first (empty when none is shown).
+  // The drawn path, start first (empty when none is shown), and the ribbon that shows
+  // it: `pathWidth` galaxy units times the width multiplier across, in `pathColor`.
   std::vector<Engine::Vec3> routeSelectedLine;
   float routeSelectedLineWidth = 1;
+  float pathWidth = 1;
+  Engine::Color pathColor{0.4f, 1.0f, 0.5f, 1};
+  Engine::ObjectHandle routeSelectedLineObj;
 
   std::atomic<int> chunkDestroyed{0};  // chunk views destroyed since the last touch release
 
@@ -221,6 +233,9 @@ class SpaceGrid : public Engine::Component {
   void OnCreate() override;
 
  private:
+  // Gives the path ribbon the points of `routeSelectedLine` (none: hidden).
+  void DrawPathLine();
+
   static inline Engine::Handle<SpaceGrid> instance_;
   std::vector<Place*> placeOrder_;  // the places in the order they were added
   std::vector<std::shared_ptr<SpaceRoute>> routeOrder_;

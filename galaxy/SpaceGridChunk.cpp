@@ -23,7 +23,10 @@ std::int64_t Truncate(float v) {
   return static_cast<std::int64_t>(std::clamp(v, -1e12f, 1e12f));
 }
 
-std::int64_t ClampToLattice(std::int64_t v) { return std::clamp<std::int64_t>(v, 0, maxCellX); }
+// Chunk origins are world points: they are held to the galaxy plane's world extent,
+// not to the lattice's column and row counts.
+std::int64_t ClampX(std::int64_t v) { return std::clamp<std::int64_t>(v, 0, kWorldMaxX); }
+std::int64_t ClampZ(std::int64_t v) { return std::clamp<std::int64_t>(v, 0, kWorldMaxZ); }
 
 // Is there a point lo + k x 1024 (k >= 0) inside [a, b]?
 bool SampleIn(std::int64_t lo, std::int64_t a, std::int64_t b) {
@@ -80,16 +83,16 @@ std::vector<std::pair<int, int>> SpaceGrid::GetChunkKeys(std::int64_t minX, std:
   std::vector<std::pair<int, int>> keys;
   std::set<std::pair<int, int>> seen;
   for (std::int64_t x = minX / gridChunkSize * gridChunkSize; x <= maxX;) {
-    const std::int64_t xc = ClampToLattice(x);
+    const std::int64_t xc = ClampX(x);
     const int column = static_cast<int>(xc / gridChunkSize * gridChunkSize);
     for (std::int64_t z = minZ / gridChunkSize * gridChunkSize; z <= maxZ;) {
-      const std::int64_t zc = ClampToLattice(z);
+      const std::int64_t zc = ClampZ(z);
       const std::pair<int, int> origin{column, static_cast<int>(zc / gridChunkSize * gridChunkSize)};
       if (seen.insert(origin).second) keys.push_back(origin);
-      if (zc == maxCellZ) break;
+      if (zc == kWorldMaxZ) break;
       z = zc + gridChunkSize;
     }
-    if (xc == maxCellX) break;
+    if (xc == kWorldMaxX) break;
     x = xc + gridChunkSize;
   }
   return keys;

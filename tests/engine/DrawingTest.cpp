@@ -355,6 +355,23 @@ TEST(Camera, ScreenToRayAndWorldToScreenAgree) {
   EXPECT_LT(c.WorldToScreenPoint({0, 0, -40}).z, 0);  // behind
 }
 
+TEST(Camera, RaysKeepTheirDirectionAMillionUnitsFromTheOrigin) {
+  CameraScene s;
+  const Vec3 far{1.7e6f, 0, 1.5e6f};
+  s.camera->GetTransform().SetPosition(far + Vec3{0, 420, -420});
+  s.camera->GetTransform().LookAt(far);
+  const Camera& c = *s.camera;
+  // The corners' rays as a camera at the origin casts them, the same view moved away.
+  CameraScene home;
+  home.camera->GetTransform().SetPosition({0, 420, -420});
+  home.camera->GetTransform().LookAt({0, 0, 0});
+  for (Vec2 corner : {Vec2{0, 0}, Vec2{800, 0}, Vec2{0, 600}, Vec2{800, 600}, Vec2{400, 300}}) {
+    const Ray there = c.ScreenPointToRay(corner), here = home.camera->ScreenPointToRay(corner);
+    ExpectNear(there.direction, here.direction, 1e-4f, "direction");
+    ExpectNear(there.origin - far, here.origin, 0.25f, "origin");
+  }
+}
+
 // ---- render list ----
 
 struct DrawScene : CameraScene {

@@ -64,9 +64,10 @@ TEST_F(Panels, TheSelectedObjectPanelNamesShipsAndSystemsAndKeepsTheNameForOther
   // Choosing a system opens the scene's solar-system panel.
   SpaceWorld& world = engine->CreateObject("world").AddComponent<SpaceWorld>();
   UISolarSystem& solar = engine->CreateObject("solar").AddComponent<UISolarSystem>();
+  solar.GetObject().SetActive(false);
   world.uiSolarSystem = &solar;
   panel.Select();
-  EXPECT_TRUE(solar.shown);
+  EXPECT_TRUE(solar.IsShown());
   panel.Hide();
   EXPECT_FALSE(marker.ActiveSelf());
 }

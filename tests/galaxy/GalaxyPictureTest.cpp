@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -12,6 +15,7 @@
 #include "galaxy/GalaxyScene.h"
 #include "galaxy/SpaceCamera.h"
 #include "galaxy/SpaceGrid.h"
+#include "galaxy/SpaceGridChunk.h"
 #include "galaxy/SpaceRecords.h"
 #include "galaxy/VDSClient.h"
 
@@ -82,6 +86,23 @@ struct GalaxyPicture : ::testing::Test {
       for (int dx = -1; dx <= 1; ++dx)
         if (Warm(Pixel(static_cast<int>(s.x) + dx, static_cast<int>(s.y) + dy))) return true;
     return false;
+  }
+  // The pixel nearest `world` and its eight neighbours, the one `better` prefers.
+  template <class Better>
+  Rgb Around(Vec3 world, Better better) const {
+    const Vec3 s = scene->View().WorldToScreenPoint(world);
+    Rgb best = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const Rgb c = Pixel(static_cast<int>(s.x) + dx, static_cast<int>(s.y) + dy);
+        if (better(c, best)) best = c;
+      }
+    return best;
+  }
+  static int Median(std::vector<int> v) {
+    if (v.empty()) return -1;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
   }
   bool InView(Vec3 world) const {
     const Vec3 s = scene->View().WorldToScreenPoint(world);
@@ -160,6 +181,88 @@ TEST_F(GalaxyPicture, TheGalaxyAtTwoZoomsPannedAndZoomedByInput) {
   EXPECT_GT(west.x, 20);
   EXPECT_EQ(strays, 0);
   EXPECT_GT(drawn, kW * (kH - 180) / 50);
+}
+
+TEST_F(GalaxyPicture, RoutesAndRingsBlendAndTheFoundPathIsDrawnOverThem) {
+  SpaceGrid& grid = scene->Grid();
+  SpaceCamera& rig = scene->Rig();
+  engine->Frame();
+  MakeGalaxy(grid, {.count = 1500, .width = 300, .height = 300, .links = 3, .seed = 21});
+  Place& first = *grid.PlacesInOrder().front();
+  grid.Test(&first);
+  for (Place* p : grid.PlacesInOrder()) p->visibility = PlaceVisibilityEnum::Visible;
+  rig.SetCapping(0, 0, 100000, 100000);
+  rig.MoveToPosition(first.worldPosition);
+  rig.RefreshChunks();
+  for (int i = 0; i < 400; ++i) engine->Frame();
+  Draw("galaxy-routes-rings.png");
+  auto bluer = [](Rgb a, Rgb b) { return a.b > b.b; };
+
+  // Route ribbons are half transparent at their middle: the night shows through, so
+  // their blue stays near half the route colour's over the background.
+  std::vector<int> middles;
+  for (const auto& route : grid.RoutesInOrder()) {
+    const Vec3 m = (route->place1->worldPosition + route->place2->worldPosition) * 0.5f;
+    if (!InView(m) || route->distance < 40) continue;
+    middles.push_back(Around(m, bluer).b);
+  }
+  ASSERT_GT(middles.size(), 10u);
+  const int routeBlue = Median(middles);
+  const int blended = static_cast<int>(255 * (grid.routeColor.b * 0.5f + 0.06f * 0.5f));
+  EXPECT_NEAR(routeBlue, blended, 30) << "an opaque ribbon would show " << static_cast<int>(255 * grid.routeColor.b);
+
+  // The path found to a place some way off: one bright ribbon along its routes.
+  Place* target = nullptr;
+  for (Place* p : grid.PlacesInOrder()) {
+    const Vec3 d = p->worldPosition - first.worldPosition;
+    if (!InView(p->worldPosition) || d.Length() < 150) continue;
+    if (grid.FindPath(first, *p, 0, true) && grid.routeSelectedLine.size() >= 4) {
+      target = p;
+      break;
+    }
+  }
+  ASSERT_NE(target, nullptr);
+  Draw("galaxy-path.png");
+  auto greener = [](Rgb a, Rgb b) { return a.g - a.r > b.g - b.r; };
+  const Engine::Color path = grid.pathColor;
+  int checked = 0;
+  for (std::size_t i = 1; i < grid.routeSelectedLine.size(); ++i) {
+    const Vec3 m = (grid.routeSelectedLine[i - 1] + grid.routeSelectedLine[i]) * 0.5f;
+    if (!InView(m)) continue;
+    ++checked;
+    const Rgb px = Around(m, greener);
+    EXPECT_NEAR(px.g, static_cast<int>(255 * path.g), 12) << "leg " << i;
+    EXPECT_NEAR(px.r, static_cast<int>(255 * path.r), 12) << "leg " << i;
+  }
+  EXPECT_GE(checked, 2);
+  // Cleared, the ribbon goes and the routes under it show again.
+  const std::vector<Vec3> legs = grid.routeSelectedLine;
+  grid.ClearPath();
+  EXPECT_TRUE(grid.routeSelectedLine.empty());
+  engine->Frame();
+  frame = backend->ReadFrame();
+  for (std::size_t i = 1; i < legs.size(); ++i) {
+    const Vec3 m = (legs[i - 1] + legs[i]) * 0.5f;
+    if (!InView(m)) continue;
+    EXPECT_LT(Around(m, greener).g, 200) << "leg " << i;
+  }
+
+  // Close up over the first place: its ten scouts on the rings of 8 and 16. Where no
+  // ship stands on the outer ring it blends over the night like the routes.
+  rig.stickMaxZoom = -120;
+  rig.AdjustZoom(0);
+  rig.MoveToPosition(first.worldPosition);
+  rig.RefreshChunks();
+  for (int i = 0; i < 60; ++i) engine->Frame();
+  Draw("galaxy-rings-close.png");
+  ASSERT_GE(first.spaceShips.size(), 9u);
+  std::vector<int> ring;
+  for (int a = 100; a < 340; a += 10) {
+    const float r = static_cast<float>(a) * 0.017453292f;
+    ring.push_back(Around(first.worldPosition + Vec3{std::sin(r) * 16, 0, std::cos(r) * 16}, bluer).b);
+  }
+  const Engine::Color c = GalaxyScene::kRingColor;
+  EXPECT_NEAR(Median(ring), static_cast<int>(255 * (c.b * c.a + 0.06f * (1 - c.a))), 30);
 }
 
 }  // namespace

@@ -177,8 +177,11 @@ TEST_F(Scene, BoundsAndRotation) {
   EXPECT_EQ(rig().GetTransform().Position().z, 0);
   rig().SetCapping(-50, -50, 200000, 300);
   EXPECT_EQ(rig().xMin, 0);
-  EXPECT_EQ(rig().xMax, 100000);
+  EXPECT_EQ(rig().xMax, 200000) << "world units: the lattice's last columns lie far beyond 100000";
   EXPECT_EQ(rig().yMax, 300);
+  rig().SetCapping(0, 0, 5e6f, 5e6f);
+  EXPECT_EQ(rig().xMax, static_cast<float>(kWorldMaxX));
+  EXPECT_EQ(rig().yMax, static_cast<float>(kWorldMaxZ));
   // One frame's rotation of +20 from 350 gives 10, of -20 from 10 gives 350.
   const float perFrame = rig().rotationSpeed * static_cast<float>(engine->Time().deltaTime);
   rig().rotationAngle = 350;
@@ -227,10 +230,15 @@ TEST_F(Scene, ATapSelectsTheStarOrTheShipUnderIt) {
 TEST_F(Scene, ChunkKeysAndCrossing) {
   using O = std::vector<std::pair<int, int>>;
   EXPECT_EQ(SpaceGrid::GetChunkKeys(-500, -500, 1500, 300), (O{{0, 0}, {1024, 0}}));
+  // Origins reach as far as the galaxy plane does in world units, past the lattice's
+  // 100000 columns, and a rectangle beyond it gives the edge chunks.
   const O wide = SpaceGrid::GetChunkKeys(0, 0, 150000, 0);
-  ASSERT_EQ(wide.size(), 98u);
-  EXPECT_EQ(wide.back(), (std::pair<int, int>{97 * 1024, 0}));
-  EXPECT_EQ(SpaceGrid::GetChunkKeys(200000, 0, 300000, 0), (O{{97 * 1024, 0}}));
+  ASSERT_EQ(wide.size(), 147u);
+  EXPECT_EQ(wide.back(), (std::pair<int, int>{146 * 1024, 0}));
+  const int edgeX = static_cast<int>(kWorldMaxX / 1024 * 1024), edgeZ = static_cast<int>(kWorldMaxZ / 1024 * 1024);
+  EXPECT_EQ(SpaceGrid::GetChunkKeys(kWorldMaxX + 1000, kWorldMaxZ + 1, kWorldMaxX + 90000, kWorldMaxZ + 5000),
+            (O{{edgeX, edgeZ}}));
+  EXPECT_EQ(SpaceGrid::GetChunkKeys(-3000, kWorldMaxZ - 10, -1, kWorldMaxZ), (O{{0, edgeZ}}));
   EXPECT_EQ(SpaceGrid::GetChunkKey(1500, 3), "0102400000");
   Build();
   SpaceGridChunk& chunk = engine->CreateObject("c").AddComponent<SpaceGridChunk>();
@@ -306,6 +314,39 @@ TEST_F(Scene, RoutesRingsAndShipsOfAChunk) {
   EXPECT_FALSE(a.spaceObject->sceneObject);
   EXPECT_FALSE(a.chunk);
   for (auto& [id, ship] : a.spaceShips) EXPECT_FALSE(ship->sceneObject);
+}
+
+TEST_F(Scene, PlacesOnTheFarColumnsAndRowsAreShownWhenTheCameraIsOverThem) {
+  Build();
+  SpaceData::instance = SpaceData::Default();
+  // World x passes 100351 from about column 5,790 on, world z from about row 6,690 on.
+  const std::pair<int, int> cells[] = {{6000, 10}, {10, 7000}, {50000, 50001}, {maxCellX, maxCellZ}, {maxCellX, maxCellZ - 1}};
+  int id = 1;
+  for (auto [x, z] : cells) {
+    Place& p = *grid().AddPlace(id++, x, z);
+    auto ss = std::make_shared<SolarSystem>();
+    ss->objectType = SpaceObjectTypeEnum::SolarSystem;
+    ss->place = &p;
+    p.spaceObject = ss;
+    p.visibility = PlaceVisibilityEnum::Visible;
+  }
+  for (Place* p : grid().PlacesInOrder()) {
+    SCOPED_TRACE("column " + std::to_string(p->xPos) + ", row " + std::to_string(p->zPos));
+    rig().SetCapping(0, 0, p->worldPosition.x, p->worldPosition.z);
+    rig().MoveToPosition(p->worldPosition);
+    EXPECT_NEAR(rig().GetTransform().Position().x, p->worldPosition.x, 0.5f);
+    EXPECT_NEAR(rig().GetTransform().Position().z, p->worldPosition.z, 0.5f);
+    rig().RefreshChunks();
+    // Only the few chunks around the camera, the place's among them.
+    EXPECT_LE(grid().gridChunks.size(), 16u);
+    ASSERT_EQ(grid().gridChunks.count(p->chunkKey), 1u);
+    Frame(3);
+    EXPECT_TRUE(p->spaceObject->sceneObject);
+    // A tap there finds the star: the camera's rays stay true a million units out.
+    rig().spaceObjectSelected = nullptr;
+    Tap(ScreenOf(p->worldPosition));
+    EXPECT_EQ(rig().spaceObjectSelected, p->spaceObject);
+  }
 }
 
 TEST_F(Scene, AddingAStarSystemTwiceUnderOneIdKeepsTheFirst) {
