@@ -18,12 +18,14 @@ class Object;
 namespace Kelvarin::Hex {
 
 class HexGrid;
+class HexGridChunk;
 
 class SeamCopy : public Engine::Component {
  public:
-  // At the far zoom the map camera, held over the last column, sees about fifteen cell
-  // columns past it on a 16:9 screen: two columns of chunks cover them.
-  static constexpr int kChunkColumns = 2;
+  // At the far zoom the map camera, held over the last column, sees about forty cell
+  // columns past it on a 16:9 screen: six columns of chunks cover them. Only the
+  // copies a camera sees are walked each frame.
+  static constexpr int kChunkColumns = 6;
   static constexpr int kCellColumns = kChunkColumns * HexMetrics::chunkSizeX;
 
   void Follow(HexGrid& grid) { grid_ = &grid; }
@@ -35,6 +37,9 @@ class SeamCopy : public Engine::Component {
 
  private:
   void DrawAgain(const Engine::Object& object, float offset) const;
+  // Whether any camera sees the chunk's copy (its cells' reach, from the sea floor to
+  // above the highest trees).
+  bool Seen(const HexGridChunk& chunk, float offset) const;
   Engine::Handle<HexGrid> grid_;
 };
 
