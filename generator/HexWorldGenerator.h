@@ -32,6 +32,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
+#include "engine/Renderers.h"
 #include "engine/Routine.h"
 #include "generator/MapDressing.h"
 #include "generator/MapFile.h"
@@ -141,11 +142,16 @@ class HexWorldGenerator : public Engine::Component,
   Engine::Routine AnimateFogOfWar();
   void ShowResourceType(const Game::ResourceType& resource) override;
 
-  // The chunk's wood building (all its Forest, or Jungle, cells into one mesh).
+  // The chunk's wood building (all its Forest, or Jungle, cells into one mesh). Every
+  // cell of the chunk gets a tree builder on a sub-object of its own, kept for the
+  // other kind's pass, until DestroyTreesSubObject drops them.
   void GenerateForests(HexGridChunk& chunk);
   void GenerateJungles(HexGridChunk& chunk);
+  void DestroyTreesSubObject(HexGridChunk& chunk);
   // The fog's mesh, or nullptr before CreateFogOfWar.
   Engine::Mesh* FogMesh() const;
+  // The fog over the columns drawn again past the seam, or nullptr when there are none.
+  Engine::Mesh* SeamFogMesh() const;
 
   // ---- map dressing, authored data (a drawn scene sets these before generating) ----
   std::vector<std::shared_ptr<Engine::Texture>> forests, jungles;
@@ -158,8 +164,11 @@ class HexWorldGenerator : public Engine::Component,
   // Built at generation: the atlases and where each picture lies in them.
   std::shared_ptr<Engine::Texture> forestTexture, jungleTexture;
   std::vector<Engine::UvRect> forestRects, jungleRects;
-  Engine::ObjectHandle fogOfWarObj;
+  Engine::ObjectHandle fogOfWarObj, fogOfWarSeamObj;
   Engine::Vec2 fogOffset{0, 0};
+  // How many of the first columns a drawn scene shows again one map width east of the
+  // seam: the sea plane reaches over them and a fog of their own covers them.
+  int seamCopyColumns = 0;
 
   // ---- state ----
   HexWorldParam* worldParam = nullptr;  // the party's own, set by every Generate
@@ -212,9 +221,30 @@ class HexWorldGenerator : public Engine::Component,
   void FailMapLoad(const std::string& message);
   void BuildWood(HexGridChunk& chunk, bool jungle);
   void GrowWood(HexCell& cell, bool jungle);
-  TreeCreator MakeTreeCreator(bool jungle);
+  void Configure(TreeCreator& creator, bool jungle);
+  // The cell's tree builder, on a new sub-object when it has none.
+  TreeCreator& TreeCreatorOf(HexCell& cell);
   Engine::Object& TreeObject(HexGridChunk& chunk, bool jungle);
-  void SetFogCell(std::vector<Engine::Color>& colors, const HexCell& cell, bool visible) const;
+  // Also marks the fog pieces holding the cell's corners for WriteFog.
+  void SetFogCell(std::vector<Engine::Color>& colors, const HexCell& cell, bool visible);
+  // Writes the fog's colours back, and the same corners into the copy past the seam.
+  void WriteFog(Engine::Mesh& mesh, std::vector<Engine::Color> colors);
+  // The columns copied past the seam on a map of this width: none below two.
+  int SeamColumns(int cellCountX) const;
+  // The fog is drawn in pieces of one chunk each, so that the camera leaves out what it
+  // does not see and a piece with every corner clear is not drawn at all; each keeps
+  // which of the fog mesh's vertices it holds and takes their colours on every change.
+  struct FogPiece {
+    std::vector<std::uint32_t> vertices;
+    std::shared_ptr<Engine::Mesh> mesh;
+    Engine::Handle<Engine::MeshRenderer> renderer;
+  };
+  void BuildFogPieces(Engine::Object& fog, const Engine::Mesh& mesh);
+  std::vector<FogPiece> fogPieces_;
+  int fogPiecesX_ = 0;
+  std::vector<char> fogPieceTouched_;
+  // Fog mesh vertex of each vertex of the fog past the seam.
+  std::vector<std::uint32_t> seamFogSource_;
   TreeMapPixels treeMapPixels_;
 
   static inline Engine::Handle<HexWorldGenerator> instance_;

@@ -170,6 +170,22 @@ int TreeCreator::CreateMixedForest(Engine::RandomGenerator& random, Engine::Mesh
   return static_cast<int>(mesh.VertexCount());
 }
 
+int TreeCreator::CreateMixedForest() {
+  Engine::Object& o = GetObject();
+  auto* filter = o.GetComponent<Engine::MeshFilter>();
+  if (!filter) filter = &o.AddComponent<Engine::MeshFilter>();
+  auto* renderer = o.GetComponent<Engine::MeshRenderer>();
+  if (!renderer) renderer = &o.AddComponent<Engine::MeshRenderer>();
+  auto mesh = std::make_shared<Engine::Mesh>("Trees");
+  const int count = CreateMixedForest(GetEngine().Random(), *mesh);
+  filter->SetSharedMesh(std::move(mesh));
+  if (material) {
+    if (forestTexture) material->SetMainTexture(forestTexture);
+    renderer->SetSharedMaterial(material);
+  }
+  return count;
+}
+
 // ---- the fog's corners ----
 
 int FogMeshLayout::Corner(int k, int x, int z) const {
@@ -305,15 +321,25 @@ void HexWorldGenerator::PrepareForestandJungleTextures() {
   pack(jungles, shadow, jungleTexture, jungleRects);
 }
 
-TreeCreator HexWorldGenerator::MakeTreeCreator(bool jungle) {
-  TreeCreator t;
+void HexWorldGenerator::Configure(TreeCreator& t, bool jungle) {
   t.TreeMap = treeMap.get();
   t.treeMapColor = &treeMapPixels_;
-  const auto& pictures = jungle ? jungles : forests;
-  for (const auto& p : pictures)
+  t.forests.clear();
+  for (const auto& p : jungle ? jungles : forests)
     if (p) t.forests.push_back(p.get());
-  t.rects = jungle ? jungleRects : forestRects;
+  t.forestTexture = jungle ? jungleTexture : forestTexture;
+  t.material = jungle ? jungleMaterial : forestMaterial;
   t.createShadow = Game::Settings::useShadow;
+  t.rects = jungle ? jungleRects : forestRects;
+}
+
+TreeCreator& HexWorldGenerator::TreeCreatorOf(HexCell& cell) {
+  if (auto* t = dynamic_cast<TreeCreator*>(cell.treeCreator.Get())) return *t;
+  // Its own sub-object, so that dropping the builder leaves the cell's other children.
+  Engine::Object& o = GetEngine().CreateObject("Trees", &cell.GetObject());
+  o.GetTransform().SetLocalPosition({0, 0.2f, 0});
+  auto& t = o.AddComponent<TreeCreator>();
+  cell.treeCreator = t;
   return t;
 }
 
@@ -333,22 +359,27 @@ Engine::Object& HexWorldGenerator::TreeObject(HexGridChunk& chunk, bool jungle) 
 
 void HexWorldGenerator::BuildWood(HexGridChunk& chunk, bool jungle) {
   const HexBiomeEnum biome = jungle ? HexBiomeEnum::Jungle : HexBiomeEnum::Forest;
-  Engine::RandomGenerator& random = GetEngine().Random();
-  std::vector<Engine::Mesh> woods;
-  std::vector<Engine::Mat4> placements;
+  std::vector<TreeCreator*> built;
   int sum = 0;
   for (HexCell* cell : chunk.cells) {
-    if (!cell || cell->biome != biome) continue;
-    TreeCreator creator = MakeTreeCreator(jungle);
+    if (!cell) continue;
+    TreeCreator& creator = TreeCreatorOf(*cell);
+    if (cell->biome != biome) continue;
+    Configure(creator, jungle);
     cell->treeVertexIndex = sum;
-    Engine::Mesh& wood = woods.emplace_back();
-    cell->treeVertexCount = creator.CreateMixedForest(random, wood);
-    placements.push_back(Engine::Mat4::Translation(cell->Position() + Engine::Vec3{0, 0.2f, 0}));
+    cell->treeVertexCount = creator.CreateMixedForest();
+    built.push_back(&creator);
     sum += cell->treeVertexCount;
   }
-  if (woods.empty()) return;
+  if (built.empty()) return;
   std::vector<Engine::CombinePart> parts;
-  for (std::size_t i = 0; i < woods.size(); ++i) parts.push_back({&woods[i], placements[i]});
+  for (TreeCreator* creator : built) {
+    Engine::Object& sub = creator->GetObject();
+    parts.push_back({sub.GetComponent<Engine::MeshFilter>()->SharedMesh().get(),
+                     sub.GetTransform().LocalToWorldMatrix()});
+    // The combined mesh draws these trees from now on.
+    sub.SetActive(false);
+  }
   Engine::Object& o = TreeObject(chunk, jungle);
   auto mesh = std::make_shared<Engine::Mesh>(Engine::CombineMeshes(parts, jungle ? "Jungle" : "Forest"));
   o.GetComponent<Engine::MeshFilter>()->SetSharedMesh(mesh);
@@ -363,6 +394,15 @@ void HexWorldGenerator::BuildWood(HexGridChunk& chunk, bool jungle) {
 void HexWorldGenerator::GenerateForests(HexGridChunk& chunk) { BuildWood(chunk, false); }
 void HexWorldGenerator::GenerateJungles(HexGridChunk& chunk) { BuildWood(chunk, true); }
 
+void HexWorldGenerator::DestroyTreesSubObject(HexGridChunk& chunk) {
+  for (HexCell* cell : chunk.cells) {
+    if (!cell) continue;
+    // The combined meshes keep their own copy of the trees.
+    if (Engine::Component* t = cell->treeCreator.Get()) t->GetObject().Destroy();
+    cell->treeCreator = nullptr;
+  }
+}
+
 Engine::Routine HexWorldGenerator::GenerateForestsJungles() {
   const std::vector<HexGridChunk*> chunks = Grid().chunks;
   for (HexGridChunk* chunk : chunks) {
@@ -372,7 +412,7 @@ Engine::Routine HexWorldGenerator::GenerateForestsJungles() {
     if (chunk) GenerateJungles(*chunk);
     ++forestsDone;
     co_await Engine::NextFrame();
-    // The cells' tree builders are plain values here, gone with each wood.
+    if (chunk) DestroyTreesSubObject(*chunk);
   }
 }
 
@@ -381,15 +421,24 @@ void HexWorldGenerator::GrowWood(HexCell& cell, bool jungle) {
   Engine::Object& o = TreeObject(*cell.chunk, jungle);
   auto* filter = o.GetComponent<Engine::MeshFilter>();
   std::shared_ptr<Engine::Mesh> current = filter->SharedMesh();
+  // A new builder on a sub-object of its own, gone once its wood is merged; the cell
+  // keeps the handle, which then reads empty.
+  Engine::Object& sub = GetEngine().CreateObject("Trees", &cell.GetObject());
+  sub.GetTransform().SetLocalPosition({0, 0.2f, 0});
+  sub.AddComponent<Engine::MeshFilter>();
+  sub.AddComponent<Engine::MeshRenderer>();
+  auto& creator = sub.AddComponent<TreeCreator>();
+  cell.treeCreator = creator;
   // The run starts where the combined mesh ends, whatever the cell's old run was.
   cell.treeVertexIndex = current ? static_cast<int>(current->VertexCount()) : 0;
-  TreeCreator creator = MakeTreeCreator(jungle);
-  Engine::Mesh wood;
-  cell.treeVertexCount = creator.CreateMixedForest(GetEngine().Random(), wood);
+  Configure(creator, jungle);
+  cell.treeVertexCount = creator.CreateMixedForest();
   std::vector<Engine::CombinePart> parts;
   if (current) parts.push_back({current.get(), o.GetTransform().LocalToWorldMatrix()});
-  parts.push_back({&wood, Engine::Mat4::Translation(cell.Position() + Engine::Vec3{0, 0.2f, 0})});
+  parts.push_back({sub.GetComponent<Engine::MeshFilter>()->SharedMesh().get(), sub.GetTransform().LocalToWorldMatrix()});
   filter->SetSharedMesh(std::make_shared<Engine::Mesh>(Engine::CombineMeshes(parts, jungle ? "Jungle" : "Forest")));
+  sub.SetActive(false);
+  sub.Destroy();
   // A chunk that had no wood at generation has its object still hidden: the grown
   // wood must show.
   o.SetActive(true);
@@ -479,6 +528,8 @@ void HexWorldGenerator::InitWater() {
   for (int z = 0; z < grid->cellCountZ; ++z)
     if (const HexCell* c = grid->GetCell(grid->cellCountX - 1, z)) east = std::max(east, c->Position().x);
   east += HexMetrics::innerRadius * (1 + 2 * HexMetrics::blendFactor) + 1;
+  // And over the first columns where a drawn scene shows them again past the seam.
+  east += static_cast<float>(SeamColumns(grid->cellCountX)) * 2 * HexMetrics::innerRadius;
   const Engine::Vec3 last = grid->cells.back()->Position();
   const float west = -HexMetrics::innerRadius - 1, south = -HexMetrics::outerRadius - 1;
   const float north = last.z + HexMetrics::outerRadius + 1;
@@ -508,10 +559,22 @@ void HexWorldGenerator::InitWater() {
 
 // ---- fog of war ----
 
-Engine::Mesh* HexWorldGenerator::FogMesh() const {
-  Engine::Object* o = fogOfWarObj.Get();
+namespace {
+
+Engine::Mesh* MeshOf(const Engine::ObjectHandle& handle) {
+  Engine::Object* o = handle.Get();
   auto* filter = o ? o->GetComponent<Engine::MeshFilter>() : nullptr;
   return filter ? filter->SharedMesh().get() : nullptr;
+}
+
+}  // namespace
+
+Engine::Mesh* HexWorldGenerator::FogMesh() const { return MeshOf(fogOfWarObj); }
+Engine::Mesh* HexWorldGenerator::SeamFogMesh() const { return MeshOf(fogOfWarSeamObj); }
+
+int HexWorldGenerator::SeamColumns(int cellCountX) const {
+  const int k = std::min(seamCopyColumns, cellCountX);
+  return k >= 2 ? k : 0;
 }
 
 void HexWorldGenerator::CreateFogOfWar() {
@@ -525,10 +588,43 @@ void HexWorldGenerator::CreateFogOfWar() {
   if (fogOfWarMaterial) renderer.SetSharedMaterial(fogOfWarMaterial);
   filter.SetSharedMesh(BuildFogMesh(grid));
   fog.GetTransform().SetPosition({0, 15, -5});
+  // The whole mesh is what the cells write; its pieces draw it.
+  renderer.SetEnabled(false);
+  BuildFogPieces(fog, *filter.SharedMesh());
   if (fogOfWarMaterial)
     fogOfWarMaterial->SetTextureScale(Engine::kMainTex, {static_cast<float>(grid.cellCountX / 4),
                                                          static_cast<float>(grid.cellCountX / 6)});
   fogOfWarObj = fog;
+  if (Engine::Object* old = fogOfWarSeamObj.Get()) old->Destroy();
+  fogOfWarSeamObj = {};
+  seamFogSource_.clear();
+  if (const int k = SeamColumns(grid.cellCountX); k > 0 && !grid.cells.empty()) {
+    // The same fog over the first columns one map width east, its clouds going on
+    // from the east edge's.
+    const float width = static_cast<float>(grid.cellCountX) * 2 * HexMetrics::innerRadius;
+    std::vector<Engine::Vec3> centres;
+    for (int z = 0; z < grid.cellCountZ; ++z)
+      for (int x = 0; x < k; ++x) centres.push_back(grid.GetCell(x, z)->Position() + Engine::Vec3{width, 0, 0});
+    std::shared_ptr<Engine::Mesh> mesh = BuildFogMesh(k, grid.cellCountZ, centres);
+    const Engine::Vec3 last = grid.cells.back()->Position();
+    const float px = last.x != 0 ? last.x : 1, pz = last.z != 0 ? last.z : 1;
+    std::vector<Engine::Vec2> uv;
+    for (const Engine::Vec3& v : mesh->Vertices()) uv.push_back({v.x / px, v.z / pz});
+    mesh->SetUv(0, std::move(uv));
+    const FogMeshLayout from(grid.cellCountX), to(k);
+    seamFogSource_.assign(mesh->VertexCount(), 0);
+    for (int z = 0; z < grid.cellCountZ; ++z)
+      for (int x = 0; x < k; ++x)
+        for (int c = 0; c < 6; ++c)
+          seamFogSource_[static_cast<std::size_t>(to.Corner(c, x, z))] = static_cast<std::uint32_t>(from.Corner(c, x, z));
+    Engine::Object& seam = engine.CreateObject("FogOfWar Past The Seam", &GetObject());
+    seam.SetLayer(9);
+    auto& seamRenderer = seam.AddComponent<Engine::MeshRenderer>();
+    if (fogOfWarMaterial) seamRenderer.SetSharedMaterial(fogOfWarMaterial);
+    seam.AddComponent<Engine::MeshFilter>().SetSharedMesh(mesh);
+    seam.GetTransform().SetPosition({0, 15, -5});
+    fogOfWarSeamObj = seam;
+  }
   StartRoutine(AnimateFogOfWar());
 }
 
@@ -542,13 +638,22 @@ Engine::Routine HexWorldGenerator::AnimateFogOfWar() {
   }
 }
 
-void HexWorldGenerator::SetFogCell(std::vector<Engine::Color>& colors, const HexCell& cell, bool visible) const {
+void HexWorldGenerator::SetFogCell(std::vector<Engine::Color>& colors, const HexCell& cell, bool visible) {
   const HexGrid& grid = Grid();
   if (grid.cellCountX < 2 || cell.xPos < 0 || cell.xPos >= grid.cellCountX || cell.zPos < 0 ||
       cell.zPos >= grid.cellCountZ)
     return;
   const FogMeshLayout layout(grid.cellCountX);
   const float alpha = visible ? 0.0f : 1.0f;
+  // A corner is shared with the neighbours, which may lie in the next pieces.
+  if (fogPiecesX_ > 0)
+    for (int dz = -1; dz <= 1; ++dz)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = std::clamp(cell.xPos + dx, 0, grid.cellCountX - 1);
+        const int z = std::clamp(cell.zPos + dz, 0, grid.cellCountZ - 1);
+        const auto i = static_cast<std::size_t>(x / HexMetrics::chunkSizeX + z / HexMetrics::chunkSizeZ * fogPiecesX_);
+        if (i < fogPieceTouched_.size()) fogPieceTouched_[i] = 1;
+      }
   for (int k = 0; k < 6; ++k) {
     const auto i = static_cast<std::size_t>(layout.Corner(k, cell.xPos, cell.zPos));
     if (i < colors.size()) colors[i].a = alpha;
@@ -587,7 +692,7 @@ void HexWorldGenerator::SetMapVisibility(HexCell* cell, int radius, bool isVisib
       }
     }
   }
-  mesh->SetColors(std::move(colors));
+  WriteFog(*mesh, std::move(colors));
 }
 
 void HexWorldGenerator::SetMapVisibility(const std::vector<HexCell*>& cells, bool isVisible) {
@@ -599,7 +704,101 @@ void HexWorldGenerator::SetMapVisibility(const std::vector<HexCell*>& cells, boo
     cell->SetIsExplored(isVisible);
     SetFogCell(colors, *cell, isVisible);
   }
-  mesh->SetColors(std::move(colors));
+  WriteFog(*mesh, std::move(colors));
+}
+
+void HexWorldGenerator::BuildFogPieces(Engine::Object& fog, const Engine::Mesh& mesh) {
+  fogPieces_.clear();
+  fogPiecesX_ = 0;
+  fogPieceTouched_.clear();
+  const HexGrid& grid = Grid();
+  const int X = grid.cellCountX, Z = grid.cellCountZ;
+  const auto& indices = mesh.Indices();
+  if (X < 2 || Z < 1 || indices.size() != static_cast<std::size_t>(X) * static_cast<std::size_t>(Z) * 12) return;
+  const auto& positions = mesh.Vertices();
+  const auto& uv = mesh.Uv(0);
+  // Where each of the mesh's vertices went in the piece being built, by piece number.
+  std::vector<std::uint32_t> slot(mesh.VertexCount()), stamp(mesh.VertexCount(), 0);
+  std::uint32_t number = 0;
+  for (int z0 = 0; z0 < Z; z0 += HexMetrics::chunkSizeZ)
+    for (int x0 = 0; x0 < X; x0 += HexMetrics::chunkSizeX) {
+      ++number;
+      FogPiece piece;
+      std::vector<std::uint32_t> triangles;
+      for (int z = z0; z < std::min(Z, z0 + HexMetrics::chunkSizeZ); ++z)
+        for (int x = x0; x < std::min(X, x0 + HexMetrics::chunkSizeX); ++x) {
+          // Each cell's four triangles follow one another in cell index order.
+          const std::size_t first = static_cast<std::size_t>(x + z * X) * 12;
+          for (std::size_t i = first; i < first + 12; ++i) {
+            const std::uint32_t v = indices[i];
+            if (stamp[v] != number) {
+              stamp[v] = number;
+              slot[v] = static_cast<std::uint32_t>(piece.vertices.size());
+              piece.vertices.push_back(v);
+            }
+            triangles.push_back(slot[v]);
+          }
+        }
+      std::vector<Engine::Vec3> p;
+      std::vector<Engine::Vec2> t;
+      std::vector<Engine::Color> c;
+      for (std::uint32_t v : piece.vertices) {
+        p.push_back(positions[v]);
+        t.push_back(v < uv.size() ? uv[v] : Engine::Vec2{});
+        c.push_back(mesh.Colors()[v]);
+      }
+      piece.mesh = std::make_shared<Engine::Mesh>("Fog Of War Piece");
+      const std::size_t n = p.size();
+      piece.mesh->SetVertices(std::move(p));
+      piece.mesh->SetUv(0, std::move(t));
+      piece.mesh->SetNormals(std::vector<Engine::Vec3>(n, Engine::Vec3{0, 1, 0}));
+      piece.mesh->SetColors(std::move(c));
+      piece.mesh->SetIndices(std::move(triangles));
+      Engine::Object& o = GetEngine().CreateObject("FogOfWar Piece", &fog);
+      o.SetLayer(fog.Layer());
+      o.AddComponent<Engine::MeshFilter>().SetSharedMesh(piece.mesh);
+      auto& r = o.AddComponent<Engine::MeshRenderer>();
+      if (fogOfWarMaterial) r.SetSharedMaterial(fogOfWarMaterial);
+      piece.renderer = r;
+      fogPieces_.push_back(std::move(piece));
+    }
+  fogPiecesX_ = (X + HexMetrics::chunkSizeX - 1) / HexMetrics::chunkSizeX;
+  fogPieceTouched_.assign(fogPieces_.size(), 0);
+}
+
+void HexWorldGenerator::WriteFog(Engine::Mesh& mesh, std::vector<Engine::Color> colors) {
+  if (Engine::Mesh* seam = SeamFogMesh()) {
+    std::vector<Engine::Color> copy = seam->Colors();
+    for (std::size_t i = 0; i < copy.size() && i < seamFogSource_.size(); ++i)
+      if (seamFogSource_[i] < colors.size()) copy[i] = colors[seamFogSource_[i]];
+    const bool hidden = std::any_of(copy.begin(), copy.end(), [](const Engine::Color& c) { return c.a > 0; });
+    seam->SetColors(std::move(copy));
+    if (Engine::Object* o = fogOfWarSeamObj.Get())
+      if (auto* r = o->GetComponent<Engine::MeshRenderer>()) r->SetEnabled(hidden);
+  }
+  // Only the pieces whose corners changed send their colours again.
+  for (std::size_t p = 0; p < fogPieces_.size(); ++p) {
+    if (!fogPieceTouched_[p]) continue;
+    fogPieceTouched_[p] = 0;
+    FogPiece& piece = fogPieces_[p];
+    const std::vector<Engine::Color>& now = piece.mesh->Colors();
+    const std::size_t n = std::min(now.size(), piece.vertices.size());
+    bool changed = false, hidden = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t v = piece.vertices[i];
+      const Engine::Color& c = v < colors.size() ? colors[v] : now[i];
+      changed = changed || c != now[i];
+      hidden = hidden || c.a > 0;
+    }
+    if (changed) {
+      std::vector<Engine::Color> c(now);
+      for (std::size_t i = 0; i < n; ++i)
+        if (piece.vertices[i] < colors.size()) c[i] = colors[piece.vertices[i]];
+      piece.mesh->SetColors(std::move(c));
+    }
+    if (Engine::MeshRenderer* r = piece.renderer.Get(); r && r->Enabled() != hidden) r->SetEnabled(hidden);
+  }
+  mesh.SetColors(std::move(colors));
 }
 
 void HexWorldGenerator::RefreshFogOfWar() {
@@ -614,7 +813,7 @@ void HexWorldGenerator::RefreshFogOfWar() {
     const auto i = static_cast<std::size_t>(cell->index);
     SetFogCell(colors, *cell, i < user->visibility.size() && user->visibility[i]);
   }
-  mesh->SetColors(std::move(colors));
+  WriteFog(*mesh, std::move(colors));
 }
 
 }  // namespace Kelvarin::Hex

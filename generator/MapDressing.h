@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/Material.h"
 #include "engine/Math.h"
 #include "engine/Mesh.h"
 #include "engine/Random.h"
@@ -26,10 +28,16 @@ struct TreeMapPixels {
   bool Empty() const { return pixels.empty(); }
 };
 
-// Builds the trees of one cell, in the cell's local space (its centre at the origin).
-// Every tree is made of quads only, four vertices and six indices each, so a cell's run
-// of indices in a combined mesh is one and a half times its run of vertices.
-struct TreeCreator {
+// The builder of one cell's trees, a component on a sub-object of the cell (its centre
+// at the origin). Every tree is made of quads only, four vertices and six indices each,
+// so a cell's run of indices in a combined mesh is one and a half times its run of
+// vertices. It lives only while its wood is being built and merged.
+class TreeCreator : public Engine::Component {
+ public:
+  TreeCreator() = default;
+
+  // Given to the built mesh's renderer, with `forestTexture` as its main texture.
+  std::shared_ptr<Engine::Material> material;
   float xPos = -8, zPos = -8;
   float width = 5, height = 5;
   int nbBillBoards = 1;
@@ -48,6 +56,8 @@ struct TreeCreator {
   std::vector<const Engine::Texture*> forests;
   std::vector<Engine::UvRect> rects;
   bool createShadow = false;
+  // The atlas holding the pictures at `rects`.
+  std::shared_ptr<Engine::Texture> forestTexture;
 
   // Squares reserved by the trees placed so far.
   struct Square {
@@ -56,8 +66,11 @@ struct TreeCreator {
   std::vector<Square> treePositions;
   float ratioXMap = 0, ratioYMap = 0;
 
-  // Builds the wood into `mesh` (replacing what it held) with draws from `random`, and
-  // returns its vertex count. No pictures: no trees, and nothing drawn from `random`.
+  // Builds the wood as the mesh of this object's filter (added, with a renderer, when
+  // missing) with draws from the engine's random generator, and returns its vertex count.
+  int CreateMixedForest();
+  // The same geometry into `mesh` (replacing what it held) with draws from `random`.
+  // No pictures: no trees, and nothing drawn from `random`.
   int CreateMixedForest(Engine::RandomGenerator& random, Engine::Mesh& mesh);
   bool PlaceIsFree(float x, float z) const;
   bool IsInsideMap(float x, float z) const;

@@ -12,6 +12,7 @@
 #include "render/HexMapCamera.h"
 #include "render/HexMapScene.h"
 #include "render/MapDressingArt.h"
+#include "render/SeamCopy.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/rules/Records.h"
@@ -46,6 +47,8 @@ DrawnWorld::DrawnWorld(Engine::Engine& engine, const std::filesystem::path& rule
     art->RegisterTemplates(engine, *rules);
     art->Dress(*generation_->generator);
   }
+  // The land crossing the seam goes on past the east edge, the sea and fog with it.
+  generation_->generator->seamCopyColumns = SeamCopy::kCellColumns;
   if (!generation_->Run() || !generation_->generator->lastError.empty())
     throw std::runtime_error("the world could not be generated: " + generation_->generator->lastError);
   if (o.dressing) {
@@ -58,6 +61,7 @@ DrawnWorld::DrawnWorld(Engine::Engine& engine, const std::filesystem::path& rule
     }
     if (seer) generation_->generator->SetMapVisibility(seer, o.sightRadius, true);
   }
+  engine.CreateObject("Seam Copy").AddComponent<SeamCopy>().Follow(*generation_->grid);
   if (!o.mapCamera) {
     camera_ = &CreateOverviewCamera(engine, *generation_->grid);
     return;

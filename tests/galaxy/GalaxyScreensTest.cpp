@@ -84,7 +84,7 @@ TEST_F(GalaxyScreens, TheStarPanelOpensTheSolarSystemAndEachClosesByItsButton) {
   star->Show(Star("Vega", 120, 48));
   EXPECT_EQ(TextAt("StarSelected/Panel/Name"), "Vega");
   EXPECT_EQ(TextAt("StarSelected/Panel/Where"), "column 120, row 48");
-  Picture("galaxy-star-panel");
+  PictureAs("galaxy-star-panel");
   if (offscreen) {
     // The panel's plate at the top right, over the scene's night colour.
     const std::array<int, 3> plate = PlateColour("StarSelected/Panel");
@@ -98,7 +98,7 @@ TEST_F(GalaxyScreens, TheStarPanelOpensTheSolarSystemAndEachClosesByItsButton) {
   EXPECT_TRUE(solar->IsShown());
   EXPECT_TRUE(star->IsShown()) << "the star panel stays under it";
   EXPECT_EQ(stack->Top(), solar);
-  Picture("galaxy-solar-system");
+  PictureAs("galaxy-solar-system");
   Click("SolarSystem/Panel/Close");
   EXPECT_FALSE(solar->IsShown());
   Click("StarSelected/Panel/Buttons/Hide");
@@ -139,7 +139,7 @@ TEST_F(GalaxyScreens, TheSelectedSystemsOpenButtonShowsTheSolarSystemAShipHasNon
   Engine::Object* open = scene->Views().selectedOpen.Get();
   ASSERT_NE(open, nullptr);
   ASSERT_TRUE(open->ActiveInHierarchy());
-  Picture("galaxy-selected-system");
+  PictureAs("galaxy-selected-system");
   ClickOn(*open);
   EXPECT_TRUE(solar->IsShown());
   Click("SolarSystem/Panel/Close");

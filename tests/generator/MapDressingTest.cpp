@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,10 @@ struct Dressed : ::testing::Test {
   std::unique_ptr<Testing::TestWorld> world;
   bool shadows = Game::Settings::useShadow;
 
-  void Make(bool fog = true) {
+  void Make(bool fog = true, int seamColumns = 0) {
     world = std::make_unique<Testing::TestWorld>(Param(fog));
     HexWorldGenerator& g = world->Generator();
+    g.seamCopyColumns = seamColumns;
     g.forests = {std::make_shared<Engine::Texture>(64, 128), std::make_shared<Engine::Texture>(128, 128)};
     g.jungles = {std::make_shared<Engine::Texture>(64, 64)};
     g.treeShadow = std::make_shared<Engine::Texture>(16, 16);
@@ -95,6 +97,7 @@ TEST_F(Dressed, RevealingACellClearsItsSixCornersOnly) {
   ASSERT_NE(g.FogMesh(), nullptr);
   const std::size_t n = g.FogMesh()->VertexCount();
   EXPECT_EQ(n, static_cast<std::size_t>(FogMeshLayout(16).VertexCount(16)));
+  EXPECT_EQ(g.SeamFogMesh(), nullptr);  // nothing is drawn past the seam here
   g.SetMapVisibility(&Cell(0, 1), true);
   EXPECT_TRUE(Cell(0, 1).explored);
   std::vector<float> a = Alphas();
@@ -159,6 +162,96 @@ TEST_F(Dressed, RefreshFollowsTheUsersVisibilityAndKeepsExploredFlags) {
   Game::Global::party->userPlayer.reset();
 }
 
+// The fog is drawn in pieces of a chunk each: together they are the fog mesh's
+// triangles with its colours, a piece whose corners are all clear is not drawn, and a
+// change sends the colours of the pieces it touched only.
+TEST_F(Dressed, TheFogIsDrawnInPiecesThatFollowTheFogMesh) {
+  Make();
+  HexWorldGenerator& g = world->Generator();
+  const Engine::Mesh& fog = *g.FogMesh();
+  const Engine::Object& object = *g.fogOfWarObj.Get();
+  EXPECT_FALSE(object.GetComponent<Engine::MeshRenderer>()->Enabled());
+  std::vector<const Engine::Mesh*> pieces;
+  std::vector<const Engine::MeshRenderer*> drawn;
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    pieces.push_back(object.Child(i)->GetComponent<Engine::MeshFilter>()->SharedMesh().get());
+    drawn.push_back(object.Child(i)->GetComponent<Engine::MeshRenderer>());
+  }
+  ASSERT_EQ(pieces.size(), 4u);  // 16 x 16 cells, chunks of 8 x 8
+  std::size_t triangles = 0;
+  for (const Engine::Mesh* m : pieces) triangles += m->TriangleCount();
+  EXPECT_EQ(triangles, fog.TriangleCount());
+  auto key = [](Vec3 v) { return std::make_pair(std::lround(v.x * 100), std::lround(v.z * 100)); };
+  auto follows = [&] {
+    std::map<std::pair<long, long>, float> alpha;
+    for (std::size_t i = 0; i < fog.VertexCount(); ++i) alpha[key(fog.Vertices()[i])] = fog.Colors()[i].a;
+    for (const Engine::Mesh* m : pieces)
+      for (std::size_t i = 0; i < m->VertexCount(); ++i)
+        if (alpha.at(key(m->Vertices()[i])) != m->Colors()[i].a) return false;
+    return true;
+  };
+  for (const Engine::MeshRenderer* r : drawn) EXPECT_TRUE(r->Enabled());
+  std::vector<HexCell*> corner;
+  for (int z = 0; z < 8; ++z)
+    for (int x = 0; x < 8; ++x) corner.push_back(&Cell(x, z));
+  g.SetMapVisibility(corner, true);
+  EXPECT_TRUE(follows());
+  EXPECT_FALSE(drawn[0]->Enabled()) << "a piece with every corner clear still draws";
+  EXPECT_TRUE(drawn[1]->Enabled());
+  std::vector<std::uint64_t> sent;
+  for (const Engine::Mesh* m : pieces) sent.push_back(m->ChannelVersion(Engine::MeshChannel::Colors));
+  g.SetMapVisibility(std::vector<HexCell*>{&Cell(3, 3)}, false);
+  EXPECT_TRUE(follows());
+  EXPECT_TRUE(drawn[0]->Enabled());
+  EXPECT_NE(pieces[0]->ChannelVersion(Engine::MeshChannel::Colors), sent[0]);
+  for (std::size_t i = 1; i < pieces.size(); ++i)
+    EXPECT_EQ(pieces[i]->ChannelVersion(Engine::MeshChannel::Colors), sent[i]) << "piece " << i;
+}
+
+// The first columns drawn again past the east edge have a fog of their own, laid one
+// map width east, whose corners follow the same cells' corners of the map's fog.
+TEST_F(Dressed, TheFogPastTheSeamFollowsTheFirstColumns) {
+  Make(true, 6);
+  HexWorldGenerator& g = world->Generator();
+  Engine::Mesh* seam = g.SeamFogMesh();
+  ASSERT_NE(seam, nullptr);
+  Engine::Mesh& fog = *g.FogMesh();
+  ASSERT_EQ(seam->VertexCount(), static_cast<std::size_t>(FogMeshLayout(6).VertexCount(16)));
+  const FogMeshLayout map(16), copy(6);
+  const float width = 16 * 2 * HexMetrics::innerRadius;
+  auto same = [&](bool positions) {
+    for (int z = 0; z < 16; ++z)
+      for (int x = 0; x < 6; ++x)
+        for (int k = 0; k < 6; ++k) {
+          const auto i = static_cast<std::size_t>(copy.Corner(k, x, z));
+          const auto j = static_cast<std::size_t>(map.Corner(k, x, z));
+          if (positions) {
+            const Vec3 d = seam->Vertices()[i] - fog.Vertices()[j];
+            if (std::abs(d.x - width) > 1e-3f || std::abs(d.z) > 1e-3f) return false;
+          } else if (seam->Colors()[i].a != fog.Colors()[j].a) {
+            return false;
+          }
+        }
+    return true;
+  };
+  EXPECT_TRUE(same(true));
+  const std::uint64_t placed = seam->ChannelVersion(Engine::MeshChannel::Positions);
+  g.SetMapVisibility(&Cell(0, 5), 2, true);
+  g.SetMapVisibility(std::vector<HexCell*>{&Cell(1, 5)}, false);
+  EXPECT_TRUE(same(false));
+  const FogMeshLayout layout(6);
+  EXPECT_EQ(seam->Colors()[static_cast<std::size_t>(layout.Corner(0, 0, 5))].a, 0.0f);
+  auto user = std::make_shared<Game::Player>();
+  user->visibility.assign(world->Grid().cells.size(), false);
+  user->visibility[static_cast<std::size_t>(Cell(3, 9).index)] = true;
+  Game::Global::party->userPlayer = user;
+  g.RefreshFogOfWar();
+  EXPECT_TRUE(same(false));
+  Game::Global::party->userPlayer.reset();
+  // Only the colours are sent again.
+  EXPECT_EQ(seam->ChannelVersion(Engine::MeshChannel::Positions), placed);
+}
+
 TEST_F(Dressed, NoFogWithoutTheWorldsSwitch) {
   Make(false);
   EXPECT_EQ(world->Generator().FogMesh(), nullptr);
@@ -201,6 +294,58 @@ TEST_F(Dressed, AChunksWoodsAreRunsOfItsCombinedMeshInCellOrder) {
   // A chunk without woods has no tree objects.
   g.GenerateForests(Chunk(3));
   EXPECT_FALSE(Chunk(3).allForestsObj);
+}
+
+TEST_F(Dressed, EveryCellBuildsItsTreesOnASubObjectThatGoesOnceTheChunkIsDressed) {
+  Make();
+  // Generation has dropped every builder.
+  for (HexCell* c : world->Grid().cells) ASSERT_FALSE(c->treeCreator) << c->xPos << "," << c->zPos;
+  HexWorldGenerator& g = world->Generator();
+  HexGridChunk& chunk = Chunk(0);
+  HexCell& wood = *chunk.cells[9];
+  HexCell& jungle = *chunk.cells[12];
+  wood.SetBiome(HexBiomeEnum::Forest);
+  jungle.SetBiome(HexBiomeEnum::Jungle);
+  g.GenerateForests(chunk);
+  for (HexCell* c : chunk.cells) {
+    auto* t = dynamic_cast<TreeCreator*>(c->treeCreator.Get());
+    ASSERT_NE(t, nullptr) << "cell " << c->index << " has no tree builder";
+    EXPECT_EQ(t->GetObject().GetTransform().Parent(), &c->GetTransform());
+    EXPECT_EQ(t->GetObject().GetTransform().LocalPosition(), (Vec3{0, 0.2f, 0}));
+  }
+  auto* forestBuilder = dynamic_cast<TreeCreator*>(wood.treeCreator.Get());
+  // The wood is in the chunk's mesh now; its own object no longer draws it.
+  EXPECT_FALSE(forestBuilder->GetObject().ActiveSelf());
+  ASSERT_NE(forestBuilder->GetObject().GetComponent<Engine::MeshFilter>(), nullptr);
+  EXPECT_EQ(static_cast<int>(forestBuilder->GetObject().GetComponent<Engine::MeshFilter>()->SharedMesh()->VertexCount()),
+            wood.treeVertexCount);
+  // The jungle pass uses the builders the forest pass added.
+  Engine::Component* jungleBuilder = jungle.treeCreator.Get();
+  EXPECT_TRUE(jungleBuilder->GetObject().ActiveSelf());
+  g.GenerateJungles(chunk);
+  EXPECT_EQ(jungle.treeCreator.Get(), jungleBuilder);
+  EXPECT_EQ(dynamic_cast<TreeCreator*>(wood.treeCreator.Get()), forestBuilder);
+  EXPECT_FALSE(jungle.treeCreator.Get()->GetObject().ActiveSelf());
+  Engine::Object* sub = &forestBuilder->GetObject();
+  const std::size_t children = wood.GetObject().ChildCount();
+  g.DestroyTreesSubObject(chunk);
+  for (HexCell* c : chunk.cells) EXPECT_FALSE(c->treeCreator);
+  world->engine.RunFrames(1);
+  EXPECT_EQ(wood.GetObject().ChildCount(), children - 1);
+  for (std::size_t i = 0; i < wood.GetObject().ChildCount(); ++i) EXPECT_NE(wood.GetObject().Child(i), sub);
+  // The combined meshes keep their copy.
+  EXPECT_EQ(static_cast<int>(Forest(0)->VertexCount()), wood.treeVertexCount);
+
+  // A wood grown in play builds on a sub-object of its own that goes with the merge.
+  HexCell& grown = *chunk.cells[30];
+  grown.SetBiome(HexBiomeEnum::Forest);
+  AddForest(grown);
+  EXPECT_GT(grown.treeVertexCount, 0);
+  ASSERT_TRUE(grown.treeCreator);
+  EXPECT_FALSE(grown.treeCreator.Get()->GetObject().ActiveSelf()) << "the merged trees drew twice";
+  world->engine.RunFrames(1);
+  EXPECT_FALSE(grown.treeCreator);
+  EXPECT_EQ(static_cast<int>(Forest(0)->VertexCount()), grown.treeVertexIndex + grown.treeVertexCount);
 }
 
 TEST_F(Dressed, CuttingAWoodRemovesExactlyItsRunAndGrowingOneAppendsIt) {

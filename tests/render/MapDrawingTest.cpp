@@ -142,6 +142,47 @@ TEST_F(MapDrawing, SeamStripShowsTheSeaWhereBothSidesAreSea) {
   EXPECT_EQ(dark, 0);
 }
 
+// The map wraps east-west but the camera does not: past the last column and its seam
+// strip the first column is drawn again, so land crossing the seam goes on there as it
+// does at the map's west edge, rather than ending in a cut.
+TEST_F(MapDrawing, LandCrossingTheSeamGoesOnPastTheEastEdge) {
+  DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3, .dressing = false});
+  HexGrid& grid = world.Grid();
+  const int z = grid.cellCountZ / 2;
+  // A band of grassland over the seam, three rows high, from the last columns into the first.
+  for (int dz = -2; dz <= 2; ++dz)
+    for (int x : {grid.cellCountX - 2, grid.cellCountX - 1, 0, 1, 2}) {
+      HexCell& c = *grid.GetCell(x, z + dz);
+      c.SetWaterLevel(0);
+      c.SetElevation(2);
+      c.SetTerrainTypeIndex(1);
+    }
+  Engine::Camera& camera = engine->CreateObject("seam camera").AddComponent<Engine::Camera>();
+  camera.depth = 10;
+  camera.farClip = 400;
+  const float width = static_cast<float>(grid.cellCountX) * 2 * HexMetrics::innerRadius;
+  auto look = [&](Vec3 p) {
+    camera.GetTransform().SetPosition(p + Vec3{0, 80, 0});
+    camera.GetTransform().LookAt(p, Vec3::Forward());
+    Draw();
+  };
+  const Rgb sea{26, 77, 140};
+  for (int x : {0, 1}) {
+    const HexCell& cell = *grid.GetCell(x, z);
+    const Vec3 home = cell.Position();
+    look(home);
+    const Rgb original = At(camera, home);
+    ASSERT_FALSE(Near(original, sea, 40));
+    // The copy: one map width east, just past the last column of the same row.
+    const Vec3 copy = home + Vec3{width, 0, 0};
+    look(copy);
+    const Rgb seen = At(camera, copy);
+    EXPECT_TRUE(Near(seen, original, 40)) << "column " << x << " past the seam drawn " << seen.r << " " << seen.g
+                                          << " " << seen.b << ", at home " << original.r << " " << original.g << " "
+                                          << original.b;
+  }
+}
+
 // A forest cell shows its trees over the ground: hiding the chunk's
 // forest object changes a good part of the cell's picture, and nothing over a plain
 // cell's.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "ai/CombatSystem.h"
+#include "generator/HexWorldGenerator.h"
+#include "generator/MapDressing.h"
 #include "model/party/Diplomacy.h"
 #include "tests/world/EndToEndWorld.h"
 #include "model/services/Settings.h"
@@ -104,6 +107,59 @@ TEST(TurnCycle, HotSeatHandsTheTurnToTheNextHumanAndCountsTurnsOncePerRound) {
   EXPECT_EQ(t.s.party->userPlayer.get(), &t.s.P(0));
   EXPECT_EQ(t.s.party->turnNumber, turn + 1);
   EXPECT_EQ(t.saves, (std::vector<std::string>{"AutoSave.vdn", "AutoSave.vdn"}));
+}
+
+// Each human of a hot-seat game sees his own map: the fog is redrawn from the
+// visibility of the player whose turn comes, not left as the previous one uncovered it.
+TEST(TurnCycle, HotSeatRedrawsTheFogFromTheVisibilityOfThePlayerWhoseTurnComes) {
+  TurnScene t(PartyModeEnum::LocalMultiplayer);
+  t.Players("HAHA");
+  Hex::HexWorldGenerator& g = *t.s.gen.generator;
+  ASSERT_NE(g.FogMesh(), nullptr);
+  Hex::HexGrid& grid = t.s.Grid();
+  // Two spots nobody has seen yet, far apart: a ring of cells around each.
+  auto unseen = [&](HexCell* c) {
+    for (HexCell* n : grid.GetCellsInRadius(c, 1))
+      for (const auto& p : t.s.party->players)
+        if (p->visibility.at(static_cast<std::size_t>(n->index))) return false;
+    return grid.GetCellsInRadius(c, 1).size() == 7;
+  };
+  HexCell* first = nullptr;
+  HexCell* second = nullptr;
+  for (HexCell* c : grid.cells) {
+    if (!unseen(c)) continue;
+    if (!first) first = c;
+    else if (grid.Distance(first->coordinates, c->coordinates) > 6) {
+      second = c;
+      break;
+    }
+  }
+  ASSERT_TRUE(first && second);
+  const std::vector<HexCell*> firstSpot = grid.GetCellsInRadius(first, 1);
+  const std::vector<HexCell*> secondSpot = grid.GetCellsInRadius(second, 1);
+  // The user uncovers the first spot as his units would; the other human has seen the second.
+  for (HexCell* c : firstSpot) t.s.P(0).visibility[static_cast<std::size_t>(c->index)] = true;
+  g.SetMapVisibility(firstSpot, true);
+  for (HexCell* c : secondSpot) t.s.P(2).visibility[static_cast<std::size_t>(c->index)] = true;
+  const Hex::FogMeshLayout layout(grid.cellCountX);
+  auto alpha = [&](const HexCell* c) {
+    std::set<float> a;
+    for (int k = 0; k < 6; ++k)
+      a.insert(g.FogMesh()->Colors().at(static_cast<std::size_t>(layout.Corner(k, c->xPos, c->zPos))).a);
+    return a.size() == 1 ? *a.begin() : -1.0f;
+  };
+  EXPECT_EQ(alpha(first), 0.0f);
+  EXPECT_EQ(alpha(second), 1.0f);
+
+  t.EndTurn();
+  ASSERT_EQ(t.s.party->userPlayer.get(), &t.s.P(2));
+  EXPECT_EQ(alpha(first), 1.0f) << "the first human's map shows to the second";
+  EXPECT_EQ(alpha(second), 0.0f);
+  t.button->timeLeft = 0;
+  t.EndTurn();
+  ASSERT_EQ(t.s.party->userPlayer.get(), &t.s.P(0));
+  EXPECT_EQ(alpha(first), 0.0f);
+  EXPECT_EQ(alpha(second), 1.0f);
 }
 
 TEST(TurnCycle, HotSeatWithOneHumanWalksTheWholeListBackToHim) {

@@ -23,6 +23,8 @@ uniform sampler2D _MainTex;
 uniform vec4 _Color;
 out vec4 fragColor;
 void main() {
+  // Over cleared cells nothing would show: skip the texture and the blend there.
+  if (opacity < 0.004) discard;
   vec3 clouds = texture(_MainTex, uv).rgb * _Color.rgb;
   fragColor = vec4(clouds, opacity);
 }
