@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -324,6 +325,40 @@ TEST(Transport, AcceptingOutlastsADescriptorShortage) {
   EXPECT_TRUE(late.Connect(Loopback(), port));
   EXPECT_TRUE(host.connected.Take());
   for (int fd : fds) ::close(fd);
+}
+
+// A connection that fails while it is being accepted costs that connection alone: the
+// accept loop says so and takes the next one.
+TEST(Transport, AcceptingGoesOnPastAConnectionThatFailed) {
+  Lines log;
+  std::atomic<int> accepted{0};
+  Host host;  // stopped first: its accept thread reaches the two above
+  host.server.log = log.Sink();
+  // The first connection taken is reported failed, as the system reports one whose
+  // network went away while it waited.
+  host.server.acceptCall = [&](int fd, sockaddr* peer, socklen_t* len) {
+    const int got = ::accept4(fd, peer, len, SOCK_CLOEXEC);
+    if (got >= 0 && accepted++ == 0) {
+      ::close(got);
+      errno = ENETUNREACH;
+      return -1;
+    }
+    return got;
+  };
+  ASSERT_TRUE(host.server.Start(0));
+  const int port = host.server.Port();
+  Client lost;
+  std::atomic<int> lostClosed{0};
+  lost.ConnectionClosed.Subscribe([&] { ++lostClosed; });
+  ASSERT_TRUE(lost.Connect(Loopback(), port));
+  EXPECT_TRUE(Eventually([&] { return lostClosed == 1; }));
+  EXPECT_TRUE(log.Has("a connection could not be accepted"));
+  Client next;
+  ASSERT_TRUE(next.Connect(Loopback(), port));
+  EXPECT_TRUE(host.connected.Take());
+  EXPECT_EQ(host.server.SessionCount(), 1u);
+  EXPECT_TRUE(host.server.IsUp());
+  EXPECT_EQ(host.stopped, 0);
 }
 
 // Past the cap a connection is told why and closed; once one leaves, the next comes in.
