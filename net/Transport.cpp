@@ -458,7 +458,7 @@ void Server::AcceptLoop(std::shared_ptr<Listener> l) {
   while (isUp_) {
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
-    const int fd = ::accept4(l->fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    const int fd = acceptCall(l->fd, reinterpret_cast<sockaddr*>(&peer), &len);
     if (fd < 0) {
       const int err = errno;
       if (!isUp_) break;

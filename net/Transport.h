@@ -13,6 +13,8 @@
 // - `Client::Disconnect` and `Server::CloseSession` may run on the connection's own read
 //   thread (a protocol handler giving up); nothing ever joins a thread from itself;
 // - the end of a connection is raised once, whoever sees it first.
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -172,6 +174,11 @@ class Server {
   std::size_t maxHeldBytes = 128u * 1024u * 1024u;
   // Accept troubles and refusals, one line each, from the accept threads. Set before Start.
   std::function<void(const std::string&)> log;
+  // The system's accept (listener, peer address, its length): tests stand in for it to
+  // give failures a loopback connection cannot be made to give. Set before Start.
+  std::function<int(int, sockaddr*, socklen_t*)> acceptCall = [](int fd, sockaddr* peer, socklen_t* len) {
+    return ::accept4(fd, peer, len, SOCK_CLOEXEC);
+  };
 
  private:
   struct Listener;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -325,6 +327,40 @@ TEST(Transport, AcceptingOutlastsADescriptorShortage) {
   for (int fd : fds) ::close(fd);
 }
 
+// A connection that fails while it is being accepted costs that connection alone: the
+// accept loop says so and takes the next one.
+TEST(Transport, AcceptingGoesOnPastAConnectionThatFailed) {
+  Lines log;
+  std::atomic<int> accepted{0};
+  Host host;  // stopped first: its accept thread reaches the two above
+  host.server.log = log.Sink();
+  // The first connection taken is reported failed, as the system reports one whose
+  // network went away while it waited.
+  host.server.acceptCall = [&](int fd, sockaddr* peer, socklen_t* len) {
+    const int got = ::accept4(fd, peer, len, SOCK_CLOEXEC);
+    if (got >= 0 && accepted++ == 0) {
+      ::close(got);
+      errno = ENETUNREACH;
+      return -1;
+    }
+    return got;
+  };
+  ASSERT_TRUE(host.server.Start(0));
+  const int port = host.server.Port();
+  Client lost;
+  std::atomic<int> lostClosed{0};
+  lost.ConnectionClosed.Subscribe([&] { ++lostClosed; });
+  ASSERT_TRUE(lost.Connect(Loopback(), port));
+  EXPECT_TRUE(Eventually([&] { return lostClosed == 1; }));
+  EXPECT_TRUE(log.Has("a connection could not be accepted"));
+  Client next;
+  ASSERT_TRUE(next.Connect(Loopback(), port));
+  EXPECT_TRUE(host.connected.Take());
+  EXPECT_EQ(host.server.SessionCount(), 1u);
+  EXPECT_TRUE(host.server.IsUp());
+  EXPECT_EQ(host.stopped, 0);
+}
+
 // Past the cap a connection is told why and closed; once one leaves, the next comes in.
 TEST(Transport, ConnectionsPastTheCapAreRefused) {
   Host host;
@@ -383,6 +419,44 @@ TEST(Transport, UnfinishedMessagesHaveATotalBound) {
   for (int fd : fds) ::close(fd);
   EXPECT_TRUE(Eventually([&] { return host.disconnected == kPeers; }));
   EXPECT_EQ(host.server.HeldBytes(), 0u);
+}
+
+// The process's resident memory in bytes.
+std::size_t Resident() {
+  std::ifstream in("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  in >> pages >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// What sessions held in unfinished messages goes back to the system once they close,
+// not only out of the count: a host that a few large messages once swelled stays small.
+TEST(Transport, MemoryOfUnfinishedMessagesIsReturnedAfterTheClose) {
+  Host host;
+  ASSERT_TRUE(host.server.Start(0));
+  constexpr int kPeers = 10;
+  constexpr std::size_t kHeld = 5u << 20;
+  const std::string chunk(1 << 16, 'x');
+  std::vector<int> fds;
+  const std::size_t before = Resident();
+  for (int i = 0; i < kPeers; ++i) {
+    fds.push_back(RawConnect(host.server.Port()));
+    ASSERT_TRUE(host.connected.Take());
+  }
+  for (int fd : fds)
+    for (std::size_t sent = 0; sent < kHeld;) {
+      const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      ASSERT_GT(n, 0);
+      sent += static_cast<std::size_t>(n);
+    }
+  ASSERT_TRUE(Eventually([&] { return host.server.HeldBytes() >= kPeers * kHeld; }, 20s));
+  const std::size_t swollen = Resident();
+  for (int fd : fds) ::close(fd);
+  ASSERT_TRUE(Eventually([&] { return host.disconnected == kPeers; }, 10s));
+  EXPECT_EQ(host.server.HeldBytes(), 0u);
+  const std::size_t after = Resident();
+  EXPECT_LT(after, before + 16u * 1024u * 1024u)
+      << "resident MB: before " << (before >> 20) << ", holding " << (swollen >> 20) << ", after " << (after >> 20);
 }
 
 // A session narrowed to small messages is closed by a longer one; several frames sent
