@@ -153,7 +153,9 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"run", "start the game (the default)", RunGame,
        "Usage: vdn [options] [run]\n\n"
-       "Starts the game. The program's options (vdn --help) go before or after the name:\n"
+       "Starts the game on its main menu (Continue, Load a game, Settings, Quit); headless\n"
+       "it prints what the menu offers and ends, or runs --frames N frames.\n"
+       "The program's options (vdn --help) go before or after the name:\n"
        "--headless, --frames N, --screenshot F, --data-dir DIR, --assets-dir DIR.\n"},
       {"generate", "make a world headless and write it as a map file", GenerateCommand,
        "Usage: vdn generate [--seed N] [--size NAME] [--type NAME] [--climate NAME] [--out FILE.vdnm]\n\n"
