@@ -14,6 +14,8 @@
 #include "model/services/DevLog.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
+#include "model/rules/GameData.h"
+#include "ui/menus/CatalogueTranslation.h"
 #include "ui/menus/MemInfo.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
@@ -89,7 +91,8 @@ Engine::Routine UIMainMenu::Init() {
   initStep = 1;
   co_await Engine::EndOfFrame();
   // The layout's texts were translated as they were built, from the table of the
-  // language the preferences chose at start-up.
+  // language the preferences chose at start-up; the catalogue's names follow it.
+  if (Game::GameData* rules = Game::GameData::instance.get()) TranslateCatalogue(*rules);
   initStep = 2;
   co_await Engine::EndOfFrame();
   // The account session's login comes with the account screens.
