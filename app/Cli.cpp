@@ -19,7 +19,12 @@
 #include "app/StandIns.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
-#include "render/DrawnWorld.h"
+#include "model/rules/RulesLoader.h"
+#include "model/services/Settings.h"
+#include "model/services/TranslationManager.h"
+#include "ui/menus/MainMenuScene.h"
+#include "ui/menus/MemInfo.h"
+#include "ui/menus/UIMainMenu.h"
 
 namespace Kelvarin::App {
 
@@ -43,8 +48,6 @@ void PrintHelp(std::ostream& out) {
       << "  --frames N       stop after N frames, N from 1 (run, galaxy)\n"
       << "  --screenshot F   draw off-screen (no display needed) and write the last\n"
       << "                   frame as a PNG file F (one frame unless --frames says)\n"
-      << "  --zoom Z         the map camera's zoom, 0 (far) to 1 (near)\n"
-      << "  --look-at X,Z    the map camera looks at the cell in column X of row Z\n"
       << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
       << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n"
       << "  --assets-dir DIR read the game's rules, maps and texts from DIR (else\n"
@@ -98,50 +101,49 @@ int RunGame(Context& ctx) {
       std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);
   Engine::Engine engine(std::move(config));
   std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
-  if (assets) engine.GetGraphics().SetAssets(Engine::Assets(*assets));
-  // Until the game's scenes arrive, a drawing backend shows a generated Big world under
-  // the map camera: drag to pan, wheel or pinch to zoom, tap a cell to mark it.
-  std::unique_ptr<Hex::DrawnWorld> world;
-  if (engine.GetBackend().Windowed() || offscreen) {
-    if (!assets) {
-      ctx.err << "vdn: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
-      return 1;
-    }
-    Hex::DrawnWorldOptions options;
-    options.mapCamera = true;
-    options.zoom = o.zoom;
-    options.lookAt = o.lookAt;
-    world = std::make_unique<Hex::DrawnWorld>(engine, *assets / "rules", options);
-    ctx.out << "world: generated Big world, " << world->Grid().cellCountX << " x " << world->Grid().cellCountZ
-            << " cells\n";
+  if (!assets) {
+    ctx.err << "vdn: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
+    return 1;
   }
+  engine.GetGraphics().SetAssets(Engine::Assets(*assets));
+
+  // The process-wide services, once per run: preferences, memory size, texts, rules.
+  Engine::Preferences preferences(folders.config / "preferences.txt", &log);
+  Engine::SecretStore secrets(folders.config / "secrets.txt", &log);
+  Game::Settings::Attach(&preferences, &secrets, ctx.env);
+  Game::Settings::LoadPlayerPrefs();
+  Game::Global::systemMemorySize = UI::MemInfo::SystemMemorySize();
+  Utils::TranslationManager::SetAssets(Engine::Assets(*assets));
+  Utils::TranslationManager::LoadJson(Game::Settings::language);
+  if (!Game::Global::party) Game::Global::party = std::make_shared<Game::Party>();
+  struct Detach {
+    ~Detach() { Game::Settings::Attach(nullptr, nullptr); }
+  } detach;
+  UI::RegisterGameScenes(engine, UI::MainMenuSetup{Engine::Assets(*assets), Game::InstallRules(*assets / "rules")});
+  engine.LoadScene("MainMenu");
+
   std::optional<std::uint64_t> frames = o.frames;
   if (o.screenshot && !frames) frames = 1;
-  if (frames) {
-    std::uint64_t ran = engine.Run(*frames);
-    ctx.out << "ran " << ran << " frame(s), " << engine.Time().time << " s of game time\n";
-    if (offscreen) {
-      if (ran == 0 || !offscreen->SaveScreenshot(*o.screenshot)) {
-        ctx.err << "vdn: could not write the screenshot " << *o.screenshot << "\n";
-        return 1;
-      }
-      ctx.out << "screenshot: " << *o.screenshot << "\n";
+  if (!frames && !engine.GetBackend().Windowed()) {
+    // Headless, the menu starts up and says what it offers; nobody could press a button.
+    engine.RunUntil([] { return UI::UIMainMenu::Instance() && UI::UIMainMenu::Instance()->initStep == 4; }, 100);
+    if (!UI::UIMainMenu::Instance()) {
+      ctx.err << "vdn: the main menu did not open\n";
+      return 1;
     }
+    ctx.out << "main menu: Continue, Load a game, Settings, Quit\n"
+            << "continue: " << UI::UIMainMenu::Instance()->AutoSaveText() << "\n";
     return 0;
   }
-  if (world) {
-    engine.Run();
-    return 0;
+  const std::uint64_t ran = engine.Run(frames.value_or(0));
+  if (frames) ctx.out << "ran " << ran << " frame(s), " << engine.Time().time << " s of game time\n";
+  if (offscreen) {
+    if (ran == 0 || !offscreen->SaveScreenshot(*o.screenshot)) {
+      ctx.err << "vdn: could not write the screenshot " << *o.screenshot << "\n";
+      return 1;
+    }
+    ctx.out << "screenshot: " << *o.screenshot << "\n";
   }
-  if (!engine.HasScene("MainMenu")) {
-    ctx.out << "no menus in this build yet (--frames N runs the empty frame loop); "
-               "a short game of computer players on the default world:\n";
-    AutoplayOptions autoplay;
-    autoplay.turns = 10;
-    return RunAutoplay(autoplay, ctx.out, ctx.err);
-  }
-  engine.LoadScene("MainMenu");
-  engine.Run();
   return 0;
 }
 
@@ -151,7 +153,9 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"run", "start the game (the default)", RunGame,
        "Usage: vdn [options] [run]\n\n"
-       "Starts the game. The program's options (vdn --help) go before or after the name:\n"
+       "Starts the game on its main menu (Continue, Load a game, Settings, Quit); headless\n"
+       "it prints what the menu offers and ends, or runs --frames N frames.\n"
+       "The program's options (vdn --help) go before or after the name:\n"
        "--headless, --frames N, --screenshot F, --data-dir DIR, --assets-dir DIR.\n"},
       {"generate", "make a world headless and write it as a map file", GenerateCommand,
        "Usage: vdn generate [--seed N] [--size NAME] [--type NAME] [--climate NAME] [--out FILE.vdnm]\n\n"
@@ -218,7 +222,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
     }
     const bool takesValue = name == "--frames" || name == "--data-dir" || name == "--screenshot" ||
-                            name == "--assets-dir" || name == "--zoom" || name == "--look-at";
+                            name == "--assets-dir";
     const bool programOption = takesValue || name == "--help" || name == "--version" || name == "--headless";
     if (!programOption && !o.command.empty()) {
       o.commandArgs.push_back(arg);
@@ -262,25 +266,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.screenshot = *v;
-    } else if (name == "--zoom") {
-      auto v = value();
-      char* end = nullptr;
-      const float z = v ? std::strtof(v->c_str(), &end) : -1;
-      if (!v || v->empty() || *end != '\0' || !(z >= 0 && z <= 1)) {
-        r.error = "--zoom needs a number from 0 to 1";
-        return r;
-      }
-      o.zoom = z;
-    } else if (name == "--look-at") {
-      auto v = value();
-      const std::size_t comma = v ? v->find(',') : std::string::npos;
-      std::uint64_t x = 0, z = 0;
-      if (comma == std::string::npos || !ParseCount(v->substr(0, comma), x) || !ParseCount(v->substr(comma + 1), z) ||
-          x > 100000 || z > 100000) {
-        r.error = "--look-at needs a column and a row, as 10,20";
-        return r;
-      }
-      o.lookAt = std::pair<int, int>{static_cast<int>(x), static_cast<int>(z)};
     } else if (name == "--assets-dir") {
       auto v = value();
       if (!v || v->empty()) {
@@ -326,20 +311,14 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
     out << command->usage;
     return 0;
   }
-  // Drawing options belong to the commands that draw; the map camera's to run alone.
+  // Drawing options belong to the commands that draw.
   const bool drawn = name == "run" || name == "galaxy";
   const char* misplaced = !drawn && o.frames       ? "--frames"
                           : !drawn && o.screenshot ? "--screenshot"
                           : !drawn && o.headless   ? "--headless"
-                          : name != "run" && o.zoom   ? "--zoom"
-                          : name != "run" && o.lookAt ? "--look-at"
-                                                      : nullptr;
+                                                   : nullptr;
   if (misplaced) {
-    err << "vdn " << name << ": " << misplaced << " belongs to vdn run"
-        << (std::string_view(misplaced).substr(0, 6) == "--zoom" || std::string_view(misplaced) == "--look-at"
-                ? ""
-                : " and vdn galaxy")
-        << "\n";
+    err << "vdn " << name << ": " << misplaced << " belongs to vdn run and vdn galaxy\n";
     return 2;
   }
   // Saved games, autosaves, the log and the device's lasting identifier live in the

@@ -22,9 +22,6 @@ struct Options {
   bool headless = false;
   std::optional<std::uint64_t> frames;
   std::optional<std::string> screenshot;  // PNG of the last frame, drawn off-screen
-  // The shown map's camera: zoom from 0 (far) to 1 (near), and the cell it looks at.
-  std::optional<float> zoom;
-  std::optional<std::pair<int, int>> lookAt;
   std::optional<std::string> dataDir;
   std::optional<std::string> assetsDir;
   std::string command;  // empty: "run"

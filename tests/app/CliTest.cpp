@@ -112,8 +112,10 @@ TEST(CommandLine, ProgramResults) {
                      windowed.out.find("mode: headless (no window could be opened") != std::string::npos;
   EXPECT_TRUE(windowOrWhy) << windowed.out;
   EXPECT_NE(windowed.out.find("data folder: /games"), std::string::npos);
-  EXPECT_NE(windowed.out.find("a short game of computer players"), std::string::npos) << windowed.out;
-  EXPECT_NE(windowed.out.find("summary: 10 turns"), std::string::npos) << windowed.out;
+  // Without a window the menu starts up, says what it offers, and the run ends.
+  EXPECT_NE(windowed.out.find("main menu: Continue, Load a game, Settings, Quit\n"), std::string::npos)
+      << windowed.out;
+  EXPECT_NE(windowed.out.find("continue: "), std::string::npos) << windowed.out;
 }
 
 TEST(CommandLine, EveryCommandHasItsHelpAndRefusesWhatIsNotIts) {

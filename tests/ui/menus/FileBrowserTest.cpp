@@ -1,0 +1,139 @@
+// The file browser keeps to the data folder: typed names with a folder part, "." and
+// "..", links that lead out, and the parent of the data folder are all refused.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/ui/InputField.h"
+#include "model/services/TranslationManager.h"
+#include "tests/ui/common/ScreenFixture.h"
+#include "tests/engine/TempDir.h"
+#include "ui/menus/UIFileBrowser.h"
+
+namespace Kelvarin::UI {
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::Testing::TempDir;
+
+struct Folders {
+  TempDir outside, data;
+  fs::path saves = data / "SavedGame";
+  Folders() {
+    fs::create_directories(saves / "campaign");
+    std::ofstream(saves / "one.vdn") << "x";
+    std::ofstream(saves / "two.VDN") << "x";
+    std::ofstream(saves / "map.vdnm") << "x";
+    std::ofstream(outside / "secret.vdn") << "x";
+    fs::create_directory_symlink(outside.path, saves / "away");
+    fs::create_symlink(outside / "secret.vdn", saves / "link.vdn");
+  }
+};
+
+TEST(FileBrowserNames, OnlyAPlainNameOfAFileInsideTheFolderIsTaken) {
+  Folders f;
+  struct Case {
+    const char* name;
+    bool taken;
+  } const cases[] = {
+      {"one.vdn", true},       {"new game.vdn", true},   {"", false},          {".", false},
+      {"..", false},           {"../one.vdn", false},    {"../../etc/passwd", false},
+      {"campaign/x.vdn", false}, {"/etc/passwd", false}, {"a\\b.vdn", false},  {"link.vdn", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<fs::path> p = InsideFolder(f.data.path, f.saves, c.name);
+    EXPECT_EQ(p.has_value(), c.taken);
+    if (p) {
+      EXPECT_EQ(*p, f.saves / c.name);
+    }
+  }
+  EXPECT_FALSE(InsideFolder(f.data.path, f.saves / "away", "secret.vdn")) << "a folder reached through a link";
+  EXPECT_FALSE(InsideFolder(f.data.path, f.data.path / "..", "x.vdn"));
+  EXPECT_TRUE(IsInside(f.data.path, f.saves / "campaign"));
+  EXPECT_FALSE(IsInside(f.data.path, f.data.path.string() + "-other"));
+}
+
+struct Browser : Testing::ScreenFixture, Folders {
+  UIFileBrowser* browser = nullptr;
+  std::vector<std::optional<fs::path>> chosen;
+  Browser() {
+    Utils::TranslationManager::SetAssets(assets);
+    Utils::TranslationManager::LoadJson("en");
+    browser = stack->Open<UIFileBrowser>("menus/FileBrowser");
+    if (!browser) throw std::runtime_error("the file browser's layout did not build");
+    browser->root = data.path;
+    browser->startFolder = saves;
+  }
+  void Open(bool forSave) {
+    browser->Show([this](const std::optional<fs::path>& f) { chosen.push_back(f); }, ".vdn", forSave);
+    engine->Frame();
+  }
+  std::vector<std::string> Rows(const char* list) {
+    std::vector<std::string> out;
+    for (Engine::Object* row : Find(std::string("UIFileBrowser/Box/Lists/") + list + "/Viewport/Content").Children())
+      if (row->ActiveSelf()) out.push_back(row->Name());
+    return out;
+  }
+};
+
+TEST_F(Browser, ItListsTheFolderAndHandsBackAPickedFile) {
+  Open(false);
+  EXPECT_EQ(Rows("Folders"), (std::vector<std::string>{"campaign"})) << "the link that leads out is not offered";
+  EXPECT_EQ(Rows("Files"), (std::vector<std::string>{"link.vdn", "one.vdn"})) << "the extension is compared exactly";
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/one.vdn");
+  EXPECT_NE(browser->Notice().find("Error: "), std::string::npos) << "a file of one byte is no saved game";
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0], saves / "one.vdn");
+  EXPECT_FALSE(browser->IsShown());
+
+  // A link to a file outside is listed by name, but never handed back.
+  Open(false);
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/link.vdn");
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  EXPECT_EQ(chosen.size(), 1u);
+  EXPECT_TRUE(browser->IsShown());
+  Click("UIFileBrowser/Box/Buttons/Close");
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[1], std::nullopt) << "closing hands back no file";
+}
+
+TEST_F(Browser, ATypedNameThatLeavesTheFolderIsRefused) {
+  Open(true);
+  for (const char* name : {"../escape.vdn", "..", "campaign/../../escape.vdn"}) {
+    SCOPED_TRACE(name);
+    Find("UIFileBrowser/Box/Name").GetComponent<Engine::Ui::InputField>()->SetText(name);
+    Click("UIFileBrowser/Box/Buttons/Ok");
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(browser->IsShown());
+    EXPECT_EQ(browser->Notice().rfind("Error: ", 0), 0u) << browser->Notice();
+  }
+  EXPECT_FALSE(fs::exists(data.path.parent_path() / "escape.vdn"));
+  // Typed through the event system, a plain name is taken in the folder shown.
+  Click("UIFileBrowser/Box/Lists/Folders/Viewport/Content/campaign");
+  EXPECT_EQ(browser->CurrentPath(), fs::canonical(saves / "campaign"));
+  Click("UIFileBrowser/Box/Name");
+  Type("mygame.vdn");
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0], fs::canonical(saves / "campaign") / "mygame.vdn");
+}
+
+TEST_F(Browser, GoingUpStopsAtTheDataFolder) {
+  Open(false);
+  Click("UIFileBrowser/Box/Buttons/Up");
+  EXPECT_EQ(browser->CurrentPath(), fs::canonical(data.path));
+  EXPECT_EQ(Rows("Folders"), (std::vector<std::string>{"SavedGame"}));
+  Click("UIFileBrowser/Box/Buttons/Up");
+  EXPECT_EQ(browser->CurrentPath(), fs::canonical(data.path)) << "nothing above the data folder is shown";
+  EXPECT_EQ(browser->Notice().rfind("Error: ", 0), 0u);
+  browser->OpenFolder(saves / "away");
+  EXPECT_EQ(browser->CurrentPath(), fs::canonical(data.path));
+  browser->OpenFolder(data.path / "..");
+  EXPECT_EQ(browser->CurrentPath(), fs::canonical(data.path));
+}
+
+}  // namespace
+}  // namespace Kelvarin::UI

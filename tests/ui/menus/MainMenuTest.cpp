@@ -1,0 +1,294 @@
+// The main menu as a player meets it: start-up, settings that hold across a restart,
+// Continue and Load of saved games, and the refusal of files that cannot be played.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/Version.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "generator/HexWorldGenerator.h"
+#include "model/party/Player.h"
+#include "model/rules/GameData.h"
+#include "tests/ui/menus/MenuFixture.h"
+#include "ui/menus/UIFileBrowser.h"
+#include "ui/menus/UIMainMenuSettings.h"
+#include "ui/menus/UIWorldSettings.h"
+
+namespace Kelvarin::UI {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Ui = Engine::Ui;
+using Game::Global;
+using Testing::MenuFixture;
+
+bool Interactable(Engine::Object& o) { return o.GetComponent<Ui::Button>()->Interactable(); }
+std::string TextOf(Engine::Object& o) { return o.GetComponent<Ui::Text>()->GetText(); }
+
+TEST_F(MenuFixture, StartUpOpensTheMenuOnANewPartyAndQuitEndsTheGame) {
+  UIMainMenu* menu = OpenMenu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(stack->Top(), menu);
+  EXPECT_TRUE(fs::is_directory(Global::savedGameFolder)) << "the data folders are made at start-up";
+  EXPECT_FALSE(Interactable(Find("UIMainMenu/Buttons/Continue"))) << "nothing to continue yet";
+  EXPECT_EQ(TextOf(Find("UIMainMenu/Buttons/AutoSave")), "No autosave yet");
+  EXPECT_NE(TextOf(Find("UIMainMenu/Version")).find(Engine::kVersion), std::string::npos);
+  Picture("UIMainMenu");
+
+  // Each visit resets the party and draws a new seed within 1 to 2147483646.
+  const std::uint32_t seed = Global::party->worldParam.worldSeed;
+  EXPECT_GE(seed, 1u);
+  EXPECT_LE(seed, 2147483646u);
+  EXPECT_EQ(Global::party->players.size(), 1u) << "only the user is left";
+  Global::party->players.push_back(std::make_shared<Game::Player>());
+  menu = OpenMenu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Global::party->players.size(), 1u);
+
+  Click("UIMainMenu/Buttons/Quit");
+  EXPECT_TRUE(engine->QuitRequested());
+}
+
+// The party holds its own world parameters: the menu's defaults are copied into it,
+// and what becomes of the menu object afterwards never reaches the party.
+TEST_F(MenuFixture, ThePartyOwnsItsWorldParametersNotTheMenus) {
+  UIMainMenu* menu = OpenMenu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Global::party->worldParam.worldSeed, menu->worldParam.worldSeed);
+  menu->worldParam.xSize = 800;
+  menu->worldParam.worldMapFile = "elsewhere.vdnm";
+  EXPECT_NE(Global::party->worldParam.xSize, 800);
+  EXPECT_EQ(Global::party->worldParam.worldMapFile, "");
+  Global::party->worldParam.zSize = 64;
+  engine->LoadScene("World");  // the menu's object goes with its scene
+  engine->Frame();
+  EXPECT_EQ(UIMainMenu::Instance(), nullptr);
+  EXPECT_EQ(Global::party->worldParam.zSize, 64) << "the party's parameters outlive the menu";
+}
+
+TEST_F(MenuFixture, ASettingChangedInTheMenuHoldsAfterARestart) {
+  ASSERT_TRUE(OpenMenu());
+  Click("UIMainMenu/Buttons/Settings");
+  auto* settings = dynamic_cast<UIMainMenuSettings*>(stack->Top());
+  ASSERT_TRUE(settings);
+  EXPECT_FALSE(Find("UIMainMenu").ActiveSelf()) << "the settings replace the menu";
+  ASSERT_TRUE(Game::Settings::showGrid);
+  Click("UIMainMenuSettings/Box/Display/Grid");
+  Click("UIMainMenuSettings/Box/Display/AntiAliasing");
+  Click("UIMainMenuSettings/Box/AutoSave/Options/10");
+  // The music slider pressed a quarter of the way along.
+  Centre("UIMainMenuSettings/Box/Music/Slider");  // lays the screen out
+  Ui::Rect bar = Ui::RequireRect(Find("UIMainMenuSettings/Box/Music/Slider")).ScreenRect();
+  Engine::Vec2 at{bar.x + bar.width * 0.25f, bar.y + bar.height * 0.5f};
+  events->InjectMove(at);
+  events->InjectDown(at);
+  events->InjectUp(at);
+  engine->Frame();
+  Picture("UIMainMenuSettings");
+  Click("UIMainMenuSettings/Box/Close");
+  EXPECT_EQ(stack->Top(), UIMainMenu::Instance());
+
+  Game::Settings::Attach(nullptr, nullptr);  // the program ends
+  Restart();
+  EXPECT_FALSE(Game::Settings::showGrid);
+  EXPECT_TRUE(Game::Settings::antiAliasing);
+  EXPECT_EQ(Game::Settings::autoSave, 10);
+  EXPECT_NEAR(Game::Settings::musicVolume, 0.25f, 0.05f);
+  EXPECT_FLOAT_EQ(Game::Settings::soundVolume, 1.0f) << "untouched";
+
+  // The next visit's screen shows what is stored.
+  ASSERT_TRUE(OpenMenu());
+  Click("UIMainMenu/Buttons/Settings");
+  EXPECT_FALSE(Find("UIMainMenuSettings/Box/Display/Grid").GetComponent<Ui::Toggle>()->IsOn());
+  EXPECT_TRUE(Find("UIMainMenuSettings/Box/Display/LowPoly").GetComponent<Ui::Toggle>()->IsOn());
+  EXPECT_NEAR(Find("UIMainMenuSettings/Box/Music/Slider").GetComponent<Ui::Slider>()->Value(), 0.25f, 0.05f);
+  EXPECT_FALSE(Game::Settings::showGrid) << "setting the controls stores the same values again";
+}
+
+// A data folder whose translations are English and French.
+struct FrenchAssets {
+  Engine::Testing::TempDir menuAssets;
+  FrenchAssets() {
+    const fs::path shipped = fs::path(VDN_SOURCE_DIR) / "data";
+    fs::create_directories(menuAssets / "Translations");
+    fs::copy(shipped / "ui", menuAssets / "ui", fs::copy_options::recursive);
+    fs::copy_file(shipped / "Translations/en.json", menuAssets / "Translations/en.json");
+    std::ofstream(menuAssets / "Translations/fr.json") << R"([{"key": "MenuContinue", "value": "Continuer"}])";
+    std::ofstream(menuAssets / "Translations/notes.txt") << "not a table";
+  }
+};
+struct TwoLanguages : FrenchAssets, MenuFixture {
+  TwoLanguages() : MenuFixture(menuAssets.path) {}
+};
+
+TEST_F(TwoLanguages, TheLanguageIsChosenAmongTheShippedTablesAndUsedFromTheNextStart) {
+  EXPECT_EQ(ShippedLanguages(menuAssets.path), (std::vector<std::string>{"en", "fr"}));
+  ASSERT_TRUE(OpenMenu());
+  Click("UIMainMenu/Buttons/Settings");
+  auto* settings = dynamic_cast<UIMainMenuSettings*>(stack->Top());
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(TextOf(Find("UIMainMenuSettings/Box/Language/Options/fr/Label")), "Français");
+  Click("UIMainMenuSettings/Box/Language/Options/en");
+  EXPECT_EQ(settings->Notice(), "") << "the language in use changes nothing";
+  Click("UIMainMenuSettings/Box/Language/Options/fr");
+  EXPECT_EQ(settings->Notice(), "Restart the game to apply the change.");
+  EXPECT_EQ(Utils::TranslationManager::language, "en") << "the table is not reloaded now";
+  Restart();
+  EXPECT_EQ(Game::Settings::language, "fr");
+}
+
+// A new game of the user and two computer players on a very small world.
+void NewGame(Game::Party& party) {
+  const auto rules = Game::GameData::instance;
+  party.numAI = 2;
+  Hex::HexWorldParam& p = party.worldParam;
+  const Hex::HexWorldSize* size = rules->GetWorldSize(Hex::HexWorldSizeEnum::VerySmall);
+  p.xSize = size->xSize;
+  p.zSize = size->zSize;
+  p.worldType = Hex::HexWorldTypeEnum::Continents;
+  p.climat = Hex::HexWorldClimatEnum::Normal;
+  p.resourceAmount = 25;
+  p.SetNewGameIslandCounts(Engine::Engine::Current()->Random(), rules->islandTypes);
+}
+
+struct Seen {
+  int turn = 0;
+  std::vector<std::string> players;
+  int xSize = 0, zSize = 0;
+  std::size_t units = 0;
+  bool operator==(const Seen&) const = default;
+};
+Seen Look(const Game::Party& party) {
+  Seen s{party.turnNumber, {}, party.worldParam.xSize, party.worldParam.zSize, 0};
+  for (const auto& p : party.players) {
+    s.players.push_back(std::to_string(p->id) + " " + p->name);
+    s.units += p->units.size();
+  }
+  return s;
+}
+
+TEST_F(MenuFixture, ContinueTakesUpTheLastAutosaveWithItsWorldTurnAndPlayers) {
+  ASSERT_TRUE(OpenMenu());
+  NewGame(*Global::party);
+  engine->LoadScene("World");
+  Game::HexWorld* world = WorldStarted();
+  ASSERT_TRUE(world);
+  Global::party->turnNumber = 7;
+  ASSERT_TRUE(world->AutoSave(AutoSaveFile().string())) << world->lastSaveError;
+  const Seen saved = Look(*Global::party);
+  ASSERT_EQ(saved.players.size(), 4u) << "the user, two computer players and the barbarians";
+  world->QuitGame();
+  ASSERT_TRUE(MenuStarted());
+  EXPECT_TRUE(Interactable(Find("UIMainMenu/Buttons/Continue")));
+  EXPECT_EQ(TextOf(Find("UIMainMenu/Buttons/AutoSave")), "Turn 7 - 4 players - Standalone");
+
+  Click("UIMainMenu/Buttons/Continue");
+  world = WorldStarted();
+  ASSERT_TRUE(world);
+  EXPECT_EQ(world->worldGenerator->lastError, "");
+  EXPECT_EQ(Look(*Global::party), saved);
+  EXPECT_EQ(Global::party->mode, Game::PartyModeEnum::Standalone);
+}
+
+// Files the menu must not start: each shows its "Error: ..." in the browser and on the
+// menu, and the current party and scene stay as they were.
+TEST_F(MenuFixture, ADamagedOrNewerFileShowsItsErrorAndChangesNothing) {
+  UIMainMenu* menu = OpenMenu();
+  ASSERT_TRUE(menu);
+  const fs::path saves = Global::savedGameFolder;
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"damaged.vdn", "2.8\nnot a saved game at all\n", "Error: "},
+      {"newer.vdn", "9.4\nwhatever a later version writes\n", "Error: This game was saved by a newer version"},
+      {"empty.vdn", "", "Error: "},
+  };
+  const std::shared_ptr<Game::Party> before = Global::party;
+  const std::string partyId = before->id;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(saves / c.file, std::ios::binary) << c.bytes;
+    Click("UIMainMenu/Buttons/Load");
+    auto* browser = dynamic_cast<UIFileBrowser*>(stack->Top());
+    ASSERT_TRUE(browser);
+    Click(std::string("UIFileBrowser/Box/Lists/Files/Viewport/Content/") + c.file);
+    EXPECT_EQ(browser->Notice().rfind(c.error, 0), 0u) << browser->Notice();
+    if (std::string(c.file) == "newer.vdn") Picture("UIFileBrowser");
+    Click("UIFileBrowser/Box/Buttons/Ok");
+    EXPECT_EQ(stack->Top(), menu);
+    EXPECT_EQ(menu->Notice().rfind(c.error, 0), 0u) << menu->Notice();
+    engine->RunFrames(3);
+    EXPECT_EQ(UIMainMenu::Instance(), menu) << "no scene was loaded";
+    EXPECT_EQ(Global::party, before);
+    EXPECT_EQ(Global::party->id, partyId);
+    EXPECT_EQ(Global::party->worldParam.worldType, menu->worldParam.worldType);
+    EXPECT_EQ(Global::party->worldParam.worldMapFile, "");
+  }
+  capture.errors.clear();
+}
+
+// The game's own Load replaces the running game by the chosen one; a file that cannot be
+// played leaves the game running as it was.
+TEST_F(MenuFixture, LoadInTheGameLoadsTheChosenGame) {
+  ASSERT_TRUE(OpenMenu());
+  NewGame(*Global::party);
+  engine->LoadScene("World");
+  Game::HexWorld* world = WorldStarted();
+  ASSERT_TRUE(world);
+  Global::party->turnNumber = 5;
+  const Seen saved = Look(*Global::party);
+
+  Click("UIMenuButton/Open");
+  auto* panel = dynamic_cast<UIWorldSettings*>(stack->Top());
+  ASSERT_TRUE(panel);
+  Click("UIWorldSettings/Box/Save");
+  Click("UIFileBrowser/Box/Name");
+  Type("first");
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  EXPECT_EQ(panel->Notice(), "Party Save: Success");
+  ASSERT_TRUE(fs::is_regular_file(fs::path(Global::savedGameFolder) / "first.vdn")) << "the extension is forced";
+  Picture("UIWorldSettings");
+
+  Global::party->turnNumber = 9;  // the game went on
+  std::ofstream(fs::path(Global::savedGameFolder) / "broken.vdn") << "2.8\nbroken\n";
+  Click("UIWorldSettings/Box/Load");
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/broken.vdn");
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  EXPECT_EQ(panel->Notice().rfind("Error: ", 0), 0u) << panel->Notice();
+  engine->RunFrames(3);
+  EXPECT_EQ(Game::HexWorld::Instance(), world) << "the running game goes on";
+  EXPECT_EQ(Global::party->turnNumber, 9);
+
+  Click("UIWorldSettings/Box/Load");
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/first.vdn");
+  auto* browser = dynamic_cast<UIFileBrowser*>(stack->Top());
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->Notice(), "Turn 5 - 4 players - Standalone") << "the header of the picked game";
+  const Engine::Handle<Game::HexWorld> running(world);
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  world = WorldStarted(running);
+  ASSERT_TRUE(world);
+  EXPECT_EQ(world->worldGenerator->lastError, "");
+  EXPECT_EQ(Look(*Global::party), saved);
+
+  // And the panel leads back to the main menu.
+  Click("UIMenuButton/Open");
+  Click("UIWorldSettings/Box/MainMenu");
+  EXPECT_TRUE(MenuStarted());
+  capture.errors.clear();
+}
+
+TEST(SavedGameNames, TheExtensionIsForcedToVdn) {
+  for (const char* name : {"mygame", "mygame.", "mygame.txt", "mygame.vdn"}) EXPECT_EQ(SavedGameName(name), "mygame.vdn") << name;
+  EXPECT_EQ(SavedGameName("a.b.vdnm"), "a.b.vdn");
+}
+
+}  // namespace
+}  // namespace Kelvarin::UI

@@ -1,0 +1,65 @@
+#include "ui/menus/MainMenuScene.h"
+
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "model/rules/GameData.h"
+#include "ui/common/ScreenStack.h"
+#include "ui/menus/UIFileBrowser.h"
+#include "ui/menus/UIMainMenu.h"
+#include "ui/menus/UIMainMenuSettings.h"
+#include "ui/menus/UIWorldSettings.h"
+#include "world/WorldScene.h"
+
+namespace Kelvarin::UI {
+
+namespace {
+
+// Opens the menu's screens once the stack beside it has started (a scene's objects get
+// their callbacks only after its builder returns), and keeps the setup the stack reads
+// layouts from for as long as the scene.
+class MenuScreens : public Engine::Component {
+ public:
+  std::shared_ptr<const MainMenuSetup> setup;
+
+ protected:
+  void OnCreate() override {
+    ScreenStack* stack = GetObject().GetComponent<ScreenStack>();
+    if (!stack) return;
+    stack->options.assets = &setup->assets;
+    UIMainMenu* menu = stack->Open<UIMainMenu>("menus/MainMenu");
+    if (!menu) return;
+    menu->settings = stack->Open<UIMainMenuSettings>("menus/Settings");
+    menu->fileBrowser = stack->Open<UIFileBrowser>("menus/FileBrowser");
+    menu->Show();
+  }
+};
+
+}  // namespace
+
+void BuildMainMenuScene(Engine::Engine& engine, const std::shared_ptr<const MainMenuSetup>& setup) {
+  if (setup->rules) Game::GameData::Install(setup->rules);
+  Engine::Object& root = engine.CreateObject("MainMenu");
+  engine.CreateObject("EventSystem", &root).AddComponent<Engine::Ui::EventSystem>();
+  Engine::Object& screens = engine.CreateObject("Screens", &root);
+  screens.AddComponent<ScreenStack>();
+  Engine::Ui::CanvasScaler& scaler = screens.AddComponent<Engine::Ui::CanvasScaler>();
+  scaler.SetReferenceResolution({1280, 720});
+  scaler.SetMatchWidthOrHeight(0.5f);
+  screens.AddComponent<MenuScreens>().setup = setup;
+}
+
+void RegisterMainMenuScene(Engine::Engine& engine, MainMenuSetup setup) {
+  auto shared = std::make_shared<const MainMenuSetup>(std::move(setup));
+  engine.RegisterScene("MainMenu", [shared](Engine::Engine& e) { BuildMainMenuScene(e, shared); });
+}
+
+void RegisterGameScenes(Engine::Engine& engine, MainMenuSetup setup) {
+  const Engine::Assets assets = setup.assets;
+  RegisterMainMenuScene(engine, std::move(setup));
+  engine.RegisterScene("World", [assets](Engine::Engine& e) {
+    Game::BuildWorldScene(e);
+    AddWorldMenu(e, assets);
+  });
+}
+
+}  // namespace Kelvarin::UI

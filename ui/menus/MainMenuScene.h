@@ -1,0 +1,30 @@
+#pragma once
+// The "MainMenu" scene: an event system, a screen stack over the game's layouts, the
+// main menu with its settings and file browser, and the rules catalogue the menus and
+// the game use.
+#include <memory>
+
+#include "engine/Assets.h"
+#include "engine/Engine.h"
+
+namespace Kelvarin::Game {
+class GameData;
+}
+
+namespace Kelvarin::UI {
+
+struct MainMenuSetup {
+  Engine::Assets assets;                   // layouts and text tables
+  std::shared_ptr<Game::GameData> rules;  // installed at each visit; none: left as it is
+};
+
+// Builds the scene's objects in `engine`; the menu shows once they have started, and
+// its start-up runs on its first frame.
+void BuildMainMenuScene(Engine::Engine& engine, const std::shared_ptr<const MainMenuSetup>& setup);
+// Makes "MainMenu" a scene that LoadScene builds.
+void RegisterMainMenuScene(Engine::Engine& engine, MainMenuSetup setup);
+// Makes "MainMenu" and "World" scenes; the game's scene gets its menu (save, load,
+// back to the main menu).
+void RegisterGameScenes(Engine::Engine& engine, MainMenuSetup setup);
+
+}  // namespace Kelvarin::UI

@@ -1,0 +1,189 @@
+#include "ui/menus/UIFileBrowser.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "generator/SavedGameInfo.h"
+
+namespace Kelvarin::UI {
+
+namespace fs = std::filesystem;
+namespace Ui = Engine::Ui;
+
+namespace {
+
+// The path with its links followed as far as it exists, and made plain.
+fs::path Resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  return ec ? fs::absolute(p).lexically_normal() : r;
+}
+
+}  // namespace
+
+bool IsInside(const fs::path& root, const fs::path& path) {
+  const fs::path r = Resolved(root), p = Resolved(path);
+  auto ri = r.begin(), pi = p.begin();
+  for (; ri != r.end(); ++ri, ++pi) {
+    if (ri->empty()) continue;  // the trailing separator of "dir/"
+    if (pi == p.end() || *ri != *pi) return false;
+  }
+  return true;
+}
+
+std::optional<fs::path> InsideFolder(const fs::path& root, const fs::path& folder, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  fs::path p = folder / fs::path(std::string(name));
+  if (!IsInside(root, folder) || !IsInside(root, p)) return std::nullopt;
+  return p;
+}
+
+void UIFileBrowser::Bind(Bindings& b) {
+  txtPath_ = b.Get<Ui::Text>("Box/Path");
+  txtFile_ = b.Get<Ui::Text>("Box/File");
+  txtNotice_ = b.Get<Ui::Text>("Box/Notice");
+  inputName_ = b.Get<Ui::InputField>("Box/Name");
+  folders_ = b.Get<Ui::RectTransform>("Box/Lists/Folders/Viewport/Content");
+  files_ = b.Get<Ui::RectTransform>("Box/Lists/Files/Viewport/Content");
+  if (auto* back = b.Get<Ui::Button>("Box/Buttons/Up").Get()) back->onClick.AddListener(*this, [this] { GoBackFolder(); });
+  if (auto* ok = b.Get<Ui::Button>("Box/Buttons/Ok").Get()) ok->onClick.AddListener(*this, [this] { SelectFile(); });
+  if (auto* close = b.Get<Ui::Button>("Box/Buttons/Close").Get())
+    close->onClick.AddListener(*this, [this] { Close(); });
+  SetModal(true);
+}
+
+std::string UIFileBrowser::Notice() const { return txtNotice_ ? txtNotice_->GetText() : std::string(); }
+
+void UIFileBrowser::SetNotice(std::string text) {
+  if (txtNotice_) txtNotice_->SetText(std::move(text));
+}
+
+void UIFileBrowser::Show(OnFileSelected endAction, std::string extension, bool forSave) {
+  if (currentPath_.empty() || !IsInside(root, currentPath_)) currentPath_ = startFolder.empty() ? root : startFolder;
+  isForSave_ = forSave;
+  filterExtension_ = std::move(extension);
+  endAction_ = std::move(endAction);
+  if (inputName_) inputName_->GetObject().SetActive(forSave);
+  if (txtFile_) txtFile_->SetText("");
+  SetNotice("");
+  std::error_code ec;
+  if (!fs::is_directory(currentPath_, ec)) fs::create_directories(currentPath_, ec);
+  OpenFolder(currentPath_);
+  UIScreen::Show(nullptr);
+}
+
+void UIFileBrowser::ClearRows(Ui::RectTransform& list) {
+  for (Engine::Object* row : list.GetObject().Children()) {
+    // Gone from view and from name look-ups at once; destroyed at the end of the frame.
+    row->SetName("");
+    row->SetActive(false);
+    row->Destroy();
+  }
+}
+
+void UIFileBrowser::AddRow(Ui::RectTransform& list, const std::string& label, std::function<void()> onClick) {
+  Engine::Engine& engine = GetEngine();
+  Engine::Object& row = engine.CreateObject(label, &list.GetObject());
+  Ui::RequireRect(row);
+  row.AddComponent<Ui::Image>().SetColor({0.20f, 0.30f, 0.42f, 1});
+  row.AddComponent<Ui::LayoutElement>().SetPreferredHeight(32);
+  row.AddComponent<Ui::Button>().onClick.AddListener(*this, std::move(onClick));
+  Engine::Object& text = engine.CreateObject("Label", &row);
+  Ui::RectTransform& tr = Ui::RequireRect(text);
+  tr.Stretch();
+  tr.SetSizeDelta({-16, 0});
+  Ui::Text& t = text.AddComponent<Ui::Text>();
+  t.SetText(label);
+  t.SetFontSize(16);
+  t.SetWrap(false);
+  t.SetAlignment(Ui::TextAnchor::MiddleLeft);
+}
+
+void UIFileBrowser::OpenFolder(const fs::path& path) {
+  if (!IsInside(root, path)) {
+    SetNotice("Error: " + path.string() + " is outside the data folder");
+    return;
+  }
+  currentPath_ = Resolved(path);
+  if (txtPath_) txtPath_->SetText(currentPath_.string());
+  if (txtFile_) txtFile_->SetText("");
+  if (inputName_) inputName_->SetTextWithoutNotify("");
+  SetNotice("");
+  if (!folders_ || !files_) return;
+  ClearRows(*folders_);
+  ClearRows(*files_);
+  std::vector<std::string> folders, files;
+  std::error_code ec;
+  for (fs::directory_iterator it(currentPath_, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const std::string name = p.filename().string();
+    std::error_code kind;
+    if (it->is_directory(kind)) {
+      if (IsInside(root, p)) folders.push_back(name);
+    } else if (p.extension().string() == filterExtension_) {
+      files.push_back(name);
+    }
+  }
+  if (ec) {
+    SetNotice("Error: " + ec.message());
+    return;
+  }
+  std::sort(folders.begin(), folders.end());
+  std::sort(files.begin(), files.end());
+  for (const std::string& f : folders) AddRow(*folders_, f, [this, f] { OpenFolder(currentPath_ / f); });
+  for (const std::string& f : files) AddRow(*files_, f, [this, f] { SelectFile(f); });
+  // Both lists from their top. The content is pinned to the viewport's top edge, so that
+  // is its place whatever its new height (not yet measured here).
+  for (auto* list : {folders_.Get(), files_.Get()}) list->SetAnchoredPosition({0, 0});
+}
+
+void UIFileBrowser::GoBackFolder() {
+  const fs::path parent = currentPath_.parent_path();
+  if (Resolved(currentPath_) == Resolved(root) || !IsInside(root, parent)) {
+    SetNotice("Error: the data folder has no parent to show");
+    return;
+  }
+  OpenFolder(parent);
+}
+
+void UIFileBrowser::SelectFile(const std::string& name) {
+  if (txtFile_) txtFile_->SetText(name);
+  if (inputName_) inputName_->SetTextWithoutNotify(name);
+  SetNotice("");
+  if (isForSave_ || filterExtension_ != ".vdn") return;
+  const std::optional<fs::path> file = InsideFolder(root, currentPath_, name);
+  if (!file) return;
+  const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(*file);
+  SetNotice(info ? Hex::SavedGameSummary(*info.party) : "Error: " + info.error);
+}
+
+void UIFileBrowser::SelectFile() {
+  const std::string name = isForSave_ ? (inputName_ ? inputName_->GetText() : "") : (txtFile_ ? txtFile_->GetText() : "");
+  if (name.empty()) return;
+  const std::optional<fs::path> file = InsideFolder(root, currentPath_, name);
+  if (!file) {
+    SetNotice("Error: '" + name + "' is not a file name of this folder");
+    return;
+  }
+  OnFileSelected action = endAction_;
+  Hide();
+  if (action) action(*file);
+}
+
+void UIFileBrowser::Close() {
+  OnFileSelected action = std::move(endAction_);
+  endAction_ = nullptr;
+  Hide();
+  if (action) action(std::nullopt);
+}
+
+}  // namespace Kelvarin::UI

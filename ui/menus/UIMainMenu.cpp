@@ -1,0 +1,175 @@
+#include "ui/menus/UIMainMenu.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/Version.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "generator/SavedGameInfo.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/services/DevLog.h"
+#include "model/services/Global.h"
+#include "model/services/TranslationManager.h"
+#include "model/rules/GameData.h"
+#include "ui/menus/CatalogueTranslation.h"
+#include "ui/menus/MemInfo.h"
+#include "ui/menus/UIFileBrowser.h"
+#include "ui/menus/UIMainMenuSettings.h"
+
+namespace Kelvarin::UI {
+
+namespace fs = std::filesystem;
+namespace Ui = Engine::Ui;
+using Game::Global;
+
+Engine::Handle<UIMainMenu> UIMainMenu::instance_;
+
+fs::path AutoSaveFile() { return fs::path(Global::savedGameFolder) / "AutoSave.vdn"; }
+
+std::string StartSavedGame(Engine::Engine& engine, const std::optional<fs::path>& file) {
+  if (!file || file->empty()) return {};
+  const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(*file);
+  if (!info) return "Error: " + info.error;
+  const std::shared_ptr<Game::Party> party = Global::party;
+  if (!party) return "Error: there is no party to load the game into";
+  switch (info.party->mode) {
+    case Game::PartyModeEnum::Lan: {
+      const std::string device = party->userPlayer ? party->userPlayer->deviceId : std::string();
+      const bool member = std::any_of(info.party->players.begin(), info.party->players.end(),
+                                      [&](const auto& p) { return p && p->deviceId == device; });
+      if (!member) return Utils::TranslationManager::GetTranslationOrKey("You are not part of this saved game");
+      // Hosting a saved LAN game again goes through the lobby.
+      return "Error: a saved LAN game is hosted again from the network lobby";
+    }
+    case Game::PartyModeEnum::Online:
+      return "Error: a saved online game is taken back to its world server from the online lobby";
+    default:
+      break;
+  }
+  // The file gives the players and the world; the current party only carries its name.
+  party->mode = Game::PartyModeEnum::Standalone;
+  party->worldParam.worldMapFile = file->string();
+  party->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
+  engine.LoadScene("World");
+  return {};
+}
+
+void UIMainMenu::OnCreate() { instance_ = this; }
+
+void UIMainMenu::OnDestroy() {
+  if (instance_.Get() == this) instance_.Reset();
+}
+
+void UIMainMenu::OnStart() { StartRoutine(Init(), "Init"); }
+
+void UIMainMenu::Bind(Bindings& b) {
+  txtVersion_ = b.Get<Ui::Text>("Version");
+  txtAutoSave_ = b.Get<Ui::Text>("Buttons/AutoSave");
+  txtNotice_ = b.Get<Ui::Text>("Notice");
+  btnContinue_ = b.Get<Ui::Button>("Buttons/Continue");
+  if (auto* c = btnContinue_.Get()) c->onClick.AddListener(*this, [this] { ContinueLastGame(); });
+  if (auto* l = b.Get<Ui::Button>("Buttons/Load").Get()) l->onClick.AddListener(*this, [this] { LoadFile(); });
+  if (auto* s = b.Get<Ui::Button>("Buttons/Settings").Get()) s->onClick.AddListener(*this, [this] { ShowSettings(); });
+  if (auto* q = b.Get<Ui::Button>("Buttons/Quit").Get()) q->onClick.AddListener(*this, [this] { QuitGame(); });
+}
+
+std::string UIMainMenu::AutoSaveText() const { return txtAutoSave_ ? txtAutoSave_->GetText() : std::string(); }
+
+std::string UIMainMenu::Notice() const { return txtNotice_ ? txtNotice_->GetText() : std::string(); }
+
+void UIMainMenu::SetNotice(std::string text) {
+  if (txtNotice_) txtNotice_->SetText(std::move(text));
+}
+
+Engine::Routine UIMainMenu::Init() {
+  initStep = 0;
+  InitNewParty();
+  initStep = 1;
+  co_await Engine::EndOfFrame();
+  // The layout's texts were translated as they were built, from the table of the
+  // language the preferences chose at start-up; the catalogue's names follow it.
+  if (Game::GameData* rules = Game::GameData::instance.get()) TranslateCatalogue(*rules);
+  initStep = 2;
+  co_await Engine::EndOfFrame();
+  // The account session's login comes with the account screens.
+  initStep = 3;
+  co_await Engine::EndOfFrame();
+  CheckFreeMemory();
+  initStep = 4;
+}
+
+void UIMainMenu::InitNewParty() {
+  // A new seed at each visit, 1 to 2147483646.
+  worldParam.worldSeed = static_cast<std::uint32_t>(GetEngine().Random().RangeInt(1, 2147483647));
+  if (!Global::party) Global::party = std::make_shared<Game::Party>();
+  // The party keeps its own copy: what the new-game screens change later is the
+  // party's, and nothing of it lives in this menu's object.
+  Global::party->worldParam = worldParam;
+  Global::party->Reset();
+  try {
+    Global::CheckFolders();
+  } catch (const std::exception& e) {
+    GetEngine().GetLog().Error(std::string("the data folders cannot be made: ") + e.what());
+  }
+  if (txtVersion_) txtVersion_->SetText(Utils::TranslationManager::GetTranslationOrKey("MenuVersion") + " " + Engine::kVersion);
+  if (auto* browser = fileBrowser.Get()) {
+    browser->root = Global::persistentDataPath;
+    browser->startFolder = Global::savedGameFolder;
+  }
+  Refresh();
+}
+
+void UIMainMenu::Refresh() {
+  std::error_code ec;
+  const bool there = fs::is_regular_file(AutoSaveFile(), ec);
+  if (auto* c = btnContinue_.Get()) c->SetInteractable(there);
+  if (!txtAutoSave_) return;
+  if (!there) {
+    txtAutoSave_->SetText(Utils::TranslationManager::GetTranslationOrKey("MenuNoAutoSave"));
+    return;
+  }
+  const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(AutoSaveFile());
+  txtAutoSave_->SetText(info ? Hex::SavedGameSummary(*info.party) : "Error: " + info.error);
+}
+
+void UIMainMenu::CheckFreeMemory() {
+  Game::DevLog("System Memory: " + std::to_string(Global::systemMemorySize));
+  if (!MemInfo::GetMemInfo()) {
+    Game::DevLog("Cannot retrieve Memory Info");
+    return;
+  }
+  for (const std::string& line : MemInfo::Lines()) Game::DevLog(line);
+  Game::DevLog("Freeing some memory ...");
+  MemInfo::GC_Collect();
+  if (MemInfo::GetMemInfo())
+    for (const std::string& line : MemInfo::Lines()) Game::DevLog(line);
+}
+
+void UIMainMenu::ContinueLastGame() { LoadSavedParty(AutoSaveFile()); }
+
+void UIMainMenu::LoadFile() {
+  UIFileBrowser* browser = fileBrowser.Get();
+  if (!browser) return;
+  const Engine::Handle<UIMainMenu> self(this);
+  browser->Show(
+      [self](const std::optional<fs::path>& file) {
+        if (UIMainMenu* menu = self.Get()) menu->LoadSavedParty(file);
+      },
+      ".vdn", false);
+}
+
+void UIMainMenu::LoadSavedParty(const std::optional<fs::path>& file) {
+  SetNotice(StartSavedGame(GetEngine(), file));
+}
+
+void UIMainMenu::ShowSettings() {
+  if (auto* s = settings.Get()) s->Show(&GetObject());
+}
+
+void UIMainMenu::QuitGame() { GetEngine().Quit(); }
+
+}  // namespace Kelvarin::UI

@@ -1,0 +1,141 @@
+#include "ui/menus/UIWorldSettings.h"
+
+#include <exception>
+
+#include "ai/CombatSystem.h"
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
+#include "model/party/Party.h"
+#include "model/services/Global.h"
+#include "ui/common/ScreenStack.h"
+#include "ui/menus/UIFileBrowser.h"
+#include "ui/menus/UIMainMenu.h"
+#include "world/HexWorld.h"
+
+namespace Kelvarin::UI {
+
+namespace fs = std::filesystem;
+namespace Ui = Engine::Ui;
+
+fs::path SavedGameName(const fs::path& file) {
+  fs::path out = file;
+  out.replace_extension(".vdn");
+  return out;
+}
+
+void UIWorldSettings::Bind(Bindings& b) {
+  txtNotice_ = b.Get<Ui::Text>("Box/Notice");
+  if (auto* s = b.Get<Ui::Button>("Box/Save").Get()) s->onClick.AddListener(*this, [this] { SaveParty(); });
+  if (auto* l = b.Get<Ui::Button>("Box/Load").Get()) l->onClick.AddListener(*this, [this] { LoadParty(); });
+  if (auto* m = b.Get<Ui::Button>("Box/MainMenu").Get()) m->onClick.AddListener(*this, [this] { GoMainMenu(); });
+  if (auto* c = b.Get<Ui::Button>("Box/Close").Get()) c->onClick.AddListener(*this, [this] { Hide(); });
+  SetModal(true);
+}
+
+std::string UIWorldSettings::Notice() const { return txtNotice_ ? txtNotice_->GetText() : std::string(); }
+
+void UIWorldSettings::SetNotice(std::string text) {
+  if (txtNotice_) txtNotice_->SetText(std::move(text));
+}
+
+void UIWorldSettings::SaveParty() {
+  const Game::HexWorld* world = Game::HexWorld::Instance();
+  const Game::CombatSystem* combat = Game::CombatSystem::Instance();
+  if (!world || world->isEndOfTurn || (combat && combat->isAttacking)) return;
+  UIFileBrowser* browser = fileBrowser.Get();
+  if (!browser) return;
+  const Engine::Handle<UIWorldSettings> self(this);
+  browser->Show(
+      [self](const std::optional<fs::path>& f) {
+        if (UIWorldSettings* s = self.Get()) s->PartyToSave(f);
+      },
+      ".vdn", true);
+}
+
+void UIWorldSettings::PartyToSave(const std::optional<fs::path>& file) {
+  if (!file || file->empty()) return;
+  Game::HexWorld* world = Game::HexWorld::Instance();
+  if (!world) return;
+  try {
+    world->SaveParty(SavedGameName(*file).string());
+    SetNotice("Party Save: Success");
+  } catch (const std::exception& e) {
+    SetNotice(std::string("Party Save: Error: ") + e.what());
+  }
+}
+
+void UIWorldSettings::LoadParty() {
+  UIFileBrowser* browser = fileBrowser.Get();
+  if (!browser) return;
+  const Engine::Handle<UIWorldSettings> self(this);
+  browser->Show(
+      [self](const std::optional<fs::path>& f) {
+        if (UIWorldSettings* s = self.Get()) s->PartyToLoad(f);
+      },
+      ".vdn", false);
+}
+
+void UIWorldSettings::PartyToLoad(const std::optional<fs::path>& file) {
+  // A network game's players are on other devices: only a game of this device is
+  // replaced from here.
+  if (Game::Global::party && Game::Global::party->mode != Game::PartyModeEnum::Standalone &&
+      Game::Global::party->mode != Game::PartyModeEnum::LocalMultiplayer) {
+    SetNotice("Error: a network game cannot be replaced by a saved game");
+    return;
+  }
+  SetNotice(StartSavedGame(GetEngine(), file));
+}
+
+void UIMenuButton::Bind(Bindings& b) {
+  if (auto* open = b.Get<Ui::Button>("Open").Get())
+    open->onClick.AddListener(*this, [this] {
+      if (UIWorldSettings* p = panel.Get(); p && !p->IsShown()) p->Show(nullptr);
+    });
+}
+
+void UIWorldSettings::GoMainMenu() {
+  if (Game::HexWorld* world = Game::HexWorld::Instance()) world->QuitGame();
+}
+
+namespace {
+
+// Opens the panel, its browser and its button once the stack beside it has started.
+class WorldMenuScreens : public Engine::Component {
+ public:
+  Engine::Assets assets;
+
+ protected:
+  void OnCreate() override {
+    ScreenStack* stack = GetObject().GetComponent<ScreenStack>();
+    if (!stack) return;
+    stack->options.assets = &assets;
+    auto* settings = stack->Open<UIWorldSettings>("menus/WorldSettings");
+    auto* opener = stack->Open<UIMenuButton>("menus/WorldMenuButton");
+    if (!settings || !opener) return;
+    settings->fileBrowser = stack->Open<UIFileBrowser>("menus/FileBrowser");
+    if (UIFileBrowser* browser = settings->fileBrowser.Get()) {
+      browser->root = Game::Global::persistentDataPath;
+      browser->startFolder = Game::Global::savedGameFolder;
+    }
+    opener->panel = settings;
+    opener->Show();
+  }
+};
+
+}  // namespace
+
+void AddWorldMenu(Engine::Engine& engine, const Engine::Assets& assets) {
+  Engine::Object& root = engine.CreateObject("WorldMenu");
+  if (!Ui::EventSystem::Current()) engine.CreateObject("EventSystem", &root).AddComponent<Ui::EventSystem>();
+  Engine::Object& screens = engine.CreateObject("Screens", &root);
+  screens.AddComponent<ScreenStack>();
+  Ui::CanvasScaler& scaler = screens.AddComponent<Ui::CanvasScaler>();
+  scaler.SetReferenceResolution({1280, 720});
+  scaler.SetMatchWidthOrHeight(0.5f);
+  screens.AddComponent<WorldMenuScreens>().assets = assets;
+}
+
+}  // namespace Kelvarin::UI

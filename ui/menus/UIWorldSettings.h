@@ -1,0 +1,61 @@
+#pragma once
+// The game's own menu panel: saving the running game, loading a saved one in its
+// place, and leaving for the main menu. Saving waits for nothing: while a turn ends or
+// a fight runs the button does nothing.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/Assets.h"
+#include "engine/Handle.h"
+#include "ui/common/UIScreen.h"
+
+namespace Kelvarin::Engine {
+class Engine;
+namespace Ui {
+class Text;
+}
+}  // namespace Kelvarin::Engine
+
+namespace Kelvarin::UI {
+
+class UIFileBrowser;
+
+// The name a saved game is written under: its extension forced to ".vdn" ("mygame",
+// "mygame." and "mygame.txt" give "mygame.vdn").
+std::filesystem::path SavedGameName(const std::filesystem::path& file);
+
+class UIWorldSettings : public UIScreen {
+ public:
+  Engine::Handle<UIFileBrowser> fileBrowser;
+
+  void SaveParty();
+  void PartyToSave(const std::optional<std::filesystem::path>& file);
+  void LoadParty();
+  // The chosen game replaces the running one, as from the main menu; a file that
+  // cannot be played shows why and the game goes on.
+  void PartyToLoad(const std::optional<std::filesystem::path>& file);
+  void GoMainMenu();
+
+  std::string Notice() const;
+  void Bind(Bindings& b) override;
+
+ private:
+  void SetNotice(std::string text);
+  Engine::Handle<Engine::Ui::Text> txtNotice_;
+};
+
+// The game's menu button, always shown: it opens the panel over the game.
+class UIMenuButton : public UIScreen {
+ public:
+  Engine::Handle<UIWorldSettings> panel;
+  void Bind(Bindings& b) override;
+  bool OnBack() override { return false; }
+};
+
+// The game scene's menu: a screen stack with the panel and its file browser, and the
+// button that opens the panel, shown once the scene's objects have started. The
+// layouts are read from `assets`.
+void AddWorldMenu(Engine::Engine& engine, const Engine::Assets& assets);
+
+}  // namespace Kelvarin::UI
