@@ -37,7 +37,7 @@ TEST_F(MenuFixture, StartUpOpensTheMenuOnANewPartyAndQuitEndsTheGame) {
   EXPECT_FALSE(Interactable(Find("UIMainMenu/Buttons/Continue"))) << "nothing to continue yet";
   EXPECT_EQ(TextOf(Find("UIMainMenu/Buttons/AutoSave")), "No autosave yet");
   EXPECT_NE(TextOf(Find("UIMainMenu/Version")).find(Engine::kVersion), std::string::npos);
-  Picture("UIMainMenu");
+  PictureAs("UIMainMenu");
 
   // Each visit resets the party and draws a new seed within 1 to 2147483646.
   const std::uint32_t seed = Global::party->worldParam.worldSeed;
@@ -88,7 +88,7 @@ TEST_F(MenuFixture, ASettingChangedInTheMenuHoldsAfterARestart) {
   events->InjectDown(at);
   events->InjectUp(at);
   engine->Frame();
-  Picture("UIMainMenuSettings");
+  PictureAs("UIMainMenuSettings");
   Click("UIMainMenuSettings/Box/Close");
   EXPECT_EQ(stack->Top(), UIMainMenu::Instance());
 
@@ -220,7 +220,7 @@ TEST_F(MenuFixture, ADamagedOrNewerFileShowsItsErrorAndChangesNothing) {
     ASSERT_TRUE(browser);
     Click(std::string("UIFileBrowser/Box/Lists/Files/Viewport/Content/") + c.file);
     EXPECT_EQ(browser->Notice().rfind(c.error, 0), 0u) << browser->Notice();
-    if (std::string(c.file) == "newer.vdn") Picture("UIFileBrowser");
+    if (std::string(c.file) == "newer.vdn") PictureAs("UIFileBrowser");
     Click("UIFileBrowser/Box/Buttons/Ok");
     EXPECT_EQ(stack->Top(), menu);
     EXPECT_EQ(menu->Notice().rfind(c.error, 0), 0u) << menu->Notice();
@@ -254,7 +254,7 @@ TEST_F(MenuFixture, LoadInTheGameLoadsTheChosenGame) {
   Click("UIFileBrowser/Box/Buttons/Ok");
   EXPECT_EQ(panel->Notice(), "Party Save: Success");
   ASSERT_TRUE(fs::is_regular_file(fs::path(Global::savedGameFolder) / "first.vdn")) << "the extension is forced";
-  Picture("UIWorldSettings");
+  PictureAs("UIWorldSettings");
 
   Global::party->turnNumber = 9;  // the game went on
   std::ofstream(fs::path(Global::savedGameFolder) / "broken.vdn") << "2.8\nbroken\n";
