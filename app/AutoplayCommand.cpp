@@ -6,12 +6,17 @@
 #include <iomanip>
 
 #include "app/AutoplayStats.h"
+#include "engine/Assets.h"
 #include "engine/Engine.h"
+#include "engine/Graphics.h"
 #include "engine/Files.h"
 #include "engine/Paths.h"
+#include "engine/backend/OffscreenBackend.h"
+#include "model/hex/HexGrid.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/RulesLoader.h"
+#include "render/GameDrawing.h"
 #include "world/HexWorld.h"
 
 namespace Kelvarin::App {
@@ -88,12 +93,27 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   });
   Engine::EngineConfig config;
   config.log = &log;
+  Engine::OffscreenBackend* offscreen = nullptr;
+  if (o.screenshot) {
+    std::string why;
+    auto b = Engine::OffscreenBackend::Create(log, 1280, 720, &why);
+    if (!b) {
+      err << "vdn autoplay: cannot draw off-screen for the screenshot: " << why << "\n";
+      return 1;
+    }
+    offscreen = b.get();
+    config.backend = std::move(b);
+  }
   Engine::Engine engine(std::move(config));
+  if (offscreen) engine.GetGraphics().SetAssets(Engine::Assets(*assets));
   std::optional<Game::AutoplayGame> game;
   if (o.load)
     game.emplace(engine, rules, Game::AutoplayLoad{*o.load, o.setup.seed});
   else
     game.emplace(engine, rules, o.setup);
+  // Nothing is drawn while the game plays: the camera comes after the last turn.
+  std::optional<Game::GameDrawing> drawing;
+  if (offscreen) drawing.emplace(engine, *rules);
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -185,6 +205,21 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   out << "  eliminated: " << eliminated << "\n";
   for (const std::string& m : problems) out << "logged: " << m << "\n";
   if (!writeStats()) return 1;
+  if (offscreen) {
+    Hex::HexGrid* grid = Hex::HexGrid::Instance();
+    const Hex::HexCell* cell = grid ? Game::BusiestCell(*grid, 3) : nullptr;
+    if (!cell) {
+      err << "vdn autoplay: the world has no map to draw\n";
+      return 1;
+    }
+    drawing->ShowCell(*grid, *cell, 1.0f);
+    engine.RunFrames(2);
+    if (!offscreen->SaveScreenshot(*o.screenshot)) {
+      err << "vdn autoplay: could not write the screenshot " << *o.screenshot << "\n";
+      return 1;
+    }
+    out << "screenshot: " << *o.screenshot << "\n";
+  }
   if (o.save) {
     try {
       game->world->SaveParty(*o.save);
@@ -203,6 +238,7 @@ int AutoplayCommand(Context& ctx) {
     ctx.err << "vdn autoplay: " << *error << "\n";
     return 2;
   }
+  o.screenshot = ctx.options.screenshot;
   return RunAutoplay(o, ctx.out, ctx.err);
 }
 

@@ -9,6 +9,7 @@
 //
 // With --load the saved game is continued: its file gives the players and the world.
 // --stats writes one JSON line per turn (AutoplayStats) for scripts/balance-report.py.
+// `vdn --screenshot F autoplay ...` draws the busiest part of the map after the last turn.
 
 #include <optional>
 #include <ostream>
@@ -26,6 +27,8 @@ struct AutoplayOptions {
   std::optional<std::string> save;
   std::optional<std::string> load;
   std::optional<std::string> stats;
+  // After the last turn, the busiest part of the map drawn off-screen into this file.
+  std::optional<std::string> screenshot;
 };
 
 // An error text on failure.

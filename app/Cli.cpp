@@ -47,7 +47,8 @@ void PrintHelp(std::ostream& out) {
       << "  --headless       run without a window (also when no display is available)\n"
       << "  --frames N       stop after N frames, N from 1 (run, galaxy)\n"
       << "  --screenshot F   draw off-screen (no display needed) and write the last\n"
-      << "                   frame as a PNG file F (one frame unless --frames says)\n"
+      << "                   frame as a PNG file F (one frame unless --frames says;\n"
+      << "                   with autoplay, the busiest part of the map after the game)\n"
       << "  --data-dir DIR   keep saved games and logs in DIR (else $VDN_DATA_DIR,\n"
       << "                   else $XDG_DATA_HOME/vdn, else ~/.local/share/vdn)\n"
       << "  --assets-dir DIR read the game's rules, maps and texts from DIR (else\n"
@@ -314,7 +315,7 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
   // Drawing options belong to the commands that draw.
   const bool drawn = name == "run" || name == "galaxy";
   const char* misplaced = !drawn && o.frames       ? "--frames"
-                          : !drawn && o.screenshot ? "--screenshot"
+                          : !drawn && name != "autoplay" && o.screenshot ? "--screenshot"
                           : !drawn && o.headless   ? "--headless"
                                                    : nullptr;
   if (misplaced) {

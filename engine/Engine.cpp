@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "engine/Audio.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +41,8 @@ Engine::Engine(EngineConfig config)
       routines_(time_, *log_),
       graphics_(std::make_unique<Graphics>(*log_)),
       input_(std::make_unique<Input>(*log_)),
-      physics_(std::make_unique<Physics>()) {
+      physics_(std::make_unique<Physics>()),
+      audio_(std::make_unique<Audio>()) {
   LiveEngines().push_back(this);
 }
 

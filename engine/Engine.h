@@ -54,6 +54,7 @@ struct AppSwitches {
   int antiAliasing = 0;  // samples; 0 off
 };
 
+class Audio;
 class Graphics;
 class Input;
 class Physics;
@@ -144,6 +145,8 @@ class Engine {
   Input& GetInput() { return *input_; }
   // Ray casts against the colliders (engine/Physics.h).
   Physics& GetPhysics() { return *physics_; }
+  // The sound output, none headless (engine/Audio.h).
+  Audio& GetAudio() { return *audio_; }
   RoutineScheduler& Routines() { return routines_; }
   AppSwitches& Switches() { return switches_; }
   // Frees assets nothing refers to any more; nothing to free while headless.
@@ -192,6 +195,7 @@ class Engine {
   std::unique_ptr<Graphics> graphics_;  // outlives the scene objects, which unlist from it
   std::unique_ptr<Input> input_;
   std::unique_ptr<Physics> physics_;    // likewise for colliders
+  std::unique_ptr<Audio> audio_;
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Component*> registry_;  // creation order; nullptr for removed ones

@@ -107,6 +107,7 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
   const int cityId = id ? *id : ++owner.cityId;
   city->Init(cityId, name, owner, size, *cell, cells, &cell->GetObject());
   if (!barbarian) city->Update3DCity();
+  else city->city3dObject = InstantiateIfKnown(barbarianCampTemplate, city->GetObject());
   owner.AddCity(*city);
 
   if (const Game::GameData* rules = Detail::Rules()) {
@@ -161,6 +162,7 @@ City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::stri
   if (const Game::GameData* rules = Detail::Rules())
     InstantiateIfKnown(rules->floatingCityModel, city->GetObject());
   if (owner.control != Game::PlayerControlEnum::Barbarian) city->Update3DCity();
+  else city->city3dObject = InstantiateIfKnown(barbarianCampTemplate, city->GetObject());
   owner.AddCity(*city);
 
   if (const Game::GameData* rules = Detail::Rules()) {

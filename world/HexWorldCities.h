@@ -35,6 +35,8 @@ class HexWorldCities : public Game::CityWorldHooks {
  public:
   // Parent of the floating cities' objects (the scene's holder); none puts them at the root.
   Engine::ObjectHandle floatingCitiesParent;
+  // The model of a barbarian village, in place of an era's city.
+  std::string barbarianCampTemplate = "Cities/BarbarianCamp";
 
   // A new city on the cell. Without a territory the centre and its free neighbours are
   // taken (the centre alone for the barbarians); without an id the owner's counter gives

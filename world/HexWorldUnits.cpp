@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "engine/Renderers.h"
 #include "ai/CombatSceneHooks.h"
 #include "generator/HexWorldGenerator.h"
 #include "model/cities/Spy.h"
@@ -379,7 +380,19 @@ void HexWorld::CreateArmy(Unit& unit1, Unit& unit2) {
   if (UnitListRow* row = unit1.unitInList.Get()) row->Refresh();
 }
 
+namespace {
+
+// The model's own renderers and its children's, the boat's among them when it is there.
+void ShowModel(Engine::Object& model, bool shown) {
+  for (Engine::MeshRenderer* r : model.GetComponentsInChildren<Engine::MeshRenderer>(true)) r->SetEnabled(shown);
+  for (Engine::SkinnedMeshRenderer* r : model.GetComponentsInChildren<Engine::SkinnedMeshRenderer>(true))
+    r->SetEnabled(shown);
+}
+
+}  // namespace
+
 void HexWorld::TransformLandUnitInBoat(Unit& unit) {
+  ShowModel(unit.GetObject(), false);
   const GameData* data = GameData::instance.get();
   Engine::Object& boat = MakeObject(GetEngine(), data ? data->embarkedBoatModel : std::string(), kBoatName,
                                     &unit.GetObject());
@@ -397,8 +410,10 @@ void HexWorld::RevertLandUnitFromBoat(Unit& unit) {
   if (!boat) return;
   boat->Destroy();
   // Destruction waits for the end of the frame; the name goes now so that a second
-  // revert in the same frame finds no boat.
+  // revert in the same frame finds no boat, and it is hidden now as the model shows again.
   boat->SetName("");
+  boat->SetActive(false);
+  ShowModel(unit.GetObject(), true);
   Engine::Transform& t = unit.GetTransform();
   t.SetLocalPosition(t.LocalPosition() - Engine::Vec3(0, 2, 0));
 }

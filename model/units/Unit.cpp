@@ -96,6 +96,8 @@ void Unit::OnStart() {
     workId = AnimatorStringToHash("Work");
   }
   if (!unitAnimation) unitAnimation = GetObject().GetComponent<UnitClipPlayer>();
+  // The move sound's player comes with the model, like the animation players.
+  if (!audioSource) audioSource = GetObject().GetComponent<UnitSoundPlayer>();
 }
 
 // ---- orders ----

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Animation.h"
 #include "tests/model/units/UnitTestWorld.h"
 
 namespace Kelvarin::Game {
@@ -141,6 +142,77 @@ TEST(UnitAnimation, HitQueuesIdleBehindIt) {
   Clips& clips = a.AddClips();
   a.u->Hit();
   EXPECT_EQ(clips.played, (std::vector<std::string>{"hit", "then idle"}));
+}
+
+}  // namespace
+}  // namespace Kelvarin::Game
+
+namespace Kelvarin::Game {
+namespace {
+
+// The engine's state machine and clip player under the unit: Attack and Die end on
+// the engine's clock, each state callback once.
+struct EngineAnimatedUnit {
+  UnitTestWorld w;
+  Unit* u = nullptr;
+  explicit EngineAnimatedUnit(bool stateMachine) {
+    Player& p = w.AddPlayer(1);
+    u = &w.AddUnit(UnitTypeEnum::Warrior, p, 1, 1);
+    if (stateMachine) {
+      AddUnitAnimations(u->GetObject(), {.attack = 0.5f, .hit = 0.25f, .die = 1.0f});
+      u->animator = u->GetObject().GetComponent<UnitStateMachine>();
+      u->attackId = AnimatorStringToHash("Attack");
+      u->dieId = AnimatorStringToHash("Die");
+      u->idleId = AnimatorStringToHash("Idle");
+    } else {
+      // A model with clips only.
+      Engine::ClipPlayer& clips = u->GetObject().AddComponent<Engine::ClipPlayer>();
+      clips.AddClip("Attack", 0.5f, false);
+      clips.AddClip("Die", 1.0f, false);
+      clips.AddClip("Idle", 1.0f, true);
+      u->unitAnimation = &u->GetObject().AddComponent<UnitClips>();
+      u->attackAnimation = "Attack";
+      u->dieAnimation = "Die";
+      u->idleAnimation = "Idle";
+    }
+    w.RunFrames(1);
+  }
+  double SecondsWhile(const bool& flag) {
+    const double start = u->GetEngine().Time().time;
+    for (int n = 0; flag && n < 1000; ++n) w.RunFrames(1);
+    return u->GetEngine().Time().time - start;
+  }
+};
+
+TEST(UnitAnimation, EnginePlayersEndAttackAndDeathOnTheClock) {
+  for (bool stateMachine : {true, false}) {
+    SCOPED_TRACE(stateMachine ? "state machine" : "legacy clips");
+    EngineAnimatedUnit a(stateMachine);
+    a.u->Attack();
+    EXPECT_TRUE(a.u->isAttacking);
+    const double attack = a.SecondsWhile(a.u->isAttacking);
+    EXPECT_FALSE(a.u->isAttacking);
+    EXPECT_NEAR(attack, 0.5, 0.06);
+    a.u->Die();
+    EXPECT_TRUE(a.u->isDying);
+    const double die = a.SecondsWhile(a.u->isDying);
+    EXPECT_FALSE(a.u->isDying);
+    // The die state's entry ends the death at once; the legacy clip is waited for.
+    EXPECT_NEAR(die, stateMachine ? 0.02 : 1.0, 0.06);
+  }
+}
+
+TEST(UnitAnimation, TheAttackStatesExitFiresOnceForOneAttack) {
+  EngineAnimatedUnit a(true);
+  Engine::Animator* m = a.u->GetObject().GetComponent<Engine::Animator>();
+  ASSERT_TRUE(m);
+  int exits = 0;
+  m->OnStateExit("Attack", [&](Engine::Animator&, std::string_view) { ++exits; });
+  a.u->Attack();
+  a.SecondsWhile(a.u->isAttacking);
+  a.w.RunFrames(120);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(m->CurrentState(), "Idle");
 }
 
 }  // namespace

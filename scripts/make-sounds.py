@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Synthesises the game's placeholder sounds into data/Sounds/ (16-bit mono WAVE).
+
+One short move sound per kind of unit the rules name (footsteps, hooves, engines,
+waves, wings). Deterministic: the same files on every run.
+
+    scripts/make-sounds.py [--out data/Sounds]
+"""
+import argparse
+import math
+import os
+import random
+import struct
+import wave
+
+RATE = 22050
+
+
+def envelope(i, n, attack=0.01, release=0.08):
+    t = i / RATE
+    total = n / RATE
+    a = min(1.0, t / attack) if attack > 0 else 1.0
+    r = min(1.0, (total - t) / release) if release > 0 else 1.0
+    return max(0.0, min(a, r))
+
+
+def noise(rng):
+    return rng.uniform(-1.0, 1.0)
+
+
+def steps(rng, seconds, count, pitch, softness):
+    """Thuds: short bursts of low-passed noise with a falling tone under them."""
+    n = int(RATE * seconds)
+    out = [0.0] * n
+    for k in range(count):
+        start = int(n * (k + 0.2) / (count + 0.2))
+        length = int(RATE * 0.07)
+        low = 0.0
+        for i in range(length):
+            if start + i >= n:
+                break
+            low += (noise(rng) - low) * softness
+            decay = math.exp(-i / (RATE * 0.02))
+            tone = math.sin(2 * math.pi * pitch * (1 - i / length * 0.5) * i / RATE)
+            out[start + i] += (low * 0.7 + tone * 0.5) * decay
+    return out
+
+
+def engine_hum(rng, seconds, base, rough, wobble):
+    n = int(RATE * seconds)
+    out = []
+    low = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = base * (1 + 0.05 * math.sin(2 * math.pi * wobble * t))
+        low += (noise(rng) - low) * 0.05
+        s = 0.5 * math.sin(2 * math.pi * f * t) + 0.25 * math.sin(4 * math.pi * f * t) + rough * low
+        out.append(s * envelope(i, n, 0.08, 0.15))
+    return out
+
+
+def wash(rng, seconds, swell, brightness):
+    """Filtered noise rising and falling: water, wind, wings."""
+    n = int(RATE * seconds)
+    out = []
+    low = 0.0
+    for i in range(n):
+        t = i / RATE
+        low += (noise(rng) - low) * brightness
+        amp = 0.5 - 0.5 * math.cos(2 * math.pi * swell * t)
+        out.append(low * amp * 2.5)
+    return out
+
+
+def sweep(seconds, f0, f1):
+    n = int(RATE * seconds)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        f = f0 + (f1 - f0) * i / n
+        phase += 2 * math.pi * f / RATE
+        out.append(0.6 * math.sin(phase) * envelope(i, n, 0.05, 0.2))
+    return out
+
+
+def sounds():
+    r = random.Random
+    return {
+        "Move/LandInfantry": steps(r(1), 0.8, 4, 90, 0.15),
+        "Move/LandArchery": steps(r(2), 0.8, 4, 120, 0.2),
+        "Move/LandCivilian": steps(r(3), 0.8, 3, 140, 0.25),
+        "Move/LandRecon": steps(r(4), 0.6, 5, 130, 0.2),
+        "Move/LandMounted": steps(r(5), 0.8, 6, 220, 0.5),
+        "Move/LandSiege": [a + b for a, b in zip(steps(r(6), 1.0, 3, 70, 0.1), wash(r(7), 1.0, 1.0, 0.03))],
+        "Move/LandArmor": engine_hum(r(8), 1.0, 45, 0.6, 3),
+        "Move/NavalWarship": wash(r(9), 1.2, 0.8, 0.04),
+        "Move/NavalCivilian": wash(r(10), 1.0, 1.0, 0.06),
+        "Move/NavalTransport": [a + b * 0.5 for a, b in zip(wash(r(11), 1.2, 0.8, 0.04), engine_hum(r(12), 1.2, 60, 0.2, 1))],
+        "Move/NavalCarrier": [a + b * 0.6 for a, b in zip(wash(r(13), 1.2, 0.8, 0.04), engine_hum(r(14), 1.2, 40, 0.3, 1))],
+        "Move/NavalSubmarine": engine_hum(r(15), 1.2, 35, 0.1, 0.5),
+        "Move/AirFighter": [a + b for a, b in zip(sweep(1.0, 300, 180), wash(r(16), 1.0, 0.5, 0.3))],
+        "Move/AirBomber": engine_hum(r(17), 1.2, 80, 0.3, 6),
+        "Move/AirBomb": sweep(0.8, 900, 300),
+        "Move/AirMissile": [a * 0.6 + b for a, b in zip(sweep(0.8, 500, 700), wash(r(18), 0.8, 0.6, 0.5))],
+        "Move/AirHelicopter": [s * (0.6 + 0.4 * math.sin(2 * math.pi * 12 * i / RATE)) for i, s in enumerate(engine_hum(r(19), 1.0, 70, 0.5, 2))],
+        "Move/AirTransport": engine_hum(r(20), 1.2, 70, 0.25, 4),
+    }
+
+
+def write(path, samples):
+    peak = max(1e-6, max(abs(s) for s in samples))
+    scale = 0.7 * 32767 / peak
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    tmp = path + ".tmp"
+    with wave.open(tmp, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(max(-32767, min(32767, s * scale)))) for s in samples))
+    os.replace(tmp, path)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.join(here, "..", "data", "Sounds"))
+    args = parser.parse_args()
+    for name, samples in sounds().items():
+        write(os.path.join(args.out, name + ".wav"), samples)
+    print(f"wrote {len(sounds())} sounds to {os.path.normpath(args.out)}")
+
+
+if __name__ == "__main__":
+    main()
