@@ -20,6 +20,10 @@
 #include "model/party/Party.h"
 #include "model/services/Global.h"
 #include "render/DrawnWorld.h"
+#include "model/rules/RulesLoader.h"
+#include "model/services/TranslationManager.h"
+#include "ui/hud/UIWorldWindow.h"
+#include "world/HexWorld.h"
 
 namespace Kelvarin::App {
 
@@ -96,17 +100,37 @@ int RunGame(Context& ctx) {
   config.log = &log;
   config.randomSeed = static_cast<std::int32_t>(
       std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);
+  const auto worldSeed = static_cast<std::uint32_t>(config.randomSeed);
   Engine::Engine engine(std::move(config));
   std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
   if (assets) engine.GetGraphics().SetAssets(Engine::Assets(*assets));
-  // Until the game's scenes arrive, a drawing backend shows a generated Big world under
-  // the map camera: drag to pan, wheel or pinch to zoom, tap a cell to mark it.
+  // Until the menus arrive, a drawing backend starts a new game of one person against
+  // two computer players in the game scene: the loading overlay while the world is made,
+  // then the map with the interface on top. With --zoom or --look-at it shows a
+  // generated Big world under the map camera instead: drag to pan, wheel or pinch to
+  // zoom, tap a cell to mark it.
   std::unique_ptr<Hex::DrawnWorld> world;
+  bool gameScene = false;
   if (engine.GetBackend().Windowed() || offscreen) {
     if (!assets) {
       ctx.err << "vdn: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
       return 1;
     }
+  }
+  if ((engine.GetBackend().Windowed() || offscreen) && !o.zoom && !o.lookAt) {
+    try {
+      std::shared_ptr<Game::GameData> rules = Game::InstallRules(*assets / "rules");
+      Utils::TranslationManager::SetAssets(Engine::Assets(*assets));
+      Utils::TranslationManager::LoadJson("en");
+      UI::NewGameForOnePerson(*rules, worldSeed);
+      UI::BuildDrawnWorldScene(engine, *assets);
+      gameScene = true;
+      ctx.out << "world: a new game on a Small world, made while the loading overlay shows\n";
+    } catch (const std::exception& e) {
+      ctx.err << "vdn: cannot start the game: " << e.what() << "\n";
+      return 1;
+    }
+  } else if (engine.GetBackend().Windowed() || offscreen) {
     Hex::DrawnWorldOptions options;
     options.mapCamera = true;
     options.zoom = o.zoom;
@@ -129,7 +153,7 @@ int RunGame(Context& ctx) {
     }
     return 0;
   }
-  if (world) {
+  if (world || gameScene) {
     engine.Run();
     return 0;
   }
