@@ -232,6 +232,9 @@ class HexWorld : public Engine::Component,
   void RefreshUILoadingWorldGeneration();
   // Cities and units placed so far by the performance test.
   int perfGenDone = 0;
+  // The last step of continuing a saved network game: the connected players' rows, this
+  // device playing, and the creator's device sends the file.
+  void JoinLoadedNetworkGame(Party& party);
   // The answer to the tutorial question.
   void ActivateTutorialOrNot(UI::InputBoxResponseEnum response);
   void QuitGame();
@@ -322,9 +325,6 @@ class HexWorld : public Engine::Component,
   void AlertScan(Unit& unit, std::vector<const Unit*>& enemiesSeen);
   // A unit in a boat does not run its own turn: it is restored where it is.
   static void RestoreCarried(Unit& unit);
-  // A saved network game: the connected players' rows, this device playing, and the
-  // creator's device sends the file.
-  void JoinLoadedNetworkGame(Party& party);
   // A computer unit in a boat may attack from it.
   Engine::Routine AttackFromBoat(Engine::Handle<Unit> unit);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/Base64.h"
 #include "engine/Files.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
@@ -20,6 +21,7 @@
 #include "world/HexWorld.h"
 #include "world/LoadingProgress.h"
 #include "world/NetReplay.h"
+#include "world/TurnProtocolHooks.h"
 #include "world/WorldInterface.h"
 #include "world/WorldScene.h"
 
@@ -232,6 +234,60 @@ TEST(WorldStartUp, LoadingASavedGameStartsAFreshSceneFromTheFileWithItsAdvisorEv
                           [](const std::string& c) { return c.rfind("Ask", 0) == 0; }),
             0);
   EXPECT_EQ(s.errors, std::vector<std::string>{});
+}
+
+// The protocol commands a start-up sends, written down.
+struct Protocol : TurnProtocolHooks {
+  std::vector<PlayerStatusEnum> statuses;
+  std::vector<std::string> savedParties;
+  Protocol() { SetInstance(*this); }
+  ~Protocol() { ClearInstance(this); }
+  void EndOfTurn(std::string_view, std::string_view) override {}
+  void SendSavedParty(std::string_view base64) override { savedParties.emplace_back(base64); }
+  void SetAI() override {}
+  void SetStatus(PlayerStatusEnum status) override { statuses.push_back(status); }
+  void SaveOnlinePartyInfo() override {}
+  void SendDiplomacyOffer(const DiplomacyProposition&) override {}
+  bool IsDiplomacyEnded() const override { return true; }
+  bool IsConnected() const override { return true; }
+  void SendDiplomacyResult(const DiplomacyProposition&) override {}
+  void SendDiplomacyEnd() override {}
+  void SendTradeResult(const TradeRoute&, bool) override {}
+  bool IsDiplomacySent() const override { return false; }
+  void SetDiplomacySent(bool) override {}
+  void SetDiplomacyEnded(bool) override {}
+};
+
+TEST(WorldStartUp, ASavedNetworkGameSaysItPlaysAndTheCreatorsDeviceSendsTheFile) {
+  Engine::Testing::TempDir dir;
+  const std::filesystem::path file = dir / "lan.vdn";
+  {
+    Session s;
+    AutoplayGame game(*s.engine, Testing::Rules(), AutoplaySetup{.seed = 5, .players = 2});
+    ASSERT_TRUE(game.Start());
+    // Saved as a LAN game this device created.
+    game.party->mode = PartyModeEnum::Lan;
+    game.world->SaveParty(file.string());
+  }
+  const std::string bytes = Engine::ReadFile(file).value_or("");
+  ASSERT_FALSE(bytes.empty());
+  Session s;
+  Protocol protocol;
+  Window window;
+  AutoplayGame game(*s.engine, Testing::Rules(), AutoplayLoad{file.string()});
+  ASSERT_TRUE(game.Start());
+  ASSERT_EQ(game.party->mode, PartyModeEnum::Lan);
+  EXPECT_EQ(protocol.statuses, std::vector<PlayerStatusEnum>{PlayerStatusEnum::Playing});
+  EXPECT_TRUE(game.world->isEndOfTurn) << "the host hands out the turn";
+  EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "InitUI network"), window.calls.end());
+  EXPECT_TRUE(game.world->questions.empty()) << "a continued game has its name";
+  // The file's creator is a player of another device: this one sends no file.
+  ASSERT_NE(game.party->creator, game.party->userPlayer);
+  EXPECT_TRUE(protocol.savedParties.empty());
+  // On the creator's device the step sends the file the others wait for.
+  game.party->creator = game.party->userPlayer;
+  game.world->JoinLoadedNetworkGame(*game.party);
+  EXPECT_EQ(protocol.savedParties, std::vector<std::string>{Codec::EncodeBase64(std::string_view(bytes))});
 }
 
 TEST(WorldStartUp, TheLostConnectionsBoxKeepsItsWayOutUnderLaterNotices) {

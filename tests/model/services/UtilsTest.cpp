@@ -367,7 +367,7 @@ TEST(UtilsScreen, RectanglesOfAnElementOnAScreenCanvas) {
   EXPECT_EQ(Utils::GetCanvas(engine.CreateObject("Loose")), nullptr);
 }
 
-struct Sparks : Utils::ParticleEffect {
+struct Sparks : ParticleEffect {
   bool playing = false;
   bool IsPlaying() const override { return playing; }
 };
