@@ -25,6 +25,7 @@
 #include "ui/menus/MainMenuScene.h"
 #include "ui/menus/MemInfo.h"
 #include "ui/menus/UIMainMenu.h"
+#include "ui/hud/UIWorldWindow.h"
 
 namespace Kelvarin::App {
 
@@ -120,7 +121,12 @@ int RunGame(Context& ctx) {
   struct Detach {
     ~Detach() { Game::Settings::Attach(nullptr, nullptr); }
   } detach;
-  UI::RegisterGameScenes(engine, UI::MainMenuSetup{Engine::Assets(*assets), Game::InstallRules(*assets / "rules")});
+  UI::MainMenuSetup setup{Engine::Assets(*assets), Game::InstallRules(*assets / "rules")};
+  // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's
+  // interface (loading overlay, dialogs, the interface over the map).
+  if (engine.GetBackend().Windowed() || offscreen)
+    setup.buildWorld = [root = *assets](Engine::Engine& e) { UI::BuildDrawnWorldScene(e, root); };
+  UI::RegisterGameScenes(engine, std::move(setup));
   engine.LoadScene("MainMenu");
 
   std::optional<std::uint64_t> frames = o.frames;

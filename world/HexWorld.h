@@ -43,6 +43,7 @@ namespace Kelvarin::Game {
 class City;
 class CombatSystem;
 class DiplomacyProposition;
+class Party;
 class UIEndOfTurn;
 class Player;
 class Spy;
@@ -98,7 +99,19 @@ class HexWorld : public Engine::Component,
   const Hex::HexCell* cameraCell = nullptr;
   // The message box: every message shown, oldest first.
   std::vector<WorldMessage> messages;
+  // A notice behind the background blocker that the user may close.
   void ShowMessage(std::string title, std::string text, float seconds);
+  // `mustRun`: a later box shown over this one keeps the end action to run after it.
+  void ShowMessageBox(std::string title, std::string text, float seconds, bool blockBackground,
+                      std::function<void()> endAction, bool isBlocked, bool mustRun);
+  // The OK/Cancel box: every question asked, oldest first.
+  struct WorldQuestion {
+    std::string title, message;
+    bool withField = false;
+  };
+  std::vector<WorldQuestion> questions;
+  void AskInput(std::string title, std::string message, bool withField, std::string defaultValue,
+                std::function<void(UI::InputBoxResponseEnum, const std::string&)> answer);
   // Writes the current game to a file in place of `SaveParty` (tests make saves fail
   // with it). Returns an error text, empty on success.
   std::function<std::string(const std::string& fileName)> saveParty;
@@ -213,6 +226,18 @@ class HexWorld : public Engine::Component,
   // Set once Init has run to its end.
   bool isStarted = false;
   void InitUI();
+  void InitTranslation();
+  // The loading overlay, made once: a later call changes neither text nor options.
+  void ShowUILoading(const std::string& text, bool withProgressBar, bool withSpriteAnimation, bool blockBackground);
+  // The bar and text of the generation phase under way; each frame while generating.
+  void RefreshUILoadingWorldGeneration();
+  // Cities and units placed so far by the performance test.
+  int perfGenDone = 0;
+  // The last step of continuing a saved network game: the connected players' rows, this
+  // device playing, and the creator's device sends the file.
+  void JoinLoadedNetworkGame(Party& party);
+  // The answer to the tutorial question.
+  void ActivateTutorialOrNot(UI::InputBoxResponseEnum response);
   // Both take the scene's network and touch handlers away first.
   void QuitGame();
   Engine::Routine ClearMemoryAndQuit();
@@ -255,7 +280,7 @@ class HexWorld : public Engine::Component,
                   CityManageEnum manage, bool fromNet) override;
   City* PlaceFloatingCity(Player& owner, int size, const std::string& name, int column, int row,
                           bool fromNet) override;
-  void NewTerritory(City&) override {}
+  void NewTerritory(City& city) override;
   // ---- the computer players' offers (HexWorldAutomation.cpp) ----
   void ShowDiplomacy(const std::shared_ptr<DiplomacyProposition>& proposition) override;
   // No negotiation window yet: an offer to a human on this device is kept, unanswered.

@@ -1,4 +1,5 @@
 // The game scene's replay of commands received from other devices.
+#include <memory>
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -658,12 +659,18 @@ void Disconnected() {
       if (p) p->status = PlayerStatusEnum::None;
   const std::string text =
       Utils::TranslationManager::GetTranslationOrKey("You have been disconnected, the game will restart.");
-  if (world) world->ShowMessage("Error", text, 5);
+  // The box and the strip's own notice both lead out of the game: the first to close does.
+  Engine::Handle<HexWorld> handle(world);
+  auto left = std::make_shared<bool>(false);
+  auto quit = [handle, left] {
+    if (*left) return;
+    *left = true;
+    if (HexWorld* w = handle.Get()) w->QuitGame();
+  };
+  // A notice shown over this box later must not lose the way out.
+  if (world) world->ShowMessageBox("Error", text, 5, true, quit, false, true);
   if (NetworkPanels* panels = NetworkPanels::Instance()) {
-    Engine::Handle<HexWorld> handle(world);
-    panels->ShowDisconnection(text, [handle] {
-      if (HexWorld* w = handle.Get()) w->QuitGame();
-    });
+    panels->ShowDisconnection(text, quit);
     panels->RefreshStatus();
   }
 }

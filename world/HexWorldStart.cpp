@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "ai/CombatSystem.h"
+#include "codec/Base64.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "generator/HexWorldGenerator.h"
 #include "model/cities/City.h"
 #include "model/hex/HexGrid.h"
@@ -15,9 +17,12 @@
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
+#include "world/LoadingProgress.h"
 #include "world/NetReplay.h"
 #include "world/Panels.h"
+#include "world/TurnProtocolHooks.h"
 #include "world/UIEndOfTurn.h"
+#include "world/WorldInterface.h"
 
 namespace Kelvarin::Game {
 
@@ -36,7 +41,55 @@ Engine::Handle<T> FindInScene(Engine::Object& root) {
 }  // namespace
 
 void HexWorld::ShowMessage(std::string title, std::string text, float seconds) {
+  ShowMessageBox(std::move(title), std::move(text), seconds, true, nullptr, false, false);
+}
+
+void HexWorld::ShowMessageBox(std::string title, std::string text, float seconds, bool blockBackground,
+                              std::function<void()> endAction, bool isBlocked, bool mustRun) {
+  if (WorldDialogs* dialogs = WorldDialogs::Instance())
+    dialogs->ShowMessage(title, text, seconds, blockBackground, std::move(endAction), isBlocked, mustRun);
   messages.push_back({std::move(title), std::move(text), seconds});
+}
+
+void HexWorld::AskInput(std::string title, std::string message, bool withField, std::string defaultValue,
+                        std::function<void(UI::InputBoxResponseEnum, const std::string&)> answer) {
+  if (WorldDialogs* dialogs = WorldDialogs::Instance())
+    dialogs->AskInput(title, message, withField, defaultValue, std::move(answer));
+  questions.push_back({std::move(title), std::move(message), withField});
+}
+
+void HexWorld::ShowUILoading(const std::string& text, bool withProgressBar, bool withSpriteAnimation,
+                             bool blockBackground) {
+  if (WorldLoading* loading = WorldLoading::Instance())
+    loading->ShowLoading(text, withProgressBar, withSpriteAnimation, blockBackground);
+}
+
+void HexWorld::RefreshUILoadingWorldGeneration() {
+  WorldLoading* loading = WorldLoading::Instance();
+  if (!loading) return;
+  GenerationProgress p;
+  if (const Hex::HexGrid* grid = Hex::HexGrid::Instance()) {
+    p.chunks = grid->ChunksGenerationProgress();
+    p.cells = grid->CellGenerationProgress();
+  }
+  if (const Hex::HexWorldGenerator* gen = worldGenerator.Get()) {
+    p.islands = gen->GenerationProgression();
+    p.players = gen->PlayerProgression();
+    p.forests = gen->ForestsProgression();
+    p.resources = gen->PlaceResourcesProgression();
+    p.rivers = gen->RiversProgression();
+  }
+  if (const Party* party = Global::party.get()) {
+    p.loadedGame = party->worldParam.worldType == Hex::HexWorldTypeEnum::Load;
+    p.testPerformances = party->testPerformances;
+  }
+  p.perfGenDone = perfGenDone;
+  const std::optional<LoadingLine> line = LoadingLineOf(p);
+  if (!line) return;
+  // A key without a translation leaves the text shown; the bar moves all the same.
+  std::optional<std::string> text = line->key;
+  if (line->translate) text = TranslationManager::GetTranslation(line->key);
+  loading->RefreshLoading(line->value, text);
 }
 
 void HexWorld::OnStart() {
@@ -44,7 +97,11 @@ void HexWorld::OnStart() {
 }
 
 void HexWorld::OnUpdate() {
-  if (isGenerating || !isStarted) return;
+  if (isGenerating) {
+    RefreshUILoadingWorldGeneration();
+    return;
+  }
+  if (!isStarted) return;
   const Party* party = Global::party.get();
   if (!party || !party->onlyAI || isEndOfTurn) return;
   if (timeToWait > 0) {
@@ -63,7 +120,11 @@ Engine::Routine HexWorld::Init() {
   if (!combatSystem) combatSystem = FindInScene<CombatSystem>(root);
   if (!uiEndOfTurn) uiEndOfTurn = FindInScene<UIEndOfTurn>(root);
   if (CombatSystem* combat = combatSystem.Get()) CombatSystem::SetInstance(combat);
+  // The scene's own boxes, closed without whatever the last scene left them to do.
+  if (WorldDialogs* dialogs = WorldDialogs::Instance()) dialogs->InstallDialogs();
   co_await Engine::EndOfFrame();
+
+  ShowUILoading("Loading ...", true, true, true);
 
   // The network layer subscribes the scene before the world is built: what arrives
   // meanwhile waits in the main-thread queue until the world is ready.
@@ -101,6 +162,7 @@ Engine::Routine HexWorld::GenerateWorld() {
     co_return;
   }
   co_await gen->Generate();
+  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->InitOutlines();
   co_await Engine::EndOfFrame();
 
   const bool loaded = party->worldParam.worldType == Hex::HexWorldTypeEnum::Load;
@@ -112,9 +174,14 @@ Engine::Routine HexWorld::GenerateWorld() {
       if (!party->userPlayer->units.empty() && party->userPlayer->units.front())
         MoveToObject(party->userPlayer->units.front()->MainObject());
       // Nobody could answer the tutorial question in a party of computer players only.
-      if (!party->onlyAI)
-        ShowMessage(TranslationManager::GetTranslationOrKey("Tutorial"),
-                    TranslationManager::GetTranslationOrKey("Do you want to activate the tutorial ?"), 0);
+      if (!party->onlyAI) {
+        Engine::Handle<HexWorld> self(this);
+        AskInput(TranslationManager::GetTranslationOrKey("Tutorial"),
+                 TranslationManager::GetTranslationOrKey("Do you want to activate the tutorial ?"), false, "",
+                 [self](UI::InputBoxResponseEnum response, const std::string&) {
+                   if (HexWorld* w = self.Get()) w->ActivateTutorialOrNot(response);
+                 });
+      }
     }
     co_await Engine::EndOfFrame();
   } else {
@@ -126,6 +193,7 @@ Engine::Routine HexWorld::GenerateWorld() {
       if (!p) continue;
       for (const auto& h : p->cities)
         if (City* c = h.Get()) {
+          NewTerritory(*c);
           c->RefreshAvailableResources();
           c->UpdateNumbers();
         }
@@ -139,6 +207,7 @@ Engine::Routine HexWorld::GenerateWorld() {
 
   if (UIEndOfTurn* button = uiEndOfTurn.Get())
     button->txtTurn = TranslationManager::GetTranslationOrKey("TURN") + " " + std::to_string(party->turnNumber);
+  InitTranslation();
   co_await Engine::EndOfFrame();
   InitUI();
   co_await Engine::EndOfFrame();
@@ -165,15 +234,55 @@ Engine::Routine HexWorld::GenerateWorld() {
   }
   if (IsNetwork(*party)) isEndOfTurn = true;
   if (!loaded) {
-    if (IsNetwork(*party))
-      ShowMessage("", TranslationManager::GetTranslationOrKey("Enter a name for your game:"), 0);
+    if (IsNetwork(*party)) {
+      Engine::Handle<HexWorld> self(this);
+      AskInput("", TranslationManager::GetTranslationOrKey("Enter a name for your game:"), true, "",
+               [self](UI::InputBoxResponseEnum response, const std::string& text) {
+                 if (HexWorld* w = self.Get()) w->PartyNameEntered(response, text);
+               });
+      if (const Player* user = party->userPlayer.get(); user && !user->units.empty() && user->units.front())
+        MoveToObject(user->units.front()->MainObject());
+    }
     co_return;
   }
+  if (IsNetwork(*party)) JoinLoadedNetworkGame(*party);
   if (gen = worldGenerator.Get(); gen) party->worldParam.worldType = gen->loadedWorldType;
+}
+
+void HexWorld::JoinLoadedNetworkGame(Party& party) {
+  for (const auto& p : party.players)
+    if (p && p->control == PlayerControlEnum::Human) AddPlayerToChat(*p);
+  TurnProtocolHooks* protocol = TurnProtocolHooks::Instance();
+  if (!protocol) return;
+  protocol->SetStatus(PlayerStatusEnum::Playing);
+  // Only the creator's device holds the file the others wait for.
+  if (!party.creator || party.creator != party.userPlayer) return;
+  const std::optional<std::string> bytes = Engine::ReadFile(party.worldParam.worldMapFile);
+  if (!bytes) {
+    GetEngine().GetLog().Error("cannot read the saved game " + party.worldParam.worldMapFile + " to send it");
+    return;
+  }
+  protocol->SendSavedParty(Codec::EncodeBase64(std::string_view(*bytes)));
 }
 
 void HexWorld::InitUI() {
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->Refresh(false);
+  if (WorldLoading* loading = WorldLoading::Instance()) loading->HideLoading();
+  SceneHooks::UpdateResourceBar();
+  const Party* party = Global::party.get();
+  if (WorldInterfaceSteps* ui = WorldInterfaceSteps::Instance()) ui->InitUI(party && IsNetwork(*party));
+}
+
+void HexWorld::InitTranslation() {
+  if (WorldInterfaceSteps* ui = WorldInterfaceSteps::Instance()) ui->InitTranslation();
+}
+
+void HexWorld::NewTerritory(City& city) {
+  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->NewTerritory(city);
+}
+
+void HexWorld::ActivateTutorialOrNot(UI::InputBoxResponseEnum response) {
+  if (Party* party = Global::party.get()) party->tutorial = response == UI::InputBoxResponseEnum::Ok;
 }
 
 void HexWorld::UnsubscribeSceneHandlers() {
@@ -224,7 +333,13 @@ void HexWorld::LoadParty(const std::string& fileName) {
     party->worldParam.worldMapFile = fileName;
     party->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
   }
-  StartRoutine(Init(), "Init");
+  // A start-up over the live world would place the saved game's players, units and
+  // cities beside the ones already there: the scene is made anew and starts from the file.
+  if (GetEngine().HasScene("World")) {
+    GetEngine().LoadScene("World");
+    return;
+  }
+  GetEngine().GetLog().Error("LoadParty: no \"World\" scene to start the saved game in");
 }
 
 }  // namespace Kelvarin::Game

@@ -1,6 +1,12 @@
 #include "model/services/ViewRefresh.h"
 #include "world/WorldScene.h"
 
+#include <filesystem>
+#include <optional>
+
+#include "engine/Paths.h"
+#include "world/AdvisorScene.h"
+
 #include "ai/CombatSystem.h"
 #include "engine/Random.h"
 #include "generator/HexWorldGenerator.h"
@@ -26,6 +32,13 @@ HexWorld& BuildWorldScene(Engine::Engine& engine) {
   world.combatSystem = &engine.CreateObject("CombatSystem", &root).AddComponent<CombatSystem>();
   world.uiEndOfTurn = &engine.CreateObject("UIEndOfTurn", &root).AddComponent<UIEndOfTurn>();
   engine.CreateObject("ViewRefresh", &root).AddComponent<ViewRefresh>();
+  // The advisor's events: what a saved game records as shown.
+  auto& advisor = engine.CreateObject("AdvisorData", &root).AddComponent<AdvisorDataComponent>();
+  if (std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot()) {
+    const std::filesystem::path events = *assets / "rules" / "advisorEvents.json";
+    std::error_code ec;
+    if (std::filesystem::exists(events, ec)) advisor.Load(events);
+  }
   return world;
 }
 

@@ -5,6 +5,7 @@
 #include "codec/Json.h"
 #include "engine/Files.h"
 #include "model/services/DevLog.h"
+#include "model/services/Utils.h"
 
 namespace Kelvarin::Utils {
 
@@ -128,6 +129,48 @@ bool TranslationManager::SaveTranslationToJson(const std::filesystem::path& file
     entry.Add("value", t.value);
   }
   return Engine::WriteFileAtomic(fileName, Codec::WriteJson(root));
+}
+
+std::optional<std::string> TranslationManager::ToXml(const std::vector<Translation>& table, std::string& xml) {
+  std::vector<XmlRecord> records;
+  records.reserve(table.size());
+  for (const Translation& t : table) records.push_back({"Translation", {{"key", t.key}, {"value", t.value}}});
+  return Utils::Serialize("ArrayOfTranslation", records, xml);
+}
+
+std::optional<std::vector<Translation>> TranslationManager::FromXml(std::string_view xml) {
+  std::optional<std::vector<XmlRecord>> records = Utils::Deserialize(xml, "ArrayOfTranslation", "Translation");
+  if (!records) return std::nullopt;
+  std::vector<Translation> out;
+  for (const XmlRecord& r : *records) {
+    Translation t;
+    for (const auto& [field, text] : r.fields) {
+      if (field == "key") t.key = text;
+      else if (field == "value") t.value = text;
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+bool TranslationManager::LoadXML(const std::string& lang) {
+  translations.clear();
+  language = lang;
+  std::optional<std::string> text = TableAssets().LoadText("Translations/" + lang);
+  if (!text) return false;
+  std::optional<std::vector<Translation>> table = FromXml(*text);
+  if (!table) return false;
+  translations = std::move(*table);
+  return true;
+}
+
+bool TranslationManager::SaveTranslationToXML(const std::filesystem::path& fileName) {
+  std::string xml;
+  if (std::optional<std::string> error = ToXml(translations, xml)) {
+    Game::DevLog("Error : " + *error, Engine::LogLevel::Error);
+    return false;
+  }
+  return Engine::WriteFileAtomic(fileName, xml);
 }
 
 }  // namespace Kelvarin::Utils

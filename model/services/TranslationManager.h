@@ -46,6 +46,15 @@ class TranslationManager {
   // Tool for preparing tables: writes the current list as such an array, replacing the
   // file atomically. False when it cannot be written.
   static bool SaveTranslationToJson(const std::filesystem::path& fileName);
+
+  // The XML form of a table: <ArrayOfTranslation> of <Translation><key/><value/>.
+  static std::optional<std::string> ToXml(const std::vector<Translation>& table, std::string& xml);
+  static std::optional<std::vector<Translation>> FromXml(std::string_view xml);
+  // As LoadJson, with the table's resource read in its XML form. Not used by the game.
+  static bool LoadXML(const std::string& lang);
+  // Tool: writes the current list in its XML form, replacing the file atomically; when
+  // the list cannot be written as XML, logs "Error : " and the reason and writes nothing.
+  static bool SaveTranslationToXML(const std::filesystem::path& fileName);
 };
 
 }  // namespace Kelvarin::Utils

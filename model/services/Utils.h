@@ -2,7 +2,8 @@
 // Helpers shared by the whole game: raw-deflate compression of saved games and chat
 // texts, streams from text, file extensions and hashes, exception texts, e-mail
 // validation, point geometry on the map plane, IPv4 address mapping, the device's
-// network interfaces and small list helpers.
+// network interfaces, screen rectangles of interface elements, the particle query,
+// small list helpers and the XML form of lists of records.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -21,16 +22,37 @@
 #include <vector>
 
 #include "codec/Bytes.h"
+#include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
+#include "engine/ui/Rect.h"
 #include "model/Enums.h"
 
 namespace Kelvarin::Engine {
 class Engine;
-}
+class Object;
+namespace Ui {
+class Canvas;
+class RectTransform;
+}  // namespace Ui
+}  // namespace Kelvarin::Engine
 
 namespace Kelvarin::Utils {
+
+// A particle effect on a scene object; what the particle query asks of it.
+class ParticleEffect : public Engine::Component {
+ public:
+  virtual bool IsPlaying() const = 0;
+};
+
+// One record of a list in its XML form: its element name and its fields in order, each
+// an element holding text.
+struct XmlRecord {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> fields;
+  bool operator==(const XmlRecord&) const = default;
+};
 
 // An IPv4 address, bytes in network order.
 struct IPv4Address {
@@ -116,6 +138,32 @@ class Utils {
                                              Engine::Quat rotation);
   static Engine::Vec3 GetPositionAroundPointXZ(Engine::Vec3 center, float distance,
                                                float angle);
+
+  // ---- screen rectangles of interface elements (x, y, width, height in pixels) ----
+  // The rectangle bounding the element's four corners as the screen shows them.
+  static Engine::Ui::Rect GetScreenRect(const Engine::Ui::RectTransform& element);
+  // From the first corner's screen point, sized by the fourth corner's minus the first's.
+  static Engine::Ui::Rect GetScreenCoordinates(const Engine::Ui::RectTransform& element);
+  // From the first corner's x and y as they are, sized by the third corner's minus the
+  // first's (no projection).
+  static Engine::Ui::Rect GetScreenCoordinates2(const Engine::Ui::RectTransform& element);
+  // At (x + anchored x, screen height - y - anchored y), sized by the element's size
+  // times its overall scale.
+  static Engine::Ui::Rect RectTransformToScreenSpace(const Engine::Ui::RectTransform& element,
+                                                      float screenHeight);
+  // The nearest canvas on the element or above it, or none.
+  static Engine::Ui::Canvas* GetCanvas(const Engine::Object& element);
+  // Whether a particle effect on the object or below it is playing.
+  static bool IsParticlePlaying(const Engine::Object& object);
+
+  // ---- XML form of lists ----
+  // <`listName`> holding one element per record. Nothing on success, else what failed.
+  static std::optional<std::string> Serialize(const std::string& listName, const std::vector<XmlRecord>& records,
+                                              std::string& xml);
+  // The records of a list written so: the list element must be `listName`, each record
+  // `recordName`. Nothing for empty text or text that is not such a list (logged).
+  static std::optional<std::vector<XmlRecord>> Deserialize(std::string_view xml, std::string_view listName,
+                                                           std::string_view recordName);
 
   // ---- network ----
   // IPv4 unchanged; any other address becomes its bytes 12 to 15 (the tail of an

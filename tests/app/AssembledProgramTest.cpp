@@ -100,6 +100,12 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"UnitProtocolHooks", kImplemented},
       {"UnitSelectionHooks", kImplemented},
       {"UnitWorldHooks", kImplemented},
+      // The game window's (ui/hud/UIWorldWindow): headless the start-up skips them.
+      {"WorldDialogs", kNone},
+      {"WorldInterfaceSteps", kNone},
+      {"WorldLoading", kNone},
+      // The territories' outlines have no implementer yet.
+      {"WorldOutlines", kNone},
   };
   {
     GameScene scene;

@@ -55,9 +55,13 @@ void RegisterMainMenuScene(Engine::Engine& engine, MainMenuSetup setup) {
 
 void RegisterGameScenes(Engine::Engine& engine, MainMenuSetup setup) {
   const Engine::Assets assets = setup.assets;
+  std::function<void(Engine::Engine&)> buildWorld = setup.buildWorld;
   RegisterMainMenuScene(engine, std::move(setup));
-  engine.RegisterScene("World", [assets](Engine::Engine& e) {
-    Game::BuildWorldScene(e);
+  engine.RegisterScene("World", [assets, buildWorld](Engine::Engine& e) {
+    if (buildWorld)
+      buildWorld(e);
+    else
+      Game::BuildWorldScene(e);
     AddWorldMenu(e, assets);
   });
 }

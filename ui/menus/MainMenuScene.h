@@ -2,6 +2,7 @@
 // The "MainMenu" scene: an event system, a screen stack over the game's layouts, the
 // main menu with its settings and file browser, and the rules catalogue the menus and
 // the game use.
+#include <functional>
 #include <memory>
 
 #include "engine/Assets.h"
@@ -16,6 +17,8 @@ namespace Kelvarin::UI {
 struct MainMenuSetup {
   Engine::Assets assets;                   // layouts and text tables
   std::shared_ptr<Game::GameData> rules;  // installed at each visit; none: left as it is
+  // Builds the game's scene; none: the headless world scene.
+  std::function<void(Engine::Engine&)> buildWorld;
 };
 
 // Builds the scene's objects in `engine`; the menu shows once they have started, and

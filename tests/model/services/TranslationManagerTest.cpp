@@ -105,5 +105,28 @@ TEST_F(TranslationManagerTest, TableFormAndSaveRoundTrip) {
   EXPECT_EQ(TranslationManager::translations, saved);
 }
 
+TEST_F(TranslationManagerTest, TheXmlFormRoundTripsAndRefusesWhatIsNotATable) {
+  TranslationManager::translations = {{"Quote's \"here\" <&>", "é\n東"}, {"k", ""}, {"Hello", "Bonjour"}};
+  const auto saved = TranslationManager::translations;
+  ASSERT_TRUE(TranslationManager::SaveTranslationToXML(dir_.path / "Translations" / "xx.xml"));
+  const std::string xml = Engine::ReadFile(dir_.path / "Translations" / "xx.xml").value_or("");
+  EXPECT_NE(xml.find("<ArrayOfTranslation>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Translation>"), std::string::npos) << xml;
+  ASSERT_TRUE(TranslationManager::LoadXML("xx"));
+  EXPECT_EQ(TranslationManager::translations, saved);
+  EXPECT_EQ(TranslationManager::language, "xx");
+  EXPECT_EQ(TranslationManager::GetTranslation("Hello"), "Bonjour");
+
+  // Not XML, another list, another record: no table, and the loaded one is gone.
+  for (const char* bad : {"", "<ArrayOfTranslation><Translation>", "<ArrayOfThings/>",
+                          "<ArrayOfTranslation><Other/></ArrayOfTranslation>", "[{'key':'a','value':'b'}]"}) {
+    EXPECT_FALSE(TranslationManager::FromXml(bad).has_value()) << bad;
+    ASSERT_TRUE(Engine::WriteFileAtomic(dir_.path / "Translations" / "yy.xml", bad));
+    EXPECT_FALSE(TranslationManager::LoadXML("yy")) << bad;
+    EXPECT_TRUE(TranslationManager::translations.empty()) << bad;
+  }
+  EXPECT_FALSE(TranslationManager::LoadXML("no-such-language"));
+}
+
 }  // namespace
 }  // namespace Kelvarin::Utils

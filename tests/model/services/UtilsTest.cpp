@@ -9,6 +9,9 @@
 
 #include "codec/Error.h"
 #include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/engine/TempDir.h"
 
 namespace Kelvarin::Utils {
@@ -324,6 +327,75 @@ TEST(UtilsLoadSceneAsync, EndsOnceTheSceneRuns) {
   engine.RunUntil([&] { return !unknown.IsRunning(); }, 10);
   EXPECT_FALSE(unknown.IsRunning());
   EXPECT_EQ(engine.SceneName(), "World");
+}
+
+TEST(UtilsScreen, RectanglesOfAnElementOnAScreenCanvas) {
+  Engine::Engine engine;
+  engine.GetGraphics().SetScreenSize(800, 600);
+  Engine::Object& canvasObject = engine.CreateObject("Canvas");
+  auto& canvas = canvasObject.AddComponent<Engine::Ui::Canvas>();
+  Engine::Object& panel = engine.CreateObject("Panel", &canvasObject);
+  Engine::Object& label = engine.CreateObject("Label", &panel);
+  Engine::Ui::RectTransform& r = Engine::Ui::RequireRect(panel);
+  r.SetAnchors({0, 0}, {0, 0});
+  r.SetPivot({0, 0});
+  r.SetAnchoredPosition({100, 50});
+  r.SetSizeDelta({200, 80});
+  canvas.ForceUpdateLayout();
+
+  const Engine::Ui::Rect around = Utils::GetScreenRect(r);
+  const Engine::Ui::Rect engineRect = r.ScreenRect();
+  EXPECT_FLOAT_EQ(around.x, engineRect.x);
+  EXPECT_FLOAT_EQ(around.y, engineRect.y);
+  EXPECT_FLOAT_EQ(around.width, 200);
+  EXPECT_FLOAT_EQ(around.height, 80);
+  // From the bottom-left corner: the fourth corner (bottom right) gives the width only,
+  // the third (top right) both.
+  const auto c = r.GetWorldCorners();
+  const Engine::Ui::Rect first = Utils::GetScreenCoordinates(r);
+  EXPECT_FLOAT_EQ(first.x, c[0].x);
+  EXPECT_FLOAT_EQ(first.width, 200);
+  EXPECT_FLOAT_EQ(first.height, 0);
+  const Engine::Ui::Rect second = Utils::GetScreenCoordinates2(r);
+  EXPECT_FLOAT_EQ(second.width, 200);
+  EXPECT_FLOAT_EQ(std::fabs(second.height), 80);
+  const Engine::Ui::Rect flipped = Utils::RectTransformToScreenSpace(r, 600);
+  EXPECT_FLOAT_EQ(flipped.width, 200);
+  EXPECT_FLOAT_EQ(flipped.height, 80);
+
+  EXPECT_EQ(Utils::GetCanvas(label), &canvas);
+  EXPECT_EQ(Utils::GetCanvas(engine.CreateObject("Loose")), nullptr);
+}
+
+struct Sparks : ParticleEffect {
+  bool playing = false;
+  bool IsPlaying() const override { return playing; }
+};
+
+TEST(UtilsParticles, APlayingEffectAnywhereBelowCounts) {
+  Engine::Engine engine;
+  Engine::Object& root = engine.CreateObject("Explosion");
+  Engine::Object& middle = engine.CreateObject("Debris", &root);
+  Engine::Object& leaf = engine.CreateObject("Sparks", &middle);
+  auto& sparks = leaf.AddComponent<Sparks>();
+  root.AddComponent<Sparks>();
+  EXPECT_FALSE(Utils::IsParticlePlaying(root));
+  sparks.playing = true;
+  EXPECT_TRUE(Utils::IsParticlePlaying(root));
+  EXPECT_TRUE(Utils::IsParticlePlaying(middle));
+  EXPECT_FALSE(Utils::IsParticlePlaying(engine.CreateObject("Smoke")));
+}
+
+TEST(UtilsXml, ListsRoundTripAndFaultsAreReported) {
+  const std::vector<XmlRecord> records = {{"City", {{"name", "Ys & <Lys>"}, {"size", "3"}}}, {"City", {}}};
+  std::string xml;
+  ASSERT_EQ(Utils::Serialize("ArrayOfCity", records, xml), std::nullopt);
+  EXPECT_EQ(Utils::Deserialize(xml, "ArrayOfCity", "City"), records);
+  EXPECT_EQ(Utils::Serialize("", records, xml), "value is null");
+  EXPECT_TRUE(Utils::Serialize("ArrayOfCity", {{"", {}}}, xml).has_value());
+  EXPECT_FALSE(Utils::Deserialize("", "ArrayOfCity", "City").has_value());
+  EXPECT_FALSE(Utils::Deserialize("<ArrayOfCity><City></ArrayOfCity>", "ArrayOfCity", "City").has_value());
+  EXPECT_FALSE(Utils::Deserialize("<ArrayOfUnit/>", "ArrayOfCity", "City").has_value());
 }
 
 }  // namespace

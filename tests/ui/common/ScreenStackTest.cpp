@@ -8,37 +8,13 @@
 #include "tests/engine/TempDir.h"
 #include "engine/ui/Text.h"
 #include "tests/ui/common/ScreenFixture.h"
+#include "ui/common/UIMessageBox.h"
 
 namespace Kelvarin::UI {
 namespace {
 
 namespace Ui = Engine::Ui;
 using Testing::ScreenFixture;
-
-// The message box over the layout data/ui/MessageBox.json: a title, a message and an
-// OK button that closes it.
-class UIMessageBox : public UIScreen {
- public:
-  int closed = 0;
-  void Bind(Bindings& b) override {
-    title_ = b.Get<Ui::Text>("Box/Title");
-    message_ = b.Get<Ui::Text>("Box/Message");
-    close_ = b.Get<Ui::Button>("Box/Close");
-    if (Ui::Button* c = close_.Get()) c->onClick.AddListener(*this, [this] {
-        ++closed;
-        Hide();
-      });
-    SetModal(true);
-  }
-  void Set(std::string title, std::string message) {
-    title_->SetText(std::move(title));
-    message_->SetText(std::move(message));
-  }
-
- private:
-  Engine::Handle<Ui::Text> title_, message_;
-  Engine::Handle<Ui::Button> close_;
-};
 
 // A screen that binds a child its layout does not have.
 class Misbound : public UIScreen {
@@ -53,8 +29,9 @@ TEST_F(ScreenFixture, TheMessageBoxShowsOverItsCallerAndItsButtonClosesIt) {
   UIMessageBox* box = stack->Open<UIMessageBox>("MessageBox");
   ASSERT_TRUE(box);
   EXPECT_FALSE(box->IsShown()) << "opened hidden";
-  box->Set("Peace", "The Northern tribes have made peace with you for ten turns.");
-  box->Show();
+  int closed = 0;
+  box->Show("Peace", "The Northern tribes have made peace with you for ten turns.", 5, true, [&closed] { ++closed; },
+            false);
   EXPECT_EQ(stack->Top(), box);
   Picture(*box);
 
@@ -65,11 +42,11 @@ TEST_F(ScreenFixture, TheMessageBoxShowsOverItsCallerAndItsButtonClosesIt) {
   EXPECT_TRUE(Ui::Rect({0, 0, 1280, 720}).Contains(r.Min()) && Ui::Rect({0, 0, 1280, 720}).Contains(r.Max()));
 
   Click("MessageBox/Box/Close");
-  EXPECT_EQ(box->closed, 1);
+  EXPECT_EQ(closed, 1);
   EXPECT_FALSE(box->IsShown());
   EXPECT_EQ(stack->Top(), nullptr);
   Click("MessageBox/Box/Close");
-  EXPECT_EQ(box->closed, 1) << "a hidden screen takes no clicks";
+  EXPECT_EQ(closed, 1) << "a hidden screen takes no clicks";
 }
 
 TEST_F(ScreenFixture, ABindingThatDoesNotResolveBuildsNothingAndSaysWhich) {

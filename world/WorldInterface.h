@@ -1,0 +1,66 @@
+#pragma once
+// What the game scene's controller asks of its window: the dialog boxes, the loading
+// overlay, the interface's own start-up steps and the cities' outlines. The window
+// registers them while it lives; headless nothing is registered, the controller's
+// message list alone records what would be shown and every step is skipped.
+// Main thread only.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/Slot.h"
+#include "model/Enums.h"
+
+namespace Kelvarin::Game {
+
+class City;
+
+// The scene's message box and OK/Cancel box.
+class WorldDialogs : public Engine::Upward<WorldDialogs, "WorldDialogs"> {
+ public:
+  virtual ~WorldDialogs() = default;
+  // The scene's boxes become the ones every caller reaches, both closed without their
+  // end actions.
+  virtual void InstallDialogs() = 0;
+  // `mustRun`: a later box shown over this one must not drop its end action.
+  virtual void ShowMessage(const std::string& title, const std::string& text, float seconds, bool blockBackground,
+                           std::function<void()> endAction, bool isBlocked, bool mustRun) = 0;
+  virtual void ForceCloseMessage() = 0;
+  virtual void AskInput(const std::string& title, const std::string& message, bool withField,
+                        const std::string& defaultValue,
+                        std::function<void(UI::InputBoxResponseEnum, const std::string&)> answer) = 0;
+};
+
+// The loading overlay shown while the world is made.
+class WorldLoading : public Engine::Upward<WorldLoading, "WorldLoading"> {
+ public:
+  virtual ~WorldLoading() = default;
+  // Made and shown once; a later call changes nothing.
+  virtual void ShowLoading(const std::string& text, bool withProgressBar, bool withSpriteAnimation,
+                           bool blockBackground) = 0;
+  // No text: only the bar moves.
+  virtual void RefreshLoading(float value, const std::optional<std::string>& text) = 0;
+  virtual void HideLoading() = 0;
+};
+
+// The in-game interface's part of the start-up.
+class WorldInterfaceSteps : public Engine::Upward<WorldInterfaceSteps, "WorldInterfaceSteps"> {
+ public:
+  virtual ~WorldInterfaceSteps() = default;
+  // Every text of the scene, shown or not, that is a translation key takes its text.
+  virtual void InitTranslation() = 0;
+  // Shows the in-game panels (the connected-players strip only in a network party);
+  // the loading overlay is already hidden.
+  virtual void InitUI(bool network) = 0;
+};
+
+// The outlines of the players' territories.
+class WorldOutlines : public Engine::Upward<WorldOutlines, "WorldOutlines"> {
+ public:
+  virtual ~WorldOutlines() = default;
+  // The outline graph of the whole grid.
+  virtual void InitOutlines() = 0;
+  virtual void NewTerritory(City& city) = 0;
+};
+
+}  // namespace Kelvarin::Game
