@@ -121,7 +121,7 @@ int RunGame(Context& ctx) {
   struct Detach {
     ~Detach() { Game::Settings::Attach(nullptr, nullptr); }
   } detach;
-  UI::MainMenuSetup setup{Engine::Assets(*assets), Game::InstallRules(*assets / "rules")};
+  UI::MainMenuSetup setup{Engine::Assets(*assets), Game::InstallRules(*assets / "rules"), {}};
   // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's
   // interface (loading overlay, dialogs, the interface over the map).
   if (engine.GetBackend().Windowed() || offscreen)

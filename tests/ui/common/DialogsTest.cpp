@@ -123,7 +123,7 @@ TEST_F(Dialogs, TextTypedInTheInputBoxReachesTheCallbackOnOkAndNotOnCancel) {
   Click("InputBox/Box/Input");
   Type("Northern Isles");
   EXPECT_EQ(input->FieldText(), "Northern Isles");
-  Picture("UIInputBoxTyped");
+  PictureAs("UIInputBoxTyped");
   Click("InputBox/Box/Buttons/Ok");
   EXPECT_FALSE(input->IsShown());
 
@@ -135,7 +135,7 @@ TEST_F(Dialogs, TextTypedInTheInputBoxReachesTheCallbackOnOkAndNotOnCancel) {
   // Without the field, OK answers the default text.
   input->Show("Tutorial", "Do you want to activate the tutorial ?", false, "kept", answer);
   EXPECT_FALSE(Find("InputBox/Box/Input").ActiveSelf());
-  Picture("UIInputBoxTwoButtons");
+  PictureAs("UIInputBoxTwoButtons");
   Click("InputBox/Box/Buttons/Ok");
 
   using R = InputBoxResponseEnum;
@@ -175,7 +175,7 @@ TEST_F(Dialogs, TheLoadingOverlayShowsItsOptionsAndMovesItsBar) {
   EXPECT_TRUE(loading->Spinner()->IsRunning());
   Seconds(0.3);
   EXPECT_GT(loading->Spinner()->Index(), 0) << "the spinner turns";
-  Picture("UILoading");
+  PictureAs("UILoading");
 
   loading->Refresh(0.7f, std::nullopt);
   EXPECT_EQ(loading->Text(), "Generating Islands ...") << "no text: only the bar moves";

@@ -44,7 +44,7 @@ struct MenuFixture : ScreenFixture {
     Utils::TranslationManager::SetAssets(assets);
     Utils::TranslationManager::LoadJson("en");
     Game::Global::party = std::make_shared<Game::Party>();
-    RegisterGameScenes(*engine, MainMenuSetup{Engine::Assets(std::move(menuAssets)), ShippedRules()});
+    RegisterGameScenes(*engine, MainMenuSetup{Engine::Assets(std::move(menuAssets)), ShippedRules(), {}});
   }
   ~MenuFixture() override {
     Game::Settings::Attach(nullptr, nullptr);
