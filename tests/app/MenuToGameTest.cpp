@@ -1,0 +1,60 @@
+// The program's menus lead into the drawn game scene: a game saved there, back on the
+// menu, Continue opens it again with the window's interface and the pieces drawn.
+#include <gtest/gtest.h>
+
+#include "engine/Graphics.h"
+#include "engine/Renderers.h"
+#include "model/party/Player.h"
+#include "model/units/Unit.h"
+#include "tests/ui/menus/MenuFixture.h"
+#include "ui/common/UILoading.h"
+#include "ui/hud/UIWorldWindow.h"
+
+namespace Kelvarin::UI::Testing {
+namespace {
+
+struct MenuToGame : MenuFixture {
+  MenuToGame() {
+    engine->GetGraphics().SetAssets(assets);
+    MainMenuSetup setup{assets, ShippedRules(), {}};
+    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { BuildDrawnWorldScene(e, root); };
+    RegisterGameScenes(*engine, std::move(setup));
+  }
+};
+
+TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
+  if (!offscreen) GTEST_SKIP() << "no off-screen drawing here";
+  ASSERT_TRUE(OpenMenu());
+  NewGameForOnePerson(*ShippedRules(), 7);
+  engine->LoadScene("World");
+  Game::HexWorld* world = WorldStarted();
+  ASSERT_TRUE(world);
+  ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty()) << "the drawn scene brings the window's interface";
+  Game::Global::party->turnNumber = 3;
+  ASSERT_TRUE(world->AutoSave(AutoSaveFile().string())) << world->lastSaveError;
+  const std::size_t players = Game::Global::party->players.size();
+  world->QuitGame();
+  ASSERT_TRUE(MenuStarted());
+
+  Click("UIMainMenu/Buttons/Continue");
+  world = WorldStarted();
+  ASSERT_TRUE(world);
+  EXPECT_FALSE(engine->FindComponents<UIWorldWindow>().empty());
+  EXPECT_EQ(Game::Global::party->turnNumber, 3);
+  EXPECT_EQ(Game::Global::party->players.size(), players);
+  // Every unit placed has its model from the moment it is placed.
+  std::size_t units = 0, drawn = 0;
+  for (const auto& p : Game::Global::party->players)
+    for (const auto& u : p->units)
+      if (const Game::Unit* unit = u.Get()) {
+        ++units;
+        if (unit->GetObject().GetComponentInChildren<Engine::Renderer>()) ++drawn;
+      }
+  EXPECT_GT(units, 0u);
+  EXPECT_EQ(drawn, units);
+  engine->RunFrames(30);
+  PictureAs("ContinuedDrawnGame");
+}
+
+}  // namespace
+}  // namespace Kelvarin::UI::Testing
