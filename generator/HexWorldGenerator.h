@@ -221,7 +221,7 @@ class HexWorldGenerator : public Engine::Component,
   void FailMapLoad(const std::string& message);
   void BuildWood(HexGridChunk& chunk, bool jungle);
   void GrowWood(HexCell& cell, bool jungle);
-  void Configure(TreeCreator& creator, bool jungle);
+  void ConfigureTrees(TreeCreator& creator, bool jungle);
   // The cell's tree builder, on a new sub-object when it has none.
   TreeCreator& TreeCreatorOf(HexCell& cell);
   Engine::Object& TreeObject(HexGridChunk& chunk, bool jungle);

@@ -321,7 +321,7 @@ void HexWorldGenerator::PrepareForestandJungleTextures() {
   pack(jungles, shadow, jungleTexture, jungleRects);
 }
 
-void HexWorldGenerator::Configure(TreeCreator& t, bool jungle) {
+void HexWorldGenerator::ConfigureTrees(TreeCreator& t, bool jungle) {
   t.TreeMap = treeMap.get();
   t.treeMapColor = &treeMapPixels_;
   t.forests.clear();
@@ -365,7 +365,7 @@ void HexWorldGenerator::BuildWood(HexGridChunk& chunk, bool jungle) {
     if (!cell) continue;
     TreeCreator& creator = TreeCreatorOf(*cell);
     if (cell->biome != biome) continue;
-    Configure(creator, jungle);
+    ConfigureTrees(creator, jungle);
     cell->treeVertexIndex = sum;
     cell->treeVertexCount = creator.CreateMixedForest();
     built.push_back(&creator);
@@ -431,7 +431,7 @@ void HexWorldGenerator::GrowWood(HexCell& cell, bool jungle) {
   cell.treeCreator = creator;
   // The run starts where the combined mesh ends, whatever the cell's old run was.
   cell.treeVertexIndex = current ? static_cast<int>(current->VertexCount()) : 0;
-  Configure(creator, jungle);
+  ConfigureTrees(creator, jungle);
   cell.treeVertexCount = creator.CreateMixedForest();
   std::vector<Engine::CombinePart> parts;
   if (current) parts.push_back({current.get(), o.GetTransform().LocalToWorldMatrix()});

@@ -27,6 +27,7 @@ class UILoading : public UIScreen {
   // Also empties the bar, even over a fuller one already shown.
   void Show(bool withBackground, bool withSpriteAnimation, bool withProgressBar, const std::string& text,
             Engine::Color backColor);
+  using UIScreen::Refresh;
   // No text: only the bar moves.
   void Refresh(float amount, const std::optional<std::string>& text);
   void Hide() { UIScreen::Hide(); }

@@ -27,8 +27,8 @@ class HexWorld;
 class Party;
 }
 namespace Kelvarin::Hex {
-class HexMapMaterials;
-class MapDressingArt;
+struct HexMapMaterials;
+struct MapDressingArt;
 }
 
 namespace Kelvarin::UI {
