@@ -40,4 +40,11 @@ class CityPanelHooks : public Engine::Upward<CityPanelHooks, "UICity"> {
   virtual bool IsShown() const = 0;
 };
 
+// The new trade route window, opened by a carrier's trade route order.
+class NewTradeRouteHooks : public Engine::Upward<NewTradeRouteHooks, "UINewTradeRoute"> {
+ public:
+  virtual ~NewTradeRouteHooks() = default;
+  virtual void Show(Unit& carrier) = 0;
+};
+
 }  // namespace Kelvarin::Game
