@@ -243,11 +243,18 @@ void HexWorldGenerator::RollResource(HexCell& cell, HexBiomeEnum biome, Random& 
   const std::size_t count = terrain->resourceTypes.size();
   std::size_t chosen = count;
   if (worldParam->useResourceRarity) {
-    if (terrain->resourceRarity.empty()) return;
-    const std::uint32_t r = random.NextUIntRange(0, terrain->resourceRarity.back());
+    // The new game's own totals for this biome when it chose some, else the catalogue's.
+    const std::vector<int>* rarity = &terrain->resourceRarity;
+    for (const BiomeResourceRarity& own : worldParam->resourceRarities)
+      if (own.biome == biome) {
+        rarity = &own.totals;
+        break;
+      }
+    if (rarity->empty() || rarity->back() < 0) return;
+    const std::uint32_t r = random.NextUIntRange(0, static_cast<std::uint32_t>(rarity->back()));
     long long previous = 0;
-    for (std::size_t i = 0; i < count && i < terrain->resourceRarity.size(); ++i) {
-      const long long total = terrain->resourceRarity[i];
+    for (std::size_t i = 0; i < count && i < rarity->size(); ++i) {
+      const long long total = (*rarity)[i];
       if (previous <= r && r < total) {
         chosen = i;
         break;

@@ -23,6 +23,14 @@ namespace Kelvarin::Hex {
 class HexCell;
 struct HexIslandType;
 
+// The running totals of one biome's resource weights that a new game chose (entry i
+// belongs to the biome's i-th resource of the rules catalogue).
+struct BiomeResourceRarity {
+  HexBiomeEnum biome = HexBiomeEnum::None;
+  std::vector<int> totals;
+  bool operator==(const BiomeResourceRarity&) const = default;
+};
+
 struct HexWorldParam {
   int xSize = 0;  // columns, a positive multiple of 8 once set
   int zSize = 0;  // rows, likewise
@@ -48,6 +56,9 @@ struct HexWorldParam {
   int victoryTurns = 0;
   int resourceAmount = 0;  // percent chance that a cell rolls a resource
   bool useResourceRarity = false;
+  // The new game's own totals, read instead of the catalogue's for the biomes listed;
+  // the catalogue itself is never rewritten for one game. Not saved, not sent.
+  std::vector<BiomeResourceRarity> resourceRarities;
   bool useFogOfWar = false;
   std::uint32_t worldSeed = 0;  // 0: the generator draws one and stores it here
   std::string worldMapFile;     // map file of a Custom world; empty for none

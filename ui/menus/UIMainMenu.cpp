@@ -19,6 +19,8 @@
 #include "ui/menus/MemInfo.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
+#include "ui/menus/newgame/NewGameScreens.h"
+#include "ui/common/ScreenStack.h"
 
 namespace Kelvarin::UI {
 
@@ -72,6 +74,7 @@ void UIMainMenu::Bind(Bindings& b) {
   txtNotice_ = b.Get<Ui::Text>("Notice");
   btnContinue_ = b.Get<Ui::Button>("Buttons/Continue");
   if (auto* c = btnContinue_.Get()) c->onClick.AddListener(*this, [this] { ContinueLastGame(); });
+  if (auto* n = b.Get<Ui::Button>("Buttons/NewGame").Get()) n->onClick.AddListener(*this, [this] { NewGame(); });
   if (auto* l = b.Get<Ui::Button>("Buttons/Load").Get()) l->onClick.AddListener(*this, [this] { LoadFile(); });
   if (auto* s = b.Get<Ui::Button>("Buttons/Settings").Get()) s->onClick.AddListener(*this, [this] { ShowSettings(); });
   if (auto* q = b.Get<Ui::Button>("Buttons/Quit").Get()) q->onClick.AddListener(*this, [this] { QuitGame(); });
@@ -147,6 +150,12 @@ void UIMainMenu::CheckFreeMemory() {
   MemInfo::GC_Collect();
   if (MemInfo::GetMemInfo())
     for (const std::string& line : MemInfo::Lines()) Game::DevLog(line);
+}
+
+void UIMainMenu::NewGame() {
+  if (!newGame_)
+    if (ScreenStack* stack = ScreenStack::Current()) newGame_ = Engine::Handle<UIWorldType>(OpenNewGameScreens(*stack));
+  if (UIWorldType* first = newGame_.Get()) first->Show(&GetObject());
 }
 
 void UIMainMenu::ContinueLastGame() { LoadSavedParty(AutoSaveFile()); }

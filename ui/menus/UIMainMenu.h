@@ -26,6 +26,7 @@ namespace Kelvarin::UI {
 
 class UIFileBrowser;
 class UIMainMenuSettings;
+class UIWorldType;
 
 // Starts the saved game `file` as the current party: nothing when there is no file
 // (the browser was closed); else its header is read and, for a game of this device
@@ -49,6 +50,8 @@ class UIMainMenu : public UIScreen {
   // The start-up steps done (0 to 4); the menu is usable from the first.
   int initStep = 0;
 
+  // Opens the first of the new-game screens (made at the first press).
+  void NewGame();
   void ContinueLastGame();
   void LoadFile();
   void LoadSavedParty(const std::optional<std::filesystem::path>& file);
@@ -77,6 +80,7 @@ class UIMainMenu : public UIScreen {
   static Engine::Handle<UIMainMenu> instance_;
   Engine::Handle<Engine::Ui::Text> txtVersion_, txtAutoSave_, txtNotice_;
   Engine::Handle<Engine::Ui::Button> btnContinue_;
+  Engine::Handle<UIWorldType> newGame_;
 };
 
 }  // namespace Kelvarin::UI
