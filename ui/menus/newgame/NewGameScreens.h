@@ -91,6 +91,7 @@ class UIWorldResources : public UIScreen {
  private:
   void RefreshSliders();
   void ShowTotals();
+  void ShowCustom(bool on);
   Engine::ObjectHandle customWindow_;
   std::vector<std::pair<Game::ResourceTypeEnum, Engine::Handle<Engine::Ui::Slider>>> sliders_;
   Engine::Handle<Engine::Ui::Slider> sliderAmount_;
@@ -150,6 +151,7 @@ class UIPartyOptions : public UIScreen {
   void Refresh() override;
 
  private:
+  void ShowColor();
   Engine::ObjectHandle gridColors_, timeRow_;
   Engine::Handle<Engine::Ui::Dropdown> mode_, humans_, ai_, level_, era_, time_;
   std::vector<std::pair<std::string, Engine::Handle<Engine::Ui::Toggle>>> flags_;

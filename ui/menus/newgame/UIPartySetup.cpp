@@ -75,7 +75,7 @@ void UIWorldResources::Bind(Bindings& b) {
   txtTotals_ = b.Get<Ui::Text>("Custom/Totals/Text");
   if (auto* ok = b.Get<Ui::Button>("Custom/Weights/OK").Get()) ok->onClick.AddListener(*this, [this] { GoToNextPage(); });
   if (auto* back = b.Get<Ui::Button>("Back").Get()) back->onClick.AddListener(*this, [this] {
-    if (Engine::Object* custom = customWindow_.Get()) custom->SetActive(false);
+    ShowCustom(false);
     Hide();
   });
 }
@@ -91,10 +91,10 @@ void UIWorldResources::Select(int preset) {
     rarities->Update();
     rarities->WriteTo(*param);
     ShowTotals();
-    if (Engine::Object* custom = customWindow_.Get()) custom->SetActive(true);
+    ShowCustom(true);
     return;
   }
-  if (Engine::Object* custom = customWindow_.Get()) custom->SetActive(false);
+  ShowCustom(false);
   rarities->ResetToDefaults();
   rarities->WriteTo(*param);
   if (UICivilization* next = uiCivilization.Get()) next->Show(&GetObject());
@@ -142,8 +142,13 @@ void UIWorldResources::ShowTotals() {
   t->SetText(std::move(text));
 }
 
+void UIWorldResources::ShowCustom(bool on) {
+  if (Engine::Object* custom = customWindow_.Get()) custom->SetActive(on);
+  if (Engine::Object* box = FindPath(GetObject(), "Box")) box->SetActive(!on);
+}
+
 void UIWorldResources::GoToNextPage() {
-  if (Engine::Object* custom = customWindow_.Get()) custom->SetActive(false);
+  ShowCustom(false);
   if (UICivilization* next = uiCivilization.Get()) next->Show(&GetObject());
 }
 
@@ -291,6 +296,8 @@ void UICivilization::UpdateSlider(CustomRow& row, float value) {
   std::vector<std::string> texts;
   for (int a : NewGame::ApplyCustomAbility(*row.ability, n)) texts.push_back(std::to_string(a));
   if (Ui::Text* t = row.text.Get()) t->SetText(TranslationManager::FormatText(row.format, texts));
+  if (Ui::Slider* s = row.slider.Get())
+    if (Ui::Text* v = NewGame::RowValue(*s)) v->SetText(std::to_string(n));
   RefreshPoints();
 }
 
@@ -475,6 +482,7 @@ void UIPartyOptions::Refresh() {
       t->SetIsOnWithoutNotify(on);
     }
   SetPartyMode(p->mode == Game::PartyModeEnum::LocalMultiplayer ? 1 : 0);
+  ShowColor();
 }
 
 void UIPartyOptions::SetPartyMode(int value) {
@@ -502,7 +510,22 @@ void UIPartyOptions::SetTimePerTurn(int index) {
 
 void UIPartyOptions::SetColor(const std::string& toggleName, bool on) {
   if (!on || !Global::party || !Global::party->userPlayer) return;
-  if (auto c = NewGame::ColorOfToggle(toggleName)) Global::party->userPlayer->color = Game::Color{c->r, c->g, c->b, 1};
+  const auto c = NewGame::ColorOfToggle(toggleName);
+  if (!c) return;
+  Global::party->userPlayer->color = Game::Color{c->r, c->g, c->b, 1};
+  ShowColor();
+}
+
+void UIPartyOptions::ShowColor() {
+  // One colour is the player's: its toggle alone is on.
+  const Game::Player* user = Global::party ? Global::party->userPlayer.get() : nullptr;
+  Engine::Object* grid = gridColors_.Get();
+  if (!user || !grid) return;
+  for (Engine::Object* cell : grid->Children())
+    if (auto* t = cell->GetComponent<Ui::Toggle>()) {
+      const auto c = NewGame::ColorOfToggle(cell->Name());
+      t->SetIsOnWithoutNotify(c && Game::Color{c->r, c->g, c->b, 1} == user->color);
+    }
 }
 
 void UIPartyOptions::StartGame() {

@@ -67,9 +67,22 @@ Ui::Text* RowValue(Ui::Slider& slider) {
   return v ? v->GetComponent<Ui::Text>() : nullptr;
 }
 
+// A custom panel takes the place of the screen's buttons.
+void ShowCustom(const Engine::ObjectHandle& panel, bool on) {
+  Engine::Object* custom = panel.Get();
+  if (!custom) return;
+  custom->SetActive(on);
+  if (Engine::Object* root = custom->Parent())
+    if (Engine::Object* box = FindPath(*root, "Box")) box->SetActive(!on);
+}
+
 }  // namespace NewGame
 
 using NewGame::AddChoice;
+// The smallest custom world is the smallest preset, 32 by 24 cells: below it the
+// players' start cells and the polar rows leave no room for land.
+constexpr float kMinWidth = 4, kMinHeight = 3;
+using NewGame::ShowCustom;
 using NewGame::AddSliderRow;
 using NewGame::PartyParam;
 
@@ -134,8 +147,8 @@ void UIWorldSize::Bind(Bindings& b) {
   customObj_ = Engine::ObjectHandle(b.Object("Custom"));
   const RowTemplate row = b.Template("SliderRow");
   Engine::Object* rows = b.Object("Custom/Rows");
-  sliderWidth_ = Engine::Handle<Ui::Slider>(AddSliderRow(row, rows, "Width", "NewGameWidth", 2, 12, 8));
-  sliderHeight_ = Engine::Handle<Ui::Slider>(AddSliderRow(row, rows, "Height", "NewGameHeight", 2, 9, 6));
+  sliderWidth_ = Engine::Handle<Ui::Slider>(AddSliderRow(row, rows, "Width", "NewGameWidth", kMinWidth, 12, 8));
+  sliderHeight_ = Engine::Handle<Ui::Slider>(AddSliderRow(row, rows, "Height", "NewGameHeight", kMinHeight, 9, 6));
   if (Ui::Slider* s = sliderWidth_.Get()) {
     txtWidth_ = Engine::Handle<Ui::Text>(NewGame::RowValue(*s));
     s->onValueChanged.AddListener(*this, [this](float v) { SetWorldWidth(v); });
@@ -160,9 +173,9 @@ void UIWorldSize::Prepare() {
   const bool on[] = {choices.verySmall, choices.small, choices.medium, choices.big, choices.custom};
   for (int i = 0; i < 5; ++i)
     if (Ui::Button* button = buttons_[i].Get()) button->SetInteractable(on[i]);
-  if (Ui::Slider* s = sliderWidth_.Get()) s->SetRange(2, static_cast<float>(choices.maxWidth));
-  if (Ui::Slider* s = sliderHeight_.Get()) s->SetRange(2, static_cast<float>(choices.maxHeight));
-  if (Engine::Object* custom = customObj_.Get()) custom->SetActive(false);
+  if (Ui::Slider* s = sliderWidth_.Get()) s->SetRange(kMinWidth, static_cast<float>(choices.maxWidth));
+  if (Ui::Slider* s = sliderHeight_.Get()) s->SetRange(kMinHeight, static_cast<float>(choices.maxHeight));
+  ShowCustom(customObj_, false);
   if (Ui::Text* t = txtMemory_.Get())
     t->SetText(choices.big ? std::string()
                            : TranslationManager::Format("NewGameMemoryCap", {std::to_string(choices.maxWidth * 8),
@@ -176,7 +189,7 @@ void UIWorldSize::SelectWorldSize(int value) {
   const bool on[] = {choices.verySmall, choices.small, choices.medium, choices.big, choices.custom};
   if (value < 0 || value > 4 || !on[value]) return;  // a refused size does nothing, even when asked by code
   if (value == static_cast<int>(Hex::HexWorldSizeEnum::Custom)) {
-    if (Engine::Object* custom = customObj_.Get()) custom->SetActive(true);
+    ShowCustom(customObj_, true);
     // What the sliders show is what the world gets, even when one is never moved.
     if (Ui::Slider* s = sliderWidth_.Get()) SetWorldWidth(s->Value());
     if (Ui::Slider* s = sliderHeight_.Get()) SetWorldHeight(s->Value());
@@ -202,7 +215,7 @@ void UIWorldSize::SetWorldHeight(float value) {
 }
 
 void UIWorldSize::CustomSizeValidated() {
-  if (Engine::Object* custom = customObj_.Get()) custom->SetActive(false);
+  ShowCustom(customObj_, false);
   Hex::HexWorldParam* param = PartyParam();
   if (const Game::GameData* rules = Game::GameData::instance.get(); param && rules)
     NewGame::FitIslandsToSize(*param, GetEngine().Random(), *rules);
@@ -238,7 +251,7 @@ void UIWorldClimat::Bind(Bindings& b) {
   }
   if (auto* ok = b.Get<Ui::Button>("Custom/OK").Get()) ok->onClick.AddListener(*this, [this] { CustomClimatValidated(); });
   if (auto* back = b.Get<Ui::Button>("Back").Get()) back->onClick.AddListener(*this, [this] {
-    if (Engine::Object* custom = customObject_.Get()) custom->SetActive(false);
+    ShowCustom(customObject_, false);
     Hide();
   });
 }
@@ -247,8 +260,8 @@ void UIWorldClimat::SelectClimat(int value) {
   Hex::HexWorldParam* param = PartyParam();
   if (!param || !NewGame::ChooseClimate(*param, value, GetEngine().Random())) return;
   if (param->climat == Hex::HexWorldClimatEnum::Custom) {
+    ShowCustom(customObject_, true);
     if (Engine::Object* custom = customObject_.Get()) {
-      custom->SetActive(true);
       // The shares start as the sliders show them.
       if (Engine::Object* rows = FindPath(*custom, "Rows"))
         for (Engine::Object* r : rows->Children())
@@ -263,7 +276,7 @@ void UIWorldClimat::SelectClimat(int value) {
 }
 
 void UIWorldClimat::CustomClimatValidated() {
-  if (Engine::Object* custom = customObject_.Get()) custom->SetActive(false);
+  ShowCustom(customObject_, false);
   if (UIWorldResources* next = uiWorldResources.Get()) next->Show(&GetObject());
 }
 

@@ -68,13 +68,12 @@ TEST_F(NewGameFixture, FromNewGameToAStartedWorldWithExactlyTheChosenSettings) {
   EXPECT_TRUE(Interactable("UIWorldSize/Box/Choices/Big")) << "8000 MB";
   Click("UIWorldSize/Box/Choices/Custom");
   ASSERT_TRUE(Find("UIWorldSize/Custom").ActiveSelf());
-  PressSlider("UIWorldSize/Custom/Rows/Width/Slider", 0.0f);  // the lowest: 2 units
-  PressSlider("UIWorldSize/Custom/Rows/Height/Slider", 0.0f);
-  PressSlider("UIWorldSize/Custom/Rows/Width/Slider", 0.36f);  // 2 + 0.36 * 14 = 7 units
+  PressSlider("UIWorldSize/Custom/Rows/Width/Slider", 0.25f);  // 4 + 0.25 * 12 = 7 units
+  PressSlider("UIWorldSize/Custom/Rows/Height/Slider", 0.0f);   // the lowest: 3 units
   EXPECT_EQ(Param().xSize, 56);
-  EXPECT_EQ(Param().zSize, 16);
+  EXPECT_EQ(Param().zSize, 24);
   EXPECT_EQ(Find("UIWorldSize/Custom/Rows/Width/Value").GetComponent<Ui::Text>()->GetText(), "56");
-  PressSlider("UIWorldSize/Custom/Rows/Height/Slider", 0.5f);  // 2 + 5 = 7 units
+  PressSlider("UIWorldSize/Custom/Rows/Height/Slider", 0.45f);  // 3 + 4 = 7 units
   EXPECT_EQ(Param().zSize, 56);
   PictureAs("UIWorldSize");
   Click("UIWorldSize/Custom/OK");
@@ -201,6 +200,28 @@ TEST_F(NewGameFixture, TheSizeScreenRefusesWorldsTooLargeForTheMemory) {
   EXPECT_EQ(NewGame::SliderCells(10.7f, 16), 80);
   EXPECT_EQ(NewGame::SliderCells(1e9f, 16), 128) << "held at the cap";
   EXPECT_EQ(NewGame::SliderCells(-3, 16), 8);
+}
+
+// The smallest custom world the sliders allow starts with its players on land.
+TEST_F(NewGameFixture, ACustomWorldAtTheSlidersLowestStarts) {
+  OpenWorldType();
+  Click("UIWorldType/Box/Choices/Continents");
+  Click("UIWorldSize/Box/Choices/Custom");
+  PressSlider("UIWorldSize/Custom/Rows/Width/Slider", 0.0f);
+  PressSlider("UIWorldSize/Custom/Rows/Height/Slider", 0.0f);
+  Click("UIWorldSize/Custom/OK");
+  Click("UIWorldClimat/Box/Choices/Random");
+  Click("UIWorldResources/Box/Choices/4");
+  Click("UICivilization/Next");
+  Choose("UIPartyOptions/Options/AI/Dropdown", 1);
+  Click("UIPartyOptions/Start");
+  Game::HexWorld* world = WorldStarted();
+  ASSERT_TRUE(world);
+  ASSERT_TRUE(Hex::HexGrid::Instance());
+  EXPECT_EQ(Hex::HexGrid::Instance()->cellCountX, 32);
+  EXPECT_EQ(Hex::HexGrid::Instance()->cellCountZ, 24);
+  EXPECT_FALSE(Global::party->userPlayer->units.empty());
+  EXPECT_TRUE(Global::party->worldParam.randomBiome);
 }
 
 // The resource screen writes into the party only: the shared catalogue keeps its
