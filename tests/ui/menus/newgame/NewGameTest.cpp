@@ -14,6 +14,7 @@
 #include "model/party/Player.h"
 #include "model/rules/Abilities.h"
 #include "tests/ui/menus/MenuFixture.h"
+#include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/newgame/NewGameScreens.h"
 #include "world/UIEndOfTurn.h"
 
@@ -82,10 +83,10 @@ TEST_F(NewGameFixture, FromNewGameToAStartedWorldWithExactlyTheChosenSettings) {
   Click("UIWorldClimat/Box/Choices/Custom");
   EXPECT_TRUE(Param().randomBiome) << "even with every slider left where it was";
   EXPECT_EQ(Param().desertPercent, 50);
-  PressSlider("UIWorldClimat/Custom/Rows/Desert/Slider", 0.0f);
-  PressSlider("UIWorldClimat/Custom/Rows/Grassland/Slider", 1.0f);
-  EXPECT_EQ(Param().desertPercent, 10);
-  EXPECT_EQ(Param().grassPercent, 89);
+  PressSlider("UIWorldClimat/Custom/Rows/Desert/Slider", 1.0f);
+  PressSlider("UIWorldClimat/Custom/Rows/Grassland/Slider", 0.0f);
+  EXPECT_EQ(Param().desertPercent, 89);
+  EXPECT_EQ(Param().grassPercent, 10);
   PictureAs("UIWorldClimat");
   Click("UIWorldClimat/Custom/OK");
 
@@ -137,7 +138,7 @@ TEST_F(NewGameFixture, FromNewGameToAStartedWorldWithExactlyTheChosenSettings) {
   } rows[] = {
       {"type", static_cast<int>(party.worldParam.worldType), static_cast<int>(Hex::HexWorldTypeEnum::Continents)},
       {"climate", static_cast<int>(party.worldParam.climat), static_cast<int>(Hex::HexWorldClimatEnum::Custom)},
-      {"desert share", party.worldParam.desertPercent, 10},
+      {"desert share", party.worldParam.desertPercent, 89},
       {"resource amount", party.worldParam.resourceAmount, 100},
       {"rarity on", party.worldParam.useResourceRarity, 1},
       {"fog", party.worldParam.useFogOfWar, 1},
@@ -157,11 +158,14 @@ TEST_F(NewGameFixture, FromNewGameToAStartedWorldWithExactlyTheChosenSettings) {
   ASSERT_NE(gold, user.abilities.end());
   EXPECT_EQ((*gold)->gold, 150);
   // Desert cells drew their resources from the party's totals: uranium weighs nothing.
+  int desertResources = 0;
   for (const Hex::HexCell* c : grid->cells) {
     if (c && c->biome == HexBiomeEnum::Desert && c->resourceType()) {
+      ++desertResources;
       EXPECT_NE(c->resourceType()->type, ResourceTypeEnum::Uranium);
     }
   }
+  EXPECT_GT(desertResources, 20);
 }
 
 // The memory caps: with 1500 MB or less no world type offers Big and the custom
@@ -189,6 +193,20 @@ TEST_F(NewGameFixture, TheSizeScreenRefusesWorldsTooLargeForTheMemory) {
   Click("UIWorldSize/Box/Choices/Small");
   EXPECT_EQ(Param().xSize, 64);
   EXPECT_EQ(Param().zSize, 48);
+
+  // A map file of its own decides size, climate and resources: straight to the civilization.
+  Click("UIWorldClimat/Back");
+  Click("UIWorldSize/Back");
+  Click("UIWorldType/Box/Choices/Custom");
+  EXPECT_TRUE(Find("UIFileBrowser").ActiveSelf());
+  Find("UIFileBrowser").GetComponent<UIFileBrowser>()->Hide();
+  auto* type = Find("UIWorldType").GetComponent<UIWorldType>();
+  type->FileSelected(std::nullopt);
+  EXPECT_TRUE(Find("UIWorldType").ActiveSelf()) << "the browser closed without a file";
+  type->FileSelected("maps/mine.vdnm");
+  EXPECT_EQ(Param().worldType, Hex::HexWorldTypeEnum::Custom);
+  EXPECT_EQ(Param().worldMapFile, "maps/mine.vdnm");
+  EXPECT_TRUE(Find("UICivilization").ActiveSelf());
 
   const auto none = [](Hex::HexWorldSizeEnum) { return false; };
   const NewGame::SizeChoices earth = NewGame::SizesFor(Hex::HexWorldTypeEnum::Earth, 4000, none);
