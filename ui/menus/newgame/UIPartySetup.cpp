@@ -252,6 +252,9 @@ void UICivilization::SelectCivilization(int value) {
       }
   }
   player->civilization = civ;
+  // A refusal shown before is answered by this choice.
+  if (comeFromPartyOptions)
+    SetMessage(TranslationManager::Format("Player {0}, select your civilization", {std::to_string(playerIndex + 1)}));
   if (Ui::Text* t = txtLeader_.Get()) t->SetText(civ && civ->type != Game::CivilizationEnum::None ? civ->leader : "");
   RefreshAbilities(civ);
 }

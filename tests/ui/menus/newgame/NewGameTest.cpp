@@ -358,6 +358,7 @@ TEST_F(NewGameFixture, AHotSeatPartyOfTwoHumansStartsAndHandsTheTurnOver) {
   EXPECT_NE(civ->Message().find("Already selected"), std::string::npos);
   EXPECT_EQ(Global::party->players[1]->civilization->type, Game::CivilizationEnum::None);
   Choose("UICivilization/Choice/Civilization", 2);
+  EXPECT_EQ(civ->Message(), "Player 2, select your civilization");
   PictureAs("UICivilizationHotSeat");
   Click("UICivilization/Next");
 
