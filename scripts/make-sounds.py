@@ -2,7 +2,7 @@
 """Synthesises the game's placeholder sounds into data/Sounds/ (16-bit mono WAVE).
 
 One short move sound per kind of unit the rules name (footsteps, hooves, engines,
-waves, wings). Deterministic: the same files on every run.
+waves, wings), and the main menu's music loop. Deterministic: the same files on every run.
 
     scripts/make-sounds.py [--out data/Sounds]
 """
@@ -83,6 +83,31 @@ def sweep(seconds, f0, f1):
     return out
 
 
+def tune(seconds, bpm, chords):
+    """A soft arpeggio over held chords, looping cleanly: each chord is a list of
+    frequencies held for one bar of four beats, its notes picked out on eighths."""
+    n = int(RATE * seconds)
+    out = [0.0] * n
+    beat = 60.0 / bpm
+    bar = int(RATE * beat * 4)
+    note = int(RATE * beat / 2)
+    for i in range(n):
+        chord = chords[(i // bar) % len(chords)]
+        t = i / RATE
+        pad = sum(math.sin(2 * math.pi * f / 2 * t) for f in chord) / len(chord)
+        k = (i % bar) // note
+        f = chord[k % len(chord)] * (2 if k >= 4 else 1)
+        j = (i % bar) % note
+        pluck = math.sin(2 * math.pi * f * j / RATE) * math.exp(-j / (RATE * 0.18))
+        out[i] = 0.35 * pad + 0.5 * pluck
+    # Fade the seam a little so the loop does not click.
+    fade = int(RATE * 0.02)
+    for i in range(fade):
+        out[i] *= i / fade
+        out[n - 1 - i] *= i / fade
+    return out
+
+
 def sounds():
     r = random.Random
     return {
@@ -104,6 +129,9 @@ def sounds():
         "Move/AirMissile": [a * 0.6 + b for a, b in zip(sweep(0.8, 500, 700), wash(r(18), 0.8, 0.6, 0.5))],
         "Move/AirHelicopter": [s * (0.6 + 0.4 * math.sin(2 * math.pi * 12 * i / RATE)) for i, s in enumerate(engine_hum(r(19), 1.0, 70, 0.5, 2))],
         "Move/AirTransport": engine_hum(r(20), 1.2, 70, 0.25, 4),
+        # Four bars at 90 beats a minute: C, A minor, F, G.
+        "Music/Menu": tune(4 * 4 * 60 / 90, 90, [[261.6, 329.6, 392.0], [220.0, 261.6, 329.6],
+                                                   [174.6, 220.0, 261.6], [196.0, 246.9, 293.7]]),
     }
 
 
