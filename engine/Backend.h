@@ -5,6 +5,7 @@
 // tests, benchmarks and batch jobs use; a windowed backend (window, input, drawing)
 // plugs in here later without changing the frame loop.
 
+#include <filesystem>
 #include <string_view>
 
 namespace Kelvarin::Engine {
@@ -32,6 +33,8 @@ class Backend {
   virtual bool QuitRequested() const { return false; }
   // Wall-clock seconds since the backend started; headless: the simulated time.
   virtual double RealTime() const = 0;
+  // Writes the last frame drawn as a PNG; false when nothing is drawn or it failed.
+  virtual bool SaveScreenshot(const std::filesystem::path&) { return false; }
 };
 
 class HeadlessBackend : public Backend {

@@ -2,7 +2,8 @@
 """Synthesises the game's placeholder sounds into data/Sounds/ (16-bit mono WAVE).
 
 One short move sound per kind of unit the rules name (footsteps, hooves, engines,
-waves, wings). Deterministic: the same files on every run.
+waves, wings), the main menu's music loop and three tracks for the game's playlist.
+Deterministic: the same files on every run.
 
     scripts/make-sounds.py [--out data/Sounds]
 """
@@ -83,6 +84,47 @@ def sweep(seconds, f0, f1):
     return out
 
 
+def tune(seconds, bpm, chords, rate=RATE):
+    """A soft arpeggio over held chords, looping cleanly: each chord is a list of
+    frequencies held for one bar of four beats, its notes picked out on eighths."""
+    n = int(rate * seconds)
+    out = [0.0] * n
+    beat = 60.0 / bpm
+    bar = int(rate * beat * 4)
+    note = int(rate * beat / 2)
+    for i in range(n):
+        chord = chords[(i // bar) % len(chords)]
+        t = i / rate
+        pad = sum(math.sin(2 * math.pi * f / 2 * t) for f in chord) / len(chord)
+        k = (i % bar) // note
+        f = chord[k % len(chord)] * (2 if k >= 4 else 1)
+        j = (i % bar) % note
+        pluck = math.sin(2 * math.pi * f * j / rate) * math.exp(-j / (rate * 0.18))
+        out[i] = 0.35 * pad + 0.5 * pluck
+    # Fade the seam a little so the loop does not click.
+    fade = int(rate * 0.02)
+    for i in range(fade):
+        out[i] *= i / fade
+        out[n - 1 - i] *= i / fade
+    return out
+
+
+# The playlist's tracks are longer, so they are kept at a lower rate.
+MUSIC_RATE = 16000
+C3, D3, E3, F3, G3, A3, B3 = 130.8, 146.8, 164.8, 174.6, 196.0, 220.0, 246.9
+C4, D4, E4, F4, G4, A4, B4 = 261.6, 293.7, 329.6, 349.2, 392.0, 440.0, 493.9
+
+
+def tracks():
+    """Three pieces of about 48 seconds each, for the game's playlist."""
+    return {
+        "Music/Track1": tune(48, 80, [[C4, E4, G4], [A3, C4, E4], [D4, F4, A4], [G3, B3, D4]], MUSIC_RATE),
+        "Music/Track2": tune(48, 100, [[A3, C4, E4], [F3, A3, C4], [C4, E4, G4], [G3, B3, D4]], MUSIC_RATE),
+        "Music/Track3": tune(48, 70, [[D4, F4, A4], [B3, D4, F4], [C4, E4, G4], [A3, C4, E4], [F3, A3, C4],
+                                      [G3, B3, D4]], MUSIC_RATE),
+    }
+
+
 def sounds():
     r = random.Random
     return {
@@ -104,10 +146,13 @@ def sounds():
         "Move/AirMissile": [a * 0.6 + b for a, b in zip(sweep(0.8, 500, 700), wash(r(18), 0.8, 0.6, 0.5))],
         "Move/AirHelicopter": [s * (0.6 + 0.4 * math.sin(2 * math.pi * 12 * i / RATE)) for i, s in enumerate(engine_hum(r(19), 1.0, 70, 0.5, 2))],
         "Move/AirTransport": engine_hum(r(20), 1.2, 70, 0.25, 4),
+        # Four bars at 90 beats a minute: C, A minor, F, G.
+        "Music/Menu": tune(4 * 4 * 60 / 90, 90, [[261.6, 329.6, 392.0], [220.0, 261.6, 329.6],
+                                                   [174.6, 220.0, 261.6], [196.0, 246.9, 293.7]]),
     }
 
 
-def write(path, samples):
+def write(path, samples, rate=RATE):
     peak = max(1e-6, max(abs(s) for s in samples))
     scale = 0.7 * 32767 / peak
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -115,7 +160,7 @@ def write(path, samples):
     with wave.open(tmp, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
-        w.setframerate(RATE)
+        w.setframerate(rate)
         w.writeframes(b"".join(struct.pack("<h", int(max(-32767, min(32767, s * scale)))) for s in samples))
     os.replace(tmp, path)
 
@@ -127,7 +172,9 @@ def main():
     args = parser.parse_args()
     for name, samples in sounds().items():
         write(os.path.join(args.out, name + ".wav"), samples)
-    print(f"wrote {len(sounds())} sounds to {os.path.normpath(args.out)}")
+    for name, samples in tracks().items():
+        write(os.path.join(args.out, name + ".wav"), samples, MUSIC_RATE)
+    print(f"wrote {len(sounds()) + len(tracks())} sounds to {os.path.normpath(args.out)}")
 
 
 if __name__ == "__main__":

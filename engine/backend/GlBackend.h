@@ -26,7 +26,7 @@ class GlBackend : public Backend {
   // The last frame drawn, RGBA, bottom row first (Width() × Height()).
   std::vector<std::uint8_t> ReadFrame();
   // Writes the last frame as PNG, atomically; false on failure.
-  bool SaveScreenshot(const std::filesystem::path& path);
+  bool SaveScreenshot(const std::filesystem::path& path) override;
 
  protected:
   explicit GlBackend(Log& log) : log_(log) {}

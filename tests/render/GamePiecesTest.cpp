@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <functional>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "codec/Json.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
@@ -17,6 +21,7 @@
 #include "engine/Material.h"
 #include "engine/Object.h"
 #include "engine/Renderers.h"
+#include "engine/Texture.h"
 #include "engine/Audio.h"
 #include "engine/backend/MixerAudio.h"
 #include "engine/backend/OffscreenBackend.h"
@@ -210,6 +215,33 @@ TEST(GamePieces, EveryMoveSoundTheRulesNameIsShipped) {
     ASSERT_TRUE(clip) << name;
     EXPECT_GT(clip->Length(), 0.3) << name;
     EXPECT_LT(clip->Length(), 2.0) << name;
+  }
+}
+
+// Every icon and picture the rules name ships as a picture of its size (64 x 64 icons,
+// 128 x 128 pictures), so no list or panel shows a hole.
+TEST(GamePieces, EveryPictureTheRulesNameIsShipped) {
+  const Engine::Assets assets(Data());
+  std::set<std::string> named;
+  std::function<void(const Codec::JsonValue&)> walk = [&](const Codec::JsonValue& v) {
+    if (v.IsString()) {
+      const std::string& s = v.AsString();
+      if (s.rfind("Icons/", 0) == 0 || s.rfind("Images/", 0) == 0) named.insert(s);
+      return;
+    }
+    for (std::size_t i = 0; i < v.Size(); ++i) walk(v.At(i));
+  };
+  for (const auto& file : std::filesystem::directory_iterator(Data() / "rules")) {
+    if (file.path().extension() != ".json") continue;
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    walk(Codec::ParseJson(text));
+  }
+  ASSERT_GT(named.size(), 500u);
+  for (const std::string& name : named) {
+    const std::shared_ptr<Engine::Texture> picture = Engine::LoadTexture(assets, name);
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(picture->Width(), name.rfind("Images/", 0) == 0 ? 128 : 64) << name;
   }
 }
 

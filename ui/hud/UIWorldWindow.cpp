@@ -3,6 +3,7 @@
 #include "render/CombatEffectArt.h"
 #include "render/PieceArt.h"
 
+#include "ai/CombatSystem.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
@@ -22,6 +23,7 @@
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
+#include "ui/hud/UIHUDText.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
@@ -171,6 +173,8 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
     window.pieces->RegisterTemplates(engine, *rules, world.barbarianCampTemplate);
     Anim::RegisterCombatEffects(engine, *rules);
   }
+  RegisterHUDText(engine);
+  if (Game::CombatSystem* combat = world.combatSystem.Get()) combat->hudTextTemplate = kHUDTextTemplate;
   if (const std::shared_ptr<Game::GameData>& rules = Game::GameData::instance)
     if (Hex::HexWorldGenerator* gen = world.worldGenerator.Get()) {
       window.art = Hex::MapDressingArt::Load(engine, *rules);

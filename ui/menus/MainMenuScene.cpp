@@ -1,9 +1,11 @@
 #include "ui/menus/MainMenuScene.h"
 
+#include "engine/Audio.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "model/rules/GameData.h"
 #include "ui/common/ScreenStack.h"
+#include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenu.h"
 #include "ui/menus/UIMainMenuSettings.h"
@@ -28,8 +30,12 @@ class MenuScreens : public Engine::Component {
     stack->options.assets = &setup->assets;
     UIMainMenu* menu = stack->Open<UIMainMenu>("menus/MainMenu");
     if (!menu) return;
+    menu->music = Engine::LoadAudioClip(setup->assets, "Sounds/Music/Menu");
     menu->settings = stack->Open<UIMainMenuSettings>("menus/Settings");
     menu->fileBrowser = stack->Open<UIFileBrowser>("menus/FileBrowser");
+    // The scene's own dialog boxes (the file browser asks before it deletes).
+    stack->Open<UIMessageBox>("MessageBox");
+    stack->Open<UIInputBox>("InputBox");
     menu->Show();
   }
 };

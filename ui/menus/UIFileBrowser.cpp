@@ -11,6 +11,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "generator/SavedGameInfo.h"
+#include "model/services/TranslationManager.h"
+#include "ui/common/UIMessageBox.h"
 
 namespace Kelvarin::UI {
 
@@ -56,6 +58,8 @@ void UIFileBrowser::Bind(Bindings& b) {
   files_ = b.Get<Ui::RectTransform>("Box/Lists/Files/Viewport/Content");
   if (auto* back = b.Get<Ui::Button>("Box/Buttons/Up").Get()) back->onClick.AddListener(*this, [this] { GoBackFolder(); });
   if (auto* ok = b.Get<Ui::Button>("Box/Buttons/Ok").Get()) ok->onClick.AddListener(*this, [this] { SelectFile(); });
+  if (auto* del = b.Get<Ui::Button>("Box/Buttons/Delete").Get())
+    del->onClick.AddListener(*this, [this] { DeleteFile(); });
   if (auto* close = b.Get<Ui::Button>("Box/Buttons/Close").Get())
     close->onClick.AddListener(*this, [this] { Close(); });
   SetModal(true);
@@ -177,6 +181,47 @@ void UIFileBrowser::SelectFile() {
   OnFileSelected action = endAction_;
   Hide();
   if (action) action(*file);
+}
+
+std::string UIFileBrowser::ChosenName() const {
+  if (isForSave_ && inputName_ && !inputName_->GetText().empty()) return inputName_->GetText();
+  return txtFile_ ? txtFile_->GetText() : std::string();
+}
+
+void UIFileBrowser::DeleteFile() {
+  const std::string name = ChosenName();
+  UIInputBox* box = UIInputBox::Instance();
+  if (name.empty() || !box) return;
+  const std::string question =
+      Utils::TranslationManager::GetTranslation("Are you sure you want to delete the file").value_or(
+          "Are you sure you want to delete the file");
+  const Engine::Handle<UIFileBrowser> self(this);
+  box->Show("Delete file", question + " " + name, false, "", [self](UIInputBox::Response answer, const std::string&) {
+    UIFileBrowser* browser = self.Get();
+    if (!browser || answer != UIInputBox::Response::Ok) return;
+    // Taken again: the answer may come after the user picked another file.
+    browser->DeleteConfirmed(browser->ChosenName());
+  });
+}
+
+void UIFileBrowser::DeleteConfirmed(const std::string& name) {
+  if (name.empty()) return;
+  std::string outcome = "Done";
+  const float seconds = 3;
+  const std::optional<fs::path> file = InsideFolder(root, currentPath_, name);
+  std::error_code ec;
+  if (!file) {
+    outcome = "Error cannot delete the file: '" + name + "' is not a file name of this folder";
+  } else if (fs::is_directory(fs::symlink_status(*file, ec))) {
+    outcome = "Error cannot delete the file: " + name + " is a folder";
+  } else if (!fs::remove(*file, ec)) {
+    outcome = "Error cannot delete the file: " + (ec ? ec.message() : std::string("no such file"));
+  }
+  OpenFolder(currentPath_);
+  if (UIMessageBox* box = UIMessageBox::Instance())
+    box->Show("Delete File", outcome, seconds, true, nullptr, false);
+  else
+    SetNotice(outcome);
 }
 
 void UIFileBrowser::Close() {

@@ -2,7 +2,7 @@
 // The modal chooser of one file, for loading or for saving, inside the game's data
 // folder: it lists the sub-folders and the files of one extension of a folder, moves
 // between folders, takes a picked or typed name, and hands the chosen path to its
-// caller. Nothing it does leaves the data folder: a typed name is one plain file name
+// caller; it also deletes a file once the user confirms. Nothing it does leaves the data folder: a typed name is one plain file name
 // (no folder part, no "." or ".."), and a folder, even one reached through a link, is
 // opened only when it lies inside the data folder.
 #include <filesystem>
@@ -49,6 +49,9 @@ class UIFileBrowser : public UIScreen {
   void SelectFile(const std::string& name);
   // The OK button.
   void SelectFile();
+  // The delete button: the typed name when saving, else the picked one, deleted once the
+  // user confirms in the shared input box; the outcome shows in the message box.
+  void DeleteFile();
   void Close();
 
   const std::filesystem::path& CurrentPath() const { return currentPath_; }
@@ -64,6 +67,8 @@ class UIFileBrowser : public UIScreen {
   void AddRow(Engine::Ui::RectTransform& list, const std::string& label, std::function<void()> onClick);
   void ClearRows(Engine::Ui::RectTransform& list);
   void SetNotice(std::string text);
+  std::string ChosenName() const;
+  void DeleteConfirmed(const std::string& name);
 
   std::filesystem::path currentPath_;
   std::string filterExtension_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/Version.h"
@@ -13,6 +14,7 @@
 #include "model/party/Player.h"
 #include "model/services/DevLog.h"
 #include "model/services/Global.h"
+#include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "model/rules/GameData.h"
 #include "ui/menus/CatalogueTranslation.h"
@@ -64,6 +66,20 @@ void UIMainMenu::OnCreate() { instance_ = this; }
 
 void UIMainMenu::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
+}
+
+void UIMainMenu::StartMusic() {
+  if (!music) return;
+  Engine::AudioSource* source = musicAudio.Get();
+  if (!source) {
+    // On an object of its own: the menu's object is hidden while another screen shows.
+    source = &GetEngine().CreateObject("MenuMusic").AddComponent<Engine::AudioSource>();
+    musicAudio = source;
+  }
+  source->clip = music;
+  source->loop = true;
+  source->SetVolume(Game::Settings::musicVolume);
+  if (!source->IsPlaying()) source->Play();
 }
 
 void UIMainMenu::OnStart() { StartRoutine(Init(), "Init"); }
@@ -119,6 +135,7 @@ void UIMainMenu::InitNewParty() {
     GetEngine().GetLog().Error(std::string("the data folders cannot be made: ") + e.what());
   }
   if (txtVersion_) txtVersion_->SetText(Utils::TranslationManager::GetTranslationOrKey("MenuVersion") + " " + Engine::kVersion);
+  StartMusic();
   if (auto* browser = fileBrowser.Get()) {
     browser->root = Global::persistentDataPath;
     browser->startFolder = Global::savedGameFolder;

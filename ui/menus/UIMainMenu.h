@@ -6,6 +6,7 @@
 // Quit. A saved game is looked at before anything changes: a damaged or newer file, or
 // a network game this device cannot resume here, only shows why.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "ui/common/UIScreen.h"
 
 namespace Kelvarin::Engine {
+class AudioClip;
+class AudioSource;
 class Engine;
 namespace Ui {
 class Button;
@@ -47,6 +50,10 @@ class UIMainMenu : public UIScreen {
   Hex::HexWorldParam worldParam;
   Engine::Handle<UIFileBrowser> fileBrowser;
   Engine::Handle<UIMainMenuSettings> settings;
+  // The menu's music, looped at the preferences' music volume from each visit's start;
+  // no clip, no music.
+  std::shared_ptr<Engine::AudioClip> music;
+  Engine::Handle<Engine::AudioSource> musicAudio;
   // The start-up steps done (0 to 4); the menu is usable from the first.
   int initStep = 0;
 
@@ -74,6 +81,7 @@ class UIMainMenu : public UIScreen {
  private:
   Engine::Routine Init();
   void InitNewParty();
+  void StartMusic();
   void CheckFreeMemory();
   void SetNotice(std::string text);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -15,6 +16,7 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "ui/common/ScreenStack.h"
+#include "ui/menus/UIMainMenu.h"
 
 namespace Kelvarin::UI {
 
@@ -143,7 +145,12 @@ void UIMainMenuSettings::SetLowPoly(bool on) { Settings::SetLowPoly(on); }
 void UIMainMenuSettings::SetAntiAliasing(bool on) { Settings::SetAntiAliasing(on); }
 void UIMainMenuSettings::SetResourcesAnimated(bool on) { Settings::SetResourcesAnimated(on); }
 // The menu plays no music yet: the volume is kept for when it does.
-void UIMainMenuSettings::SetMusicVolume(float v) { Settings::SetMusicVolume(v); }
+void UIMainMenuSettings::SetMusicVolume(float v) {
+  // Heard at once, over the music that plays.
+  if (UIMainMenu* menu = UIMainMenu::Instance())
+    if (Engine::AudioSource* music = menu->musicAudio.Get()) music->SetVolume(v);
+  Settings::SetMusicVolume(v);
+}
 void UIMainMenuSettings::SetSoundVolume(float v) { Settings::SetSoundVolume(v); }
 
 void UIMainMenuSettings::SetAutoSave(int index) {

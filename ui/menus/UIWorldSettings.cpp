@@ -10,7 +10,9 @@
 #include "engine/ui/Text.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
+#include "model/services/TranslationManager.h"
 #include "ui/common/ScreenStack.h"
+#include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenu.h"
 #include "world/HexWorld.h"
@@ -19,6 +21,13 @@ namespace Kelvarin::UI {
 
 namespace fs = std::filesystem;
 namespace Ui = Engine::Ui;
+
+std::string QuitQuestionKey(bool hostsTheGame, bool connected, Game::PartyModeEnum mode) {
+  if (hostsTheGame) return "YouServerDisconnect";
+  if (connected && (mode == Game::PartyModeEnum::Lan || mode == Game::PartyModeEnum::Online))
+    return "ConnectedSureToQuit";
+  return "Are you sure you want to quit the game ?";
+}
 
 fs::path SavedGameName(const fs::path& file) {
   fs::path out = file;
@@ -97,7 +106,17 @@ void UIMenuButton::Bind(Bindings& b) {
 }
 
 void UIWorldSettings::GoMainMenu() {
-  if (Game::HexWorld* world = Game::HexWorld::Instance()) world->QuitGame();
+  UIInputBox* box = UIInputBox::Instance();
+  if (!box) return;
+  const Game::HexWorld* world = Game::HexWorld::Instance();
+  const Game::PartyModeEnum mode = Game::Global::party ? Game::Global::party->mode : Game::PartyModeEnum::Standalone;
+  // The host runs as a process of its own (`vdn host`), never inside a player's game.
+  const std::string key = QuitQuestionKey(false, world && world->IsConnected(), mode);
+  box->Show("", Utils::TranslationManager::GetTranslation(key).value_or(key), false, "",
+            [](UIInputBox::Response answer, const std::string&) {
+              if (answer != UIInputBox::Response::Ok) return;
+              if (Game::HexWorld* world = Game::HexWorld::Instance()) world->QuitGame();
+            });
 }
 
 namespace {
@@ -113,6 +132,12 @@ class WorldMenuScreens : public Engine::Component {
     if (!stack) return;
     stack->options.assets = &assets;
     auto* settings = stack->Open<UIWorldSettings>("menus/WorldSettings");
+    // A scene drawn without the game's window has no dialog boxes of its own; the panel
+    // asks through these then.
+    if (!UIInputBox::Instance()) {
+      stack->Open<UIMessageBox>("MessageBox");
+      stack->Open<UIInputBox>("InputBox");
+    }
     auto* opener = stack->Open<UIMenuButton>("menus/WorldMenuButton");
     if (!settings || !opener) return;
     settings->fileBrowser = stack->Open<UIFileBrowser>("menus/FileBrowser");

@@ -8,6 +8,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Handle.h"
+#include "model/Enums.h"
 #include "ui/common/UIScreen.h"
 
 namespace Kelvarin::Engine {
@@ -20,6 +21,10 @@ class Text;
 namespace Kelvarin::UI {
 
 class UIFileBrowser;
+
+// The key of the question asked before the game is left for the main menu: the host of
+// a network game ends it for everyone, a connected player leaves the others.
+std::string QuitQuestionKey(bool hostsTheGame, bool connected, Game::PartyModeEnum mode);
 
 // The name a saved game is written under: its extension forced to ".vdn" ("mygame",
 // "mygame." and "mygame.txt" give "mygame.vdn").
@@ -35,6 +40,7 @@ class UIWorldSettings : public UIScreen {
   // The chosen game replaces the running one, as from the main menu; a file that
   // cannot be played shows why and the game goes on.
   void PartyToLoad(const std::optional<std::filesystem::path>& file);
+  // Asks first (QuitQuestionKey); the game is left only on OK.
   void GoMainMenu();
 
   std::string Notice() const;

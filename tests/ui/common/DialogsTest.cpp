@@ -31,10 +31,6 @@ struct Dialogs : Testing::ScreenFixture {
   void Seconds(double s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) engine->Frame();
   }
-  std::string TextAt(std::string_view path) {
-    Ui::Text* t = Find(path).GetComponent<Ui::Text>();
-    return t ? t->GetText() : "";
-  }
 };
 
 TEST_F(Dialogs, TheMessageBoxClosesByItselfAfterItsTimeAndThenRunsItsEndAction) {

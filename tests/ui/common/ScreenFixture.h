@@ -24,6 +24,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
 #include "tests/ui/common/SmallGame.h"
@@ -76,6 +77,11 @@ struct ScreenFixture : ::testing::Test {
     Engine::Object* o = FindPath(stack->GetObject(), path);
     if (!o) ADD_FAILURE() << "no object at '" << path << "'";
     return o ? *o : stack->GetObject();
+  }
+  // The text shown by the child's text component ("" when it has none).
+  std::string TextAt(std::string_view path) {
+    const Engine::Ui::Text* t = Find(path).GetComponent<Engine::Ui::Text>();
+    return t ? t->GetText() : "";
   }
   Engine::Vec2 Centre(std::string_view path) {
     stack->GetObject().GetComponent<Engine::Ui::Canvas>()->ForceUpdateLayout();

@@ -1,5 +1,6 @@
 // The file browser keeps to the data folder: typed names with a folder part, "." and
-// "..", links that lead out, and the parent of the data folder are all refused.
+// "..", links that lead out, and the parent of the data folder are all refused; a file is
+// deleted only once the user confirms, and only inside the folder.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "model/services/TranslationManager.h"
 #include "tests/ui/common/ScreenFixture.h"
 #include "tests/engine/TempDir.h"
+#include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIFileBrowser.h"
 
 namespace Kelvarin::UI {
@@ -65,6 +67,8 @@ struct Browser : Testing::ScreenFixture, Folders {
     if (!browser) throw std::runtime_error("the file browser's layout did not build");
     browser->root = data.path;
     browser->startFolder = saves;
+    stack->Open<UIMessageBox>("MessageBox");
+    stack->Open<UIInputBox>("InputBox");
   }
   void Open(bool forSave) {
     browser->Show([this](const std::optional<fs::path>& f) { chosen.push_back(f); }, ".vdn", forSave);
@@ -133,6 +137,56 @@ TEST_F(Browser, GoingUpStopsAtTheDataFolder) {
   EXPECT_EQ(browser->CurrentPath(), fs::canonical(data.path));
   browser->OpenFolder(data.path / "..");
   EXPECT_EQ(browser->CurrentPath(), fs::canonical(data.path));
+}
+
+TEST_F(Browser, DeletingAsksFirstAndRemovesOnlyTheConfirmedFileOfTheFolder) {
+  Open(false);
+  Click("UIFileBrowser/Box/Buttons/Delete");
+  EXPECT_FALSE(Find("InputBox").ActiveSelf()) << "with no file picked nothing is asked";
+
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/one.vdn");
+  Click("UIFileBrowser/Box/Buttons/Delete");
+  ASSERT_TRUE(Find("InputBox").ActiveSelf());
+  EXPECT_EQ(TextAt("InputBox/Box/Title"), "Delete file");
+  EXPECT_EQ(TextAt("InputBox/Box/Message"), "Are you sure you want to delete the file one.vdn");
+  PictureAs("UIFileBrowserDelete");
+  Click("InputBox/Box/Buttons/Cancel");
+  EXPECT_TRUE(fs::exists(saves / "one.vdn")) << "cancelled";
+
+  Click("UIFileBrowser/Box/Buttons/Delete");
+  Click("InputBox/Box/Buttons/Ok");
+  EXPECT_FALSE(fs::exists(saves / "one.vdn"));
+  EXPECT_EQ(TextAt("MessageBox/Box/Title"), "Delete File");
+  EXPECT_EQ(TextAt("MessageBox/Box/Message"), "Done");
+  engine->Frame();
+  EXPECT_EQ(Rows("Files"), (std::vector<std::string>{"link.vdn"})) << "the folder is listed again";
+  EXPECT_TRUE(browser->IsShown()) << "deleting chooses nothing";
+  EXPECT_TRUE(chosen.empty());
+
+  // A link leading out is never followed to its target, nor removed.
+  RunSeconds(3.5);
+  EXPECT_FALSE(Find("MessageBox").ActiveSelf()) << "the notice closes by itself";
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/link.vdn");
+  Click("UIFileBrowser/Box/Buttons/Delete");
+  Click("InputBox/Box/Buttons/Ok");
+  EXPECT_EQ(TextAt("MessageBox/Box/Message").rfind("Error cannot delete the file: ", 0), 0u);
+  EXPECT_TRUE(fs::exists(outside / "secret.vdn"));
+  EXPECT_TRUE(fs::is_symlink(saves / "link.vdn"));
+}
+
+TEST_F(Browser, DeletingATypedNameKeepsToTheFolder) {
+  std::ofstream(data.path / "escape.vdn") << "x";
+  Open(true);
+  for (const char* name : {"../escape.vdn", "campaign"}) {
+    SCOPED_TRACE(name);
+    Find("UIFileBrowser/Box/Name").GetComponent<Engine::Ui::InputField>()->SetText(name);
+    Click("UIFileBrowser/Box/Buttons/Delete");
+    Click("InputBox/Box/Buttons/Ok");
+    EXPECT_EQ(TextAt("MessageBox/Box/Message").rfind("Error cannot delete the file: ", 0), 0u);
+    Click("MessageBox/Box/Close");
+  }
+  EXPECT_TRUE(fs::exists(data.path / "escape.vdn"));
+  EXPECT_TRUE(fs::is_directory(saves / "campaign"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "engine/Audio.h"
 #include "engine/Version.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -89,6 +90,12 @@ TEST_F(MenuFixture, ASettingChangedInTheMenuHoldsAfterARestart) {
   events->InjectUp(at);
   engine->Frame();
   PictureAs("UIMainMenuSettings");
+  // The menu's music follows the slider at once.
+  const Engine::AudioSource* music = UIMainMenu::Instance()->musicAudio.Get();
+  ASSERT_TRUE(music);
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_TRUE(music->loop);
+  EXPECT_NEAR(music->Volume(), 0.25f, 0.05f);
   Click("UIMainMenuSettings/Box/Close");
   EXPECT_EQ(stack->Top(), UIMainMenu::Instance());
 
@@ -107,6 +114,8 @@ TEST_F(MenuFixture, ASettingChangedInTheMenuHoldsAfterARestart) {
   EXPECT_TRUE(Find("UIMainMenuSettings/Box/Display/LowPoly").GetComponent<Ui::Toggle>()->IsOn());
   EXPECT_NEAR(Find("UIMainMenuSettings/Box/Music/Slider").GetComponent<Ui::Slider>()->Value(), 0.25f, 0.05f);
   EXPECT_FALSE(Game::Settings::showGrid) << "setting the controls stores the same values again";
+  ASSERT_TRUE(UIMainMenu::Instance()->musicAudio);
+  EXPECT_NEAR(UIMainMenu::Instance()->musicAudio->Volume(), 0.25f, 0.05f) << "the next visit plays at the stored volume";
 }
 
 // A data folder whose translations are English and French.
@@ -278,11 +287,40 @@ TEST_F(MenuFixture, LoadInTheGameLoadsTheChosenGame) {
   EXPECT_EQ(world->worldGenerator->lastError, "");
   EXPECT_EQ(Look(*Global::party), saved);
 
-  // And the panel leads back to the main menu.
+  // And the panel leads back to the main menu, once the user confirms.
   Click("UIMenuButton/Open");
   Click("UIWorldSettings/Box/MainMenu");
+  ASSERT_TRUE(Find("InputBox").ActiveSelf());
+  EXPECT_EQ(TextAt("InputBox/Box/Message"), "Are you sure you want to quit the game?");
+  PictureAs("UIWorldSettingsQuit");
+  Click("InputBox/Box/Buttons/Cancel");
+  engine->RunFrames(3);
+  EXPECT_EQ(Game::HexWorld::Instance(), world) << "the game goes on";
+  Click("UIWorldSettings/Box/MainMenu");
+  Click("InputBox/Box/Buttons/Ok");
   EXPECT_TRUE(MenuStarted());
   capture.errors.clear();
+}
+
+TEST(QuitQuestion, TheHostAndConnectedPlayersAreWarnedOfWhatLeavingDoes) {
+  using Game::PartyModeEnum;
+  struct Case {
+    bool host, connected;
+    PartyModeEnum mode;
+    const char* key;
+  };
+  const Case cases[] = {
+      {false, false, PartyModeEnum::Standalone, "Are you sure you want to quit the game ?"},
+      {false, false, PartyModeEnum::LocalMultiplayer, "Are you sure you want to quit the game ?"},
+      {false, true, PartyModeEnum::Lan, "ConnectedSureToQuit"},
+      {false, true, PartyModeEnum::Online, "ConnectedSureToQuit"},
+      {false, false, PartyModeEnum::Lan, "Are you sure you want to quit the game ?"},
+      {true, true, PartyModeEnum::Lan, "YouServerDisconnect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(QuitQuestionKey(c.host, c.connected, c.mode), c.key);
+  }
 }
 
 TEST(SavedGameNames, TheExtensionIsForcedToVdn) {
