@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ai/CombatSystem.h"
+#include "ai/UnitAutomation.h"
 #include "engine/Object.h"
 #include "model/cities/City.h"
 #include "model/cities/CityServices.h"
@@ -126,7 +127,9 @@ OrderOutcome Disembark(Unit& unit, Hex::HexCell& cell) {
 OrderOutcome Attack(Unit& attacker, Unit& defender) {
   return Give({View::UnitCard}, [&] {
     CombatSystem* combat = CombatSystem::Instance();
-    if (!combat || attacker.player == defender.player) return false;
+    if (!combat || attacker.player == defender.player || attacker.IsDestroyed() || defender.IsDestroyed() ||
+        attacker.isMoving || !defender.Location())
+      return false;
     combat->Attack(attacker, defender, false);
     return true;
   });
@@ -135,7 +138,9 @@ OrderOutcome Attack(Unit& attacker, Unit& defender) {
 OrderOutcome Attack(Unit& attacker, City& city) {
   return Give({View::UnitCard}, [&] {
     CombatSystem* combat = CombatSystem::Instance();
-    if (!combat || attacker.player == city.player) return false;
+    if (!combat || attacker.player == city.player || attacker.IsDestroyed() || city.isDestroyed ||
+        attacker.isMoving || !city.location)
+      return false;
     combat->Attack(attacker, city, false);
     return true;
   });
@@ -162,6 +167,20 @@ OrderOutcome StandingOrder(Unit& unit, UnitActionEnum action) {
     Completed(unit);
     if (action == UnitActionEnum::Nothing || action == UnitActionEnum::Defend || action == UnitActionEnum::Alert)
       SendUnit(unit);
+    return true;
+  });
+}
+
+OrderOutcome AutoImprove(Unit& unit) {
+  return Give({View::UnitCard, View::UnitList}, [&] {
+    if (unit.isMoving || !unit.player || !OwnedByUser(unit)) return false;
+    Hex::HexCell* place = AI::FindBestPlaceToImprove(unit);
+    if (!place) return false;
+    unit.targetCell = place;
+    unit.currentAction = UnitActionEnum::AutoImprove;
+    auto& automated = unit.player->autoImproveUnits;
+    if (std::ranges::none_of(automated, [&](const auto& h) { return h.Get() == &unit; })) automated.emplace_back(&unit);
+    Completed(unit);
     return true;
   });
 }

@@ -53,10 +53,15 @@ OrderOutcome RoadTo(Unit& unit, Hex::HexCell& cell);
 OrderOutcome AirTransport(Unit& unit, Hex::HexCell& cell);
 OrderOutcome Embark(Unit& unit, Unit& transport);
 OrderOutcome Disembark(Unit& unit, Hex::HexCell& cell);
+// Both sides must still stand: a preview left open over a fight that ended answers
+// Invalid.
 OrderOutcome Attack(Unit& attacker, Unit& defender);
 OrderOutcome Attack(Unit& attacker, City& city);
 // Nothing, Defend, Alert, Rest or Explore; the first three are sent to the others.
 OrderOutcome StandingOrder(Unit& unit, UnitActionEnum action);
+// The worker improves on its own from the best cell it finds; Invalid when it finds none.
+// Nothing is sent: each device's end of turn carries it out.
+OrderOutcome AutoImprove(Unit& unit);
 OrderOutcome Upgrade(Unit& unit, const UnitType& toType);
 OrderOutcome Disband(Unit& unit);
 // A city on the unit's cell (a floating one on water for a drone worker); the unit goes.

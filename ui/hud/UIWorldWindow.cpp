@@ -22,6 +22,8 @@
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
+#include "ui/hud/MapTaps.h"
+#include "ui/hud/UnitPanels.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
@@ -164,6 +166,8 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
   stack.options.assets = window.assets.get();
   window.materials = mats;
   Game::HexWorld& world = Game::BuildWorldScene(engine);
+  engine.CreateObject("MapTaps").AddComponent<MapTaps>();
+  OpenUnitPanels(stack);
   // The new grid has handed over its own noise setting.
   Hex::UseMapNoise(mats);
   if (const std::shared_ptr<Game::GameData>& rules = Game::GameData::instance) {
