@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "ai/CombatSystem.h"
+#include "model/cities/CellYields.h"
 #include "model/cities/City.h"
+#include "engine/ui/Text.h"
+#include "model/units/PathSearch.h"
 #include "net/Protocol.h"
+#include "world/Orders.h"
 #include "tests/ui/hud/UnitPanelsFixture.h"
 
 namespace Kelvarin::UI {
@@ -162,6 +166,171 @@ TEST_F(OrdersBar, TheBarOffersTheOrdersOfTheUnitsKindPlaceAndState) {
     camera->UnSelectUnit();
     EXPECT_FALSE(panels.bar->IsShown());
   }
+}
+
+TEST_F(OrdersBar, ASettlerSelectedByTapFoundsItsCity) {
+  game->party->mode = Game::PartyModeEnum::Lan;
+  Game::Unit& settler = Settler();
+  HexCell& cell = *settler.Location();
+  TapCell(cell);
+  ASSERT_EQ(Selected(), &settler);
+  ASSERT_TRUE(panels.card->IsShown());
+  Press(A::City);
+  Game::City* city = cell.city.Get();
+  ASSERT_TRUE(city);
+  EXPECT_EQ(city->player, &User());
+  EXPECT_EQ(city->size, 1);
+  EXPECT_TRUE(cell.units.empty()) << "the settler went into the city";
+  EXPECT_EQ(Selected(), nullptr);
+  EXPECT_FALSE(panels.bar->IsShown());
+  EXPECT_FALSE(panels.card->IsShown());
+  const auto& waiting = game->world->uiEndOfTurn->citiesToCheck;
+  EXPECT_TRUE(std::ranges::any_of(waiting, [&](const auto& h) { return h.Get() == city; }));
+  EXPECT_EQ(Sent(Net::Codes::fc_NewCity), 1);
+  EXPECT_EQ(Sent(Net::Codes::fc_DeleteUnit), 1);
+}
+
+TEST_F(OrdersBar, MoveWaitsForTwoTapsOnTheTarget) {
+  game->party->mode = Game::PartyModeEnum::Lan;
+  HexCell& from = *Land();
+  Game::Unit& warrior = Place(UnitTypeEnum::Warrior, User(), from);
+  HexCell& to = *LandBeside(from);
+  TapCell(from);
+  ASSERT_EQ(Selected(), &warrior);
+  Press(A::Move);
+  EXPECT_EQ(panels.bar->ActionSelected(), A::Move);
+  EXPECT_EQ(Buttons(), std::vector<std::string>{"Cancel"});
+  TapCell(to);
+  EXPECT_TRUE(Hex::HasPath(*grid));
+  EXPECT_EQ(Sent(Net::Codes::fc_MoveUnit), 0);
+  RunSeconds(0.6);
+  TapCell(to);
+  EXPECT_EQ(warrior.currentAction, A::Move);
+  EXPECT_EQ(warrior.targetCell.Get(), &to);
+  EXPECT_EQ(Sent(Net::Codes::fc_MoveUnit), 1);
+  EXPECT_EQ(Selected(), nullptr);
+  RunSeconds(3);
+  EXPECT_EQ(warrior.Location(), &to);
+}
+
+TEST_F(OrdersBar, StandingOrdersAreGivenAtOnceAndSentWhereTheyShow) {
+  game->party->mode = Game::PartyModeEnum::Lan;
+  struct Case {
+    UnitActionEnum order;
+    long sent;  // unit records sent
+  } cases[] = {{A::Nothing, 1}, {A::Defend, 1}, {A::Alert, 1}, {A::Explore, 0}, {A::Rest, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(Kelvarin::EnumName(c.order)));
+    Game::Unit& warrior = Place(UnitTypeEnum::Warrior, User(), *Land());
+    // Hurt, so that it is offered a rest.
+    warrior.SetCurrentHitPoints(warrior.HitPoints() - 2);
+    camera->SelectUnit(warrior);
+    game->world->uiEndOfTurn->unitsToCheck.emplace_back(&warrior);
+    const long before = Sent(Net::Codes::fc_UpdateUnit);
+    Press(c.order);
+    EXPECT_EQ(warrior.currentAction, c.order);
+    EXPECT_EQ(Selected(), nullptr);
+    EXPECT_FALSE(panels.bar->IsShown());
+    const auto& pending = game->world->uiEndOfTurn->unitsToCheck;
+    EXPECT_TRUE(std::ranges::none_of(pending, [&](const auto& h) { return h.Get() == &warrior; }));
+    EXPECT_EQ(Sent(Net::Codes::fc_UpdateUnit) - before, c.sent);
+  }
+}
+
+TEST_F(OrdersBar, OrdersWaitWhileTheGameIsBusy) {
+  Game::Unit& warrior = Place(UnitTypeEnum::Warrior, User(), *Land());
+  camera->SelectUnit(warrior);
+  game->world->combatSystem->isAttacking = true;
+  Press(A::Defend);
+  Press(A::Move);
+  EXPECT_EQ(warrior.currentAction, A::None);
+  EXPECT_EQ(panels.bar->ActionSelected(), A::None);
+  EXPECT_EQ(Selected(), &warrior);
+  game->world->combatSystem->isAttacking = false;
+  warrior.isMoving = true;
+  Press(A::Defend);
+  EXPECT_EQ(warrior.currentAction, A::None) << "a walking unit takes no order";
+  warrior.isMoving = false;
+  Press(A::Defend);
+  EXPECT_EQ(warrior.currentAction, A::Defend);
+}
+
+TEST_F(OrdersBar, AutomatedWorkersLookForWorkThemselves) {
+  game->party->mode = Game::PartyModeEnum::Lan;
+  // Farms and mines known.
+  for (const Game::TechnologyType& t : Game::GameData::instance->technologies) User().technologies.push_back(&t);
+  // A worker far from the user's cities finds no work in reach.
+  Game::Unit& worker = Place(UnitTypeEnum::Worker, User(), *Land());
+  camera->SelectUnit(worker);
+  Press(A::AutoImprove);
+  EXPECT_TRUE(message->IsShown());
+  EXPECT_EQ(FindPath(message->GetObject(), "Box/Message")->GetComponent<Engine::Ui::Text>()->GetText(),
+            "No improvement available");
+  EXPECT_EQ(worker.currentAction, A::None);
+  EXPECT_EQ(Selected(), &worker);
+  message->ForceCloseNoEnd();
+
+  // Beside a city of the user's, on land that can be worked.
+  HexCell* farm = nullptr;
+  HexCell* site = FindCell([&](const HexCell& c) {
+    if (c.IsUnderwater() || !Empty(c) || c.index == worker.Location()->index) return false;
+    for (HexCell* n : grid->GetCellsInRadius(const_cast<HexCell*>(&c), 1))
+      if (n && n != &c && !n->IsUnderwater() && Empty(*n) && !Hex::GetAvailableImprovements(*n, User()).empty()) {
+        farm = n;
+        return true;
+      }
+    return false;
+  });
+  ASSERT_TRUE(site && farm);
+  Game::City& city = OwnCity(*site);
+  Game::Unit& automated = Place(UnitTypeEnum::Worker, User(), *farm);
+  const long sentBefore = Sent(Net::Codes::fc_UpdateUnit);
+  camera->SelectUnit(automated);
+  Press(A::AutoImprove);
+  EXPECT_EQ(automated.currentAction, A::AutoImprove);
+  ASSERT_TRUE(automated.targetCell);
+  EXPECT_EQ(automated.targetCell->territory.Get(), &city);
+  EXPECT_TRUE(std::ranges::any_of(User().autoImproveUnits, [&](const auto& h) { return h.Get() == &automated; }));
+  EXPECT_EQ(Selected(), nullptr);
+  EXPECT_EQ(Sent(Net::Codes::fc_UpdateUnit), sentBefore) << "each device's end of turn carries it out";
+  EXPECT_FALSE(message->IsShown());
+}
+
+TEST_F(OrdersBar, ADisbandAnsweredLaterDeletesTheUnitItAskedAbout) {
+  game->party->mode = Game::PartyModeEnum::Lan;
+  HexCell& at = *Land();
+  Game::Unit& asked = Place(UnitTypeEnum::Warrior, User(), at);
+  Game::Unit& other = Place(UnitTypeEnum::Warrior, User(), *LandBeside(at));
+  const Engine::Handle<Game::Unit> askedHandle(&asked), otherHandle(&other);
+  camera->SelectUnit(asked);
+  Press(A::Disband);
+  ASSERT_TRUE(question->IsShown());
+  // Cancel keeps the unit.
+  Click("InputBox/Box/Buttons/Cancel");
+  EXPECT_TRUE(askedHandle);
+  Press(A::Disband);
+  ASSERT_TRUE(question->IsShown());
+  // Another unit is selected before the answer comes.
+  camera->SelectUnit(other);
+  Click("InputBox/Box/Buttons/Ok");
+  engine->Frame();
+  EXPECT_FALSE(askedHandle);
+  ASSERT_TRUE(otherHandle);
+  EXPECT_EQ(Sent(Net::Codes::fc_DeleteUnit), 1);
+  EXPECT_EQ(Selected(), nullptr);
+}
+
+TEST_F(OrdersBar, ABombardmentWithoutTargetsSaysSoAndKeepsItsZone) {
+  Game::Unit& archer = Place(UnitTypeEnum::Archer, User(), *Land());
+  camera->SelectUnit(archer);
+  const std::vector<std::string> full = Buttons();
+  Press(A::Bombarde);
+  ASSERT_TRUE(message->IsShown());
+  EXPECT_EQ(FindPath(message->GetObject(), "Box/Message")->GetComponent<Engine::Ui::Text>()->GetText(), "No target");
+  EXPECT_FALSE(panels.bar->ZoneCells().empty());
+  EXPECT_TRUE(panels.bar->TargetCells().empty());
+  EXPECT_EQ(panels.bar->ActionSelected(), A::None);
+  EXPECT_EQ(Buttons(), full);
 }
 
 }  // namespace
