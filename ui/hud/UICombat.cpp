@@ -56,7 +56,7 @@ void Set(const Engine::Handle<Ui::Text>& t, const std::string& value) {
 // The unit's picture until the unit art lands: its owner's colour with the type's letters.
 void Picture(const Engine::Handle<Ui::Image>& picture, const Engine::Handle<Ui::Text>& letters,
              const Game::Player* owner, const std::string& name) {
-  if (Ui::Image* image = picture.Get()) image->SetColor(OwnerColour(owner));
+  if (Ui::Image* image = picture.Get()) image->SetColor(Engine::Lerp(OwnerColour(owner), Engine::Color::Black(), 0.45f));
   Set(letters, Initials(name));
 }
 
