@@ -60,6 +60,7 @@ TEST_F(OrdersBar, TheBarOffersTheOrdersOfTheUnitsKindPlaceAndState) {
     const char* name;
     std::function<Game::Unit&(OrdersBar&)> make;
     std::vector<std::string> buttons;
+    const char* picture = nullptr;
   };
   const std::vector<Case> cases = {
       {"a settler on its start cell", [](OrdersBar& t) -> Game::Unit& { return t.Settler(); },
@@ -136,7 +137,8 @@ TEST_F(OrdersBar, TheBarOffersTheOrdersOfTheUnitsKindPlaceAndState) {
          t.User().availableUrbans = {Game::UrbanImprovementTypeEnum::Roads};
          return t.Place(UnitTypeEnum::Worker, t.User(), *t.Land());
        },
-       {"Move", "Improve", "AutoImprove", "RoadTo", "Terraform", "Nothing", "Upgrade", "Disband", "Cancel"}},
+       {"Move", "Improve", "AutoImprove", "RoadTo", "Terraform", "Nothing", "Upgrade", "Disband", "Cancel"},
+       "OrdersBarWorker"},
       {"a worker knowing no road has nothing to build on plain land",
        [](OrdersBar& t) -> Game::Unit& {
          t.User().availableUrbans.clear();
@@ -149,7 +151,8 @@ TEST_F(OrdersBar, TheBarOffersTheOrdersOfTheUnitsKindPlaceAndState) {
          t.OwnCity(at).AddBuilding(*Game::GameData::instance->GetBuildingType(Game::BuildingTypeEnum::Airport), false);
          return t.Place(UnitTypeEnum::Bomber, t.User(), at);
        },
-       {"Move", "Attack-", "Bombarde", "AirTransport", "Nothing", "Alert", "Upgrade", "Disband", "Cancel"}},
+       {"Move", "Attack-", "Bombarde", "AirTransport", "Nothing", "Alert", "Upgrade", "Disband", "Cancel"},
+       "OrdersBarBomber"},
       {"a bomber in the field",
        [](OrdersBar& t) -> Game::Unit& { return t.Place(UnitTypeEnum::Bomber, t.User(), *t.Land()); },
        {"Move", "Attack-", "Bombarde", "Nothing", "Alert", "Upgrade", "Disband", "Cancel"}},
@@ -163,6 +166,7 @@ TEST_F(OrdersBar, TheBarOffersTheOrdersOfTheUnitsKindPlaceAndState) {
     Game::Unit& unit = c.make(*this);
     camera->SelectUnit(unit);
     EXPECT_EQ(Buttons(), c.buttons);
+    if (c.picture) PictureAs(c.picture);
     camera->UnSelectUnit();
     EXPECT_FALSE(panels.bar->IsShown());
   }
