@@ -11,6 +11,7 @@
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Diplomacy.h"
+#include "model/party/MapProtocolHooks.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
@@ -28,6 +29,20 @@ GameBusy Busy() {
   const HexWorld* world = HexWorld::Instance();
   const CombatSystem* combat = CombatSystem::Instance();
   return {world && world->isEndOfTurn, combat && combat->isAttacking};
+}
+
+bool ZoneAtWar(const Player& user, const std::vector<Hex::HexCell*>& zone) {
+  for (const Hex::HexCell* c : zone) {
+    if (!c) continue;
+    const Player* other = nullptr;
+    if (const City* city = c->city.Get(); city && city->player != &user)
+      other = city->player;
+    else if (!c->units.empty())
+      if (const auto* first = dynamic_cast<const Unit*>(c->units.front().Get()); first && first->player != &user)
+        other = first->player;
+    if (other && RelationOf(user, other) != DiplomacyTypeEnum::War) return false;
+  }
+  return true;
 }
 
 namespace Orders {
@@ -320,6 +335,46 @@ OrderOutcome LaunchSpaceRocket() {
     HexWorld* world = HexWorld::Instance();
     if (!world) return false;
     world->LaunchSpaceRocket();
+    return true;
+  });
+}
+
+namespace {
+
+void SendUser(const Player& user) {
+  if (!IsNetworkParty()) return;
+  if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(user);
+}
+
+bool MoonSlot(int slot) { return slot >= 0 && slot < Player::kMoonSlots; }
+
+}  // namespace
+
+OrderOutcome LaunchOrbitalStrike(int slot, const std::vector<Hex::HexCell*>& zone) {
+  return Give({View::ResourceBar, View::Map}, [&] {
+    Player* user = UserPlayer();
+    CombatSystem* combat = CombatSystem::Instance();
+    if (!user || !combat || !MoonSlot(slot) || zone.empty()) return false;
+    const BuildingType* launcher = user->moonBuildings[static_cast<std::size_t>(slot)];
+    if (!launcher || launcher->type != BuildingTypeEnum::SpaceRocketLauncher || !ZoneAtWar(*user, zone)) return false;
+    user->moonBuildings[static_cast<std::size_t>(slot)] = nullptr;
+    SendUser(*user);
+    if (MoonBuildingListHooks* list = MoonBuildingListHooks::Instance()) list->RemoveBuilding(slot);
+    combat->SpaceAttack(*user, WeaponTypeEnum::SpaceRocket, zone, static_cast<int>(zone.size()), 150);
+    return true;
+  });
+}
+
+OrderOutcome PlaceResourceExtractor(int slot, Hex::HexCell& cell) {
+  return Give({View::ResourceBar, View::Map}, [&] {
+    Player* user = UserPlayer();
+    HexWorld* world = HexWorld::Instance();
+    if (!user || !world || !MoonSlot(slot) || world->resourcesExtractors.contains(&cell)) return false;
+    auto& held = user->resourcesExtractors[static_cast<std::size_t>(slot)];
+    if (Hex::HexCell* old = held.Get()) world->RemoveResourcesExtractor(*old);
+    world->PlaceResourcesExtractor(cell);
+    held = &cell;
+    SendUser(*user);
     return true;
   });
 }

@@ -283,7 +283,33 @@ void UIUnitActions::Disband(Unit& unit) {
 void UIUnitActions::Ok() {
   if (actionSelected_ != UnitActionEnum::SelectTargetForSpaceBuilding) return;
   const Game::MoonBuildingListHooks* moon = Game::MoonBuildingListHooks::Instance();
-  if (!moon || !moon->SelectedBuilding()) Cancel();
+  const std::optional<Game::BuildingTypeEnum> building = moon ? moon->SelectedBuilding() : std::nullopt;
+  if (!building) {
+    Cancel();
+    return;
+  }
+  const std::optional<int> slot = moon->SelectedSlot();
+  const Game::Player* user = Game::UserPlayer();
+  std::vector<HexCell*> zone;
+  for (const auto& h : zoneCells_)
+    if (HexCell* c = h.Get()) zone.push_back(c);
+  if (!slot || !user || zone.empty()) return;
+  switch (*building) {
+    case Game::BuildingTypeEnum::SpaceRocketLauncher:
+      if (!Game::ZoneAtWar(*user, zone)) {
+        Message("", "Cannot launch here. You must declare war first.");
+        return;
+      }
+      if (Game::Orders::LaunchOrbitalStrike(*slot, zone) == Game::OrderOutcome::Done) Hide();
+      return;
+    case Game::BuildingTypeEnum::ResourceExtractor:
+      // The target is the centre of the zone the map's tap drew: the cell the zone was
+      // drawn for, whatever was tapped since.
+      if (Game::Orders::PlaceResourceExtractor(*slot, *zone.front()) == Game::OrderOutcome::Done) Hide();
+      return;
+    default:
+      return;
+  }
 }
 
 void UIUnitActions::Cancel() {

@@ -106,6 +106,11 @@ TEST_F(Preview, FightWaitsForABusyGameAndNeedsBothSidesStanding) {
   EXPECT_TRUE(panels.preview->IsShown());
   EXPECT_EQ(Selected(), attacker);
   game->world->combatSystem->isAttacking = false;
+  game->world->isEndOfTurn = true;
+  Click("CombatPreview/Fight");
+  EXPECT_TRUE(panels.preview->IsShown()) << "the end of turn's input lock";
+  EXPECT_EQ(Selected(), attacker);
+  game->world->isEndOfTurn = false;
 
   // The defender gone meanwhile (another fight, a received command).
   game->world->DestroyUnit(*defender, true);
