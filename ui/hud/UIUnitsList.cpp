@@ -8,6 +8,7 @@
 #include "model/party/Player.h"
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
+#include "model/services/ViewRefresh.h"
 #include "model/units/UnitLinks.h"
 #include "render/HexMapCamera.h"
 #include "ui/hud/UnitFigures.h"
@@ -65,6 +66,12 @@ void UIUnitInList::MoveTo() {
 void UIUnitsList::Bind(Bindings& b) {
   // The list takes its slot once built, hidden as it starts.
   UnitsListHooks::SetInstance(*this);
+  // Orders change what the rows show without a setter: their batch refreshes the rows.
+  Game::ViewRefresh::Listen(Game::View::UnitList, *this, [this] {
+    if (!UIScreen::IsShown()) return;
+    for (const auto& h : rows_)
+      if (UIUnitInList* row = h.Get()) row->Refresh();
+  });
   content_ = b.Object("List/Viewport/Content");
   rowTemplate_ = b.Template("Row");
   if (Ui::Button* close = b.Get<Ui::Button>("Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });

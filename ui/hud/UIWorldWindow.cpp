@@ -141,6 +141,7 @@ void UIWorldWindow::InitUI(bool) {
         auto& fps = hud->GetObject().AddComponent<UIFPS>();
         fps.txtFPS = hud->fps;
         hud->Show();
+        OpenUnitPanels(*s);
       }
   if (Ui::Text* turn = turn_.Get())
     if (Game::HexWorld* world = Game::HexWorld::Instance())
@@ -167,7 +168,6 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
   window.materials = mats;
   Game::HexWorld& world = Game::BuildWorldScene(engine);
   engine.CreateObject("MapTaps").AddComponent<MapTaps>();
-  OpenUnitPanels(stack);
   // The new grid has handed over its own noise setting.
   Hex::UseMapNoise(mats);
   if (const std::shared_ptr<Game::GameData>& rules = Game::GameData::instance) {

@@ -5,6 +5,7 @@
 #include "model/cities/City.h"
 #include "tests/ui/hud/UnitPanelsFixture.h"
 #include "ui/hud/UnitFigures.h"
+#include "world/Orders.h"
 
 namespace Kelvarin::UI {
 namespace {
@@ -94,6 +95,10 @@ TEST_F(Card, TheUnitsListHasARowPerUnitKeptUpToDate) {
   army.SetCurrentMovePoints(5);
   EXPECT_EQ(armyRow.txtMove->GetText(), "5 / " + std::to_string(army.MovePoints()));
   EXPECT_EQ(armyRow.txtAction->GetText(), "None");
+  // An order given refreshes the rows with the frame's batch.
+  ASSERT_EQ(Game::Orders::StandingOrder(army, UnitActionEnum::Defend), Game::OrderOutcome::Done);
+  engine->Frame();
+  EXPECT_EQ(armyRow.txtAction->GetText(), "Defend");
   PictureAs("UnitsList");
 
   // A unit gone takes its row with it.
