@@ -19,28 +19,8 @@ struct ResourceBarStandIn : Counted, Game::ResourceBarHooks {
   void UpdateResourceBar() override { ++calls; }
 };
 
-// The in-game panels (ui/hud, ui/screens): each call counted, nothing shown, no order
-// pending on the orders bar and no moon building chosen.
-struct UnitCardStandIn : Counted, Game::UnitCardHooks {
-  void Show(Game::Unit&) override { ++calls; }
-  void Hide() override { ++calls; }
-};
-
-struct UnitOrdersBarStandIn : Counted, Game::UnitOrdersBarHooks {
-  void Show(Game::Unit&, bool, bool) override { ++calls; }
-  void Hide() override { ++calls; }
-  Game::UnitActionEnum ActionSelected() const override { return Game::UnitActionEnum::None; }
-  void SetActionSelected(Game::UnitActionEnum) override { ++calls; }
-  bool IsTarget(const Hex::HexCell&) const override { return false; }
-  void ClearTargetCells() override { ++calls; }
-  void SetZoneCells(Game::CellList) override { ++calls; }
-};
-
-struct CombatPreviewStandIn : Counted, Game::CombatPreviewHooks {
-  void Show(Game::Unit&, Game::Unit&) override { ++calls; }
-  void Show(Game::Unit&, Game::City&) override { ++calls; }
-};
-
+// The in-game panels (ui/hud, ui/screens): each call counted, nothing shown and no moon
+// building chosen.
 struct CellInfoStandIn : Counted, Game::CellInfoHooks {
   void Show(Hex::HexCell&) override { ++calls; }
 };
@@ -57,9 +37,6 @@ struct MoonBuildingListStandIn : Counted, Game::MoonBuildingListHooks {
 
 struct StandIns::Parts {
   ResourceBarStandIn resourceBar;
-  UnitCardStandIn unitCard;
-  UnitOrdersBarStandIn ordersBar;
-  CombatPreviewStandIn combatPreview;
   CellInfoStandIn cellInfo;
   TerritoryZoneStandIn territoryZone;
   MoonBuildingListStandIn moonBuildings;
@@ -68,9 +45,6 @@ struct StandIns::Parts {
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   registrations_.push_back(Game::ResourceBarHooks::SetStandIn(p.resourceBar, "ResourceBarStandIn"));
-  registrations_.push_back(Game::UnitCardHooks::SetStandIn(p.unitCard, "UnitCardStandIn"));
-  registrations_.push_back(Game::UnitOrdersBarHooks::SetStandIn(p.ordersBar, "UnitOrdersBarStandIn"));
-  registrations_.push_back(Game::CombatPreviewHooks::SetStandIn(p.combatPreview, "CombatPreviewStandIn"));
   registrations_.push_back(Game::CellInfoHooks::SetStandIn(p.cellInfo, "CellInfoStandIn"));
   registrations_.push_back(Game::UITerritories::SetStandIn(p.territoryZone, "TerritoryZoneStandIn"));
   registrations_.push_back(Game::MoonBuildingListHooks::SetStandIn(p.moonBuildings, "MoonBuildingListStandIn"));
@@ -80,9 +54,9 @@ StandIns::~StandIns() { registrations_.clear(); }
 
 std::vector<StandInCalls> StandIns::Calls() const {
   const Parts& p = *parts_;
-  return {{"ResourceBarStandIn", p.resourceBar.calls},         {"UnitCardStandIn", p.unitCard.calls},
-          {"UnitOrdersBarStandIn", p.ordersBar.calls},        {"CombatPreviewStandIn", p.combatPreview.calls},
-          {"CellInfoStandIn", p.cellInfo.calls},              {"TerritoryZoneStandIn", p.territoryZone.calls},
+  return {{"ResourceBarStandIn", p.resourceBar.calls},
+          {"CellInfoStandIn", p.cellInfo.calls},
+          {"TerritoryZoneStandIn", p.territoryZone.calls},
           {"MoonBuildingListStandIn", p.moonBuildings.calls}};
 }
 

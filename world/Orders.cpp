@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "ai/CombatSystem.h"
+#include "ai/UnitAutomation.h"
 #include "engine/Object.h"
 #include "model/cities/City.h"
 #include "model/cities/CityServices.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Diplomacy.h"
+#include "model/party/MapProtocolHooks.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
@@ -27,6 +29,20 @@ GameBusy Busy() {
   const HexWorld* world = HexWorld::Instance();
   const CombatSystem* combat = CombatSystem::Instance();
   return {world && world->isEndOfTurn, combat && combat->isAttacking};
+}
+
+bool ZoneAtWar(const Player& user, const std::vector<Hex::HexCell*>& zone) {
+  for (const Hex::HexCell* c : zone) {
+    if (!c) continue;
+    const Player* other = nullptr;
+    if (const City* city = c->city.Get(); city && city->player != &user)
+      other = city->player;
+    else if (!c->units.empty())
+      if (const auto* first = dynamic_cast<const Unit*>(c->units.front().Get()); first && first->player != &user)
+        other = first->player;
+    if (other && RelationOf(user, other) != DiplomacyTypeEnum::War) return false;
+  }
+  return true;
 }
 
 namespace Orders {
@@ -126,7 +142,9 @@ OrderOutcome Disembark(Unit& unit, Hex::HexCell& cell) {
 OrderOutcome Attack(Unit& attacker, Unit& defender) {
   return Give({View::UnitCard}, [&] {
     CombatSystem* combat = CombatSystem::Instance();
-    if (!combat || attacker.player == defender.player) return false;
+    if (!combat || attacker.player == defender.player || attacker.IsDestroyed() || defender.IsDestroyed() ||
+        attacker.isMoving || !defender.Location())
+      return false;
     combat->Attack(attacker, defender, false);
     return true;
   });
@@ -135,7 +153,9 @@ OrderOutcome Attack(Unit& attacker, Unit& defender) {
 OrderOutcome Attack(Unit& attacker, City& city) {
   return Give({View::UnitCard}, [&] {
     CombatSystem* combat = CombatSystem::Instance();
-    if (!combat || attacker.player == city.player) return false;
+    if (!combat || attacker.player == city.player || attacker.IsDestroyed() || city.isDestroyed ||
+        attacker.isMoving || !city.location)
+      return false;
     combat->Attack(attacker, city, false);
     return true;
   });
@@ -162,6 +182,20 @@ OrderOutcome StandingOrder(Unit& unit, UnitActionEnum action) {
     Completed(unit);
     if (action == UnitActionEnum::Nothing || action == UnitActionEnum::Defend || action == UnitActionEnum::Alert)
       SendUnit(unit);
+    return true;
+  });
+}
+
+OrderOutcome AutoImprove(Unit& unit) {
+  return Give({View::UnitCard, View::UnitList}, [&] {
+    if (unit.isMoving || !unit.player || !OwnedByUser(unit)) return false;
+    Hex::HexCell* place = AI::FindBestPlaceToImprove(unit);
+    if (!place) return false;
+    unit.targetCell = place;
+    unit.currentAction = UnitActionEnum::AutoImprove;
+    auto& automated = unit.player->autoImproveUnits;
+    if (std::ranges::none_of(automated, [&](const auto& h) { return h.Get() == &unit; })) automated.emplace_back(&unit);
+    Completed(unit);
     return true;
   });
 }
@@ -301,6 +335,46 @@ OrderOutcome LaunchSpaceRocket() {
     HexWorld* world = HexWorld::Instance();
     if (!world) return false;
     world->LaunchSpaceRocket();
+    return true;
+  });
+}
+
+namespace {
+
+void SendUser(const Player& user) {
+  if (!IsNetworkParty()) return;
+  if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(user);
+}
+
+bool MoonSlot(int slot) { return slot >= 0 && slot < Player::kMoonSlots; }
+
+}  // namespace
+
+OrderOutcome LaunchOrbitalStrike(int slot, const std::vector<Hex::HexCell*>& zone) {
+  return Give({View::ResourceBar, View::Map}, [&] {
+    Player* user = UserPlayer();
+    CombatSystem* combat = CombatSystem::Instance();
+    if (!user || !combat || !MoonSlot(slot) || zone.empty()) return false;
+    const BuildingType* launcher = user->moonBuildings[static_cast<std::size_t>(slot)];
+    if (!launcher || launcher->type != BuildingTypeEnum::SpaceRocketLauncher || !ZoneAtWar(*user, zone)) return false;
+    user->moonBuildings[static_cast<std::size_t>(slot)] = nullptr;
+    SendUser(*user);
+    if (MoonBuildingListHooks* list = MoonBuildingListHooks::Instance()) list->RemoveBuilding(slot);
+    combat->SpaceAttack(*user, WeaponTypeEnum::SpaceRocket, zone, static_cast<int>(zone.size()), 150);
+    return true;
+  });
+}
+
+OrderOutcome PlaceResourceExtractor(int slot, Hex::HexCell& cell) {
+  return Give({View::ResourceBar, View::Map}, [&] {
+    Player* user = UserPlayer();
+    HexWorld* world = HexWorld::Instance();
+    if (!user || !world || !MoonSlot(slot) || world->resourcesExtractors.contains(&cell)) return false;
+    auto& held = user->resourcesExtractors[static_cast<std::size_t>(slot)];
+    if (Hex::HexCell* old = held.Get()) world->RemoveResourcesExtractor(*old);
+    world->PlaceResourcesExtractor(cell);
+    held = &cell;
+    SendUser(*user);
     return true;
   });
 }

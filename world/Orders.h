@@ -10,6 +10,7 @@
 // operations directly.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/Enums.h"
 
@@ -21,6 +22,7 @@ namespace Kelvarin::Game {
 
 class City;
 class DiplomacyProposition;
+class Player;
 class TradeRoute;
 class Unit;
 struct BuildingType;
@@ -35,6 +37,10 @@ struct GameBusy {
   explicit operator bool() const { return locked || fighting; }
 };
 GameBusy Busy();
+
+// Whether every foreign holder of the zone's cells (a city, or else the cell's first unit)
+// belongs to a player the user is at war with; own and empty cells pass.
+bool ZoneAtWar(const Player& user, const std::vector<Hex::HexCell*>& zone);
 
 enum class OrderOutcome {
   Done,
@@ -53,10 +59,15 @@ OrderOutcome RoadTo(Unit& unit, Hex::HexCell& cell);
 OrderOutcome AirTransport(Unit& unit, Hex::HexCell& cell);
 OrderOutcome Embark(Unit& unit, Unit& transport);
 OrderOutcome Disembark(Unit& unit, Hex::HexCell& cell);
+// Both sides must still stand: a preview left open over a fight that ended answers
+// Invalid.
 OrderOutcome Attack(Unit& attacker, Unit& defender);
 OrderOutcome Attack(Unit& attacker, City& city);
 // Nothing, Defend, Alert, Rest or Explore; the first three are sent to the others.
 OrderOutcome StandingOrder(Unit& unit, UnitActionEnum action);
+// The worker improves on its own from the best cell it finds; Invalid when it finds none.
+// Nothing is sent: each device's end of turn carries it out.
+OrderOutcome AutoImprove(Unit& unit);
 OrderOutcome Upgrade(Unit& unit, const UnitType& toType);
 OrderOutcome Disband(Unit& unit);
 // A city on the unit's cell (a floating one on water for a drone worker); the unit goes.
@@ -77,6 +88,14 @@ OrderOutcome Offer(const DiplomacyProposition& proposition);
 // ---- the turn ----
 OrderOutcome EndTurn();
 OrderOutcome LaunchSpaceRocket();
+
+// ---- the user's moon buildings, by slot ----
+// The rocket launcher of the slot fires one shot at each cell of the zone and is spent.
+// Invalid when a foreign city or foreign first unit in the zone belongs to a player the
+// user is not at war with.
+OrderOutcome LaunchOrbitalStrike(int slot, const std::vector<Hex::HexCell*>& zone);
+// The slot's resource extractor moves to the cell; Invalid on a cell that has one.
+OrderOutcome PlaceResourceExtractor(int slot, Hex::HexCell& cell);
 
 }  // namespace Orders
 

@@ -88,6 +88,10 @@ class MoonBuildingListHooks : public Engine::Upward<MoonBuildingListHooks, "Moon
  public:
   virtual ~MoonBuildingListHooks() = default;
   virtual std::optional<BuildingTypeEnum> SelectedBuilding() const = 0;
+  // The chosen row's slot among the user's moon buildings, and the row's removal once its
+  // building is spent.
+  virtual std::optional<int> SelectedSlot() const { return std::nullopt; }
+  virtual void RemoveBuilding(int /*slot*/) {}
 };
 
 }  // namespace Kelvarin::Game

@@ -23,7 +23,9 @@
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
+#include "ui/hud/MapTaps.h"
 #include "ui/hud/UIHUDText.h"
+#include "ui/hud/UnitPanels.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
@@ -141,6 +143,7 @@ void UIWorldWindow::InitUI(bool) {
         auto& fps = hud->GetObject().AddComponent<UIFPS>();
         fps.txtFPS = hud->fps;
         hud->Show();
+        OpenUnitPanels(*s);
       }
   if (Ui::Text* turn = turn_.Get())
     if (Game::HexWorld* world = Game::HexWorld::Instance())
@@ -166,6 +169,7 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
   stack.options.assets = window.assets.get();
   window.materials = mats;
   Game::HexWorld& world = Game::BuildWorldScene(engine);
+  engine.CreateObject("MapTaps").AddComponent<MapTaps>();
   // The new grid has handed over its own noise setting.
   Hex::UseMapNoise(mats);
   if (const std::shared_ptr<Game::GameData>& rules = Game::GameData::instance) {

@@ -26,6 +26,7 @@
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "world/HexWorld.h"
+#include "world/Panels.h"
 
 namespace Kelvarin::UI {
 namespace {
@@ -117,6 +118,20 @@ TEST_F(DrawnScene, TheLoadingOverlayGivesWayToTheMapWithTheInterfaceAndTheTutori
   ClickAt(*ok);
   EXPECT_FALSE(question->IsShown());
   EXPECT_TRUE(Game::Global::party->tutorial) << "OK turns the tutorial on";
+
+  // The unit panels serve their slots: a unit selected gets its card and orders bar.
+  Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance();
+  ASSERT_TRUE(selection);
+  ASSERT_FALSE(Game::Global::party->userPlayer->units.empty());
+  selection->SelectUnit(*Game::Global::party->userPlayer->units.front().Get());
+  auto* bar = dynamic_cast<UIScreen*>(Game::UnitOrdersBarHooks::Instance());
+  auto* card = dynamic_cast<UIScreen*>(Game::UnitCardHooks::Instance());
+  ASSERT_TRUE(bar && card);
+  EXPECT_TRUE(bar->IsShown());
+  EXPECT_TRUE(card->IsShown());
+  EXPECT_TRUE(Game::CombatPreviewHooks::Instance());
+  for (int i = 0; i < 30; ++i) engine->Frame();
+  Picture("WorldUnitSelected");
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "ui/hud/UIUnit.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "model/party/Player.h"
+#include "model/rules/Records.h"
+#include "model/services/Global.h"
+#include "model/services/ViewRefresh.h"
+#include "model/units/UnitLinks.h"
+#include "render/HexMapCamera.h"
+#include "ui/hud/UnitFigures.h"
+#include "world/ScreenSlots.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+
+namespace {
+
+Hex::HexMapCamera* MapCamera() { return dynamic_cast<Hex::HexMapCamera*>(Game::UnitSelectionHooks::Instance()); }
+
+void Set(const Engine::Handle<Ui::Text>& t, const std::string& value) {
+  if (Ui::Text* text = t.Get()) text->SetText(value);
+}
+
+}  // namespace
+
+void UIUnit::Bind(Bindings& b) {
+  // The panel takes its slot once built, hidden as it starts.
+  UnitCardHooks::SetInstance(*this);
+  Game::ViewRefresh::Listen(Game::View::UnitCard, *this, [this] {
+    if (IsShown()) Refresh();
+  });
+  txtUnit_ = b.Get<Ui::Text>("Name");
+  txtHP_ = b.Get<Ui::Text>("Figures/HP/Value");
+  txtPower_ = b.Get<Ui::Text>("Figures/Power/Value");
+  txtMove_ = b.Get<Ui::Text>("Figures/Moves/Value");
+  txtDefense_ = b.Get<Ui::Text>("Figures/Defense/Value");
+  txtAction_ = b.Get<Ui::Text>("Action");
+  imgIcon_ = b.Get<Ui::Image>("Icon");
+  iconLetters_ = b.Get<Ui::Text>("Icon/Letters");
+  imgType_ = b.Get<Ui::Image>("Type");
+  imgLeader_ = b.Get<Ui::Image>("Leader");
+  leaderLetters_ = b.Get<Ui::Text>("Leader/Letters");
+  if (Ui::Button* c = b.Get<Ui::Button>("Center").Get()) c->onClick.AddListener(*this, [this] { Center(); });
+  if (Ui::Button* n = b.Get<Ui::Button>("Next").Get()) n->onClick.AddListener(*this, [this] { SelectNextUnit(); });
+  if (Ui::Button* p = b.Get<Ui::Button>("Previous").Get()) p->onClick.AddListener(*this, [this] { SelectPrevUnit(); });
+}
+
+void UIUnit::Show(Game::Unit& unit) {
+  if (auto* city = Game::CityPanelHooks::Instance()) city->Hide();
+  if (auto* technology = Game::TechnologyWindowHooks::Instance()) technology->Hide();
+  unit_ = &unit;
+  Refresh();
+  if (!IsShown()) UIScreen::Show();
+}
+
+void UIUnit::Hide() {
+  if (IsShown()) UIScreen::Hide();
+}
+
+void UIUnit::Refresh() {
+  const Game::Unit* unit = unit_.Get();
+  if (!unit) return;
+  const UnitCardTexts t = CardTexts(*unit, Game::UserPlayer(), Game::Global::isDebug);
+  Set(txtUnit_, t.name);
+  Set(txtHP_, t.hitPoints);
+  Set(txtPower_, t.power);
+  Set(txtMove_, t.moves);
+  Set(txtDefense_, t.defense);
+  Set(txtAction_, t.action);
+  // Placeholders until the unit art and the emblems land: the type's letters on the
+  // owner's colour, and the emblem's first letter.
+  Set(iconLetters_, Initials(t.name));
+  const Game::Player* owner = unit->player;
+  const Engine::Color colour = OwnerColour(owner);
+  if (Ui::Image* type = imgType_.Get()) type->SetColor(colour);
+  if (Ui::Image* icon = imgIcon_.Get()) icon->SetColor(Engine::Lerp(colour, Engine::Color::Black(), 0.45f));
+  const std::string emblem = EmblemOf(owner);
+  const std::size_t slash = emblem.find_last_of('/');
+  Set(leaderLetters_, Initials(slash == std::string::npos ? emblem : emblem.substr(slash + 1)).substr(0, 1));
+}
+
+void UIUnit::Center() {
+  const Game::Unit* unit = unit_.Get();
+  if (Hex::HexMapCamera* camera = MapCamera(); camera && unit) camera->MoveToObjectSlowly(unit->MainObject(), 0.3f);
+}
+
+void UIUnit::Step(bool forward) {
+  const Game::Unit* unit = unit_.Get();
+  const Game::Player* user = Game::UserPlayer();
+  if (!unit || !user) return;
+  Game::Unit* next = SteppedUnit(*unit, *user, forward);
+  if (!next) return;
+  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(*next);
+  if (Hex::HexMapCamera* camera = MapCamera()) camera->MoveToObject(next->MainObject());
+}
+
+}  // namespace Kelvarin::UI

@@ -1,0 +1,151 @@
+#include "ui/hud/UIUnitsList.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "model/party/Player.h"
+#include "model/rules/Records.h"
+#include "model/services/TranslationManager.h"
+#include "model/services/ViewRefresh.h"
+#include "model/units/UnitLinks.h"
+#include "render/HexMapCamera.h"
+#include "ui/hud/UnitFigures.h"
+#include "world/Panels.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+
+namespace {
+
+void Set(const Engine::Handle<Ui::Text>& t, const std::string& value) {
+  if (Ui::Text* text = t.Get()) text->SetText(value);
+}
+
+Engine::Handle<Ui::Text> TextAt(Engine::Object& row, std::string_view path) {
+  Engine::Object* o = FindPath(row, path);
+  return Engine::Handle<Ui::Text>(o ? o->GetComponent<Ui::Text>() : nullptr);
+}
+
+}  // namespace
+
+// ---- a row ----
+
+void UIUnitInList::Init(Game::Unit& unit) {
+  unit_ = &unit;
+  Set(txtName, unit.type ? Utils::TranslationManager::GetTranslationOrKey(unit.type->name) : std::string());
+  unit.unitInList = this;
+  Refresh();
+}
+
+void UIUnitInList::Refresh() {
+  const Game::Unit* unit = unit_.Get();
+  if (!unit) return;
+  Set(txtAction, OrderName(unit->currentAction));
+  Set(txtHP, CurrentOver(unit->CurrentHitPoints(), unit->HitPoints()));
+  Set(txtMove, CurrentOver(unit->CurrentMovePoints(), unit->MovePoints()));
+  // Badges as letters until their icons land: the rank's number, the army's size.
+  Set(txtRank, std::to_string(unit->rank));
+  if (Engine::Object* army = imgArmy.Get()) army->SetActive(unit->armySize > 1);
+  Set(txtArmy, unit->armySize > 2 ? "x3" : "x2");
+}
+
+void UIUnitInList::MoveTo() {
+  Game::Unit* unit = unit_.Get();
+  if (!unit) return;
+  if (auto* camera = dynamic_cast<Hex::HexMapCamera*>(Game::UnitSelectionHooks::Instance()))
+    camera->MoveToObject(unit->MainObject());
+  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(*unit);
+  if (Game::UnitsListHooks* list = Game::UnitsListHooks::Instance()) list->Hide();
+}
+
+// ---- the list ----
+
+void UIUnitsList::Bind(Bindings& b) {
+  // The list takes its slot once built, hidden as it starts.
+  UnitsListHooks::SetInstance(*this);
+  // Orders change what the rows show without a setter: their batch refreshes the rows.
+  Game::ViewRefresh::Listen(Game::View::UnitList, *this, [this] {
+    if (!UIScreen::IsShown()) return;
+    for (const auto& h : rows_)
+      if (UIUnitInList* row = h.Get()) row->Refresh();
+  });
+  content_ = b.Object("List/Viewport/Content");
+  rowTemplate_ = b.Template("Row");
+  if (Ui::Button* close = b.Get<Ui::Button>("Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });
+}
+
+void UIUnitsList::Show() {
+  if (const Game::Player* user = Game::UserPlayer()) Reset(*user);
+  if (!UIScreen::IsShown()) UIScreen::Show();
+}
+
+void UIUnitsList::Hide() {
+  if (UIScreen::IsShown()) UIScreen::Hide();
+}
+
+void UIUnitsList::AddUnit(Game::Unit& unit) {
+  Engine::Object* parent = content_.Get();
+  Engine::Object* row = parent ? rowTemplate_.Make(*parent) : nullptr;
+  if (!row) return;
+  auto& r = row->AddComponent<UIUnitInList>();
+  r.txtName = TextAt(*row, "Name");
+  r.txtAction = TextAt(*row, "Action");
+  r.txtHP = TextAt(*row, "HP");
+  r.txtMove = TextAt(*row, "Move");
+  r.txtRank = TextAt(*row, "Rank/Letters");
+  r.txtArmy = TextAt(*row, "Army/Letters");
+  r.imgArmy = FindPath(*row, "Army");
+  if (Ui::Button* button = row->GetComponent<Ui::Button>())
+    button->onClick.AddListener(r, [&r] { r.MoveTo(); });
+  r.Init(unit);
+  rows_.emplace_back(&r);
+}
+
+void UIUnitsList::Drop(UIUnitInList& row) {
+  if (Game::Unit* unit = row.RowUnit(); unit && unit->unitInList.Get() == &row) unit->unitInList.Reset();
+  GetEngine().Destroy(&row.GetObject());
+}
+
+void UIUnitsList::RemoveUnit(const Game::Unit& unit) {
+  auto it = std::ranges::find_if(rows_, [&](const auto& h) { return h && h->RowUnit() == &unit; });
+  if (it == rows_.end()) return;
+  Drop(**it);
+  rows_.erase(it);
+}
+
+void UIUnitsList::UpdateUnit(const Game::Unit& unit) {
+  for (const auto& h : rows_)
+    if (h && h->RowUnit() == &unit) {
+      h->Refresh();
+      return;
+    }
+}
+
+void UIUnitsList::Reset(const Game::Player& player) {
+  for (const auto& h : rows_)
+    if (UIUnitInList* row = h.Get()) Drop(*row);
+  rows_.clear();
+  for (const auto& h : player.units)
+    if (Game::Unit* unit = h.Get(); unit && !unit->IsDestroyed()) AddUnit(*unit);
+}
+
+// A unit placed or gone since the list was built.
+bool UIUnitsList::Stale() const {
+  const Game::Player* user = Game::UserPlayer();
+  if (!user) return false;
+  std::size_t alive = 0;
+  for (const auto& h : user->units)
+    if (const Game::Unit* unit = h.Get(); unit && !unit->IsDestroyed()) ++alive;
+  if (alive != rows_.size()) return true;
+  return std::ranges::any_of(rows_, [](const auto& h) { return !h || !h->RowUnit() || h->RowUnit()->IsDestroyed(); });
+}
+
+void UIUnitsList::OnUpdate() {
+  if (!UIScreen::IsShown() || !Stale()) return;
+  if (const Game::Player* user = Game::UserPlayer()) Reset(*user);
+}
+
+}  // namespace Kelvarin::UI
