@@ -2,7 +2,7 @@
 """Synthesises the game's placeholder sounds into data/Sounds/ (16-bit mono WAVE).
 
 One short move sound per kind of unit the rules name (footsteps, hooves, engines,
-waves, wings), the main menu's music loop and three tracks for the game's playlist.
+waves, wings), one per weapon (twangs, clangs, shots, blasts), the main menu's music loop and three tracks for the game's playlist.
 Deterministic: the same files on every run.
 
     scripts/make-sounds.py [--out data/Sounds]
@@ -109,6 +109,39 @@ def tune(seconds, bpm, chords, rate=RATE):
     return out
 
 
+def bang(rng, seconds, pitch, brightness, decay):
+    """A shot or a blast: a noise burst over a falling tone, dying away."""
+    n = int(RATE * seconds)
+    out = []
+    low = 0.0
+    for i in range(n):
+        t = i / RATE
+        low += (noise(rng) - low) * brightness
+        tone = math.sin(2 * math.pi * pitch * (1 - 0.6 * i / n) * t)
+        out.append((low * 0.8 + tone * 0.4) * math.exp(-t / decay) * envelope(i, n, 0.002, 0.05))
+    return out
+
+
+def ring(seconds, pitch, decay):
+    """A struck blade or a laser: a bright tone with its overtones, dying away."""
+    n = int(RATE * seconds)
+    return [(math.sin(2 * math.pi * pitch * i / RATE) + 0.4 * math.sin(2 * math.pi * pitch * 2.76 * i / RATE))
+            * math.exp(-i / (RATE * decay)) * envelope(i, n, 0.002, 0.05) for i in range(n)]
+
+
+def burst(rng, seconds, shots, pitch):
+    """Machine-gun fire: quick shots in a row."""
+    n = int(RATE * seconds)
+    out = [0.0] * n
+    one = bang(rng, 0.06, pitch, 0.5, 0.015)
+    for k in range(shots):
+        start = int(n * k / shots)
+        for i, v in enumerate(one):
+            if start + i < n:
+                out[start + i] += v
+    return out
+
+
 # The playlist's tracks are longer, so they are kept at a lower rate.
 MUSIC_RATE = 16000
 C3, D3, E3, F3, G3, A3, B3 = 130.8, 146.8, 164.8, 174.6, 196.0, 220.0, 246.9
@@ -146,6 +179,18 @@ def sounds():
         "Move/AirMissile": [a * 0.6 + b for a, b in zip(sweep(0.8, 500, 700), wash(r(18), 0.8, 0.6, 0.5))],
         "Move/AirHelicopter": [s * (0.6 + 0.4 * math.sin(2 * math.pi * 12 * i / RATE)) for i, s in enumerate(engine_hum(r(19), 1.0, 70, 0.5, 2))],
         "Move/AirTransport": engine_hum(r(20), 1.2, 70, 0.25, 4),
+        "Weapons/Arrow": [a * 0.5 + b for a, b in zip(ring(0.35, 180, 0.05), wash(r(21), 0.35, 1.4, 0.6))],
+        "Weapons/Rock": bang(r(22), 0.5, 70, 0.08, 0.08),
+        "Weapons/Sword": ring(0.5, 1400, 0.12),
+        "Weapons/Musket": bang(r(23), 0.6, 110, 0.5, 0.09),
+        "Weapons/MachineGun": burst(r(24), 0.6, 6, 160),
+        "Weapons/HeavyMachineGun": burst(r(25), 0.8, 6, 90),
+        "Weapons/Missile": [a + b * 0.5 for a, b in zip(wash(r(26), 0.9, 0.55, 0.4), sweep(0.9, 400, 200))],
+        "Weapons/FastMissile": [a + b * 0.5 for a, b in zip(wash(r(27), 0.6, 0.8, 0.5), sweep(0.6, 600, 300))],
+        "Weapons/Nuke": bang(r(28), 1.8, 40, 0.04, 0.6),
+        "Weapons/SpaceRocket": [a + b for a, b in zip(engine_hum(r(29), 1.6, 40, 0.9, 2), wash(r(30), 1.6, 0.3, 0.2))],
+        "Weapons/LaserRed": sweep(0.4, 1800, 600),
+        "Weapons/LaserBlue": sweep(0.4, 2400, 900),
         # Four bars at 90 beats a minute: C, A minor, F, G.
         "Music/Menu": tune(4 * 4 * 60 / 90, 90, [[261.6, 329.6, 392.0], [220.0, 261.6, 329.6],
                                                    [174.6, 220.0, 261.6], [196.0, 246.9, 293.7]]),

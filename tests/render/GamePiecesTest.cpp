@@ -203,19 +203,27 @@ TEST(GamePieces, PlacedUnitsAndCitiesHaveModelsCardsBadgesAndBoats) {
   EXPECT_EQ(sailor->GetTransform().LocalPosition().y, 0.0f);
 }
 
-TEST(GamePieces, EveryMoveSoundTheRulesNameIsShipped) {
+TEST(GamePieces, EveryMoveAndWeaponSoundTheRulesNameIsShipped) {
   std::shared_ptr<GameData> rules = InstallRules(Data() / "rules");
   const Engine::Assets assets(Data());
-  std::set<std::string> names;
+  std::set<std::string> moves, weapons;
   for (const UnitType& t : rules->unitTypes)
-    if (!t.moveSound.empty()) names.insert(t.moveSound);
-  ASSERT_FALSE(names.empty());
-  for (const std::string& name : names) {
-    std::shared_ptr<Engine::AudioClip> clip = Engine::LoadAudioClip(assets, name);
-    ASSERT_TRUE(clip) << name;
-    EXPECT_GT(clip->Length(), 0.3) << name;
-    EXPECT_LT(clip->Length(), 2.0) << name;
-  }
+    if (!t.moveSound.empty()) moves.insert(t.moveSound);
+  for (const WeaponType& w : rules->weaponTypes)
+    if (!w.sound.empty()) weapons.insert(w.sound);
+  ASSERT_FALSE(moves.empty());
+  ASSERT_FALSE(weapons.empty());
+  struct Kind {
+    const std::set<std::string>& names;
+    double shortest, longest;
+  };
+  for (const Kind& k : {Kind{moves, 0.3, 2.0}, Kind{weapons, 0.2, 2.0}})
+    for (const std::string& name : k.names) {
+      std::shared_ptr<Engine::AudioClip> clip = Engine::LoadAudioClip(assets, name);
+      ASSERT_TRUE(clip) << name;
+      EXPECT_GT(clip->Length(), k.shortest) << name;
+      EXPECT_LT(clip->Length(), k.longest) << name;
+    }
 }
 
 // Every icon and picture the rules name ships as a picture of its size (64 x 64 icons,

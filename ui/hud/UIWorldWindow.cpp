@@ -23,6 +23,7 @@
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
+#include "ui/hud/DrawnCombatScene.h"
 #include "ui/hud/MapTaps.h"
 #include "ui/hud/UIHUDText.h"
 #include "ui/hud/UnitPanels.h"
@@ -178,6 +179,7 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
     Anim::RegisterCombatEffects(engine, *rules);
   }
   RegisterHUDText(engine);
+  screens.AddComponent<DrawnCombatScene>().assets = Engine::Assets(data);
   if (Game::CombatSystem* combat = world.combatSystem.Get()) combat->hudTextTemplate = kHUDTextTemplate;
   if (const std::shared_ptr<Game::GameData>& rules = Game::GameData::instance)
     if (Hex::HexWorldGenerator* gen = world.worldGenerator.Get()) {

@@ -14,6 +14,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
@@ -21,11 +23,16 @@
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
+#include "render/HexMapCamera.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
+#include "ui/hud/DrawnCombatScene.h"
+#include "ui/hud/UIHUDText.h"
 #include "ui/hud/UIWorldWindow.h"
+#include "model/units/Unit.h"
 #include "world/HexWorld.h"
+#include "world/Orders.h"
 #include "world/Panels.h"
 
 namespace Kelvarin::UI {
@@ -132,6 +139,70 @@ TEST_F(DrawnScene, TheLoadingOverlayGivesWayToTheMapWithTheInterfaceAndTheTutori
   EXPECT_TRUE(Game::CombatPreviewHooks::Instance());
   for (int i = 0; i < 30; ++i) engine->Frame();
   Picture("WorldUnitSelected");
+}
+
+// A fight the user sees: the shot flies, its sound plays on the map camera, and the red
+// damage numbers rise over the units.
+TEST_F(DrawnScene, AFightInViewShowsItsShotItsSoundAndItsDamageNumbers) {
+  Game::HexWorld& world = BuildDrawnWorldScene(*engine, data);
+  const Engine::Handle<Game::HexWorld> w(&world);
+  ASSERT_TRUE(engine->RunUntil([&] { return !w || w->isStarted; }, 20000));
+  ASSERT_TRUE(w);
+  if (UIInputBox* question = UIInputBox::Instance(); question && question->IsShown()) question->Cancel();
+  auto* scene = dynamic_cast<DrawnCombatScene*>(Game::CombatSceneHooks::Instance());
+  ASSERT_TRUE(scene) << "the drawn scene answers the fights";
+
+  // An archer of the user's beside a computer player's warrior, both in view.
+  Game::Player& user = *Game::Global::party->userPlayer;
+  Game::Player* enemy = nullptr;
+  for (const auto& p : Game::Global::party->players)
+    if (p && p.get() != &user && p->control == Game::PlayerControlEnum::AI) enemy = p.get();
+  ASSERT_TRUE(enemy);
+  Hex::HexCell* home = nullptr;
+  for (const auto& u : user.units)
+    if (u && u->Location()) home = u->Location();
+  ASSERT_TRUE(home);
+  // Close over the user's start, as a player watching his fight would be.
+  Hex::HexMapCamera* rig = engine->FindComponent<Hex::HexMapCamera>();
+  ASSERT_TRUE(rig);
+  rig->AdjustZoom(1);
+  rig->MoveToPosition(home->Position());
+  for (int i = 0; i < 3; ++i) engine->Frame();
+  Hex::HexCell* from = nullptr;
+  Hex::HexCell* to = nullptr;
+  for (Hex::HexCell* a : Hex::HexGrid::Instance()->GetCellsInRadius(home, 3)) {
+    if (a->IsUnderwater() || !a->units.empty() || !scene->IsCellVisibleOnScreen(*a)) continue;
+    for (int d = 0; d < 6 && !to; ++d)
+      if (Hex::HexCell* b = a->GetNeighbor(static_cast<Hex::HexDirection>(d));
+          b && !b->IsUnderwater() && b->units.empty() && scene->IsCellVisibleOnScreen(*b))
+        to = b;
+    if (to) {
+      from = a;
+      break;
+    }
+  }
+  ASSERT_TRUE(from && to) << "two free land cells side by side in view";
+  const Game::GameData& rules = *Game::GameData::instance;
+  Game::Unit* archer = w->PlaceUnit(*rules.GetUnitType(Game::UnitTypeEnum::Archer), from->xPos, from->zPos, user,
+                                    std::nullopt, false);
+  Game::Unit* warrior = w->PlaceUnit(*rules.GetUnitType(Game::UnitTypeEnum::Warrior), to->xPos, to->zPos, *enemy,
+                                     std::nullopt, false);
+  ASSERT_TRUE(archer && warrior);
+  for (int i = 0; i < 5; ++i) engine->Frame();
+
+  ASSERT_EQ(Game::Orders::Attack(*archer, *warrior), Game::OrderOutcome::Done);
+  bool shotSeen = false;
+  auto numbersUp = [&] {
+    for (Engine::Object* root : engine->Roots())
+      if (root->Name().find("Arrow") != std::string::npos && root->ActiveSelf()) shotSeen = true;
+    return !engine->FindComponents<UIHUDText>().empty();
+  };
+  ASSERT_TRUE(engine->RunUntil(numbersUp, 1200)) << "the numbers come once the shot lands";
+  EXPECT_TRUE(shotSeen) << "the arrow flew";
+  EXPECT_GE(scene->soundsPlayed, 1) << "the bow's sound";
+  for (int i = 0; i < 20; ++i) engine->Frame();
+  Picture("WorldFight");
+  ASSERT_TRUE(engine->RunUntil([&] { return !Game::Busy(); }, 1200)) << "the fight ends";
 }
 
 }  // namespace
