@@ -366,7 +366,8 @@ std::string BuildingInfoText(const BuildingType& b) {
        Line("Culture", Amount(b.culture, b.cultureIsPercent)) +
        Line("CityDefence", Amount(b.defense, b.defenseIsPercent)) + Line("CityHitPoints", Amount(b.hp, b.hpIsPercent));
   s += Line("CitySpyDefence", std::to_string(b.spyDefense)) + Line("CityExperience", std::to_string(b.expPoints)) +
-       Line("CityEnergy", std::to_string(b.energy) + " / -" + std::to_string(b.energyRequired));
+       Line("CityEnergy", std::to_string(b.energy)) +
+       Line("CityEnergyRequired", std::to_string(b.energyRequired));
   s += Line("CityBuildingRequired", BuildingName(b.buildingRequired, "-"));
   std::string resources;
   for (Game::ResourceTypeEnum r : b.resourceRequired) resources += (resources.empty() ? "" : " / ") + ResourceName(r);

@@ -305,6 +305,14 @@ void UICity::UpdateProduction() {
       row->GetObject().SetActive(s.shown);
     }
   mode_ = UICityProductionModeEnum::Construction;
+  ListToTop();
+}
+
+void UICity::ListToTop() {
+  // The content is pinned to the viewport's top edge: that is its place whatever its
+  // new height.
+  if (Engine::Object* content = productionList_.Get()) Ui::RequireRect(*content).SetAnchoredPosition({0, 0});
+  if (CustomScrollRect* s = scroll_.Get()) s->SetVelocity({0, 0});
 }
 
 void UICity::ShowBuildProduction() {
@@ -323,6 +331,7 @@ void UICity::ShowBuyProduction() {
       if (Ui::Image* icon = row->imgTimeGold.Get()) icon->GetObject().SetActive(true);
     }
   mode_ = UICityProductionModeEnum::Buy;
+  ListToTop();
 }
 
 void UICity::ShowHomeProduction() {
@@ -340,6 +349,7 @@ void UICity::ShowHomeProduction() {
       }
     }
   mode_ = UICityProductionModeEnum::Home;
+  ListToTop();
 }
 
 void UICity::ShowHideObsoleteUnits() {
@@ -480,8 +490,8 @@ void UICity::ShowMarkers() {
       }
       const int dz = cell.zPos - centre->zPos;
       const float shift = ((cell.zPos & 1) - (centre->zPos & 1)) * 0.5f;
-      Ui::RequireRect(m.GetObject()).SetAnchoredPosition({(static_cast<float>(dx) + shift) * 44.0f,
-                                                         static_cast<float>(dz) * 38.0f});
+      Ui::RequireRect(m.GetObject()).SetAnchoredPosition({(static_cast<float>(dx) + shift) * 58.0f,
+                                                         static_cast<float>(dz) * 46.0f});
     };
     auto fill = [&](UICellMarker& m, Hex::HexCell& cell, UICellMarker::Style style, bool working, bool visible) {
       m.cell = &cell;
@@ -496,12 +506,10 @@ void UICity::ShowMarkers() {
       if (style == UICellMarker::Style::Buy) {
         m.price = CityTexts::CellPrice(*c, cell);
         price = std::to_string(m.price);
-      } else if (cell.city) {
-        price = c->cityName;
       }
       SetText(Child<Ui::Text>(o, "Price"), price);
       if (Ui::Image* image = o.GetComponent<Ui::Image>()) image->SetColor(colour);
-      Ui::RequireRect(o).SetSizeDelta({42, 36});
+      Ui::RequireRect(o).SetSizeDelta({56, 44});
       place(m, cell);
       o.SetActive(visible);
     };

@@ -116,6 +116,7 @@ class UICity : public UIScreen, public Game::CityPanelHooks {
 
  private:
   void InitProduction();
+  void ListToTop();
   void ShowMarkers();
   void RefreshFocusImages();
   void RefreshHappiness();

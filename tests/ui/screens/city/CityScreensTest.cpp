@@ -48,8 +48,8 @@ struct CityScreens : CityFixture {
     CustomScrollRect* scroll = panel->ProductionScroll();
     ASSERT_NE(scroll, nullptr);
     const Ui::Rect view = ScreenRect(scroll->Viewport()->GetObject());
-    for (int i = 0; i <= 200; ++i) {
-      scroll->SetNormalizedPosition(1, 1.0f - static_cast<float>(i) / 200.0f);
+    for (int i = -1; i <= 200; ++i) {
+      if (i >= 0) scroll->SetNormalizedPosition(1, 1.0f - static_cast<float>(i) / 200.0f);
       const Engine::Vec2 c = ScreenRect(row.GetObject()).Center();
       if (c.y > view.y + 24 && c.y < view.y + view.height - 24) return;
     }
@@ -400,6 +400,15 @@ TEST_F(CityScreens, ACellNextToTheTerritoryIsBoughtAtItsDistancesPrice) {
   EXPECT_EQ(city->territory.back().Get(), cell);
   EXPECT_EQ(user.gold, 3);
   EXPECT_TRUE(panel->BuyMarkersShown()) << "the buy markers stay for the next purchase";
+  // The cell bought opens cells further out, at their dearer prices.
+  bool further = false;
+  for (const auto& h : panel->Markers())
+    if (const UICellMarker* m = h.Get(); m && m->style == UICellMarker::Style::Buy && m->GetObject().ActiveSelf()) {
+      const int d = grid.Distance(city->location->coordinates, m->cell->coordinates);
+      EXPECT_EQ(m->price, std::max(0, 40 * d - 40)) << "distance " << d;
+      further = further || d >= 3;
+    }
+  EXPECT_TRUE(further);
 }
 
 TEST_F(CityScreens, TheHomeListDemolishesAfterAskingAndTheInfoPopupsShowTheType) {
