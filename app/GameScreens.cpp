@@ -1,5 +1,6 @@
 #include "app/GameScreens.h"
 
+#include "engine/Component.h"
 #include "engine/Engine.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/hud/UIWorldWindow.h"
@@ -7,10 +8,26 @@
 
 namespace Kelvarin::App {
 
+namespace {
+
+// Opens the screens on the stack beside it once the stack itself is made (a scene's
+// components are created when the scene starts, after its builder ran).
+class GameScreensOpener : public Engine::Component {
+ protected:
+  void OnCreate() override {
+    if (UI::ScreenStack* stack = GetObject().GetComponent<UI::ScreenStack>()) UI::OpenCityScreens(*stack);
+  }
+};
+
+}  // namespace
+
 void BuildPlayedWorldScene(Engine::Engine& engine, const std::filesystem::path& data) {
   UI::BuildDrawnWorldScene(engine, data);
-  // The scene's stack, made just now and the current one.
-  if (UI::ScreenStack* stack = UI::ScreenStack::Current()) UI::OpenCityScreens(*stack);
+  for (UI::UIWorldWindow* window : engine.FindComponents<UI::UIWorldWindow>())
+    if (window->GetObject().GetComponent<UI::ScreenStack>()) {
+      window->GetObject().AddComponent<GameScreensOpener>();
+      return;
+    }
 }
 
 }  // namespace Kelvarin::App

@@ -94,6 +94,13 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},
       {"TurnProtocolHooks", kImplemented},
+      // The drawn scene's screens (app/GameScreens, checked by MenuToGameTest); the
+      // headless scene opens none.
+      {"UICitiesList", kNone},
+      {"UICity", kNone},
+      // The spies window and the technology window have no implementer yet.
+      {"UISpiesList", kNone},
+      {"UITechnology", kNone},
       {"UITerritories", "TerritoryZoneStandIn"},
       {"UnitCardHooks", "UnitCardStandIn"},
       {"UnitOrdersBarHooks", "UnitOrdersBarStandIn"},

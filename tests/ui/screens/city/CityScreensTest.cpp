@@ -306,6 +306,38 @@ TEST_F(CityScreens, BuyingAUnitCostsFourTimesItsCostOnceATurnAndNothingWithoutTh
   ASSERT_TRUE(Find("MessageBox").ActiveSelf());
   EXPECT_EQ(TextAt("MessageBox/Box/Message"), "You can buy only one unit a turn in each city");
   PictureAs("UICityBuyRefused");
+
+  // The next turn allows one again, but not while the game is busy.
+  city->hasBought = false;
+  Game().world->isEndOfTurn = true;
+  EXPECT_EQ(Game::Orders::Buy(*city, *warrior), Game::OrderOutcome::Refused);
+  Game().world->isEndOfTurn = false;
+  EXPECT_EQ(user.gold, price * 2);
+  EXPECT_EQ(Game::Orders::Buy(*city, *warrior), Game::OrderOutcome::Done);
+  EXPECT_EQ(user.gold, price);
+}
+
+TEST_F(CityScreens, RazingAsksThenLeavesASettlerWhereTheCityStood) {
+  SetUpCity(3, 0);
+  Game::Player& user = Game().User();
+  const Hex::HexCell* centre = city->location.Get();
+  panel->Show(*city);
+  Click("UICity/Buttons/Raze");
+  ASSERT_TRUE(Find("InputBox").ActiveSelf());
+  EXPECT_NE(TextAt("InputBox/Box/Message").find("Avalon"), std::string::npos);
+  Click("InputBox/Box/Buttons/Cancel");
+  ASSERT_EQ(user.cities.size(), 1u);
+  const std::size_t units = user.units.size();
+  Click("UICity/Buttons/Raze");
+  Click("InputBox/Box/Buttons/Ok");
+  engine->Frame();
+  EXPECT_FALSE(panel->IsShown());
+  EXPECT_TRUE(std::ranges::none_of(user.cities, [](const auto& h) { return h && !h->isDestroyed; }));
+  ASSERT_EQ(user.units.size(), units + 1);
+  const Game::Unit* settler = user.units.back().Get();
+  ASSERT_NE(settler, nullptr);
+  EXPECT_EQ(settler->type->type, Game::UnitTypeEnum::Settler);
+  EXPECT_EQ(settler->Location(), centre);
 }
 
 TEST_F(CityScreens, TheWorkedCellsShowTheirYieldsAndTheCustomFocusWorksAndReleasesThem) {

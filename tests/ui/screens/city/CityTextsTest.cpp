@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/Assets.h"
 #include "model/rules/Abilities.h"
+#include "model/services/TranslationManager.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "tests/ui/screens/city/CityFixture.h"
@@ -98,6 +102,7 @@ TEST(CityTexts, TheInfoPopupsTellPercentsTransportsAndAbilities) {
   b.goldIsPercent = true;
   b.isUniqueInWorld = true;
   b.bonusProductionLandUnit = 2;
+  Utils::TranslationManager::SetAssets(Engine::Assets(std::filesystem::path(VDN_SOURCE_DIR) / "data"));
   Utils::TranslationManager::LoadJson("en");
   const std::string building = BuildingInfoText(b);
   EXPECT_NE(building.find("Gold: 25%"), std::string::npos) << building;
