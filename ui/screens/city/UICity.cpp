@@ -433,6 +433,8 @@ void UICity::SetManage(CityManageEnum value) {
   City* c = city_.Get();
   if (!c || value == c->manage || !UserCity()) return;
   if (Game::Orders::Manage(*c, value) != Game::OrderOutcome::Done) return;
+  // The markers again for the new focus, the buy markers put away.
+  buyVisible_ = false;
   ShowMarkers();
   RefreshFocusImages();
   RefreshCityInfo();

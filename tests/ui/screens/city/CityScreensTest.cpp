@@ -198,6 +198,13 @@ TEST_F(CityScreens, TheFocusButtonsChangeTheFocusAndTheWorkedCells) {
   // The same focus again does nothing.
   Click("UICity/Manage/Production");
   EXPECT_EQ(net.sent.size(), 1u);
+  // A new focus puts the buy markers away.
+  Click("UICity/Buttons/BuyCells");
+  ASSERT_TRUE(panel->BuyMarkersShown());
+  ASSERT_TRUE(Find("UICity/Manage").ActiveSelf());
+  Click("UICity/Manage/Science");
+  EXPECT_EQ(city->manage, Game::CityManageEnum::Science);
+  EXPECT_FALSE(panel->BuyMarkersShown());
 }
 
 // What a young city offers and refuses, and why.
