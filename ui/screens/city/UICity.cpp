@@ -152,6 +152,7 @@ void UICity::Bind(Bindings& b) {
   popup_ = b.Object("InfoPopup");
   productionList_ = b.Object("Production/List/Viewport/Content");
   unitsHeader_ = b.Object("Production/List/Viewport/Content/UnitsHeader");
+  buildingsHeader_ = b.Object("Production/List/Viewport/Content/BuildingsHeader");
   markersRoot_ = b.Object("Cells/Markers");
   buildingRow_ = b.Template("BuildingRow");
   unitRow_ = b.Template("UnitRow");
@@ -305,6 +306,8 @@ void UICity::UpdateProduction() {
       row->GetObject().SetActive(s.shown);
     }
   mode_ = UICityProductionModeEnum::Construction;
+  ShowPanel(buildingsHeader_.Get(), true);
+  ShowPanel(unitsHeader_.Get(), true);
   ListToTop();
 }
 
@@ -331,6 +334,7 @@ void UICity::ShowBuyProduction() {
       if (Ui::Image* icon = row->imgTimeGold.Get()) icon->GetObject().SetActive(true);
     }
   mode_ = UICityProductionModeEnum::Buy;
+  ShowPanel(buildingsHeader_.Get(), false);
   ListToTop();
 }
 
@@ -349,6 +353,7 @@ void UICity::ShowHomeProduction() {
       }
     }
   mode_ = UICityProductionModeEnum::Home;
+  ShowPanel(unitsHeader_.Get(), false);
   ListToTop();
 }
 

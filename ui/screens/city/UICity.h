@@ -146,7 +146,7 @@ class UICity : public UIScreen, public Game::CityPanelHooks {
   Engine::Handle<Engine::Ui::Text> txtCosts_[6];
   Engine::Handle<Engine::Ui::Image> imgBanner_, imgMood_, imgArrow_;
   Engine::ObjectHandle panelInfo_, panelProduction_, panelManage_, panelTrades_, panelCosts_, panelCells_, popup_;
-  Engine::ObjectHandle productionList_, unitsHeader_, markersRoot_;
+  Engine::ObjectHandle productionList_, buildingsHeader_, unitsHeader_, markersRoot_;
   Engine::Handle<Engine::Ui::Image> manageImages_[6];
   Engine::Handle<CustomScrollRect> scroll_;
   RowTemplate buildingRow_, unitRow_, markerTemplate_;

@@ -287,6 +287,7 @@ TEST_F(CityScreens, BuyingAUnitCostsFourTimesItsCostOnceATurnAndNothingWithoutTh
   EXPECT_EQ(Row(warrior->name)->txtTime->GetText(), std::to_string(price));
   EXPECT_TRUE(Row(warrior->name)->imgTimeGold->GetObject().ActiveSelf());
   for (const auto& h : panel->BuildingRows()) EXPECT_FALSE(h->GetObject().ActiveSelf()) << "no building is bought";
+  EXPECT_FALSE(Find("UICity/Production/List/Viewport/Content/BuildingsHeader").ActiveSelf());
   const std::size_t units = user.units.size();
 
   TapRow(warrior->name);
