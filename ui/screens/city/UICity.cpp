@@ -590,11 +590,11 @@ void UICity::RowTapped(UIProductionRow& row) {
       Engine::Handle<City> ch(c);
       if (UIInputBox* box = InputBox())
         box->Show("", Format0(Tr("AskDestroyBuilding"), Tr(building->name)), false, "",
-                  [this, h, ch, building](InputBoxResponseEnum r, const std::string&) {
+                  [self = Engine::Handle<UICity>(this), h, ch, building](InputBoxResponseEnum r, const std::string&) {
                     City* city = ch.Get();
                     if (r != InputBoxResponseEnum::Ok || !city) return;
                     if (Game::Orders::Sell(*city, *building) != Game::OrderOutcome::Done) return;
-                    if (city_.Get() == city) RefreshCityInfo();
+                    if (UICity* panel = self.Get(); panel && panel->city_.Get() == city) panel->RefreshCityInfo();
                     if (UIProductionRow* rr = h.Get()) rr->GetObject().SetActive(false);
                   });
       return;
@@ -659,12 +659,13 @@ void UICity::AskToRename() {
   if (!c || !UserCity()) return;
   Engine::Handle<City> ch(c);
   if (UIInputBox* box = InputBox())
-    box->Show("", Tr("Enter city's name:"), true, c->cityName, [this, ch](InputBoxResponseEnum r, const std::string& typed) {
+    box->Show("", Tr("Enter city's name:"), true, c->cityName, [self = Engine::Handle<UICity>(this), ch](InputBoxResponseEnum r, const std::string& typed) {
       City* city = ch.Get();
       if (r != InputBoxResponseEnum::Ok || !city) return;
       const std::string name = CityTexts::CleanName(typed);
       if (name.empty()) return;
-      if (Game::Orders::Rename(*city, name) == Game::OrderOutcome::Done && city_.Get() == city) SetText(txtName_, name);
+      if (Game::Orders::Rename(*city, name) != Game::OrderOutcome::Done) return;
+      if (UICity* panel = self.Get(); panel && panel->city_.Get() == city) SetText(panel->txtName_, name);
     });
 }
 
@@ -677,10 +678,11 @@ void UICity::AskRazeCity() {
   }
   Engine::Handle<City> ch(c);
   if (UIInputBox* box = InputBox())
-    box->Show("", Format0(Tr("AskRazeCity"), c->cityName), false, "", [this, ch](InputBoxResponseEnum r, const std::string&) {
+    box->Show("", Format0(Tr("AskRazeCity"), c->cityName), false, "", [self = Engine::Handle<UICity>(this), ch](InputBoxResponseEnum r, const std::string&) {
       City* city = ch.Get();
       if (r != InputBoxResponseEnum::Ok || !city) return;
-      if (Game::Orders::Raze(*city) == Game::OrderOutcome::Done) Hide();
+      if (Game::Orders::Raze(*city) != Game::OrderOutcome::Done) return;
+      if (UICity* panel = self.Get()) panel->Hide();
     });
 }
 
