@@ -13,6 +13,7 @@
 #include "engine/Version.h"
 #include "app/AutoplayCommand.h"
 #include "app/GalaxyCommand.h"
+#include "app/GameScreens.h"
 #include "app/GenerateCommand.h"
 #include "app/HostCommand.h"
 #include "app/SaveInfoCommand.h"
@@ -125,7 +126,7 @@ int RunGame(Context& ctx) {
   // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's
   // interface (loading overlay, dialogs, the interface over the map).
   if (engine.GetBackend().Windowed() || offscreen)
-    setup.buildWorld = [root = *assets](Engine::Engine& e) { UI::BuildDrawnWorldScene(e, root); };
+    setup.buildWorld = [root = *assets](Engine::Engine& e) { BuildPlayedWorldScene(e, root); };
   UI::RegisterGameScenes(engine, std::move(setup));
   engine.LoadScene("MainMenu");
 

@@ -10,6 +10,9 @@
 #include "model/cities/CityServices.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/rules/Abilities.h"
+#include "model/services/Global.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/MapProtocolHooks.h"
 #include "model/party/Player.h"
@@ -21,6 +24,7 @@
 #include "model/units/UnitServices.h"
 #include "world/HexWorld.h"
 #include "world/Panels.h"
+#include "world/ScreenSlots.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::Game {
@@ -296,6 +300,109 @@ OrderOutcome Sell(City& city, const BuildingType& building) {
   return Give({View::CityScreen, View::ResourceBar}, [&] {
     if (!UserCity(city) || !city.HasBuilding(building.type)) return false;
     city.RemoveBuilding(building, false);
+    return true;
+  });
+}
+
+OrderOutcome Raze(City& city) {
+  return Give({View::CityScreen, View::CityList, View::UnitList, View::ResourceBar, View::Map}, [&] {
+    HexWorld* world = HexWorld::Instance();
+    const GameData* rules = GameData::instance.get();
+    const UnitType* settler = rules ? rules->GetUnitType(UnitTypeEnum::Settler) : nullptr;
+    Hex::HexCell* centre = city.location.Get();
+    if (!world || !settler || !centre || !UserCity(city) || city.isFloating) return false;
+    Player& owner = *city.player;
+    const int column = centre->xPos, row = centre->zPos;
+    world->DestroyCity(city, false);
+    world->PlaceUnit(*settler, column, row, owner, std::nullopt, false);
+    return true;
+  });
+}
+
+OrderOutcome Buy(City& city, const UnitType& unit) {
+  return Give({View::CityScreen, View::CityList, View::UnitList, View::ResourceBar}, [&] {
+    HexWorld* world = HexWorld::Instance();
+    Hex::HexCell* centre = city.location.Get();
+    if (!world || !centre || !UserCity(city) || city.hasBought || !city.CanConstructUnit(unit)) return false;
+    Player& owner = *city.player;
+    const long long price = static_cast<long long>(unit.constructionCost) * Global::constructCostRatio;
+    if (price < 0 || owner.gold < price) return false;
+    owner.gold -= static_cast<int>(price);
+    if (unit.type == UnitTypeEnum::Spy) {
+      world->PlaceSpy(city, owner, std::nullopt, false);
+      if (SpiesListHooks* spies = SpiesListHooks::Instance()) spies->Show();
+    } else if (Unit* placed = world->PlaceUnit(unit, centre->xPos, centre->zPos, owner, std::nullopt, false)) {
+      if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->SelectUnit(*placed);
+    }
+    city.hasBought = true;
+    return true;
+  });
+}
+
+OrderOutcome WorkCell(City& city, Hex::HexCell& cell) {
+  return Give({View::CityScreen, View::CityList, View::ResourceBar, View::Map}, [&] {
+    if (!UserCity(city) || city.isFloating || city.manage != CityManageEnum::Custom) return false;
+    if (cell.territory.Get() != &city || cell.city) return false;  // the centre is always worked
+    auto worked = std::ranges::find_if(city.workingTerritory, [&](const auto& h) { return h.Get() == &cell; });
+    if (worked != city.workingTerritory.end()) {
+      city.workingTerritory.erase(worked);
+    } else {
+      // The centre counts among the size + 1 cells a city works.
+      if (static_cast<long long>(city.workingTerritory.size()) >= static_cast<long long>(city.size) + 1) return false;
+      city.workingTerritory.emplace_back(cell);
+    }
+    city.UpdateNumbers();
+    // The worked cells travel with the city's record; the others would not see them else.
+    SendCity(city);
+    return true;
+  });
+}
+
+int CellPrice(int distance, bool discount50, bool angkorWat) {
+  float base = discount50 ? 50.0f : 100.0f;
+  if (angkorWat) base -= 25.0f;
+  // Single precision, truncated toward zero: the price as it has always been reckoned.
+  const float price = (base * (40.0f * static_cast<float>(distance) - 40.0f) + 80.0f) / 100.0f;
+  return static_cast<int>(price);
+}
+
+int CellPrice(const City& city, const Hex::HexCell& cell) {
+  const Hex::HexCell* centre = city.location.Get();
+  const Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  if (!centre || !grid) return 0;
+  const bool discount = city.player && std::ranges::any_of(city.player->abilities, [](const auto& a) {
+                          return a && a->ability == CivilizationAbilityEnum::DiscountTile50;
+                        });
+  return CellPrice(grid->Distance(centre->coordinates, cell.coordinates), discount,
+                   city.HasBuilding(BuildingTypeEnum::AngkorWat));
+}
+
+bool CanBuyCell(const City& city, const Hex::HexCell& cell) {
+  const Hex::HexCell* centre = city.location.Get();
+  const Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  if (!centre || !grid || cell.territory || grid->Distance(centre->coordinates, cell.coordinates) > 5) return false;
+  return std::ranges::any_of(cell.neighbors, [&](const Hex::HexCell* n) { return n && n->territory.Get() == &city; });
+}
+
+OrderOutcome BuyCell(City& city, Hex::HexCell& cell) {
+  return Give({View::CityScreen, View::CityList, View::ResourceBar, View::Map}, [&] {
+    HexWorld* world = HexWorld::Instance();
+    if (!world || !UserCity(city) || city.isFloating || !CanBuyCell(city, cell)) return false;
+    Player& owner = *city.player;
+    const int price = CellPrice(city, cell);
+    if (price < 0 || owner.gold < price) return false;
+    owner.gold -= price;
+    cell.SetTerritory(&city);
+    city.territory.emplace_back(cell);
+    if (CityWorldHooks* cities = CityWorldHooks::Instance()) cities->UpdateTerritory(city);
+    world->SetVisibility(&cell, owner, true);
+    if (city.manage != CityManageEnum::Custom) {
+      city.SetManage(city.manage);  // chooses the worked cells again and sends the city
+    } else {
+      city.UpdateNumbers();
+      // The territory travels with the city's record; the others would not see it else.
+      SendCity(city);
+    }
     return true;
   });
 }

@@ -79,6 +79,25 @@ OrderOutcome Build(City& city, const UnitType& unit);
 OrderOutcome Rename(City& city, const std::string& name);
 OrderOutcome Manage(City& city, CityManageEnum manage);
 OrderOutcome Sell(City& city, const BuildingType& building);
+// The city is razed and a settler of its owner stands where it stood; the world's
+// operations send both.
+OrderOutcome Raze(City& city);
+// A unit bought outright for its price in gold, once per city and turn; it stands on the
+// city's centre (a spy inside the city). The placing sends the new unit to the others.
+OrderOutcome Buy(City& city, const UnitType& unit);
+// In the custom focus, the citizens start or stop working a cell of the city's
+// territory: never the centre, never more cells than the size allows.
+OrderOutcome WorkCell(City& city, Hex::HexCell& cell);
+// A cell next to the territory, bought for its price; the worked cells are chosen again
+// unless the focus is custom.
+OrderOutcome BuyCell(City& city, Hex::HexCell& cell);
+// The gold a cell `distance` steps from a city's centre costs: 0, 40, 80, 120, 160 for one
+// to five steps, halved by the owner's tile discount, a quarter less again with Angkor Wat.
+int CellPrice(int distance, bool discount50, bool angkorWat);
+int CellPrice(const City& city, const Hex::HexCell& cell);
+// Whether the city may buy the cell: in no territory, within five steps of the centre,
+// next to one of the city's own cells.
+bool CanBuyCell(const City& city, const Hex::HexCell& cell);
 
 // ---- other players ----
 // A route of the user's carrier between two cities.

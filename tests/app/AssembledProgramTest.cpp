@@ -94,14 +94,17 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},
       {"TurnProtocolHooks", kImplemented},
-      // The game's windows, choosers and list panels (ui/hud, ui/screens) open on the
-      // game window's screen stack, which the headless scene has not.
+      // The game's windows, choosers and list panels (ui/hud, ui/screens; the screens
+      // through app/GameScreens, checked by MenuToGameTest) open on the game window's
+      // screen stack, which the headless scene has not.
       {"UIArmy", kNone},
+      {"UICitiesList", kNone},
       {"UICity", kNone},
       {"UIImprovement", kNone},
       {"UIMoonBuildings", kNone},
       {"UINewTradeRoute", kNone},
       {"UIPromotions", kNone},
+      {"UISpiesList", kNone},
       {"UITechnology", kNone},
       {"UITerraforming", kNone},
       {"UIUnitUpgrade", kNone},

@@ -2,6 +2,7 @@
 // menu, Continue opens it again with the window's interface and the pieces drawn.
 #include <gtest/gtest.h>
 
+#include "app/GameScreens.h"
 #include "engine/Graphics.h"
 #include "engine/Renderers.h"
 #include "model/party/Player.h"
@@ -9,6 +10,9 @@
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/common/UILoading.h"
 #include "ui/hud/UIWorldWindow.h"
+#include "ui/screens/city/UICities.h"
+#include "ui/screens/city/UICity.h"
+#include "world/ScreenSlots.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {
@@ -17,7 +21,7 @@ struct MenuToGame : MenuFixture {
   MenuToGame() {
     engine->GetGraphics().SetAssets(assets);
     MainMenuSetup setup{assets, ShippedRules(), {}};
-    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { BuildDrawnWorldScene(e, root); };
+    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { App::BuildPlayedWorldScene(e, root); };
     RegisterGameScenes(*engine, std::move(setup));
   }
 };
@@ -30,6 +34,10 @@ TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
   Game::HexWorld* world = WorldStarted();
   ASSERT_TRUE(world);
   ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty()) << "the drawn scene brings the window's interface";
+  // The city panel and the city list serve their slots in the played scene.
+  EXPECT_EQ(Game::CityPanelHooks::Instance(), static_cast<Game::CityPanelHooks*>(UICity::Current()));
+  EXPECT_EQ(Game::CitiesListHooks::Instance(), static_cast<Game::CitiesListHooks*>(UICities::Current()));
+  EXPECT_NE(UICity::Current(), nullptr);
   Game::Global::party->turnNumber = 3;
   ASSERT_TRUE(world->AutoSave(AutoSaveFile().string())) << world->lastSaveError;
   const std::size_t players = Game::Global::party->players.size();

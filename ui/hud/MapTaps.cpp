@@ -13,6 +13,7 @@
 #include "model/units/Unit.h"
 #include "world/Orders.h"
 #include "world/Panels.h"
+#include "world/ScreenSlots.h"
 
 namespace Kelvarin::UI {
 
@@ -112,6 +113,16 @@ bool MapTaps::Tap(HexCell& cell) {
     TapSpaceBuildingTarget(cell);
     return false;
   }
+  // One of the user's cities, with no unit chosen: the tap opens its panel; a tap while
+  // the panel is open closes it and goes on to the units standing there.
+  if (Game::City* city = cell.city.Get(); !selected && city && city->player && city->player == UserPlayer())
+    if (Game::CityPanelHooks* panel = Game::CityPanelHooks::Instance()) {
+      if (!panel->IsShown()) {
+        panel->Show(*city);
+        return false;
+      }
+      panel->Hide();
+    }
   if (!cell.units.empty()) {
     const bool sees = UserSees(cell);
     for (const auto& h : cell.units) {

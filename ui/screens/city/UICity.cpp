@@ -1,0 +1,707 @@
+#include "ui/screens/city/UICity.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "model/cities/City.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
+#include "model/services/Global.h"
+#include "model/services/TranslationManager.h"
+#include "model/services/ViewRefresh.h"
+#include "model/units/UnitLinks.h"
+#include "render/HexMapCamera.h"
+#include "ui/common/ScreenStack.h"
+#include "ui/common/UIMessageBox.h"
+#include "ui/common/UIWidgets.h"
+#include "ui/screens/city/CityTexts.h"
+#include "world/HexWorld.h"
+#include "world/Orders.h"
+#include "world/Panels.h"
+#include "world/WorldInterface.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+using Engine::Color;
+using Game::City;
+using Game::CityManageEnum;
+using Game::UICityProductionModeEnum;
+using Utils::TranslationManager;
+
+namespace {
+
+std::string Tr(std::string_view key) { return TranslationManager::GetTranslationOrKey(key); }
+
+std::string Format0(std::string text, const std::string& arg) {
+  if (std::size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, arg);
+  return text;
+}
+
+template <class T>
+Engine::Handle<T> Child(Engine::Object& root, std::string_view path) {
+  Engine::Object* o = FindPath(root, path);
+  return Engine::Handle<T>(o ? o->GetComponent<T>() : nullptr);
+}
+
+void OnClick(Bindings& b, UIScreen& owner, std::string_view path, std::function<void()> action) {
+  if (Ui::Button* button = b.Get<Ui::Button>(path).Get()) button->onClick.AddListener(owner, std::move(action));
+}
+
+void SetText(const Engine::Handle<Ui::Text>& t, const std::string& s) {
+  if (Ui::Text* text = t.Get()) text->SetText(s);
+}
+
+constexpr const char* kFocusNames[6] = {"Expansion", "Production", "Science", "Balanced", "Custom", "Gold"};
+const Color kFocusSelected{0.30f, 0.62f, 0.32f, 1}, kFocusOther{0.235f, 0.43f, 0.62f, 1};
+const Color kWorked{0, 1, 0, 1}, kNotWorked{0.5f, 0.5f, 0.5f, 1}, kBuy{1, 0.92156863f, 0.015686275f, 1};
+
+}  // namespace
+
+// ---- rows ----
+
+void UIProductionRow::Init(UICity& panel) {
+  panel_ = &panel;
+  Engine::Object& o = GetObject();
+  txtName = Child<Ui::Text>(o, "Name");
+  txtTime = Child<Ui::Text>(o, "Time");
+  txtDetail = Child<Ui::Text>(o, building ? "Upkeep" : "Stats");
+  imgTimeGold = Child<Ui::Image>(o, "TimeIcon");
+  UIButtonUp& b = o.AddComponent<UIButtonUp>();
+  b.image = Engine::Handle<Ui::Image>(o.GetComponent<Ui::Image>());
+  b.normalColor = b.image ? b.image->GetColor() : Color::White();
+  b.onClick.AddListener(*this, [this] {
+    if (UICity* p = panel_.Get()) p->RowTapped(*this);
+  });
+  btn = &b;
+  if (Ui::Button* info = Child<Ui::Button>(o, "Info").Get())
+    info->onClick.AddListener(*this, [this] {
+      if (UICity* p = panel_.Get()) p->ShowInfo(*this);
+    });
+  if (building) {
+    SetText(txtName, Tr(building->name));
+    SetText(txtDetail, Tr("CityUpkeep") + " " + std::to_string(building->maintenanceCost));
+  } else if (unit) {
+    SetText(txtName, Tr(unit->name));
+    SetText(txtDetail, std::to_string(unit->power) + " / " + std::to_string(unit->defense) + " / " +
+                           CityTexts::MoveSteps(unit->movePoints));
+  }
+  Refresh("999", true);
+}
+
+void UIProductionRow::Refresh(const std::string& time, bool enabled) {
+  SetText(txtTime, time);
+  if (UIButtonUp* b = btn.Get()) b->SetInteractable(enabled);
+}
+
+// ---- the panel ----
+
+void UICity::OnDestroy() {
+  CityPanelHooks::ClearInstance(this);
+  if (current_.Get() == this) current_ = {};
+}
+
+// Registered once bound: the screen's object stays inactive until first shown.
+void UICity::Bind(Bindings& b) {
+  current_ = this;
+  CityPanelHooks::SetInstance(*this);
+  // The orders mark the city screen stale; it is redrawn once in the frame's batch.
+  Game::ViewRefresh::Listen(Game::View::CityScreen, *this, [this] {
+    if (!IsShown() || !ShownCity()) return;
+    RefreshCityInfo();
+    if (PanelOpen(panelCells_.Get())) ShowMarkers();
+  });
+
+  txtName_ = b.Get<Ui::Text>("Banner/Name");
+  txtSize_ = b.Get<Ui::Text>("Banner/Size/Text");
+  imgBanner_ = b.Get<Ui::Image>("Banner");
+  txtFood_ = b.Get<Ui::Text>("Info/Food/Value");
+  txtProduction_ = b.Get<Ui::Text>("Info/Production/Value");
+  txtSearch_ = b.Get<Ui::Text>("Info/Search/Value");
+  txtCulture_ = b.Get<Ui::Text>("Info/Culture/Value");
+  txtGold_ = b.Get<Ui::Text>("Info/Gold/Value");
+  txtHP_ = b.Get<Ui::Text>("Info/HP/Value");
+  txtShield_ = b.Get<Ui::Text>("Info/Shield/Value");
+  txtGrowth_ = b.Get<Ui::Text>("Info/Growth/Value");
+  txtExpansion_ = b.Get<Ui::Text>("Info/Expansion/Value");
+  txtConstruction_ = b.Get<Ui::Text>("Info/Construction/Name");
+  txtConstructionTurns_ = b.Get<Ui::Text>("Info/Construction/Turns");
+  imgMood_ = b.Get<Ui::Image>("Info/Happiness/Mood");
+  txtMood_ = b.Get<Ui::Text>("Info/Happiness/Mood/Text");
+  imgArrow_ = b.Get<Ui::Image>("Info/Happiness/Arrow");
+  txtRoutes_ = b.Get<Ui::Text>("Trades/Routes");
+  txtSpies_ = b.Get<Ui::Text>("Trades/Spies");
+  txtInfoName_ = b.Get<Ui::Text>("InfoPopup/Name");
+  txtInfoBody_ = b.Get<Ui::Text>("InfoPopup/Body");
+  const char* costs[6] = {"Land", "Buildings", "Trade", "UnitsUpkeep", "BuildingsUpkeep", "Happiness"};
+  for (int i = 0; i < 6; ++i) txtCosts_[i] = b.Get<Ui::Text>(std::string("Costs/") + costs[i] + "/Value");
+  panelInfo_ = b.Object("Info");
+  panelProduction_ = b.Object("Production");
+  panelManage_ = b.Object("Manage");
+  panelTrades_ = b.Object("Trades");
+  panelCosts_ = b.Object("Costs");
+  panelCells_ = b.Object("Cells");
+  popup_ = b.Object("InfoPopup");
+  productionList_ = b.Object("Production/List/Viewport/Content");
+  unitsHeader_ = b.Object("Production/List/Viewport/Content/UnitsHeader");
+  buildingsHeader_ = b.Object("Production/List/Viewport/Content/BuildingsHeader");
+  markersRoot_ = b.Object("Cells/Markers");
+  buildingRow_ = b.Template("BuildingRow");
+  unitRow_ = b.Template("UnitRow");
+  markerTemplate_ = b.Template("CellMarker");
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = std::string("Manage/") + kFocusNames[i];
+    manageImages_[i] = b.Get<Ui::Image>(path);
+    OnClick(b, *this, path, [this, i] { SetManage(static_cast<CityManageEnum>(i)); });
+  }
+  OnClick(b, *this, "Banner/Close", [this] { Hide(); });
+  OnClick(b, *this, "Banner/Prev", [this] { SelectPrevCity(); });
+  OnClick(b, *this, "Banner/Next", [this] { SelectNextCity(); });
+  OnClick(b, *this, "Banner/Rename", [this] { AskToRename(); });
+  OnClick(b, *this, "Info/Construction", [this] { ShowHideProduction(); });
+  OnClick(b, *this, "Buttons/Production", [this] { ShowHideProduction(); });
+  OnClick(b, *this, "Buttons/Manage", [this] { ShowHideManage(); });
+  OnClick(b, *this, "Buttons/Trades", [this] { ShowHideTrades(); });
+  OnClick(b, *this, "Buttons/Costs", [this] { ShowHideCityCosts(); });
+  OnClick(b, *this, "Buttons/BuyCells", [this] { ShowHideBuyingTerrains(); });
+  OnClick(b, *this, "Buttons/Raze", [this] { AskRazeCity(); });
+  OnClick(b, *this, "Production/Modes/Build", [this] { ShowBuildProduction(); });
+  OnClick(b, *this, "Production/Modes/Buy", [this] { ShowBuyProduction(); });
+  OnClick(b, *this, "Production/Modes/Home", [this] { ShowHomeProduction(); });
+  OnClick(b, *this, "Production/Modes/Obsolete", [this] { ShowHideObsoleteUnits(); });
+  OnClick(b, *this, "InfoPopup/Close", [this] { ShowPanel(popup_.Get(), false); });
+  // The list scrolls with the toolkit's scroll view, which keeps a drag from tapping the
+  // row under the finger.
+  if (Engine::Object* list = b.Object("Production/List")) {
+    CustomScrollRect& s = list->AddComponent<CustomScrollRect>();
+    if (Engine::Object* viewport = FindPath(*list, "Viewport"))
+      s.SetViewport(Engine::Handle<Ui::RectTransform>(&Ui::RequireRect(*viewport)));
+    if (Engine::Object* content = productionList_.Get())
+      s.SetContent(Engine::Handle<Ui::RectTransform>(&Ui::RequireRect(*content)));
+    s.SetHorizontal(false);
+    s.SetMovement(Ui::MovementType::Clamped);
+    scroll_ = &s;
+  }
+}
+
+City* UICity::ShownCity() const { return city_.Get(); }
+
+bool UICity::UserCity() const {
+  const City* c = city_.Get();
+  return c && c->player && c->player == Game::UserPlayer();
+}
+
+void UICity::ShowPanel(Engine::Object* panel, bool on) {
+  if (panel) panel->SetActive(on);
+}
+
+bool UICity::PanelOpen(Engine::Object* panel) const { return panel && panel->ActiveSelf(); }
+
+void UICity::Show(City& city, bool center, bool openProduction) {
+  if (!city.player || city.player != Game::UserPlayer() || Game::Busy()) return;
+  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+  if (Game::TechnologyWindowHooks* tech = Game::TechnologyWindowHooks::Instance()) tech->Hide();
+  city_ = &city;
+  RefreshCityInfo();
+  ShowPanel(panelCosts_.Get(), false);
+  if (buildingRows_.empty() && unitRows_.empty()) InitProduction();
+  UpdateProduction();
+  ShowPanel(panelInfo_.Get(), true);
+  ShowPanel(panelProduction_.Get(), openProduction);
+  ShowPanel(popup_.Get(), false);
+  if (PanelOpen(panelTrades_.Get())) RefreshTrades();
+  if (center)
+    if (Hex::HexMapCamera* camera = Hex::HexMapCamera::Instance()) camera->MoveToObject(city.GetObject());
+  RefreshFocusImages();
+  RefreshHappiness();
+  buyVisible_ = false;
+  ShowPanel(panelCells_.Get(), !city.isFloating);
+  ShowMarkers();
+  UIScreen::Show();
+}
+
+void UICity::Hide() {
+  for (auto* p : {panelInfo_.Get(), panelProduction_.Get(), panelTrades_.Get(), panelCosts_.Get(), popup_.Get()})
+    ShowPanel(p, false);
+  buyVisible_ = false;
+  for (const auto& m : markers_)
+    if (UICellMarker* marker = m.Get()) marker->GetObject().SetActive(false);
+  UIScreen::Hide();
+}
+
+void UICity::RefreshCityInfo() {
+  const City* c = city_.Get();
+  if (!c) return;
+  const CityTexts::CityInfo i = CityTexts::Info(*c);
+  SetText(txtName_, i.name);
+  SetText(txtSize_, i.size);
+  SetText(txtFood_, i.food);
+  SetText(txtProduction_, i.production);
+  SetText(txtSearch_, i.search);
+  SetText(txtCulture_, i.culture);
+  SetText(txtGold_, i.gold);
+  SetText(txtHP_, i.hp);
+  SetText(txtShield_, i.shield);
+  SetText(txtGrowth_, i.growthTurns);
+  SetText(txtExpansion_, i.expansionTurns);
+  SetText(txtConstruction_, i.construction);
+  SetText(txtConstructionTurns_, i.constructionTurns);
+  if (Ui::Image* banner = imgBanner_.Get(); banner && c->player) {
+    const Game::Color owner = c->player->color;
+    banner->SetColor({owner.r * 0.45f, owner.g * 0.45f, owner.b * 0.45f, 0.95f});
+  }
+  RefreshHappiness();
+}
+
+void UICity::InitProduction() {
+  const Game::GameData* rules = Game::GameData::instance.get();
+  Engine::Object* list = productionList_.Get();
+  if (!rules || !list) return;
+  const bool noSpy = Game::Global::party && Game::Global::party->noSpy;
+  for (const Game::BuildingType* b : CityTexts::SortedBuildings(*rules)) {
+    Engine::Object* o = buildingRow_.Make(*list);
+    if (!o) continue;
+    // Before the units' header, which stays the last of the buildings.
+    if (Engine::Object* header = unitsHeader_.Get()) o->SetSiblingIndex(header->SiblingIndex());
+    UIProductionRow& row = o->AddComponent<UIProductionRow>();
+    row.building = b;
+    row.Init(*this);
+    o->SetActive(false);
+    buildingRows_.emplace_back(&row);
+  }
+  for (const Game::UnitType* u : CityTexts::SortedUnits(*rules, noSpy)) {
+    Engine::Object* o = unitRow_.Make(*list);
+    if (!o) continue;
+    UIProductionRow& row = o->AddComponent<UIProductionRow>();
+    row.unit = u;
+    row.Init(*this);
+    o->SetActive(false);
+    unitRows_.emplace_back(&row);
+  }
+}
+
+void UICity::UpdateProduction() {
+  const City* c = city_.Get();
+  if (!c) return;
+  for (const auto& h : buildingRows_)
+    if (UIProductionRow* row = h.Get()) {
+      const CityTexts::RowState s = CityTexts::BuildingRow(*c, *row->building, UICityProductionModeEnum::Construction);
+      if (s.shown) row->Refresh(s.time, s.enabled);
+      row->GetObject().SetActive(s.shown);
+    }
+  for (const auto& h : unitRows_)
+    if (UIProductionRow* row = h.Get()) {
+      const CityTexts::RowState s =
+          CityTexts::UnitRow(*c, *row->unit, UICityProductionModeEnum::Construction, showObsoleteUnits_);
+      if (s.shown) row->Refresh(s.time, s.enabled);
+      if (Ui::Image* icon = row->imgTimeGold.Get()) icon->GetObject().SetActive(false);
+      row->GetObject().SetActive(s.shown);
+    }
+  mode_ = UICityProductionModeEnum::Construction;
+  ShowPanel(buildingsHeader_.Get(), true);
+  ShowPanel(unitsHeader_.Get(), true);
+  ListToTop();
+}
+
+void UICity::ListToTop() {
+  // The content is pinned to the viewport's top edge: that is its place whatever its
+  // new height.
+  if (Engine::Object* content = productionList_.Get()) Ui::RequireRect(*content).SetAnchoredPosition({0, 0});
+  if (CustomScrollRect* s = scroll_.Get()) s->SetVelocity({0, 0});
+}
+
+void UICity::ShowBuildProduction() {
+  if (!UserCity() || mode_ == UICityProductionModeEnum::Construction) return;
+  UpdateProduction();
+}
+
+void UICity::ShowBuyProduction() {
+  const City* c = city_.Get();
+  if (!c || !UserCity() || mode_ == UICityProductionModeEnum::Buy) return;
+  for (const auto& h : buildingRows_)
+    if (UIProductionRow* row = h.Get()) row->GetObject().SetActive(false);
+  for (const auto& h : unitRows_)
+    if (UIProductionRow* row = h.Get(); row && row->GetObject().ActiveSelf()) {
+      SetText(row->txtTime, std::to_string(CityTexts::BuyPrice(*row->unit)));
+      if (Ui::Image* icon = row->imgTimeGold.Get()) icon->GetObject().SetActive(true);
+    }
+  mode_ = UICityProductionModeEnum::Buy;
+  ShowPanel(buildingsHeader_.Get(), false);
+  ListToTop();
+}
+
+void UICity::ShowHomeProduction() {
+  const City* c = city_.Get();
+  if (!c || !UserCity() || mode_ == UICityProductionModeEnum::Home) return;
+  for (const auto& h : unitRows_)
+    if (UIProductionRow* row = h.Get()) row->GetObject().SetActive(false);
+  for (const auto& h : buildingRows_)
+    if (UIProductionRow* row = h.Get()) {
+      const CityTexts::RowState s = CityTexts::BuildingRow(*c, *row->building, UICityProductionModeEnum::Home);
+      row->GetObject().SetActive(s.shown);
+      if (s.shown) {
+        SetText(row->txtTime, "");
+        if (UIButtonUp* b = row->btn.Get()) b->SetInteractable(s.enabled);
+      }
+    }
+  mode_ = UICityProductionModeEnum::Home;
+  ShowPanel(unitsHeader_.Get(), false);
+  ListToTop();
+}
+
+void UICity::ShowHideObsoleteUnits() {
+  showObsoleteUnits_ = !showObsoleteUnits_;
+  UpdateProduction();
+}
+
+void UICity::ShowHideProduction() {
+  ShowPanel(panelManage_.Get(), false);
+  ShowPanel(panelTrades_.Get(), false);
+  if (PanelOpen(panelProduction_.Get())) {
+    ShowPanel(panelProduction_.Get(), false);
+    ShowPanel(popup_.Get(), false);
+    return;
+  }
+  if (!UserCity()) return;
+  ShowPanel(panelProduction_.Get(), true);
+}
+
+void UICity::ShowHideManage() {
+  const City* c = city_.Get();
+  if (!c || c->isFloating || !UserCity()) return;
+  ShowPanel(panelProduction_.Get(), false);
+  ShowPanel(panelTrades_.Get(), false);
+  ShowPanel(panelManage_.Get(), !PanelOpen(panelManage_.Get()));
+}
+
+void UICity::ShowHideTrades() {
+  ShowPanel(panelProduction_.Get(), false);
+  ShowPanel(panelManage_.Get(), false);
+  if (PanelOpen(panelTrades_.Get())) {
+    ShowPanel(panelTrades_.Get(), false);
+    return;
+  }
+  if (!UserCity()) return;
+  RefreshTrades();
+  ShowPanel(panelTrades_.Get(), true);
+}
+
+void UICity::RefreshTrades() {
+  const City* c = city_.Get();
+  if (!c) return;
+  auto join = [](const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += (s.empty() ? "" : "\n") + l;
+    return s.empty() ? std::string("-") : s;
+  };
+  SetText(txtRoutes_, join(CityTexts::TradeRouteLines(*c)));
+  SetText(txtSpies_, join(CityTexts::SpyLines(*c)));
+}
+
+void UICity::ShowHideCityCosts() {
+  if (PanelOpen(panelCosts_.Get())) {
+    ShowPanel(panelCosts_.Get(), false);
+    return;
+  }
+  if (!UserCity()) return;
+  RefreshCosts();
+  ShowPanel(panelCosts_.Get(), true);
+}
+
+void UICity::RefreshCosts() {
+  const City* c = city_.Get();
+  if (!c) return;
+  const auto lines = CityTexts::Costs(*c);
+  for (int i = 0; i < 6; ++i)
+    if (Ui::Text* t = txtCosts_[i].Get()) {
+      t->SetText(lines[static_cast<std::size_t>(i)].text);
+      t->SetColor(lines[static_cast<std::size_t>(i)].colour);
+    }
+}
+
+void UICity::ShowHideBuyingTerrains() {
+  const City* c = city_.Get();
+  if (!c || c->isFloating || !UserCity()) return;
+  buyVisible_ = !buyVisible_;
+  ShowMarkers();
+}
+
+void UICity::SetManage(CityManageEnum value) {
+  City* c = city_.Get();
+  if (!c || value == c->manage || !UserCity()) return;
+  if (Game::Orders::Manage(*c, value) != Game::OrderOutcome::Done) return;
+  // The markers again for the new focus, the buy markers put away.
+  buyVisible_ = false;
+  ShowMarkers();
+  RefreshFocusImages();
+  RefreshCityInfo();
+}
+
+void UICity::RefreshFocusImages() {
+  const City* c = city_.Get();
+  const int selected = c ? static_cast<int>(c->manage) : -1;
+  for (int i = 0; i < 6; ++i)
+    if (Ui::Image* image = manageImages_[i].Get()) image->SetColor(i == selected ? kFocusSelected : kFocusOther);
+}
+
+void UICity::RefreshHappiness() {
+  const City* c = city_.Get();
+  if (!c) return;
+  const CityTexts::Gauge g = CityTexts::HappinessGauge(c->happy);
+  static constexpr const char* kMoodKeys[5] = {"CityMoodVeryUnhappy", "CityMoodUnhappy", "CityMoodNormal",
+                                               "CityMoodHappy", "CityMoodVeryHappy"};
+  SetText(txtMood_, Tr(kMoodKeys[static_cast<int>(g.mood)]));
+  if (Ui::Image* mood = imgMood_.Get()) mood->SetColor({g.arrow.r * 0.5f, g.arrow.g * 0.5f, g.arrow.b * 0.5f, 1});
+  if (Ui::Image* arrow = imgArrow_.Get()) {
+    arrow->SetColor(g.arrow);
+    arrow->GetObject().GetTransform().SetLocalEulerAngles({0, 0, g.degrees});
+  }
+}
+
+void UICity::ShowMarkers() {
+  City* c = city_.Get();
+  Engine::Object* root = markersRoot_.Get();
+  Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  std::size_t used = 0;
+  auto next = [&]() -> UICellMarker* {
+    if (used < markers_.size()) return markers_[used++].Get();
+    Engine::Object* o = root ? markerTemplate_.Make(*root) : nullptr;
+    if (!o) return nullptr;
+    UICellMarker& m = o->AddComponent<UICellMarker>();
+    if (Ui::Button* b = o->GetComponent<Ui::Button>())
+      b->onClick.AddListener(m, [this, h = Engine::Handle<UICellMarker>(&m)] {
+        if (UICellMarker* marker = h.Get()) MarkerTapped(*marker);
+      });
+    markers_.emplace_back(&m);
+    ++used;
+    return &m;
+  };
+  const Hex::HexCell* centre = c ? c->location.Get() : nullptr;
+  if (c && centre && grid && !c->isFloating && c->player) {
+    // Laid out as the map lies: offset columns and rows from the centre, the east-west
+    // seam taken the short way round.
+    auto place = [&](UICellMarker& m, const Hex::HexCell& cell) {
+      int dx = cell.xPos - centre->xPos;
+      const int w = grid->cellCountX;
+      if (w > 0) {
+        if (dx > w / 2) dx -= w;
+        if (dx < -w / 2) dx += w;
+      }
+      const int dz = cell.zPos - centre->zPos;
+      const float shift = ((cell.zPos & 1) - (centre->zPos & 1)) * 0.5f;
+      Ui::RequireRect(m.GetObject()).SetAnchoredPosition({(static_cast<float>(dx) + shift) * 58.0f,
+                                                         static_cast<float>(dz) * 46.0f});
+    };
+    auto fill = [&](UICellMarker& m, Hex::HexCell& cell, UICellMarker::Style style, bool working, bool visible) {
+      m.cell = &cell;
+      m.style = style;
+      m.isWorking = working;
+      Engine::Object& o = m.GetObject();
+      const CityTexts::Yields y = CityTexts::CellYields(cell, *c->player);
+      SetText(Child<Ui::Text>(o, "Yields"), CityTexts::YieldLine(y));
+      Color colour = style == UICellMarker::Style::Buy ? kBuy : working ? kWorked : kNotWorked;
+      if (cell.city) colour = Color{1, 1, 1, 1};
+      std::string price;
+      if (style == UICellMarker::Style::Buy) {
+        m.price = CityTexts::CellPrice(*c, cell);
+        price = std::to_string(m.price);
+      }
+      SetText(Child<Ui::Text>(o, "Price"), price);
+      if (Ui::Image* image = o.GetComponent<Ui::Image>()) image->SetColor(colour);
+      Ui::RequireRect(o).SetSizeDelta({56, 44});
+      place(m, cell);
+      o.SetActive(visible);
+    };
+    const auto style = c->manage == CityManageEnum::Custom ? UICellMarker::Style::CustomWorking
+                                                            : UICellMarker::Style::AutomaticWorking;
+    for (const auto& h : c->territory) {
+      Hex::HexCell* cell = h.Get();
+      if (!cell) continue;
+      const bool working = std::ranges::any_of(c->workingTerritory, [&](const auto& w) { return w.Get() == cell; });
+      if (UICellMarker* m = next()) fill(*m, *cell, style, working, true);
+    }
+    for (Hex::HexCell* cell : CityTexts::BuyCandidates(*c, *grid))
+      if (UICellMarker* m = next()) fill(*m, *cell, UICellMarker::Style::Buy, false, buyVisible_);
+  }
+  for (std::size_t i = used; i < markers_.size(); ++i)
+    if (UICellMarker* m = markers_[i].Get()) m->GetObject().SetActive(false);
+}
+
+void UICity::MarkerTapped(UICellMarker& marker) {
+  City* c = city_.Get();
+  Hex::HexCell* cell = marker.cell.Get();
+  if (!c || !cell) return;
+  switch (marker.style) {
+    case UICellMarker::Style::CustomWorking:
+      if (Game::Orders::WorkCell(*c, *cell) == Game::OrderOutcome::Done) {
+        RefreshCityInfo();
+        UpdateProduction();
+        ShowMarkers();
+      }
+      return;
+    case UICellMarker::Style::Buy:
+      if (Game::Orders::BuyCell(*c, *cell) == Game::OrderOutcome::Done) {
+        RefreshCityInfo();
+        UpdateProduction();
+        buyVisible_ = true;
+        ShowMarkers();
+      }
+      return;
+    case UICellMarker::Style::AutomaticWorking:
+      return;
+  }
+}
+
+void UICity::RowTapped(UIProductionRow& row) {
+  City* c = city_.Get();
+  if (!c || !UserCity()) return;
+  switch (mode_) {
+    case UICityProductionModeEnum::Construction: {
+      const Game::OrderOutcome done = row.building ? Game::Orders::Build(*c, *row.building)
+                                      : row.unit   ? Game::Orders::Build(*c, *row.unit)
+                                                   : Game::OrderOutcome::Invalid;
+      if (done != Game::OrderOutcome::Done) return;
+      RefreshCityInfo();
+      ShowHideProduction();
+      return;
+    }
+    case UICityProductionModeEnum::Buy: {
+      if (!row.unit) return;
+      if (c->hasBought) {
+        ShowMessage(Tr("Buy Unit"), Tr("You can buy only 1 troop each turn"), 5);
+        return;
+      }
+      // Short of gold, nothing happens and nothing is said.
+      if (Game::Orders::Buy(*c, *row.unit) == Game::OrderOutcome::Done) RefreshCityInfo();
+      return;
+    }
+    case UICityProductionModeEnum::Home: {
+      if (!row.building) return;
+      const Game::BuildingType* building = row.building;
+      Engine::Handle<UIProductionRow> h(&row);
+      Engine::Handle<City> ch(c);
+      if (UIInputBox* box = InputBox())
+        box->Show("", Format0(Tr("AskDestroyBuilding"), Tr(building->name)), false, "",
+                  [self = Engine::Handle<UICity>(this), h, ch, building](InputBoxResponseEnum r, const std::string&) {
+                    City* city = ch.Get();
+                    if (r != InputBoxResponseEnum::Ok || !city) return;
+                    if (Game::Orders::Sell(*city, *building) != Game::OrderOutcome::Done) return;
+                    if (UICity* panel = self.Get(); panel && panel->city_.Get() == city) panel->RefreshCityInfo();
+                    if (UIProductionRow* rr = h.Get()) rr->GetObject().SetActive(false);
+                  });
+      return;
+    }
+  }
+}
+
+void UICity::ShowInfo(const UIProductionRow& row) {
+  std::string name, body;
+  if (const Game::BuildingType* b = row.building) {
+    name = Tr(b->name);
+    body = Tr(b->description) + "\n\n" + CityTexts::BuildingInfoText(*b);
+  } else if (const Game::UnitType* u = row.unit) {
+    name = Tr(u->name);
+    body = CityTexts::UnitInfoText(*u);
+  }
+  SetText(txtInfoName_, name);
+  SetText(txtInfoBody_, body);
+  ShowPanel(popup_.Get(), true);
+}
+
+void UICity::SelectNextCity() {
+  City* c = city_.Get();
+  if (!c || !c->player) return;
+  const auto& list = c->player->cities;
+  const auto it = std::ranges::find_if(list, [&](const auto& h) { return h.Get() == c; });
+  if (it == list.end()) return;
+  const Game::Player* user = Game::UserPlayer();
+  auto sees = [&](int i) {
+    const City* other = list[static_cast<std::size_t>(i)].Get();
+    const Hex::HexCell* cell = other ? other->location.Get() : nullptr;
+    if (!cell || !user) return false;
+    const auto index = static_cast<std::size_t>(cell->index);
+    return index < user->visibility.size() && user->visibility[index];
+  };
+  const int i = CityTexts::NextCity(static_cast<int>(it - list.begin()), static_cast<int>(list.size()), sees);
+  if (i >= 0)
+    if (City* found = list[static_cast<std::size_t>(i)].Get()) Show(*found, true, false);
+}
+
+void UICity::SelectPrevCity() {
+  City* c = city_.Get();
+  if (!c || !c->player) return;
+  const auto& list = c->player->cities;
+  const auto it = std::ranges::find_if(list, [&](const auto& h) { return h.Get() == c; });
+  if (it == list.end()) return;
+  const Game::Player* user = Game::UserPlayer();
+  auto sees = [&](int i) {
+    const City* other = list[static_cast<std::size_t>(i)].Get();
+    const Hex::HexCell* cell = other ? other->location.Get() : nullptr;
+    if (!cell || !user) return false;
+    const auto index = static_cast<std::size_t>(cell->index);
+    return index < user->visibility.size() && user->visibility[index];
+  };
+  const int i = CityTexts::PrevCity(static_cast<int>(it - list.begin()), static_cast<int>(list.size()), sees);
+  if (i >= 0)
+    if (City* found = list[static_cast<std::size_t>(i)].Get()) Show(*found, true, false);
+}
+
+void UICity::AskToRename() {
+  City* c = city_.Get();
+  if (!c || !UserCity()) return;
+  Engine::Handle<City> ch(c);
+  if (UIInputBox* box = InputBox())
+    box->Show("", Tr("Enter city's name:"), true, c->cityName, [self = Engine::Handle<UICity>(this), ch](InputBoxResponseEnum r, const std::string& typed) {
+      City* city = ch.Get();
+      if (r != InputBoxResponseEnum::Ok || !city) return;
+      const std::string name = CityTexts::CleanName(typed);
+      if (name.empty()) return;
+      if (Game::Orders::Rename(*city, name) != Game::OrderOutcome::Done) return;
+      if (UICity* panel = self.Get(); panel && panel->city_.Get() == city) SetText(panel->txtName_, name);
+    });
+}
+
+void UICity::AskRazeCity() {
+  City* c = city_.Get();
+  if (!c || !UserCity()) return;
+  if (c->isFloating) {
+    ShowMessage("", Tr("You cannot raze a floating city."), 3);
+    return;
+  }
+  Engine::Handle<City> ch(c);
+  if (UIInputBox* box = InputBox())
+    box->Show("", Format0(Tr("AskRazeCity"), c->cityName), false, "", [self = Engine::Handle<UICity>(this), ch](InputBoxResponseEnum r, const std::string&) {
+      City* city = ch.Get();
+      if (r != InputBoxResponseEnum::Ok || !city) return;
+      if (Game::Orders::Raze(*city) != Game::OrderOutcome::Done) return;
+      if (UICity* panel = self.Get()) panel->Hide();
+    });
+}
+
+UIInputBox* UICity::InputBox() {
+  if (UIInputBox* shared = UIInputBox::Instance()) return shared;
+  if (!inputBox_)
+    if (ScreenStack* s = ScreenStack::Current()) inputBox_ = s->Open<UIInputBox>("InputBox");
+  return inputBox_.Get();
+}
+
+UIMessageBox* UICity::MessageBox() {
+  if (UIMessageBox* shared = UIMessageBox::Instance()) return shared;
+  if (!messageBox_)
+    if (ScreenStack* s = ScreenStack::Current()) messageBox_ = s->Open<UIMessageBox>("MessageBox");
+  return messageBox_.Get();
+}
+
+void UICity::ShowMessage(const std::string& title, const std::string& text, float seconds) {
+  if (UIMessageBox* box = MessageBox()) box->Show(title, text, seconds, true, nullptr, false);
+}
+
+}  // namespace Kelvarin::UI
