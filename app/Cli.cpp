@@ -25,7 +25,9 @@
 #include "ui/menus/MainMenuScene.h"
 #include "ui/menus/MemInfo.h"
 #include "ui/menus/UIMainMenu.h"
+#include "ui/common/ScreenStack.h"
 #include "ui/hud/UIWorldWindow.h"
+#include "ui/screens/diplomacy/DiplomacyScreens.h"
 
 namespace Kelvarin::App {
 
@@ -125,7 +127,10 @@ int RunGame(Context& ctx) {
   // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's
   // interface (loading overlay, dialogs, the interface over the map).
   if (engine.GetBackend().Windowed() || offscreen)
-    setup.buildWorld = [root = *assets](Engine::Engine& e) { UI::BuildDrawnWorldScene(e, root); };
+    setup.buildWorld = [root = *assets](Engine::Engine& e) {
+      UI::BuildDrawnWorldScene(e, root);
+      if (UI::ScreenStack* stack = UI::ScreenStack::Current()) UI::InstallDiplomacyScreens(*stack);
+    };
   UI::RegisterGameScenes(engine, std::move(setup));
   engine.LoadScene("MainMenu");
 
