@@ -94,6 +94,10 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},
       {"TurnProtocolHooks", kImplemented},
+      // The drawn scene's screens (ui/screens, installed on its screen stack by vdn run).
+      {"UIDiplomacy", kNone},
+      {"UINewTradeRoute", kNone},
+      {"UIPlayersList", kNone},
       {"UITerritories", "TerritoryZoneStandIn"},
       {"UnitCardHooks", "UnitCardStandIn"},
       {"UnitOrdersBarHooks", "UnitOrdersBarStandIn"},
