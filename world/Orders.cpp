@@ -277,6 +277,16 @@ bool RouteIsEmpty(const TradeRoute& route) {
   return true;
 }
 
+// Each side sends at most kTradeMostPerTurn of a yield and no more than its city makes.
+bool WithinMeans(const TradeCity& side) {
+  const City* city = side.city.Get();
+  if (!city) return false;
+  for (auto [sent, made] : {std::pair{side.food, city->food}, std::pair{side.production, city->production},
+                            std::pair{side.gold, city->gold}})
+    if (sent < 0 || sent > kTradeMostPerTurn || (sent > 0 && sent > made)) return false;
+  return true;
+}
+
 void PauseTurnTimer() {
   if (UIEndOfTurn* button = EndOfTurnButton()) button->PauseTimer();
 }
@@ -333,6 +343,7 @@ OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route, OfferAnswer* answer
     if (!world || !carrier || !OwnedByUser(*carrier) || !from || !with || from->player != carrier->player) return false;
     if (carrier->Location() != from->location.Get() || !IsTradePartner(*carrier, *from, *with) || RouteIsEmpty(*route))
       return false;
+    if (!WithinMeans(route->fromCity) || !WithinMeans(route->withCity)) return false;
     Player* partner = with->player;
     OfferAnswer outcome = OfferAnswer::Accepted;
     if (partner == carrier->player) {
@@ -355,7 +366,11 @@ OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route, OfferAnswer* answer
 
 OrderOutcome AnswerTrade(const std::shared_ptr<TradeRoute>& route, bool accept) {
   return Give({View::CityScreen, View::UnitList, View::ResourceBar}, [&] {
-    if (!route || !route->fromCity.city || !route->withCity.city) return false;
+    const City* with = route ? route->withCity.city.Get() : nullptr;
+    if (!route || !route->fromCity.city || !with || !with->player) return false;
+    // Answered by a person for one of his cities, once.
+    if (with->player->control != PlayerControlEnum::Human) return false;
+    if (std::find(with->tradeRoutes.begin(), with->tradeRoutes.end(), route) != with->tradeRoutes.end()) return false;
     if (IsNetworkParty()) {
       if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendTradeResult(*route, accept);
     } else if (accept) {
@@ -371,7 +386,14 @@ OrderOutcome Offer(DiplomacyProposition& proposition, OfferAnswer* answer) {
     HexWorld* world = HexWorld::Instance();
     Player* from = proposition.fromPlayer.get();
     Player* to = proposition.toPlayer.get();
-    if (!world || !from || !to || from == to) return false;
+    if (!world || !from || !to || from == to || from != UserPlayer()) return false;
+    // Nobody gives what he does not have.
+    if (proposition.fromPlayerGold < 0 || proposition.fromPlayerGold > from->gold || proposition.toPlayerGold < 0 ||
+        proposition.toPlayerGold > to->gold)
+      return false;
+    if ((proposition.fromPlayerTech && !from->KnowsTechnology(proposition.fromPlayerTech->type)) ||
+        (proposition.toPlayerTech && !to->KnowsTechnology(proposition.toPlayerTech->type)))
+      return false;
     OfferAnswer outcome = OfferAnswer::Sent;
     if (IsNetworkParty()) {
       world->SendDiplomacyOffer(proposition);
@@ -397,7 +419,8 @@ OrderOutcome AnswerOffer(DiplomacyProposition& proposition, bool accept) {
   // The end of a turn holds the input lock while its computer players wait for this.
   if (Busy().fighting) return OrderOutcome::Refused;
   HexWorld* world = HexWorld::Instance();
-  if (!world || !proposition.fromPlayer || !proposition.toPlayer || proposition.isAccepted.has_value())
+  if (!world || !proposition.fromPlayer || !proposition.toPlayer || proposition.isAccepted.has_value() ||
+      proposition.toPlayer->control != PlayerControlEnum::Human)
     return OrderOutcome::Invalid;
   proposition.isAccepted = accept;
   if (IsNetworkParty()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Enums.h"
+#include "world/Orders.h"
 
 namespace Kelvarin::Game {
 class City;
@@ -16,7 +17,7 @@ class Unit;
 namespace Kelvarin::UI {
 
 // The most of one yield a route may carry each turn.
-inline constexpr int kTradeMaxResources = 4;
+inline constexpr int kTradeMaxResources = Game::Orders::kTradeMostPerTurn;
 
 // Coal, horses, oil, uranium, iron and aluminium.
 bool IsStrategicResource(Game::ResourceTypeEnum resource);

@@ -43,6 +43,8 @@ struct ReachScene {
     world->uiEndOfTurn = &e.CreateObject("UIEndOfTurn").AddComponent<Game::UIEndOfTurn>();
     user = &w.AddPlayer(1);
     other = &w.AddPlayer(2);
+    user->control = Game::PlayerControlEnum::Human;
+    other->control = Game::PlayerControlEnum::Human;
     user->visibility.assign(w.grid().cells.size(), true);
   }
   std::shared_ptr<Game::TradeRoute> Route(Game::Unit& carrier, Game::City& from, Game::City& to) {
@@ -66,6 +68,7 @@ TEST(TradeReach, ACaravanReachesTwentyStepsAndOtherCarriersThirty) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.carrier)) + " at " + std::to_string(c.steps));
     ReachScene s;
     Game::City& from = s.w.AddCity(*s.user, {&s.w.Cell(2, 20)}, 1);
+    from.gold = 5;
     Game::City& to = s.w.AddCity(*s.user, {&s.w.Cell(2 + c.steps, 20)}, 2);
     Game::Unit& carrier = s.w.AddUnit(c.carrier, *s.user, 2, 20);
     EXPECT_EQ(Orders::TradeReach(carrier), c.carrier == UnitTypeEnum::Caravan ? 20 : 30);
@@ -79,6 +82,7 @@ TEST(TradeReach, ACaravanReachesTwentyStepsAndOtherCarriersThirty) {
 TEST(TradeReach, TheCandidatesAreSeenCitiesNotAtWarNotYetLinkedNearestFirst) {
   ReachScene s;
   Game::City& from = s.w.AddCity(*s.user, {&s.w.Cell(10, 10)}, 1);
+  from.gold = 5;
   Game::City& near = s.w.AddCity(*s.user, {&s.w.Cell(12, 10)}, 2);
   Game::City& peace = s.w.AddCity(*s.other, {&s.w.Cell(16, 10)}, 3);
   Game::City& far = s.w.AddCity(*s.user, {&s.w.Cell(24, 10)}, 4);
@@ -101,6 +105,74 @@ TEST(TradeReach, TheCandidatesAreSeenCitiesNotAtWarNotYetLinkedNearestFirst) {
   EXPECT_EQ(Orders::Trade(BuildTradeRoute(second, from, far, {}, {}, 10)), OrderOutcome::Invalid);
   Game::Unit& away = s.w.AddUnit(UnitTypeEnum::Caravan, *s.user, 11, 11);
   EXPECT_EQ(Orders::Trade(s.Route(away, from, far)), OrderOutcome::Invalid);
+}
+
+TEST(TradeReach, ASideSendsAtMostFourOfAYieldAndNoMoreThanItsCityMakes) {
+  ReachScene s;
+  Game::City& from = s.w.AddCity(*s.user, {&s.w.Cell(10, 10)}, 1);
+  Game::City& to = s.w.AddCity(*s.user, {&s.w.Cell(13, 10)}, 2);
+  from.gold = 10;
+  from.food = 2;
+  to.production = 3;
+  struct Case {
+    const char* name;
+    TradeGift fromGives, toGives;
+    OrderOutcome outcome;
+  } const cases[] = {
+      {"four gold of ten", {0, 0, 4, {}}, {}, OrderOutcome::Done},
+      {"five gold", {0, 0, 5, {}}, {}, OrderOutcome::Invalid},
+      {"three food of two", {3, 0, 0, {}}, {}, OrderOutcome::Invalid},
+      {"their three production", {}, {0, 3, 0, {}}, OrderOutcome::Done},
+      {"their four production of three", {}, {0, 4, 0, {}}, OrderOutcome::Invalid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game::Unit& carrier = s.w.AddUnit(UnitTypeEnum::Caravan, *s.user, 10, 10);
+    const auto route = BuildTradeRoute(carrier, from, to, c.fromGives, c.toGives, 10);
+    // A negative amount is read as none by the builder; the order refuses one made by hand.
+    EXPECT_EQ(Orders::Trade(route), c.outcome);
+    for (const auto& r : std::vector(from.tradeRoutes)) s.world->RemoveTradeRoute(r);
+  }
+  Game::Unit& carrier = s.w.AddUnit(UnitTypeEnum::Caravan, *s.user, 10, 10);
+  auto negative = BuildTradeRoute(carrier, from, to, {0, 0, 2, {}}, {}, 10);
+  negative->withCity.food = -3;
+  EXPECT_EQ(Orders::Trade(negative), OrderOutcome::Invalid);
+}
+
+TEST(OffersThroughTheOrders, NobodyGivesGoldHeHasNotOrATechnologyHeDoesNotKnow) {
+  ReachScene s;
+  s.w.Relate(*s.user, *s.other, DiplomacyTypeEnum::None);
+  s.user->gold = 10;
+  s.other->gold = 20;
+  const Game::TechnologyType* optics = Game::GameData::instance->GetTechnology(Game::TechnologyTypeEnum::Optics);
+  struct Case {
+    const char* name;
+    int fromGold, toGold;
+    bool fromTech, toTech;
+    OrderOutcome outcome;
+  } const cases[] = {
+      {"his own gold", 10, 20, false, false, OrderOutcome::Done}, {"more than his gold", 11, 0, false, false, OrderOutcome::Invalid},
+      {"more than theirs", 0, 21, false, false, OrderOutcome::Invalid}, {"negative", -1, 0, false, false, OrderOutcome::Invalid},
+      {"an unknown technology", 0, 0, true, false, OrderOutcome::Invalid},
+      {"theirs, unknown to them", 0, 0, false, true, OrderOutcome::Invalid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game::DiplomacyProposition p;
+    p.fromPlayer = s.w.Shared(*s.user);
+    p.toPlayer = s.w.Shared(*s.other);
+    p.fromPlayerGold = c.fromGold;
+    p.toPlayerGold = c.toGold;
+    if (c.fromTech) p.fromPlayerTech = optics;
+    if (c.toTech) p.toPlayerTech = optics;
+    EXPECT_EQ(Orders::Offer(p), c.outcome);
+    EXPECT_EQ(s.user->gold, 10);
+  }
+  // Only the user makes offers through the orders.
+  Game::DiplomacyProposition theirs;
+  theirs.fromPlayer = s.w.Shared(*s.other);
+  theirs.toPlayer = s.w.Shared(*s.user);
+  EXPECT_EQ(Orders::Offer(theirs), OrderOutcome::Invalid);
 }
 
 TEST(TradeChoicesOfACity, AtMostFourOfEachYieldAndOnlyTheStrategicResourcesThePartnerLacks) {
