@@ -5,6 +5,7 @@
 #include "ui/common/ScreenStack.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "ui/screens/city/CityScreens.h"
+#include "ui/screens/diplomacy/DiplomacyScreens.h"
 
 namespace Kelvarin::App {
 
@@ -15,7 +16,10 @@ namespace {
 class GameScreensOpener : public Engine::Component {
  protected:
   void OnCreate() override {
-    if (UI::ScreenStack* stack = GetObject().GetComponent<UI::ScreenStack>()) UI::OpenCityScreens(*stack);
+    if (UI::ScreenStack* stack = GetObject().GetComponent<UI::ScreenStack>()) {
+      UI::OpenCityScreens(*stack);
+      UI::InstallDiplomacyScreens(*stack);
+    }
   }
 };
 

@@ -108,7 +108,7 @@ class VDNClient : public Game::UnitProtocolHooks,
                         Game::BuildingTypeEnum buildingType,
                         Game::TechnologyTypeEnum technologyType, Game::UnitTypeEnum unitType) override;
   void UpgradeUnit(const Game::Unit& unit) override;
-  void SendTradeOffer(const Game::TradeRoute& route);
+  void SendTradeOffer(const Game::TradeRoute& route) override;
   void SendTradeResult(const Game::TradeRoute& route, bool result) override;
   void MoveCity(const Game::City& city, const Hex::HexCell& cell) override;
   void MeetCivilization(const Game::Player& fromPlayer, const Game::Player& withPlayer) override;

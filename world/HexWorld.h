@@ -283,8 +283,9 @@ class HexWorld : public Engine::Component,
   void NewTerritory(City& city) override;
   // ---- the computer players' offers (HexWorldAutomation.cpp) ----
   void ShowDiplomacy(const std::shared_ptr<DiplomacyProposition>& proposition) override;
-  // No negotiation window yet: an offer to a human on this device is kept, unanswered.
-  bool IsDiplomacyWindowOpen() const override { return false; }
+  // Whether the negotiation window is shown; without one an offer to a human on this
+  // device is kept, unanswered.
+  bool IsDiplomacyWindowOpen() const override;
   void SendDiplomacyOffer(const DiplomacyProposition& proposition) override;
   bool IsDiplomacyEnded() const override;
   bool IsConnected() const override;

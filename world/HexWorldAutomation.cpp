@@ -3,6 +3,7 @@
 #include "ai/CombatSystem.h"
 #include "model/party/Diplomacy.h"
 #include "world/TurnProtocolHooks.h"
+#include "world/DiplomacyWindowHooks.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
 #include "world/Panels.h"
@@ -23,8 +24,14 @@ City* HexWorld::PlaceFloatingCity(Player& owner, int size, const std::string& na
 // ---- what the computer players' offers ask of the scene ----
 
 void HexWorld::ShowDiplomacy(const std::shared_ptr<DiplomacyProposition>& proposition) {
-  // The negotiation window comes with the interface; until then the offer waits here.
+  // Kept here too: a partner who leaves while it is shown is answered from this list.
   shownPropositions.push_back(proposition);
+  if (DiplomacyWindowHooks* window = DiplomacyWindowHooks::Instance()) window->Show(proposition);
+}
+
+bool HexWorld::IsDiplomacyWindowOpen() const {
+  const DiplomacyWindowHooks* window = DiplomacyWindowHooks::Instance();
+  return window && window->IsShown();
 }
 
 void HexWorld::SendDiplomacyOffer(const DiplomacyProposition& proposition) {

@@ -18,6 +18,7 @@
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
 #include "world/HexWorld.h"
+#include "world/ScreenSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -473,6 +474,8 @@ void HexWorld::RemovePlayer(Player& player) {
                               }),
                list.end());
   }
+  // A shown player list loses his row at once.
+  if (PlayersListHooks* shown = PlayersListHooks::Instance(); shown && shown->IsShown()) shown->Show();
   if (keep == party->userPlayer) {
     const char* key = serverStarted && CheckIfPartyHasHumanPlayers() ? "HaveBeenEliminatedButServer"
                                                                      : "HaveBeenEliminated";

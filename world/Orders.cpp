@@ -5,6 +5,7 @@
 
 #include "ai/CombatSystem.h"
 #include "ai/UnitAutomation.h"
+#include "ai/Offers.h"
 #include "engine/Object.h"
 #include "model/cities/City.h"
 #include "model/cities/CityServices.h"
@@ -25,6 +26,7 @@
 #include "world/HexWorld.h"
 #include "world/Panels.h"
 #include "world/ScreenSlots.h"
+#include "world/TurnProtocolHooks.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::Game {
@@ -408,24 +410,178 @@ OrderOutcome BuyCell(City& city, Hex::HexCell& cell) {
 }
 
 OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route) {
+namespace {
+
+bool RouteIsEmpty(const TradeRoute& route) {
+  for (const TradeCity* side : {&route.fromCity, &route.withCity})
+    if (side->food > 0 || side->production > 0 || side->gold > 0 || !side->resources.empty()) return false;
+  return true;
+}
+
+// Each side sends at most kTradeMostPerTurn of a yield and no more than its city makes.
+bool WithinMeans(const TradeCity& side) {
+  const City* city = side.city.Get();
+  if (!city) return false;
+  for (auto [sent, made] : {std::pair{side.food, city->food}, std::pair{side.production, city->production},
+                            std::pair{side.gold, city->gold}})
+    if (sent < 0 || sent > kTradeMostPerTurn || (sent > 0 && sent > made)) return false;
+  return true;
+}
+
+void PauseTurnTimer() {
+  if (UIEndOfTurn* button = EndOfTurnButton()) button->PauseTimer();
+}
+
+// The carrier leaves the map and the units still to order; the route joins both cities.
+void MakeRoute(const std::shared_ptr<TradeRoute>& route) {
+  HexWorld* world = HexWorld::Instance();
+  if (!world) return;
+  if (Unit* carrier = route->unit.Get()) {
+    if (UIEndOfTurn* button = EndOfTurnButton()) button->RemoveUnitToCheck(*carrier);
+    if (carrier->player == UserPlayer())
+      if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+  }
+  world->AddTradeRoute(route);
+  if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
+}
+
+PartyModeEnum Mode() {
+  const Party* party = CurrentParty();
+  return party ? party->mode : PartyModeEnum::Standalone;
+}
+
+}  // namespace
+
+int TradeReach(const Unit& carrier) {
+  return carrier.type && carrier.type->type == UnitTypeEnum::Caravan ? 20 : 30;
+}
+
+bool IsTradePartner(const Unit& carrier, const City& origin, const City& city) {
+  const Player* user = UserPlayer();
+  const Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  const Hex::HexCell* at = carrier.Location();
+  const Hex::HexCell* there = city.location.Get();
+  if (!user || !grid || !at || !there || &city == &origin || !city.player) return false;
+  // Steps as the rings around the carrier count them, across the east-west seam too.
+  if (at->coordinates.StepsTo(there->coordinates, grid->Wrap()) > TradeReach(carrier)) return false;
+  if (city.player != user && RelationOf(*user, city.player) == DiplomacyTypeEnum::War) return false;
+  for (const auto& r : origin.tradeRoutes) {
+    if (!r) continue;
+    const City* f = r->fromCity.city.Get();
+    const City* w = r->withCity.city.Get();
+    if ((f == &origin && w == &city) || (f == &city && w == &origin)) return false;
+  }
+  return true;
+}
+
+OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route, OfferAnswer* answer) {
+  if (answer) *answer = OfferAnswer::None;
   return Give({View::CityScreen, View::UnitList, View::ResourceBar}, [&] {
     HexWorld* world = HexWorld::Instance();
     Unit* carrier = route ? route->unit.Get() : nullptr;
-    if (!world || !carrier || !OwnedByUser(*carrier) || !route->fromCity.city || !route->withCity.city) return false;
-    if (UIEndOfTurn* button = EndOfTurnButton()) button->RemoveUnitToCheck(*carrier);
-    if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
-    world->AddTradeRoute(route);
+    City* from = route ? route->fromCity.city.Get() : nullptr;
+    City* with = route ? route->withCity.city.Get() : nullptr;
+    if (!world || !carrier || !OwnedByUser(*carrier) || !from || !with || from->player != carrier->player) return false;
+    if (carrier->Location() != from->location.Get() || !IsTradePartner(*carrier, *from, *with) || RouteIsEmpty(*route))
+      return false;
+    if (!WithinMeans(route->fromCity) || !WithinMeans(route->withCity)) return false;
+    Player* partner = with->player;
+    OfferAnswer outcome = OfferAnswer::Accepted;
+    if (partner == carrier->player) {
+      MakeRoute(route);
+    } else if (IsNetworkParty()) {
+      if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendTradeOffer(*route);
+      PauseTurnTimer();
+      outcome = OfferAnswer::Sent;
+    } else if (Mode() == PartyModeEnum::LocalMultiplayer && partner->control == PlayerControlEnum::Human) {
+      outcome = OfferAnswer::ForHumanHere;
+    } else if (AI::ReceiveTradeRouteOffer(*partner, *route)) {
+      MakeRoute(route);
+    } else {
+      outcome = OfferAnswer::Rejected;
+    }
+    if (answer) *answer = outcome;
     return true;
   });
 }
 
-OrderOutcome Offer(const DiplomacyProposition& proposition) {
-  return Give({}, [&] {
-    HexWorld* world = HexWorld::Instance();
-    if (!world) return false;
-    world->SendDiplomacyOffer(proposition);
+OrderOutcome AnswerTrade(const std::shared_ptr<TradeRoute>& route, bool accept) {
+  return Give({View::CityScreen, View::UnitList, View::ResourceBar}, [&] {
+    const City* with = route ? route->withCity.city.Get() : nullptr;
+    if (!route || !route->fromCity.city || !with || !with->player) return false;
+    // Answered by a person for one of his cities, once.
+    if (with->player->control != PlayerControlEnum::Human) return false;
+    if (std::find(with->tradeRoutes.begin(), with->tradeRoutes.end(), route) != with->tradeRoutes.end()) return false;
+    if (IsNetworkParty()) {
+      if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendTradeResult(*route, accept);
+    } else if (accept) {
+      MakeRoute(route);
+    }
     return true;
   });
+}
+
+OrderOutcome Offer(DiplomacyProposition& proposition, OfferAnswer* answer) {
+  if (answer) *answer = OfferAnswer::None;
+  return Give({View::ResourceBar}, [&] {
+    HexWorld* world = HexWorld::Instance();
+    Player* from = proposition.fromPlayer.get();
+    Player* to = proposition.toPlayer.get();
+    if (!world || !from || !to || from == to || from != UserPlayer()) return false;
+    // Nobody gives what he does not have.
+    if (proposition.fromPlayerGold < 0 || proposition.fromPlayerGold > from->gold || proposition.toPlayerGold < 0 ||
+        proposition.toPlayerGold > to->gold)
+      return false;
+    if ((proposition.fromPlayerTech && !from->KnowsTechnology(proposition.fromPlayerTech->type)) ||
+        (proposition.toPlayerTech && !to->KnowsTechnology(proposition.toPlayerTech->type)))
+      return false;
+    OfferAnswer outcome = OfferAnswer::Sent;
+    if (IsNetworkParty()) {
+      world->SendDiplomacyOffer(proposition);
+      PauseTurnTimer();
+    } else if (to->control == PlayerControlEnum::Human) {
+      outcome = OfferAnswer::ForHumanHere;
+    } else {
+      AI::ReceiveDiplomacyProposition(*to, proposition);
+      if (proposition.isAccepted == true) {
+        world->AcceptDiplomacyProposition(proposition);
+        outcome = OfferAnswer::Accepted;
+      } else {
+        if (const std::shared_ptr<Diplomacy> d = from->GetDiplomacy(*to)) d->affinity -= 1;
+        outcome = OfferAnswer::Rejected;
+      }
+    }
+    if (answer) *answer = outcome;
+    return true;
+  });
+}
+
+OrderOutcome AnswerOffer(DiplomacyProposition& proposition, bool accept) {
+  // The end of a turn holds the input lock while its computer players wait for this.
+  if (Busy().fighting) return OrderOutcome::Refused;
+  HexWorld* world = HexWorld::Instance();
+  if (!world || !proposition.fromPlayer || !proposition.toPlayer || proposition.isAccepted.has_value() ||
+      proposition.toPlayer->control != PlayerControlEnum::Human)
+    return OrderOutcome::Invalid;
+  proposition.isAccepted = accept;
+  if (IsNetworkParty()) {
+    if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendDiplomacyResult(proposition);
+    if (accept && (proposition.diplomacy == DiplomacyTypeEnum::War || proposition.diplomacy == DiplomacyTypeEnum::Ally))
+      world->SendNotification(
+          proposition.diplomacy == DiplomacyTypeEnum::War ? NotificationTypeEnum::War : NotificationTypeEnum::Ally,
+          nullptr, proposition.fromPlayer.get(), proposition.toPlayer.get(), BuildingTypeEnum::None,
+          TechnologyTypeEnum::None, UnitTypeEnum::None);
+  } else if (accept) {
+    world->AcceptDiplomacyProposition(proposition);
+  }
+  ViewRefresh::Request(View::ResourceBar);
+  return OrderOutcome::Done;
+}
+
+OrderOutcome EndExchange() {
+  if (!IsNetworkParty()) return OrderOutcome::Invalid;
+  if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendDiplomacyEnd();
+  return OrderOutcome::Done;
 }
 
 OrderOutcome EndTurn() {

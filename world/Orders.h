@@ -100,9 +100,46 @@ int CellPrice(const City& city, const Hex::HexCell& cell);
 bool CanBuyCell(const City& city, const Hex::HexCell& cell);
 
 // ---- other players ----
-// A route of the user's carrier between two cities.
-OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route);
-OrderOutcome Offer(const DiplomacyProposition& proposition);
+// What became of an offer the user made to another player.
+enum class OfferAnswer {
+  None,          // the order was not taken
+  Accepted,      // applied
+  Rejected,      // nothing changed
+  Sent,          // on its way to another device; the answer comes back through the replay
+  ForHumanHere,  // a human on this device answers it (the window shows it to him)
+};
+
+// How far a carrier looks for a partner city: 20 steps for a caravan, 30 for the others.
+int TradeReach(const Unit& carrier);
+// The most of one yield a side of a route sends each turn.
+inline constexpr int kTradeMostPerTurn = 4;
+// Whether `city` may be the partner of a route carried from `origin` by the user's
+// carrier: in reach, another city, not yet linked to the origin, the user's own or of a
+// player he is not at war with.
+bool IsTradePartner(const Unit& carrier, const City& origin, const City& city);
+
+// A route of the user's carrier from the city it stands in. A route between two of the
+// user's cities is made at once; a computer partner (or any partner in a Standalone
+// game) answers at once; a human here is left to answer through the window; a partner
+// on another device gets the offer ("C36") and the turn timer pauses. Invalid for a
+// partner out of reach, an empty route, or a side sending more than kTradeMostPerTurn of
+// a yield or more than its city makes.
+OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route, OfferAnswer* answer = nullptr);
+// The answer of the user (on this device) to a route offered to one of his cities: made
+// here, or sent back ("C37") in a network game.
+OrderOutcome AnswerTrade(const std::shared_ptr<TradeRoute>& route, bool accept);
+// The user's proposition. A computer partner answers at once (its isAccepted is set) and
+// an accepted one is applied; a refused one lowers the pair's affinity. In a network game
+// it is sent ("C31") and the turn timer pauses; a human here answers through the window.
+// Invalid when a side is to give gold it does not have or a technology it does not know.
+OrderOutcome Offer(DiplomacyProposition& proposition, OfferAnswer* answer = nullptr);
+// The user's answer to a proposition made to him: applied here when accepted, or sent
+// back ("C32", with the war or alliance notification) in a network game. Taken during the
+// end of a turn too, whose computer players wait for it; not while a fight plays.
+OrderOutcome AnswerOffer(DiplomacyProposition& proposition, bool accept);
+// The user has read the answer to his proposition: in a network game the partner's device
+// is told the exchange ended ("C33"). Nothing to do elsewhere.
+OrderOutcome EndExchange();
 
 // ---- the turn ----
 OrderOutcome EndTurn();

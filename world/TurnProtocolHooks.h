@@ -35,6 +35,8 @@ class TurnProtocolHooks : public Engine::Upward<TurnProtocolHooks, "TurnProtocol
   virtual void SendDiplomacyResult(const DiplomacyProposition& proposition) = 0;
   virtual void SendDiplomacyEnd() = 0;
   virtual void SendTradeResult(const TradeRoute& route, bool accepted) = 0;
+  // The user's trade route offered to a partner on another device ("C36").
+  virtual void SendTradeOffer(const TradeRoute& route) = 0;
   virtual bool IsDiplomacySent() const = 0;
   virtual void SetDiplomacySent(bool sent) = 0;
   virtual void SetDiplomacyEnded(bool ended) = 0;

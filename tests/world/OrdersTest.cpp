@@ -166,6 +166,8 @@ const std::vector<OrderCase>& OrderTable() {
          route->unit = &carrier;
          route->fromCity.city = &from;
          route->withCity.city = &with;
+         route->fromCity.gold = 2;
+         from.gold = 5;
          route->nbTurns = 10;
          return std::pair{Give([&s, route] { return Orders::Trade(route); }),
                           Applied([&from] { return !from.tradeRoutes.empty(); })};

@@ -253,6 +253,7 @@ struct Protocol : TurnProtocolHooks {
   void SendDiplomacyResult(const DiplomacyProposition&) override {}
   void SendDiplomacyEnd() override {}
   void SendTradeResult(const TradeRoute&, bool) override {}
+  void SendTradeOffer(const TradeRoute&) override {}
   bool IsDiplomacySent() const override { return false; }
   void SetDiplomacySent(bool) override {}
   void SetDiplomacyEnded(bool) override {}

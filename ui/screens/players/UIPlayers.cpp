@@ -1,0 +1,119 @@
+#include "ui/screens/players/UIPlayers.h"
+
+#include <algorithm>
+
+#include "engine/ui/Graphic.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/services/TranslationManager.h"
+#include "model/units/UnitLinks.h"
+#include "ui/screens/diplomacy/RowKit.h"
+#include "ui/screens/diplomacy/UIDiplomacies.h"
+#include "ui/screens/players/PlayerFigures.h"
+#include "world/DiplomacyWindowHooks.h"
+
+namespace Kelvarin::UI {
+
+void UIPlayers::Bind(Bindings& b) {
+  // The slot is served from the build on, hidden or not, for as long as the window lives.
+  PlayersListHooks::SetInstance(*this);
+  list_ = b.Object("Box/List");
+  rowTemplate_ = b.Template("Row");
+  if (Engine::Object* board = b.Object("Box/Buttons/Board")) Rows::OnClick(*board, *this, [this] { ShowDiplomacyBoard(); });
+  if (Engine::Object* close = b.Object("Box/Buttons/Close")) Rows::OnClick(*close, *this, [this] { Hide(); });
+}
+
+void UIPlayers::OnDestroy() {
+  PlayersListHooks::ClearInstance(this);
+  for (Row& r : rows_)
+    if (auto p = r.player.lock()) p->playerInList.Reset();
+}
+
+void UIPlayers::Show() {
+  if (const Game::Player* user = Game::UserPlayer()) Reset(*user);
+  UIScreen::Show(nullptr);
+}
+
+void UIPlayers::Fill(Row& row) {
+  Engine::Object* o = row.object.Get();
+  const Game::Player* user = Game::UserPlayer();
+  const std::shared_ptr<Game::Player> player = row.player.lock();
+  if (!o || !player || !user) return;
+  const PlayerFigures f = FiguresOf(*user, *player);
+  if (Engine::Object* swatch = FindPath(*o, "Colour"))
+    if (auto* img = swatch->GetComponent<Engine::Ui::Image>()) img->SetColor({player->color.r, player->color.g, player->color.b, 1});
+  Rows::SetText(*o, "Name", f.name);
+  Rows::SetText(*o, "Relation", RelationText(f.relation), RelationColor(f.relation));
+  Rows::SetText(*o, "Power", f.power);
+  Rows::SetText(*o, "Research", f.research);
+  Rows::SetText(*o, "Population", f.population);
+  Rows::SetText(*o, "Extent", f.extent);
+}
+
+void UIPlayers::AddPlayer(const std::shared_ptr<Game::Player>& player) {
+  Engine::Object* list = list_.Get();
+  Engine::Object* o = list && player ? rowTemplate_.Make(*list) : nullptr;
+  if (!o) return;
+  o->SetName(player->name.empty() ? "Player" : player->name);
+  Row row{player, o};
+  Fill(row);
+  Rows::OnClick(*o, *this, [this, weak = std::weak_ptr<Game::Player>(player)] {
+    if (const std::shared_ptr<Game::Player> p = weak.lock()) ShowDiplomacy(p);
+  });
+  player->playerInList = Engine::Handle<Engine::Component>(static_cast<UIScreen*>(this));
+  rows_.push_back(row);
+}
+
+void UIPlayers::RemovePlayer(const Game::Player& player) {
+  auto it = std::ranges::find_if(rows_, [&](const Row& r) { return r.player.lock().get() == &player; });
+  if (it == rows_.end()) return;
+  if (auto p = it->player.lock()) p->playerInList.Reset();
+  if (Engine::Object* o = it->object.Get()) {
+    o->SetName("");
+    o->SetActive(false);
+    o->Destroy();
+  }
+  rows_.erase(it);
+}
+
+void UIPlayers::RefreshPlayer(const Game::Player& player) {
+  auto it = std::ranges::find_if(rows_, [&](const Row& r) { return r.player.lock().get() == &player; });
+  if (it != rows_.end()) Fill(*it);
+}
+
+void UIPlayers::RefreshAllPlayers() {
+  for (Row& r : rows_) Fill(r);
+}
+
+void UIPlayers::Reset(const Game::Player& user) {
+  for (Row& r : rows_)
+    if (auto p = r.player.lock()) p->playerInList.Reset();
+  rows_.clear();
+  if (Engine::Object* list = list_.Get()) Rows::Clear(*list);
+  for (const std::shared_ptr<Game::Player>& p : MetPlayers(user)) AddPlayer(p);
+}
+
+std::vector<std::shared_ptr<Game::Player>> UIPlayers::Listed() const {
+  std::vector<std::shared_ptr<Game::Player>> out;
+  for (const Row& r : rows_)
+    if (auto p = r.player.lock()) out.push_back(std::move(p));
+  return out;
+}
+
+void UIPlayers::ShowDiplomacy(const std::shared_ptr<Game::Player>& player) {
+  const Game::Party* party = Game::CurrentParty();
+  if (!player) return;
+  if (party && party->alwaysAtWar) {
+    Rows::Say("", Utils::TranslationManager::GetTranslationOrKey("CannotContactCivilizationAlwaysAtWar"), 5, true);
+    return;
+  }
+  if (Game::DiplomacyWindowHooks* window = Game::DiplomacyWindowHooks::Instance()) window->Show(*player);
+  Hide();
+}
+
+void UIPlayers::ShowDiplomacyBoard() {
+  if (UIDiplomacies* board = UIDiplomacies::Instance()) board->Show();
+  Hide();
+}
+
+}  // namespace Kelvarin::UI
