@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "model/cities/CellYields.h"
-#include "model/party/SceneHooks.h"
 #include "world/Panels.h"
 
 namespace Kelvarin::App {
@@ -12,11 +11,6 @@ namespace {
 
 struct Counted {
   int calls = 0;
-};
-
-// The in-game resource bar (ui/hud).
-struct ResourceBarStandIn : Counted, Game::ResourceBarHooks {
-  void UpdateResourceBar() override { ++calls; }
 };
 
 // The in-game panels (ui/hud, ui/screens): each call counted, nothing shown, no order
@@ -56,7 +50,6 @@ struct MoonBuildingListStandIn : Counted, Game::MoonBuildingListHooks {
 }  // namespace
 
 struct StandIns::Parts {
-  ResourceBarStandIn resourceBar;
   UnitCardStandIn unitCard;
   UnitOrdersBarStandIn ordersBar;
   CombatPreviewStandIn combatPreview;
@@ -67,7 +60,6 @@ struct StandIns::Parts {
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
-  registrations_.push_back(Game::ResourceBarHooks::SetStandIn(p.resourceBar, "ResourceBarStandIn"));
   registrations_.push_back(Game::UnitCardHooks::SetStandIn(p.unitCard, "UnitCardStandIn"));
   registrations_.push_back(Game::UnitOrdersBarHooks::SetStandIn(p.ordersBar, "UnitOrdersBarStandIn"));
   registrations_.push_back(Game::CombatPreviewHooks::SetStandIn(p.combatPreview, "CombatPreviewStandIn"));
@@ -80,7 +72,7 @@ StandIns::~StandIns() { registrations_.clear(); }
 
 std::vector<StandInCalls> StandIns::Calls() const {
   const Parts& p = *parts_;
-  return {{"ResourceBarStandIn", p.resourceBar.calls},         {"UnitCardStandIn", p.unitCard.calls},
+  return {{"UnitCardStandIn", p.unitCard.calls},
           {"UnitOrdersBarStandIn", p.ordersBar.calls},        {"CombatPreviewStandIn", p.combatPreview.calls},
           {"CellInfoStandIn", p.cellInfo.calls},              {"TerritoryZoneStandIn", p.territoryZone.calls},
           {"MoonBuildingListStandIn", p.moonBuildings.calls}};

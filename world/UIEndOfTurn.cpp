@@ -19,6 +19,8 @@
 #include "model/services/ViewRefresh.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
+#include "world/Panels.h"
+#include "world/ScreenSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -105,6 +107,7 @@ void UIEndOfTurn::ShowCityNoConstruction(City& city, bool select) {
   buttonAction = Action::GoNextCity;
   if (!select) return;
   cityShown = &city;
+  if (CityPanelHooks* panel = CityPanelHooks::Instance()) panel->Show(city);
   Drop(citiesToCheck, &city);
   Refresh(false);
 }
@@ -116,6 +119,7 @@ void UIEndOfTurn::ShowUnitNoAction(Unit& unit, bool select) {
   buttonAction = Action::GoNextUnitNoAction;
   if (!select) return;
   unitSelected = &unit;
+  if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->SelectUnit(unit);
   if (HexWorld* world = HexWorld::Instance()) world->MoveToObjectSlowly(unit.MainObject(), 0.3f);
   Drop(unitsToCheck, &unit);
   Refresh(false);
@@ -130,7 +134,10 @@ void UIEndOfTurn::Click() {
   switch (buttonAction) {
     case Action::ShowTechWindow:
       // The research window refuses to open during an end of turn or a fight.
-      if (!IsBusy()) ++techWindowShown;
+      if (!IsBusy()) {
+        ++techWindowShown;
+        if (TechnologyWindowHooks* window = TechnologyWindowHooks::Instance()) window->Show();
+      }
       break;
     case Action::GoNextCity:
       if (City* city = selectedCity.Get()) ShowCityNoConstruction(*city, true);

@@ -22,6 +22,7 @@
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
+#include "ui/hud/GameHud.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
@@ -121,7 +122,7 @@ void UIWorldWindow::InitTranslation() {
       if (std::optional<std::string> text = TranslationManager::GetTranslation(t->GetText())) t->SetText(*text);
 }
 
-void UIWorldWindow::InitUI(bool) {
+void UIWorldWindow::InitUI(bool network) {
   // The map is whole now: its camera goes over it where the start-up put the view.
   if (!cameraMade_ && materials)
     if (Hex::HexGrid* grid = Hex::HexGrid::Instance(); grid && !grid->cells.empty()) {
@@ -140,6 +141,7 @@ void UIWorldWindow::InitUI(bool) {
         fps.txtFPS = hud->fps;
         hud->Show();
       }
+  if (ScreenStack* s = Stack()) OpenGameHud(*s, network);
   if (Ui::Text* turn = turn_.Get())
     if (Game::HexWorld* world = Game::HexWorld::Instance())
       if (Game::UIEndOfTurn* button = world->uiEndOfTurn.Get()) turn->SetText(button->txtTurn);
