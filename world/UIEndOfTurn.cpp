@@ -70,6 +70,9 @@ void UIEndOfTurn::Refresh(bool select) {
   // A city or unit gone since the lists were made is no decision any more.
   Drop<City>(citiesToCheck, nullptr);
   Drop<Unit>(unitsToCheck, nullptr);
+  // While the turn ends the face is the timer's: the refreshes asked for meanwhile (the
+  // end-of-turn order's own, the fights of the other players) wait for the new turn's.
+  if (turnEnding_) return;
   const Player* user = User();
   if (user && !user->currentResearch && !user->GetTechnologiesToResearch().empty()) {
     ShowSelectNextTechnology();
@@ -161,6 +164,7 @@ void UIEndOfTurn::DoEndOfTurn() {
   timeLeft = 0;
   leaderPulsing = true;
   imgButton = Face::Timer;
+  turnEnding_ = true;
   world->DoEndOfTurn();
   StartRoutine(WaitEndOfTurn(), "WaitEndOfTurn");
 }
@@ -187,6 +191,7 @@ Engine::Routine UIEndOfTurn::WaitEndOfTurn() {
     faceRotation += static_cast<float>(GetEngine().Time().deltaTime * 90.0);
     co_await Engine::NextFrame();
   }
+  turnEnding_ = false;
   HexWorld* world = HexWorld::Instance();
   std::shared_ptr<Party> party = Global::party;
   if (!world || !party) co_return;
@@ -311,6 +316,7 @@ Engine::Routine UIEndOfTurn::ForceEndOfTurn() {
   if (!world || world->isEndOfTurn) co_return;
   leaderPulsing = true;
   imgButton = Face::Timer;
+  turnEnding_ = true;
   world->DoEndOfTurn();
   StartRoutine(WaitEndOfTurn(), "WaitEndOfTurn");
 }
