@@ -6,6 +6,7 @@
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "model/cities/SpyServices.h"
 #include "tests/ui/hud/HudFixture.h"
 
 namespace Kelvarin::UI {
@@ -64,6 +65,21 @@ TEST_F(Notifications, ATapMovesTheCameraShowsTheMessageAndRemovesTheIcon) {
   EXPECT_EQ(Icons(), 0u);
   EXPECT_EQ(world->cameraCell, cell) << "a cell the user does not see keeps the camera where it was";
   EXPECT_EQ(world->messages.size(), messages + 2) << "an attack shows no message";
+}
+
+TEST_F(Notifications, ASpysNewsReachesTheRowWithItsAmount) {
+  OpenHud();
+  Game::City* city = FoundUserCity();
+  ASSERT_TRUE(city);
+  world->notifications.clear();
+  Game::SpyWorldHooks* spies = Game::SpyWorldHooks::Instance();
+  ASSERT_EQ(spies, static_cast<Game::SpyWorldHooks*>(world));
+  spies->AddNotification(N::SpyCorruption, city->location.Get(), &Game().User(), &Game().Rival(), 35);
+  engine->Frame();
+  ASSERT_EQ(Icons(), 1u);
+  Click("Notifications/Row/Icon0");
+  ASSERT_FALSE(world->messages.empty());
+  EXPECT_EQ(world->messages.back().text, "Your spy at " + city->cityName + " stole 35 gold");
 }
 
 TEST_F(Notifications, TheRowHoldsWhatTheUserIsToldOfAndEmptiesAtTheEndOfTurn) {
