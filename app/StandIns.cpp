@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "model/cities/CellYields.h"
-#include "model/party/SceneHooks.h"
 #include "world/Panels.h"
 
 namespace Kelvarin::App {
@@ -12,11 +11,6 @@ namespace {
 
 struct Counted {
   int calls = 0;
-};
-
-// The in-game resource bar (ui/hud).
-struct ResourceBarStandIn : Counted, Game::ResourceBarHooks {
-  void UpdateResourceBar() override { ++calls; }
 };
 
 // The in-game panels (ui/hud, ui/screens): each call counted, nothing shown and no moon
@@ -36,7 +30,6 @@ struct MoonBuildingListStandIn : Counted, Game::MoonBuildingListHooks {
 }  // namespace
 
 struct StandIns::Parts {
-  ResourceBarStandIn resourceBar;
   CellInfoStandIn cellInfo;
   TerritoryZoneStandIn territoryZone;
   MoonBuildingListStandIn moonBuildings;
@@ -44,7 +37,6 @@ struct StandIns::Parts {
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
-  registrations_.push_back(Game::ResourceBarHooks::SetStandIn(p.resourceBar, "ResourceBarStandIn"));
   registrations_.push_back(Game::CellInfoHooks::SetStandIn(p.cellInfo, "CellInfoStandIn"));
   registrations_.push_back(Game::UITerritories::SetStandIn(p.territoryZone, "TerritoryZoneStandIn"));
   registrations_.push_back(Game::MoonBuildingListHooks::SetStandIn(p.moonBuildings, "MoonBuildingListStandIn"));
@@ -54,8 +46,7 @@ StandIns::~StandIns() { registrations_.clear(); }
 
 std::vector<StandInCalls> StandIns::Calls() const {
   const Parts& p = *parts_;
-  return {{"ResourceBarStandIn", p.resourceBar.calls},
-          {"CellInfoStandIn", p.cellInfo.calls},
+  return {{"CellInfoStandIn", p.cellInfo.calls},
           {"TerritoryZoneStandIn", p.territoryZone.calls},
           {"MoonBuildingListStandIn", p.moonBuildings.calls}};
 }

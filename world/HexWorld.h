@@ -208,8 +208,10 @@ class HexWorld : public Engine::Component,
   // ---- fights (HexWorldCombat.cpp) ----
   void DestroyCity(City& city, bool fromNet) override { HexWorldCities::DestroyCity(city, fromNet); }
 
-  // The panels come with the interface; until then there is nothing to show.
-  void AddNotification(NotificationTypeEnum, Hex::HexCell*, Player*, Player*, int) override {}
+  // One icon more in the notification row, on this device only.
+  void AddNotification(NotificationTypeEnum type, Hex::HexCell* cell, Player* player1, Player* player2,
+                       int value) override;
+  void AddNotification(WorldNotification notification);
   void AddPlayerToList(Player&) override {}  // also the saved-game reader's
   // The orders bar's target cells, cleared when a path search draws its path.
   void ClearTargetCells() override;

@@ -23,6 +23,8 @@ struct WorldNotification {
   BuildingTypeEnum building = BuildingTypeEnum::None;
   TechnologyTypeEnum technology = TechnologyTypeEnum::None;
   UnitTypeEnum unitType = UnitTypeEnum::None;
+  // The amount that goes with a spy's action (gold, a stolen technology's number).
+  int value = 0;
 };
 
 // One message of the scene's message box: its title, its text and the seconds after

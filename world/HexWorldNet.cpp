@@ -508,8 +508,7 @@ void NotificationReceived(NotificationTypeEnum type, std::optional<std::pair<int
       break;
   }
   if (!shown) return;
-  world->notifications.push_back({type, cell, p1, p2, building, technology, unitType});
-  world->AddNotification(type, cell, p1, p2, 0);
+  world->AddNotification({type, cell, p1, p2, building, technology, unitType});
 }
 
 // ---- offers ----

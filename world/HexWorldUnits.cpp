@@ -496,7 +496,18 @@ void HexWorld::SendNotification(NotificationTypeEnum type, HexCell* cell, Player
                            type != NotificationTypeEnum::CityAttacked &&
                            type != NotificationTypeEnum::CityLost;
   if (!alwaysShown && (!player2 || player2 != UserPlayer())) return;
-  notifications.push_back({type, cell, player1, player2, building, technology, unitType});
+  AddNotification({type, cell, player1, player2, building, technology, unitType});
+}
+
+void HexWorld::AddNotification(NotificationTypeEnum type, HexCell* cell, Player* player1, Player* player2,
+                               int value) {
+  WorldNotification n{type, cell, player1, player2};
+  n.value = value;
+  AddNotification(std::move(n));
+}
+
+void HexWorld::AddNotification(WorldNotification notification) {
+  notifications.push_back(std::move(notification));
 }
 
 }  // namespace Kelvarin::Game

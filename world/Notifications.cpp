@@ -1,6 +1,12 @@
 #include "world/Notifications.h"
 
 #include "model/cities/City.h"
+#include "model/party/Party.h"
+#include "model/services/Global.h"
+#include "model/units/Unit.h"
+#include "world/HexWorld.h"
+#include "world/Orders.h"
+#include "world/Panels.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Player.h"
@@ -90,6 +96,58 @@ std::string NotificationMessage(const WorldNotification& n, int value, const Pla
     default:
       return "";
   }
+}
+
+IconTypeEnum NotificationIcon(NotificationTypeEnum type) {
+  switch (type) {
+    case N::WonderBuilt: return IconTypeEnum::NotificationWonder;
+    case N::UnitAttacked:
+    case N::CityAttacked: return IconTypeEnum::NotificationAttacked;
+    case N::Ally: return IconTypeEnum::NotificationAlly;
+    case N::War: return IconTypeEnum::NotificationWar;
+    case N::UnitKilled: return IconTypeEnum::NotificationUnitKilled;
+    case N::EnemyUnitApproaching: return IconTypeEnum::NotificationUnitWarning;
+    case N::CityLost: return IconTypeEnum::NotificationCityLost;
+    case N::SpyArrested: return IconTypeEnum::NotificationSpyArrested;
+    case N::SpySabotage: return IconTypeEnum::NotificationSpySabotage;
+    case N::SpyStealTech: return IconTypeEnum::NotificationSpyTech;
+    case N::SpyCivilDisorder:
+    case N::SpyCorruption:
+    case N::SpyMovedToCity:
+    case N::SpySurveillance:
+    case N::SpyFailedAction: return IconTypeEnum::Spy;
+    case N::UnitPromotion: return IconTypeEnum::Promotion;
+    case N::CityNoFood: return IconTypeEnum::CityNoFood;
+    default: return IconTypeEnum::None;
+  }
+}
+
+bool SelectNotification(HexWorld& world, std::size_t index) {
+  if (Busy() || index >= world.notifications.size()) return false;
+  const WorldNotification n = world.notifications[index];
+  world.notifications.erase(world.notifications.begin() + static_cast<std::ptrdiff_t>(index));
+  const Party* party = Global::party.get();
+  const Player* user = party ? party->userPlayer.get() : nullptr;
+  const Hex::HexCell* cell = n.cell.Get();
+  const auto seen = [&](const Hex::HexCell& c) {
+    return user && c.index >= 0 && static_cast<std::size_t>(c.index) < user->visibility.size() &&
+           user->visibility[static_cast<std::size_t>(c.index)];
+  };
+  if (cell && seen(*cell)) world.MoveToHexCell(*cell);
+  // A spy's arrival or watch shows the city itself, seen or not.
+  const City* city = cell ? cell->city.Get() : nullptr;
+  if ((n.type == N::SpyMovedToCity || n.type == N::SpySurveillance) && city) world.MoveToHexCell(*cell);
+  const std::string message = NotificationMessage(n, n.value, user);
+  if (!message.empty()) world.ShowMessage("", message, 5);
+  if (n.type == N::UnitPromotion && cell && user)
+    for (const auto& h : cell->units) {
+      auto* unit = dynamic_cast<Unit*>(h.Get());
+      if (unit && unit->player == user && unit->CanPromote()) {
+        if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->SelectUnit(*unit);
+        break;
+      }
+    }
+  return true;
 }
 
 }  // namespace Kelvarin::Game

@@ -19,6 +19,8 @@
 #include "model/services/ViewRefresh.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
+#include "world/Panels.h"
+#include "world/ScreenSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -68,6 +70,9 @@ void UIEndOfTurn::Refresh(bool select) {
   // A city or unit gone since the lists were made is no decision any more.
   Drop<City>(citiesToCheck, nullptr);
   Drop<Unit>(unitsToCheck, nullptr);
+  // While the turn ends the face is the timer's: the refreshes asked for meanwhile (the
+  // end-of-turn order's own, the fights of the other players) wait for the new turn's.
+  if (turnEnding_) return;
   const Player* user = User();
   if (user && !user->currentResearch && !user->GetTechnologiesToResearch().empty()) {
     ShowSelectNextTechnology();
@@ -105,6 +110,7 @@ void UIEndOfTurn::ShowCityNoConstruction(City& city, bool select) {
   buttonAction = Action::GoNextCity;
   if (!select) return;
   cityShown = &city;
+  if (CityPanelHooks* panel = CityPanelHooks::Instance()) panel->Show(city);
   Drop(citiesToCheck, &city);
   Refresh(false);
 }
@@ -116,6 +122,7 @@ void UIEndOfTurn::ShowUnitNoAction(Unit& unit, bool select) {
   buttonAction = Action::GoNextUnitNoAction;
   if (!select) return;
   unitSelected = &unit;
+  if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->SelectUnit(unit);
   if (HexWorld* world = HexWorld::Instance()) world->MoveToObjectSlowly(unit.MainObject(), 0.3f);
   Drop(unitsToCheck, &unit);
   Refresh(false);
@@ -130,7 +137,10 @@ void UIEndOfTurn::Click() {
   switch (buttonAction) {
     case Action::ShowTechWindow:
       // The research window refuses to open during an end of turn or a fight.
-      if (!IsBusy()) ++techWindowShown;
+      if (!IsBusy()) {
+        ++techWindowShown;
+        if (TechnologyWindowHooks* window = TechnologyWindowHooks::Instance()) window->Show();
+      }
       break;
     case Action::GoNextCity:
       if (City* city = selectedCity.Get()) ShowCityNoConstruction(*city, true);
@@ -154,6 +164,7 @@ void UIEndOfTurn::DoEndOfTurn() {
   timeLeft = 0;
   leaderPulsing = true;
   imgButton = Face::Timer;
+  turnEnding_ = true;
   world->DoEndOfTurn();
   StartRoutine(WaitEndOfTurn(), "WaitEndOfTurn");
 }
@@ -180,6 +191,7 @@ Engine::Routine UIEndOfTurn::WaitEndOfTurn() {
     faceRotation += static_cast<float>(GetEngine().Time().deltaTime * 90.0);
     co_await Engine::NextFrame();
   }
+  turnEnding_ = false;
   HexWorld* world = HexWorld::Instance();
   std::shared_ptr<Party> party = Global::party;
   if (!world || !party) co_return;
@@ -304,6 +316,7 @@ Engine::Routine UIEndOfTurn::ForceEndOfTurn() {
   if (!world || world->isEndOfTurn) co_return;
   leaderPulsing = true;
   imgButton = Face::Timer;
+  turnEnding_ = true;
   world->DoEndOfTurn();
   StartRoutine(WaitEndOfTurn(), "WaitEndOfTurn");
 }

@@ -84,6 +84,8 @@ class UIEndOfTurn : public Engine::Component {
 
  private:
   bool refreshSelects_ = false;
+  // From the press (or the timeout) that ends the turn to the after-turn work.
+  bool turnEnding_ = false;
   bool timerRunning_ = false;
   bool stopRequested_ = false;
   bool IsBusy() const;

@@ -23,6 +23,7 @@
 #include "render/HexMapScene.h"
 #include "ui/hud/MapTaps.h"
 #include "world/HexWorld.h"
+#include "world/Panels.h"
 
 namespace Kelvarin::App {
 namespace {
@@ -85,7 +86,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"MoonBuildingListHooks", "MoonBuildingListStandIn"},
       {"NetworkHooks", kImplemented},
       {"NetworkPanels", kNone},  // the game window's strip and disconnection box
-      {"ResourceBarHooks", "ResourceBarStandIn"},
+      {"ResourceBarHooks", kNone},  // the game window's top bar (ui/hud)
       {"ResourceExtractorHooks", kImplemented},
       {"ResourceMapHooks", kImplemented},
       {"SavedGameWorld", kImplemented},
@@ -144,23 +145,27 @@ TEST(AssembledProgram, StandInsCountWhatTheyAreAskedAndGiveWayToTheRealOne) {
       if (c.name == name) return c.calls;
     return -1;
   };
+  auto unitCard = [] {
+    if (Game::UnitCardHooks* card = Game::UnitCardHooks::Instance()) card->Hide();
+  };
   StandIns standIns;
-  Game::SceneHooks::UpdateResourceBar();
-  EXPECT_EQ(calls(standIns, "ResourceBarStandIn"), 1);
+  unitCard();
+  EXPECT_EQ(calls(standIns, "UnitCardStandIn"), 1);
 
-  struct Bar : Game::ResourceBarHooks {
-    int updates = 0;
+  struct Card : Game::UnitCardHooks {
+    int hides = 0;
     Engine::Registration registration = Register(*this);
-    void UpdateResourceBar() override { ++updates; }
+    void Show(Game::Unit&) override {}
+    void Hide() override { ++hides; }
   };
   {
-    Bar bar;
-    Game::SceneHooks::UpdateResourceBar();
-    EXPECT_EQ(bar.updates, 1);
-    EXPECT_EQ(calls(standIns, "ResourceBarStandIn"), 1);
+    Card card;
+    unitCard();
+    EXPECT_EQ(card.hides, 1);
+    EXPECT_EQ(calls(standIns, "UnitCardStandIn"), 1);
   }
-  Game::SceneHooks::UpdateResourceBar();
-  EXPECT_EQ(calls(standIns, "ResourceBarStandIn"), 2);
+  unitCard();
+  EXPECT_EQ(calls(standIns, "UnitCardStandIn"), 2);
 }
 
 }  // namespace

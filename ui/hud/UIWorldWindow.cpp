@@ -24,6 +24,7 @@
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/hud/DrawnCombatScene.h"
+#include "ui/hud/GameHud.h"
 #include "ui/hud/MapTaps.h"
 #include "ui/hud/UIHUDText.h"
 #include "ui/hud/UnitPanels.h"
@@ -126,7 +127,7 @@ void UIWorldWindow::InitTranslation() {
       if (std::optional<std::string> text = TranslationManager::GetTranslation(t->GetText())) t->SetText(*text);
 }
 
-void UIWorldWindow::InitUI(bool) {
+void UIWorldWindow::InitUI(bool network) {
   // The map is whole now: its camera goes over it where the start-up put the view.
   if (!cameraMade_ && materials)
     if (Hex::HexGrid* grid = Hex::HexGrid::Instance(); grid && !grid->cells.empty()) {
@@ -146,6 +147,7 @@ void UIWorldWindow::InitUI(bool) {
         hud->Show();
         OpenUnitPanels(*s);
       }
+  if (ScreenStack* s = Stack()) OpenGameHud(*s, network);
   if (Ui::Text* turn = turn_.Get())
     if (Game::HexWorld* world = Game::HexWorld::Instance())
       if (Game::UIEndOfTurn* button = world->uiEndOfTurn.Get()) turn->SetText(button->txtTurn);

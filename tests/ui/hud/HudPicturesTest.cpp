@@ -1,0 +1,137 @@
+// The HUD drawn over the map of a game in progress, off-screen, as the game window
+// builds it: in a game of one person, and at the hand-over of a hot-seat turn.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/backend/OffscreenBackend.h"
+#include "model/cities/City.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/rules/GameData.h"
+#include "model/rules/RulesLoader.h"
+#include "model/services/Global.h"
+#include "model/services/TranslationManager.h"
+#include "tests/engine/Probe.h"
+#include "ui/common/ScreenStack.h"
+#include "ui/common/UIMessageBox.h"
+#include "ui/hud/UIEndOfTurnButton.h"
+#include "ui/hud/UITopBar.h"
+#include "ui/hud/UIWorldWindow.h"
+#include "world/HexWorld.h"
+#include "world/Orders.h"
+#include "world/UIEndOfTurn.h"
+
+namespace Kelvarin::UI {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HudPictures : ::testing::Test {
+  Engine::Testing::LogCapture capture;
+  Engine::OffscreenBackend* offscreen = nullptr;
+  std::unique_ptr<Engine::Engine> engine;
+  const fs::path data = fs::path(VDN_SOURCE_DIR) / "data";
+  std::shared_ptr<Game::Party> party;
+  Game::HexWorld* world = nullptr;
+
+  void SetUp() override {
+    if (!Engine::OffscreenBackend::Available()) GTEST_SKIP() << "no off-screen drawing here";
+    Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
+    auto b = Engine::OffscreenBackend::Create(capture.log, 1280, 720, nullptr, 1.0 / 60);
+    if (!b) GTEST_SKIP() << "no off-screen drawing here";
+    offscreen = b.get();
+    config.backend = std::move(b);
+    engine = std::make_unique<Engine::Engine>(std::move(config));
+    engine->GetGraphics().SetScreenSize(1280, 720);
+    engine->GetGraphics().SetAssets(Engine::Assets(data));
+    Utils::TranslationManager::SetAssets(Engine::Assets(data));
+    Utils::TranslationManager::LoadJson("en");
+    std::shared_ptr<Game::GameData> rules = Game::InstallRules(data / "rules");
+    party = NewGameForOnePerson(*rules, 7, 1);
+  }
+  void TearDown() override {
+    if (engine) {
+      EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
+    }
+    engine.reset();
+    Game::Global::party = std::make_shared<Game::Party>();
+  }
+  void Start() {
+    world = &BuildDrawnWorldScene(*engine, data);
+    world->saveParty = [](const std::string&) { return std::string(); };
+    const Engine::Handle<Game::HexWorld> w(world);
+    ASSERT_TRUE(engine->RunUntil([&] { return !w || w->isStarted; }, 20000));
+    // The tutorial question answered no.
+    if (UIInputBox* question = UIInputBox::Instance(); question && question->IsShown()) question->ForceCloseNoEnd();
+    for (int i = 0; i < 5; ++i) engine->Frame();
+  }
+  template <class S>
+  S* Screen() {
+    const std::vector<S*> found = ScreenStack::Current()->GetObject().GetComponentsInChildren<S>(true);
+    return found.empty() ? nullptr : found.front();
+  }
+  void Picture(const std::string& name) {
+    engine->Frame();
+    engine->Frame();
+    const char* dir = std::getenv("VDN_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    EXPECT_TRUE(offscreen->SaveScreenshot(fs::path(dir) / (name + ".png")));
+  }
+};
+
+TEST_F(HudPictures, TheHudOverAGameOfOnePerson) {
+  Start();
+  ASSERT_TRUE(world);
+  UITopBar* bar = Screen<UITopBar>();
+  ASSERT_TRUE(bar && Screen<UIEndOfTurnButton>());
+  Game::Player& user = *party->userPlayer;
+  user.gold = 250;
+  user.goldPerTurn = 12;
+  user.currentResearch = user.GetTechnologiesToResearch().front();
+  bar->UpdateResourceBar();
+  EXPECT_EQ(bar->Gold(), "250 (+12)");
+  if (Game::UIEndOfTurn* button = world->uiEndOfTurn.Get()) button->RequestRefresh(false);
+  world->AddNotification({Game::NotificationTypeEnum::War, nullptr, nullptr, &user});
+  world->AddNotification({Game::NotificationTypeEnum::UnitPromotion, nullptr, &user, nullptr});
+  world->AddNotification({Game::NotificationTypeEnum::CityNoFood, nullptr, &user, nullptr});
+  Picture("HudStandalone");
+}
+
+TEST_F(HudPictures, TheHudAtAHotSeatHandOver) {
+  party->mode = Game::PartyModeEnum::LocalMultiplayer;
+  party->timePerTurn = 120;
+  auto second = std::make_shared<Game::Player>();
+  second->name = "Bea";
+  second->deviceId = "this-device";
+  second->control = Game::PlayerControlEnum::Human;
+  party->players.push_back(second);
+  Start();
+  ASSERT_TRUE(world);
+  Game::UIEndOfTurn* button = world->uiEndOfTurn.Get();
+  ASSERT_TRUE(button);
+  const Game::Player* first = party->userPlayer.get();
+  // The first person's new-turn notice closed, he ends his turn at once.
+  if (UIMessageBox* box = UIMessageBox::Instance()) box->ForceCloseNoEnd();
+  button->ShowEndOfTurn();
+  ASSERT_EQ(Game::Orders::EndTurn(), Game::OrderOutcome::Done);
+  engine->Frame();
+  Picture("HudHotSeatTurnEnding");
+  ASSERT_TRUE(engine->RunUntil([&] { return button->turnsEnded > 0; }, 3000));
+  std::string humans;
+  for (const auto& p : party->players)
+    if (p && p->control == Game::PlayerControlEnum::Human) humans += p->name + "/" + p->deviceId + " ";
+  EXPECT_NE(party->userPlayer.get(), first) << "the turn went to the second person; humans: " << humans;
+  EXPECT_TRUE(Screen<UIEndOfTurnButton>()->TimerShown());
+  Picture("HudHotSeatHandOver");
+}
+
+}  // namespace
+}  // namespace Kelvarin::UI

@@ -1,0 +1,108 @@
+// The notification row over the small game: one icon per event the user is told of; a
+// tap moves the camera to the event's cell when the user sees it, shows the message
+// and removes the icon; nothing happens during an end of turn.
+#include <gtest/gtest.h>
+
+#include "model/cities/City.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/cities/SpyServices.h"
+#include "tests/ui/hud/HudFixture.h"
+
+namespace Kelvarin::UI {
+namespace {
+
+using N = Game::NotificationTypeEnum;
+
+struct Notifications : Testing::HudFixture {
+  std::size_t Icons() { return hud.notifications->IconCount(); }
+  // A cell the user has never seen.
+  Hex::HexCell* Unseen() {
+    const Game::Player& user = Game().User();
+    for (Hex::HexCell* c : Hex::HexGrid::Instance()->cells)
+      if (static_cast<std::size_t>(c->index) >= user.visibility.size() || !user.visibility[c->index]) return c;
+    return nullptr;
+  }
+};
+
+TEST_F(Notifications, ATapMovesTheCameraShowsTheMessageAndRemovesTheIcon) {
+  OpenHud();
+  Game::Player& user = Game().User();
+  Game::Player& rival = Game().Rival();
+  Game::City* city = FoundUserCity();
+  ASSERT_TRUE(city);
+  Hex::HexCell* cell = city->location.Get();
+  Hex::HexCell* unseen = Unseen();
+  ASSERT_TRUE(cell && unseen);
+  world->notifications.clear();
+  world->AddNotification({N::CityNoFood, cell, &user, nullptr});
+  world->AddNotification({N::War, nullptr, &rival, &user});
+  world->AddNotification({N::UnitAttacked, unseen, &rival, &user});
+  engine->Frame();
+  EXPECT_EQ(Icons(), 3u);
+  PictureAs("NotificationRow");
+
+  world->cameraCell = nullptr;
+  const std::size_t messages = world->messages.size();
+  world->isEndOfTurn = true;
+  Click("Notifications/Row/Icon0");
+  EXPECT_EQ(Icons(), 3u) << "a tap during an end of turn keeps the icon";
+  EXPECT_EQ(world->cameraCell, nullptr);
+  world->isEndOfTurn = false;
+
+  Click("Notifications/Row/Icon0");
+  EXPECT_EQ(Icons(), 2u);
+  EXPECT_EQ(world->cameraCell, cell) << "the camera goes to the city";
+  ASSERT_EQ(world->messages.size(), messages + 1);
+  EXPECT_EQ(world->messages.back().text, city->cityName + " is losing food.");
+
+  Click("Notifications/Row/Icon0");
+  EXPECT_EQ(Icons(), 1u);
+  ASSERT_EQ(world->messages.size(), messages + 2);
+  EXPECT_NE(world->messages.back().text.find("declares war on"), std::string::npos) << world->messages.back().text;
+
+  Click("Notifications/Row/Icon0");
+  EXPECT_EQ(Icons(), 0u);
+  EXPECT_EQ(world->cameraCell, cell) << "a cell the user does not see keeps the camera where it was";
+  EXPECT_EQ(world->messages.size(), messages + 2) << "an attack shows no message";
+}
+
+TEST_F(Notifications, ASpysNewsReachesTheRowWithItsAmount) {
+  OpenHud();
+  Game::City* city = FoundUserCity();
+  ASSERT_TRUE(city);
+  world->notifications.clear();
+  Game::SpyWorldHooks* spies = Game::SpyWorldHooks::Instance();
+  ASSERT_EQ(spies, static_cast<Game::SpyWorldHooks*>(world));
+  spies->AddNotification(N::SpyCorruption, city->location.Get(), &Game().User(), &Game().Rival(), 35);
+  engine->Frame();
+  ASSERT_EQ(Icons(), 1u);
+  Click("Notifications/Row/Icon0");
+  ASSERT_FALSE(world->messages.empty());
+  EXPECT_EQ(world->messages.back().text, "Your spy at " + city->cityName + " stole 35 gold");
+}
+
+TEST_F(Notifications, TheRowHoldsWhatTheUserIsToldOfAndEmptiesAtTheEndOfTurn) {
+  OpenHud();
+  Game::Player& user = Game().User();
+  Game::Player& rival = Game().Rival();
+  world->notifications.clear();
+  // In a game of this device only the user hears of attacks on him.
+  world->SendNotification(N::UnitAttacked, nullptr, &rival, &rival, Game::BuildingTypeEnum::None,
+                          Game::TechnologyTypeEnum::None, Game::UnitTypeEnum::None);
+  engine->Frame();
+  EXPECT_EQ(Icons(), 0u);
+  for (int i = 0; i < 20; ++i)
+    world->SendNotification(N::UnitAttacked, nullptr, &rival, &user, Game::BuildingTypeEnum::None,
+                            Game::TechnologyTypeEnum::None, Game::UnitTypeEnum::None);
+  engine->Frame();
+  EXPECT_EQ(Icons(), 20u) << "twenty events, twenty icons";
+  PictureAs("NotificationRowOfTwenty");
+  world->saveParty = [](const std::string&) { return std::string(); };
+  ASSERT_EQ(Game::Orders::EndTurn(), Game::OrderOutcome::Done);
+  engine->Frame();
+  EXPECT_EQ(Icons(), 0u) << "the row empties when the turn ends";
+}
+
+}  // namespace
+}  // namespace Kelvarin::UI
