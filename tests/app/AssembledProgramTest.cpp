@@ -13,6 +13,7 @@
 #include "engine/Slot.h"
 #include "generator/HeadlessGeneration.h"
 #include "model/cities/CellYields.h"
+#include "model/hex/HexCell.h"
 #include "model/party/Party.h"
 #include "model/party/SceneHooks.h"
 #include "model/rules/RulesLoader.h"
@@ -145,27 +146,28 @@ TEST(AssembledProgram, StandInsCountWhatTheyAreAskedAndGiveWayToTheRealOne) {
       if (c.name == name) return c.calls;
     return -1;
   };
-  auto unitCard = [] {
-    if (Game::UnitCardHooks* card = Game::UnitCardHooks::Instance()) card->Hide();
+  Engine::Engine engine;
+  Hex::HexCell& cell = engine.CreateObject("Cell").AddComponent<Hex::HexCell>();
+  auto cellInfo = [&] {
+    if (Game::CellInfoHooks* info = Game::CellInfoHooks::Instance()) info->Show(cell);
   };
   StandIns standIns;
-  unitCard();
-  EXPECT_EQ(calls(standIns, "UnitCardStandIn"), 1);
+  cellInfo();
+  EXPECT_EQ(calls(standIns, "CellInfoStandIn"), 1);
 
-  struct Card : Game::UnitCardHooks {
-    int hides = 0;
+  struct Info : Game::CellInfoHooks {
+    int shown = 0;
     Engine::Registration registration = Register(*this);
-    void Show(Game::Unit&) override {}
-    void Hide() override { ++hides; }
+    void Show(Hex::HexCell&) override { ++shown; }
   };
   {
-    Card card;
-    unitCard();
-    EXPECT_EQ(card.hides, 1);
-    EXPECT_EQ(calls(standIns, "UnitCardStandIn"), 1);
+    Info info;
+    cellInfo();
+    EXPECT_EQ(info.shown, 1);
+    EXPECT_EQ(calls(standIns, "CellInfoStandIn"), 1);
   }
-  unitCard();
-  EXPECT_EQ(calls(standIns, "UnitCardStandIn"), 2);
+  cellInfo();
+  EXPECT_EQ(calls(standIns, "CellInfoStandIn"), 2);
 }
 
 }  // namespace
