@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,22 @@ TEST_F(Music, ThePlaylistFileNamesTheClips) {
   std::ofstream(dir / "Music" / "Playlist.json") << R"({"musics": [)";
   EXPECT_TRUE(ReadPlaylist(assets).empty()) << "a malformed file is no playlist";
   EXPECT_TRUE(ReadPlaylist(Engine::Assets(dir / "nowhere")).empty());
+}
+
+// The game ships a few minutes of music: every track of its playlist is a clip of at
+// least half a minute.
+TEST(ShippedMusic, ThePlaylistNamesClipsThatAreShipped) {
+  const Engine::Assets shipped(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  const std::vector<std::string> tracks = ReadPlaylist(shipped);
+  ASSERT_GE(tracks.size(), 3u);
+  double seconds = 0;
+  for (const std::string& t : tracks) {
+    const std::shared_ptr<Engine::AudioClip> clip = Engine::LoadAudioClip(shipped, t);
+    ASSERT_TRUE(clip) << t;
+    EXPECT_GE(clip->Length(), 30) << t;
+    seconds += clip->Length();
+  }
+  EXPECT_GE(seconds, 120);
 }
 
 }  // namespace
