@@ -25,7 +25,10 @@
 #include "ui/menus/MainMenuScene.h"
 #include "ui/menus/MemInfo.h"
 #include "ui/menus/UIMainMenu.h"
+#include "ui/common/ScreenStack.h"
+#include "ui/hud/UIAdvisor.h"
 #include "ui/hud/UIWorldWindow.h"
+#include "ui/screens/technology/ResearchScreens.h"
 
 namespace Kelvarin::App {
 
@@ -125,7 +128,13 @@ int RunGame(Context& ctx) {
   // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's
   // interface (loading overlay, dialogs, the interface over the map).
   if (engine.GetBackend().Windowed() || offscreen)
-    setup.buildWorld = [root = *assets](Engine::Engine& e) { UI::BuildDrawnWorldScene(e, root); };
+    setup.buildWorld = [root = *assets](Engine::Engine& e) {
+      UI::BuildDrawnWorldScene(e, root);
+      if (UI::ScreenStack* stack = UI::ScreenStack::Current()) {
+        stack->Open<UI::UIAdvisor>("hud/Advisor");
+        UI::OpenResearchSpiesAndMoonScreens(*stack);
+      }
+    };
   UI::RegisterGameScenes(engine, std::move(setup));
   engine.LoadScene("MainMenu");
 

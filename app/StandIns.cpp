@@ -1,7 +1,5 @@
 #include "app/StandIns.h"
 
-#include <optional>
-
 #include "model/cities/CellYields.h"
 #include "model/party/SceneHooks.h"
 #include "world/Panels.h"
@@ -20,7 +18,7 @@ struct ResourceBarStandIn : Counted, Game::ResourceBarHooks {
 };
 
 // The in-game panels (ui/hud, ui/screens): each call counted, nothing shown, no order
-// pending on the orders bar and no moon building chosen.
+// pending on the orders bar.
 struct UnitCardStandIn : Counted, Game::UnitCardHooks {
   void Show(Game::Unit&) override { ++calls; }
   void Hide() override { ++calls; }
@@ -49,10 +47,6 @@ struct TerritoryZoneStandIn : Counted, Game::UITerritories {
   void ShowZone(const Game::CellList&, Engine::Color) override { ++calls; }
 };
 
-struct MoonBuildingListStandIn : Counted, Game::MoonBuildingListHooks {
-  std::optional<Game::BuildingTypeEnum> SelectedBuilding() const override { return std::nullopt; }
-};
-
 }  // namespace
 
 struct StandIns::Parts {
@@ -62,7 +56,6 @@ struct StandIns::Parts {
   CombatPreviewStandIn combatPreview;
   CellInfoStandIn cellInfo;
   TerritoryZoneStandIn territoryZone;
-  MoonBuildingListStandIn moonBuildings;
 };
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
@@ -73,7 +66,6 @@ StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
   registrations_.push_back(Game::CombatPreviewHooks::SetStandIn(p.combatPreview, "CombatPreviewStandIn"));
   registrations_.push_back(Game::CellInfoHooks::SetStandIn(p.cellInfo, "CellInfoStandIn"));
   registrations_.push_back(Game::UITerritories::SetStandIn(p.territoryZone, "TerritoryZoneStandIn"));
-  registrations_.push_back(Game::MoonBuildingListHooks::SetStandIn(p.moonBuildings, "MoonBuildingListStandIn"));
 }
 
 StandIns::~StandIns() { registrations_.clear(); }
@@ -82,8 +74,7 @@ std::vector<StandInCalls> StandIns::Calls() const {
   const Parts& p = *parts_;
   return {{"ResourceBarStandIn", p.resourceBar.calls},         {"UnitCardStandIn", p.unitCard.calls},
           {"UnitOrdersBarStandIn", p.ordersBar.calls},        {"CombatPreviewStandIn", p.combatPreview.calls},
-          {"CellInfoStandIn", p.cellInfo.calls},              {"TerritoryZoneStandIn", p.territoryZone.calls},
-          {"MoonBuildingListStandIn", p.moonBuildings.calls}};
+          {"CellInfoStandIn", p.cellInfo.calls},              {"TerritoryZoneStandIn", p.territoryZone.calls}};
 }
 
 }  // namespace Kelvarin::App

@@ -82,7 +82,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"MapProtocolHooks", kImplemented},
       {"MapTapHooks", kImplemented},
       {"MapTouchHooks", kImplemented},
-      {"MoonBuildingListHooks", "MoonBuildingListStandIn"},
+      {"MoonBuildingListHooks", kNone},  // the moon building list of the drawn game (ui/screens)
       {"NetworkHooks", kImplemented},
       {"NetworkPanels", kNone},  // the game window's strip and disconnection box
       {"ResourceBarHooks", "ResourceBarStandIn"},
