@@ -43,10 +43,10 @@ TEST_F(TechnologyScreens, TheEndOfTurnButtonsSlotOpensTheListAndARowChoosesTheRe
   Game::Player& user = Game().User();
   const std::vector<const Game::TechnologyType*> open = user.GetTechnologiesToResearch();
   ASSERT_FALSE(open.empty());
-  EXPECT_EQ(window->Rows().size(), open.size() - (user.currentResearch ? 0 : 0));
+  EXPECT_EQ(window->Rows().size(), open.size());
   const std::string row = "UITechnology/Research/List/Viewport/Content/" + std::string(Kelvarin::EnumName(open.back()->type));
   EXPECT_EQ(TextAt(row + "/Name"), Utils::TranslationManager::GetTranslationOrKey(open.back()->name));
-  Picture(*window);
+  PictureAs("TechnologyResearchList");
   Click(row);
   EXPECT_EQ(user.currentResearch, open.back());
   EXPECT_FALSE(window->IsShown()) << "the panel closes once research is chosen";
@@ -100,7 +100,7 @@ TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReach
   Click("UITechnology/Tree/Scroll/Viewport/Content/Pottery");
   ASSERT_EQ(window->DetailShown(), &Tech(TechnologyTypeEnum::Pottery));
   EXPECT_EQ(TextAt("UITechnology/Detail/Name"), Utils::TranslationManager::GetTranslationOrKey("Pottery"));
-  Picture(*window);
+  PictureAs("TechnologyDetail");
   Click("UITechnology/Detail/Buttons/Research");
   EXPECT_EQ(user.currentResearch, &Tech(TechnologyTypeEnum::Pottery));
   EXPECT_FALSE(window->IsShown());
