@@ -53,8 +53,7 @@ void UIMoon::Bind(Bindings& b) {
 }
 
 void UIMoon::Show() {
-  Refresh();
-  UIScreen::Show(nullptr);
+  UIScreen::Show(nullptr);  // refills the board
 }
 
 void UIMoon::Refresh() {
@@ -117,8 +116,7 @@ void UIMoonBuildings::Bind(Bindings& b) {
 
 void UIMoonBuildings::Show() {
   selectedSlot_ = -1;
-  Refresh();
-  UIScreen::Show(nullptr);
+  UIScreen::Show(nullptr);  // rebuilds the rows
 }
 
 void UIMoonBuildings::Hide() {

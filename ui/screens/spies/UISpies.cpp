@@ -87,8 +87,7 @@ void UISpies::Bind(Bindings& b) {
 void UISpies::Show() {
   if (Game::Busy()) return;
   spySelected_ = {};
-  Refresh();
-  UIScreen::Show(nullptr);
+  UIScreen::Show(nullptr);  // rebuilds the rows
 }
 
 void UISpies::Hide() {

@@ -86,8 +86,7 @@ void UITechnology::Show() {
   if (Game::Busy()) return;
   if (auto* selection = Game::UnitSelectionHooks::Instance()) selection->UnSelectUnit();
   if (auto* city = Game::CityPanelHooks::Instance()) city->Hide();
-  Refresh();
-  UIScreen::Show(nullptr);
+  UIScreen::Show(nullptr);  // rebuilds the list
   Game::StartTutorialChain("TechList");
   if (TreeShown()) RefreshTechEarned();
 }
