@@ -34,6 +34,18 @@ namespace Kelvarin::App {
 
 namespace {
 
+// The game scene's advisor and screens, opened on its screen stack once the scene has
+// started (the stack takes its texts and sprites when it starts).
+class WorldScreens : public Engine::Component {
+ protected:
+  void OnStart() override {
+    if (UI::ScreenStack* stack = UI::ScreenStack::Current()) {
+      stack->Open<UI::UIAdvisor>("hud/Advisor");
+      UI::OpenResearchSpiesAndMoonScreens(*stack);
+    }
+  }
+};
+
 bool ParseCount(const std::string& text, std::uint64_t& out) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
   auto r = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -130,10 +142,7 @@ int RunGame(Context& ctx) {
   if (engine.GetBackend().Windowed() || offscreen)
     setup.buildWorld = [root = *assets](Engine::Engine& e) {
       UI::BuildDrawnWorldScene(e, root);
-      if (UI::ScreenStack* stack = UI::ScreenStack::Current()) {
-        stack->Open<UI::UIAdvisor>("hud/Advisor");
-        UI::OpenResearchSpiesAndMoonScreens(*stack);
-      }
+      e.CreateObject("WorldScreens").AddComponent<WorldScreens>();
     };
   UI::RegisterGameScenes(engine, std::move(setup));
   engine.LoadScene("MainMenu");

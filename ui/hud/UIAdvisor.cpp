@@ -1,5 +1,7 @@
 #include "ui/hud/UIAdvisor.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -46,6 +48,17 @@ Engine::Vec2 AdvisorBubbleCentre(AdvisorScreenPosEnum pos, const Ui::Rect& targe
       return {c.x, c.y - dy};
   }
   return c;
+}
+
+Engine::Vec2 KeepBubbleOnScreen(Engine::Vec2 centre, Engine::Vec2 bubbleSize, const Ui::Rect& screen) {
+  // Room for the arrow beyond the bubble's edge.
+  auto keep = [](float c, float half, float lo, float hi) {
+    half += kAdvisorArrowRoom;
+    if (hi - lo < 2 * half) return (lo + hi) / 2;
+    return std::clamp(c, lo + half, hi - half);
+  };
+  return {keep(centre.x, bubbleSize.x / 2, screen.x, screen.x + screen.width),
+          keep(centre.y, bubbleSize.y / 2, screen.y, screen.y + screen.height)};
 }
 
 std::string AdvisorArrowName(AdvisorTooltipArrow arrow) {
@@ -112,8 +125,9 @@ void UIAdvisor::ShowAdvisorEvents(std::vector<Game::AdvisorEventType*> events) {
 // Each chain shows its next event once the bubble is free; two chains started together
 // both move on at the same close.
 void UIAdvisor::Advance() {
+  const bool closed = !IsShown();
   for (Chain& c : chains_) {
-    if (c.showing && !IsShown()) {
+    if (c.showing && closed) {
       c.events.pop_front();
       c.showing = false;
     }
@@ -167,9 +181,12 @@ void UIAdvisor::Place(AdvisorScreenPosEnum pos, const std::string& targetName) {
     for (Engine::Object* root : GetEngine().Roots())
       if ((target = FindShown(*root, targetName))) break;
   // Without a target the bubble stands against the whole screen.
-  const Ui::RectTransform& against = target ? Ui::RequireRect(*target) : Ui::RequireRect(GetObject());
-  const Engine::Vec2 centre = AdvisorBubbleCentre(pos, against.ScreenRect(), bubble->Size());
-  bubble->SetAnchoredPosition(centre);
+  const Ui::Rect screen = Ui::RequireRect(GetObject()).ScreenRect();
+  const Ui::Rect against = target ? Ui::RequireRect(*target).ScreenRect() : screen;
+  const Engine::Vec2 centre = AdvisorBubbleCentre(pos, against, bubble->Size());
+  const Engine::Vec2 kept = KeepBubbleOnScreen(centre, bubble->Size(), screen);
+  // The bubble is anchored at the screen's lower left corner.
+  bubble->SetAnchoredPosition({kept.x - screen.x, kept.y - screen.y});
 }
 
 void UIAdvisor::Close() {

@@ -23,10 +23,14 @@ class Text;
 namespace Kelvarin::UI {
 
 inline constexpr float kAdvisorGap = 20;
+inline constexpr float kAdvisorArrowRoom = 24;
 
 // The bubble's centre beside `target` (screen units, y up), by the placement.
 Engine::Vec2 AdvisorBubbleCentre(Game::AdvisorScreenPosEnum pos, const Engine::Ui::Rect& target,
                                  Engine::Vec2 bubbleSize);
+// The centre moved as little as needed to keep the whole bubble and its arrow on `screen`: a placement
+// beside the whole screen (an event whose target is not shown) would put it off-screen.
+Engine::Vec2 KeepBubbleOnScreen(Engine::Vec2 centre, Engine::Vec2 bubbleSize, const Engine::Ui::Rect& screen);
 // The name of the arrow image an arrow shows, empty for None.
 std::string AdvisorArrowName(Game::AdvisorTooltipArrow arrow);
 
