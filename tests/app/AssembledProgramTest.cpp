@@ -94,6 +94,13 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},
       {"TurnProtocolHooks", kImplemented},
+      // The drawn game's advisor and screens (ui/hud, ui/screens), opened over its map.
+      {"UIAdvisor", kNone},
+      {"UICity", kNone},
+      {"UIMoonBuildings", kNone},
+      {"UISpiesList", kNone},
+      {"UITechnology", kNone},
+      {"UITechnologyDiscovered", kNone},
       {"UITerritories", "TerritoryZoneStandIn"},
       {"UnitCardHooks", "UnitCardStandIn"},
       {"UnitOrdersBarHooks", "UnitOrdersBarStandIn"},

@@ -12,6 +12,9 @@
 #include "ui/common/UIWidgets.h"
 #include "ui/screens/technology/UITechnology.h"
 #include "ui/screens/technology/UITechnologyDiscovered.h"
+#include "model/party/Party.h"
+#include "model/rules/AdvisorData.h"
+#include "world/AdvisorScene.h"
 #include "world/Orders.h"
 #include "world/TechnologySlots.h"
 
@@ -139,6 +142,51 @@ TEST_F(TechnologyScreens, TheTurnThatCompletesTheResearchAnnouncesIt) {
   Picture(*discovered);
   Click("UITechnologyDiscovered/Box/Close");
   EXPECT_FALSE(discovered->IsShown());
+}
+
+// The advisor as the screens reach it: the chains it is handed.
+struct RecordedAdvisor : Game::AdvisorHooks {
+  Engine::Registration registration = Register(*this);
+  std::vector<std::vector<std::string>> chains;
+  void ShowAdvisorEvents(std::vector<Game::AdvisorEventType*> events) override {
+    std::vector<std::string> names;
+    for (Game::AdvisorEventType* e : events) {
+      e->alreadyDisplayed = true;
+      names.push_back(e->name);
+    }
+    chains.push_back(names);
+  }
+};
+
+TEST_F(TechnologyScreens, InATutorialOpeningThePanelAndLearningATechnologyStartTheirLessonsOnce) {
+  ASSERT_TRUE(Game::AdvisorData::instance && Game::AdvisorData::instance->GetEvent("TechList"));
+  RecordedAdvisor advisor;
+  window->Show();
+  window->Hide();
+  EXPECT_TRUE(advisor.chains.empty()) << "no tutorial, no lesson";
+  Game().party->tutorial = true;
+  window->Show();
+  window->Hide();
+  window->Show();
+  ASSERT_EQ(advisor.chains.size(), 1u) << "the lesson comes once";
+  EXPECT_EQ(advisor.chains[0], (std::vector<std::string>{"TechList", "TechList2"}));
+
+  // Guilds teaches about spies: not in a party without them.
+  Game::AdvisorEventType guilds;
+  guilds.name = "Tech_Guilds";
+  guilds.eventType = Game::AdvisorEventTypeEnum::TechnologyEarned;
+  guilds.techType = TechnologyTypeEnum::Guilds;
+  Game::AdvisorData::instance->events.push_back(guilds);
+  Game().party->noSpy = true;
+  discovered->Show(Tech(TechnologyTypeEnum::Guilds));
+  EXPECT_EQ(advisor.chains.size(), 1u);
+  Game().party->noSpy = false;
+  discovered->Show(Tech(TechnologyTypeEnum::Guilds));
+  ASSERT_EQ(advisor.chains.size(), 2u);
+  EXPECT_EQ(advisor.chains[1], std::vector<std::string>{"Tech_Guilds"});
+  // Learned a second way, the technology's lesson is not given again.
+  discovered->Show(Tech(TechnologyTypeEnum::Guilds));
+  EXPECT_EQ(advisor.chains.size(), 2u);
 }
 
 }  // namespace
