@@ -140,10 +140,7 @@ int RunGame(Context& ctx) {
   // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's
   // interface (loading overlay, dialogs, the interface over the map).
   if (engine.GetBackend().Windowed() || offscreen)
-    setup.buildWorld = [root = *assets](Engine::Engine& e) {
-      UI::BuildDrawnWorldScene(e, root);
-      e.CreateObject("WorldScreens").AddComponent<WorldScreens>();
-    };
+    setup.buildWorld = [root = *assets](Engine::Engine& e) { BuildGameWorldScene(e, root); };
   UI::RegisterGameScenes(engine, std::move(setup));
   engine.LoadScene("MainMenu");
 
@@ -173,6 +170,11 @@ int RunGame(Context& ctx) {
 }
 
 }  // namespace
+
+void BuildGameWorldScene(Engine::Engine& engine, const std::filesystem::path& data) {
+  UI::BuildDrawnWorldScene(engine, data);
+  engine.CreateObject("WorldScreens").AddComponent<WorldScreens>();
+}
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {

@@ -5,6 +5,7 @@
 // after the command belongs to it, and the command parses its own.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "engine/Paths.h"
+
+namespace Kelvarin::Engine {
+class Engine;
+}
 
 namespace Kelvarin::App {
 
@@ -32,6 +37,10 @@ struct ParseResult {
   Options options;
   std::string error;  // empty when the line was understood
 };
+
+// The drawn game scene the program plays in: the map, the window's interface, the
+// advisor and the game's screens, which open once the scene has started.
+void BuildGameWorldScene(Engine::Engine& engine, const std::filesystem::path& data);
 
 // `args` without the program name.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);

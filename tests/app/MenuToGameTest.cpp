@@ -2,6 +2,7 @@
 // menu, Continue opens it again with the window's interface and the pieces drawn.
 #include <gtest/gtest.h>
 
+#include "app/Cli.h"
 #include "engine/Graphics.h"
 #include "engine/Renderers.h"
 #include "model/party/Player.h"
@@ -9,6 +10,10 @@
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/common/UILoading.h"
 #include "ui/hud/UIWorldWindow.h"
+#include "world/AdvisorScene.h"
+#include "world/Panels.h"
+#include "world/ScreenSlots.h"
+#include "world/TechnologySlots.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {
@@ -17,7 +22,7 @@ struct MenuToGame : MenuFixture {
   MenuToGame() {
     engine->GetGraphics().SetAssets(assets);
     MainMenuSetup setup{assets, ShippedRules(), {}};
-    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { BuildDrawnWorldScene(e, root); };
+    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { App::BuildGameWorldScene(e, root); };
     RegisterGameScenes(*engine, std::move(setup));
   }
 };
@@ -30,6 +35,14 @@ TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
   Game::HexWorld* world = WorldStarted();
   ASSERT_TRUE(world);
   ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty()) << "the drawn scene brings the window's interface";
+  // The advisor and the research, spies and moon screens serve their slots.
+  engine->Frame();
+  EXPECT_NE(Game::AdvisorHooks::Instance(), nullptr);
+  EXPECT_NE(Game::TechnologyWindowHooks::Instance(), nullptr);
+  EXPECT_NE(Game::TechnologyDiscoveredHooks::Instance(), nullptr);
+  EXPECT_NE(Game::SpiesListHooks::Instance(), nullptr);
+  EXPECT_NE(Game::MoonBuildingsHooks::Instance(), nullptr);
+  EXPECT_NE(Game::MoonBuildingListHooks::Instance(), nullptr);
   Game::Global::party->turnNumber = 3;
   ASSERT_TRUE(world->AutoSave(AutoSaveFile().string())) << world->lastSaveError;
   const std::size_t players = Game::Global::party->players.size();

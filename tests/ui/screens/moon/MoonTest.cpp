@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Text.h"
+#include "model/hex/HexGrid.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "tests/ui/common/ScreenFixture.h"
@@ -103,6 +104,14 @@ TEST_F(MoonPanels, TheListShowsTheSlotsAndTheBaseDemolishesWhatTheEnergyAllows) 
   EXPECT_EQ(Game().User().moonBuildings[5], nullptr);
   EXPECT_EQ(moon->EnergyText(), "2 / 10");
   EXPECT_EQ(FindPath(stack->GetObject(), std::string(kRows) + "Slot5"), nullptr) << "its row is gone";
+
+  // An extractor goes with its place on the map: the slot's next building has none.
+  Game::Player& user = Game().User();
+  user.resourcesExtractors[2] = Hex::HexGrid::Instance()->GetCell(0);
+  EXPECT_EQ(Game::Orders::DemolishMoonBuilding(2), Game::OrderOutcome::Done);
+  EXPECT_EQ(user.moonBuildings[2], nullptr);
+  EXPECT_FALSE(user.resourcesExtractors[2]);
+  EXPECT_EQ(Game::Orders::DemolishMoonBuilding(2), Game::OrderOutcome::Invalid) << "an empty slot";
 }
 
 TEST_F(MoonPanels, ALaunchersActionWaitsForItsTargetOnTheMapAndIsIgnoredWhileBusy) {

@@ -35,6 +35,9 @@ TEST(TechTree, TheShippedTreePlacesEveryTechnologyApartAndLinksEachPrerequisiteT
   const Game::GameData& rules = Shipped();
   const TechTreeLayout layout = LayOutTechTree(rules.technologies);
   ASSERT_EQ(layout.nodes.size(), rules.technologies.size());
+  // The catalogue places its technologies by column and row, a screenful of rows high.
+  EXPECT_LE(layout.contentSize.x, 30 * kTreeColumn);
+  EXPECT_LE(layout.contentSize.y, 12 * kTreeRow);
   for (std::size_t i = 0; i < layout.nodes.size(); ++i) {
     const TechTreeNode& n = layout.nodes[i];
     EXPECT_EQ(n.tech, &rules.technologies[i]) << "catalogue order";
