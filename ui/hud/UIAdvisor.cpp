@@ -117,7 +117,8 @@ void UIAdvisor::Bind(Bindings& b) {
 void UIAdvisor::ShowAdvisorEvents(std::vector<Game::AdvisorEventType*> events) {
   if (events.empty()) return;
   Chain chain;
-  chain.events.assign(events.begin(), events.end());
+  for (const Game::AdvisorEventType* e : events)
+    if (e) chain.events.push_back(e->name);
   chains_.push_back(std::move(chain));
   Advance();
 }
@@ -131,8 +132,12 @@ void UIAdvisor::Advance() {
       c.events.pop_front();
       c.showing = false;
     }
-    if (!c.showing && !c.events.empty()) {
-      Game::AdvisorEventType* e = c.events.front();
+    while (!c.showing && !c.events.empty()) {
+      Game::AdvisorEventType* e = Game::AdvisorData::instance ? Game::AdvisorData::instance->GetEvent(c.events.front()) : nullptr;
+      if (!e) {
+        c.events.pop_front();
+        continue;
+      }
       e->alreadyDisplayed = true;
       Show(*e, Utils::TranslationManager::GetTranslation("TUT_" + e->name).value_or(""));
       c.showing = true;
@@ -141,8 +146,12 @@ void UIAdvisor::Advance() {
   std::erase_if(chains_, [](const Chain& c) { return c.events.empty(); });
 }
 
+const Game::AdvisorEventType* UIAdvisor::Current() const {
+  return current_.empty() || !Game::AdvisorData::instance ? nullptr : Game::AdvisorData::instance->GetEvent(current_);
+}
+
 void UIAdvisor::Show(const Game::AdvisorEventType& event, const std::string& message) {
-  current_ = &event;
+  current_ = event.name;
   Init(event.advisor, message, event.arrow, !event.sprite.empty(), event.blockBackground);
   if (event.name == "FirstSettler")
     if (const Game::Player* user = Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr)
@@ -190,7 +199,7 @@ void UIAdvisor::Place(AdvisorScreenPosEnum pos, const std::string& targetName) {
 }
 
 void UIAdvisor::Close() {
-  current_ = nullptr;
+  current_.clear();
   if (Engine::Object* bg = background_.Get()) bg->SetActive(false);
   if (IsShown()) Hide();
   Advance();

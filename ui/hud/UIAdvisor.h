@@ -46,7 +46,7 @@ class UIAdvisor : public UIScreen, public Game::AdvisorHooks {
     return true;
   }
   // The event on screen, or none.
-  const Game::AdvisorEventType* Current() const { return current_; }
+  const Game::AdvisorEventType* Current() const;
   std::string Message() const;
   std::string ArrowShown() const;
 
@@ -57,15 +57,16 @@ class UIAdvisor : public UIScreen, public Game::AdvisorHooks {
   void Init(Game::AdvisorTypeEnum advisor, const std::string& message, Game::AdvisorTooltipArrow arrow,
             bool withPicture, bool blockBackground);
   void Place(Game::AdvisorScreenPosEnum pos, const std::string& targetName);
+  // By name: the events are the scene's records, looked up again at each step.
   struct Chain {
-    std::deque<Game::AdvisorEventType*> events;
+    std::deque<std::string> events;
     bool showing = false;
   };
   std::vector<Chain> chains_;
   Engine::Handle<Engine::Ui::RectTransform> bubble_;
   Engine::Handle<Engine::Ui::Text> text_, portrait_;
   Engine::ObjectHandle background_, target_;
-  const Game::AdvisorEventType* current_ = nullptr;
+  std::string current_;
 };
 
 }  // namespace Kelvarin::UI

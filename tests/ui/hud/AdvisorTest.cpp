@@ -87,7 +87,9 @@ TEST_F(Tutorial, DeclinedItStartsNothingAndAcceptedItShowsTheIntroductionsChainO
     EXPECT_TRUE(events.GetEvent(name)->alreadyDisplayed) << name << " is marked once on screen";
     EXPECT_EQ(advisor->Message(), Tr("TUT_" + name));
     const std::string next = events.GetEvent(name)->nextEvent;
-    if (!next.empty()) EXPECT_FALSE(events.GetEvent(next)->alreadyDisplayed) << next << " waits";
+    if (!next.empty()) {
+      EXPECT_FALSE(events.GetEvent(next)->alreadyDisplayed) << next << " waits";
+    }
     if (name == "GameIntro") {
       EXPECT_TRUE(Find("UIAdvisor/Background").ActiveSelf()) << "the introduction blocks the map";
       EXPECT_EQ(advisor->ArrowShown(), "");
