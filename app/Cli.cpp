@@ -26,7 +26,6 @@
 #include "ui/menus/MainMenuScene.h"
 #include "ui/menus/MemInfo.h"
 #include "ui/menus/UIMainMenu.h"
-#include "ui/common/ScreenStack.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "ui/screens/diplomacy/DiplomacyScreens.h"
 

@@ -5,6 +5,7 @@
 // after the command belongs to it, and the command parses its own.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "engine/Paths.h"
+
+namespace Kelvarin::Engine {
+class Engine;
+}
 
 namespace Kelvarin::App {
 

@@ -3,9 +3,11 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "ui/common/ScreenStack.h"
+#include "ui/hud/UIAdvisor.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "ui/screens/city/CityScreens.h"
 #include "ui/screens/diplomacy/DiplomacyScreens.h"
+#include "ui/screens/technology/ResearchScreens.h"
 
 namespace Kelvarin::App {
 
@@ -19,6 +21,8 @@ class GameScreensOpener : public Engine::Component {
     if (UI::ScreenStack* stack = GetObject().GetComponent<UI::ScreenStack>()) {
       UI::OpenCityScreens(*stack);
       UI::InstallDiplomacyScreens(*stack);
+      stack->Open<UI::UIAdvisor>("hud/Advisor");
+      UI::OpenResearchSpiesAndMoonScreens(*stack);
     }
   }
 };

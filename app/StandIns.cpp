@@ -1,7 +1,5 @@
 #include "app/StandIns.h"
 
-#include <optional>
-
 #include "model/cities/CellYields.h"
 #include "world/Panels.h"
 
@@ -23,23 +21,17 @@ struct TerritoryZoneStandIn : Counted, Game::UITerritories {
   void ShowZone(const Game::CellList&, Engine::Color) override { ++calls; }
 };
 
-struct MoonBuildingListStandIn : Counted, Game::MoonBuildingListHooks {
-  std::optional<Game::BuildingTypeEnum> SelectedBuilding() const override { return std::nullopt; }
-};
-
 }  // namespace
 
 struct StandIns::Parts {
   CellInfoStandIn cellInfo;
   TerritoryZoneStandIn territoryZone;
-  MoonBuildingListStandIn moonBuildings;
 };
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   registrations_.push_back(Game::CellInfoHooks::SetStandIn(p.cellInfo, "CellInfoStandIn"));
   registrations_.push_back(Game::UITerritories::SetStandIn(p.territoryZone, "TerritoryZoneStandIn"));
-  registrations_.push_back(Game::MoonBuildingListHooks::SetStandIn(p.moonBuildings, "MoonBuildingListStandIn"));
 }
 
 StandIns::~StandIns() { registrations_.clear(); }

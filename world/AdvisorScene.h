@@ -3,8 +3,11 @@
 // instance the advisor, the screens and the saved game reach (the saved game records
 // which were shown).
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "engine/Component.h"
+#include "engine/Slot.h"
 #include "model/rules/AdvisorData.h"
 
 namespace Kelvarin::Game {
@@ -22,5 +25,22 @@ class AdvisorDataComponent : public Engine::Component {
     if (AdvisorData::instance == &data) AdvisorData::instance = nullptr;
   }
 };
+
+// The advisor's bubble (ui/hud): shows the events of a chain one by one, each after the
+// previous one is closed, marking each as shown when it goes on screen.
+class AdvisorHooks : public Engine::Upward<AdvisorHooks, "UIAdvisor"> {
+ public:
+  virtual ~AdvisorHooks() = default;
+  virtual void ShowAdvisorEvents(std::vector<AdvisorEventType*> events) = 0;
+};
+
+// The chain that starts with `start` (itself first, then the events it leads to), or
+// nothing outside a tutorial party or when `start` was already shown.
+std::vector<AdvisorEventType*> TutorialChain(AdvisorEventType* start);
+// Hands that chain to the advisor; false when there was nothing to show.
+bool StartTutorialChain(AdvisorEventType* start);
+// The same for the event of that name, and for the event of a technology just learned.
+bool StartTutorialChain(std::string_view name);
+bool StartTechnologyEarnedChain(TechnologyTypeEnum tech);
 
 }  // namespace Kelvarin::Game

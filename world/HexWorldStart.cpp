@@ -16,6 +16,7 @@
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
+#include "world/AdvisorScene.h"
 #include "world/HexWorld.h"
 #include "world/LoadingProgress.h"
 #include "world/NetReplay.h"
@@ -282,7 +283,10 @@ void HexWorld::NewTerritory(City& city) {
 }
 
 void HexWorld::ActivateTutorialOrNot(UI::InputBoxResponseEnum response) {
-  if (Party* party = Global::party.get()) party->tutorial = response == UI::InputBoxResponseEnum::Ok;
+  Party* party = Global::party.get();
+  if (!party) return;
+  party->tutorial = response == UI::InputBoxResponseEnum::Ok;
+  if (party->tutorial) StartTutorialChain("GameIntro");
 }
 
 void HexWorld::UnsubscribeSceneHandlers() {

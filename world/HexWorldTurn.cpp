@@ -36,6 +36,7 @@
 #include "world/HexWorld.h"
 #include "world/Orders.h"
 #include "world/TurnProtocolHooks.h"
+#include "world/TechnologySlots.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::Game {
@@ -384,6 +385,9 @@ Engine::Routine HexWorld::EndOfTurn_Player(std::shared_ptr<Player> player) {
   }
   if (discovered) lastDiscovered = discovered;
   isEndOfTurn = false;
+  // Announced once the turn is over, so that the window's own checks see a free game.
+  if (discovered)
+    if (TechnologyDiscoveredHooks* window = TechnologyDiscoveredHooks::Instance()) window->Show(*discovered);
   if (IsNetwork(*party)) {
     if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(*player);
     if (UIEndOfTurn* b = uiEndOfTurn.Get()) b->StartTimer();

@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "model/cities/City.h"
 #include "model/cities/CityServices.h"
+#include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
@@ -16,6 +17,8 @@
 #include "model/services/Global.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/MapProtocolHooks.h"
+#include "model/party/Party.h"
+#include "model/party/SceneHooks.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
@@ -582,6 +585,67 @@ OrderOutcome EndExchange() {
   if (!IsNetworkParty()) return OrderOutcome::Invalid;
   if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendDiplomacyEnd();
   return OrderOutcome::Done;
+}
+
+OrderOutcome Research(const TechnologyType& tech) {
+  return Give({View::EndOfTurn, View::ResourceBar}, [&] {
+    Player* user = UserPlayer();
+    if (!user) return false;
+    const std::vector<const TechnologyType*> open = user->GetTechnologiesToResearch();
+    if (std::find(open.begin(), open.end(), &tech) == open.end()) return false;
+    user->StartResearch(tech);
+    if (IsNetworkParty())
+      if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(*user);
+    if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
+    return true;
+  });
+}
+
+bool SpyOrderAccepted(const Spy& spy, SpyActionEnum order) {
+  if (spy.nbTurnsLeft > 0) return false;
+  if (ToInt(order) < 0 || ToInt(order) > ToInt(SpyActionEnum::DefendCity)) return false;
+  const City* at = spy.city.Get();
+  const bool inOwnCity = at && at->player && at->player == spy.player;
+  return !inOwnCity || order == SpyActionEnum::DefendCity || order == SpyActionEnum::MoveToCity;
+}
+
+OrderOutcome SpyOrder(Spy& spy, SpyActionEnum order, City* target) {
+  return Give({}, [&] {
+    if (!spy.player || spy.player != UserPlayer() || !SpyOrderAccepted(spy, order)) return false;
+    if (order == SpyActionEnum::MoveToCity && (!target || target == spy.city.Get())) return false;
+    spy.ChangeAction(order, order == SpyActionEnum::MoveToCity ? target : nullptr);
+    return true;
+  });
+}
+
+bool MoonBuildingRemovable(const Player& player, int slot) {
+  if (slot < 0 || slot >= Player::kMoonSlots) return false;
+  const BuildingType* building = player.moonBuildings[static_cast<std::size_t>(slot)];
+  if (!building) return false;
+  int total = 0, used = 0;
+  for (const BuildingType* b : player.moonBuildings)
+    if (b) {
+      total += b->energy;
+      used += b->energyRequired;
+    }
+  return building->energy <= 0 || total - building->energy >= used;
+}
+
+OrderOutcome DemolishMoonBuilding(int slot) {
+  return Give({}, [&] {
+    Player* user = UserPlayer();
+    if (!user || !MoonBuildingRemovable(*user, slot)) return false;
+    const auto i = static_cast<std::size_t>(slot);
+    const BuildingType* building = user->moonBuildings[i];
+    user->moonBuildings[i] = nullptr;
+    if (IsNetworkParty())
+      if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(*user);
+    if (building->type == BuildingTypeEnum::ResourceExtractor)
+      if (Hex::HexCell* cell = user->resourcesExtractors[i].Get()) SceneHooks::RemoveResourcesExtractor(*cell);
+    // The slot's next building starts without an extractor on the map.
+    user->resourcesExtractors[i] = {};
+    return true;
+  });
 }
 
 OrderOutcome EndTurn() {

@@ -23,9 +23,11 @@ namespace Kelvarin::Game {
 class City;
 class DiplomacyProposition;
 class Player;
+class Spy;
 class TradeRoute;
 class Unit;
 struct BuildingType;
+struct TechnologyType;
 struct UnitType;
 
 // What keeps the game from taking an order now: the input lock (set for the whole of an
@@ -140,6 +142,22 @@ OrderOutcome AnswerOffer(DiplomacyProposition& proposition, bool accept);
 // The user has read the answer to his proposition: in a network game the partner's device
 // is told the exchange ended ("C33"). Nothing to do elsewhere.
 OrderOutcome EndExchange();
+
+// ---- research, spies and the moon base ----
+// The user's research; a technology not open to research yet (unknown requirements,
+// already known) is invalid. Sent with the user's player in a network party.
+OrderOutcome Research(const TechnologyType& tech);
+// Whether the user's spy may take the order now: none while a mission runs, and in one
+// of the user's own cities only DefendCity and MoveToCity.
+bool SpyOrderAccepted(const Spy& spy, SpyActionEnum order);
+// A new order for one of the user's spies; MoveToCity needs its target city. The spy
+// sends itself in a network party.
+OrderOutcome SpyOrder(Spy& spy, SpyActionEnum order, City* target);
+// Whether the player's moon building in the slot can go: an energy building may not
+// leave the base with less energy than it uses.
+bool MoonBuildingRemovable(const Player& player, int slot);
+// Empties the user's moon slot (its resource extractor leaves the map with it).
+OrderOutcome DemolishMoonBuilding(int slot);
 
 // ---- the turn ----
 OrderOutcome EndTurn();

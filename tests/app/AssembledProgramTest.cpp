@@ -84,7 +84,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"MapProtocolHooks", kImplemented},
       {"MapTapHooks", kImplemented},
       {"MapTouchHooks", kImplemented},
-      {"MoonBuildingListHooks", "MoonBuildingListStandIn"},
+      {"MoonBuildingListHooks", kNone},  // the moon building list of the drawn game (ui/screens)
       {"NetworkHooks", kImplemented},
       {"NetworkPanels", kNone},  // the game window's strip and disconnection box
       {"ResourceBarHooks", kNone},  // the game window's top bar (ui/hud)
@@ -99,6 +99,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       // The game's windows, choosers and list panels (ui/hud, ui/screens; the screens
       // through app/GameScreens, checked by MenuToGameTest) open on the game window's
       // screen stack, which the headless scene has not.
+      {"UIAdvisor", kNone},
       {"UIArmy", kNone},
       {"UICitiesList", kNone},
       {"UICity", kNone},
@@ -110,6 +111,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"UIPromotions", kNone},
       {"UISpiesList", kNone},
       {"UITechnology", kNone},
+      {"UITechnologyDiscovered", kNone},
       {"UITerraforming", kNone},
       {"UIUnitUpgrade", kNone},
       {"UIUnitsList", kNone},

@@ -12,7 +12,10 @@
 #include "ui/hud/UIWorldWindow.h"
 #include "ui/screens/city/UICities.h"
 #include "ui/screens/city/UICity.h"
+#include "world/AdvisorScene.h"
+#include "world/Panels.h"
 #include "world/ScreenSlots.h"
+#include "world/TechnologySlots.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {
@@ -38,6 +41,14 @@ TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
   EXPECT_EQ(Game::CityPanelHooks::Instance(), static_cast<Game::CityPanelHooks*>(UICity::Current()));
   EXPECT_EQ(Game::CitiesListHooks::Instance(), static_cast<Game::CitiesListHooks*>(UICities::Current()));
   EXPECT_NE(UICity::Current(), nullptr);
+  // The advisor and the research, spies and moon screens serve their slots.
+  engine->Frame();
+  EXPECT_NE(Game::AdvisorHooks::Instance(), nullptr);
+  EXPECT_NE(Game::TechnologyWindowHooks::Instance(), nullptr);
+  EXPECT_NE(Game::TechnologyDiscoveredHooks::Instance(), nullptr);
+  EXPECT_NE(Game::SpiesListHooks::Instance(), nullptr);
+  EXPECT_NE(Game::MoonBuildingsHooks::Instance(), nullptr);
+  EXPECT_NE(Game::MoonBuildingListHooks::Instance(), nullptr);
   Game::Global::party->turnNumber = 3;
   ASSERT_TRUE(world->AutoSave(AutoSaveFile().string())) << world->lastSaveError;
   const std::size_t players = Game::Global::party->players.size();

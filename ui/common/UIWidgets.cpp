@@ -1,5 +1,7 @@
 #include "ui/common/UIWidgets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/Engine.h"
@@ -65,6 +67,42 @@ void UIButtonUp::OnDrag(Engine::Ui::PointerEventData& e) {
 
 void UIButtonUp::OnEndDrag(Engine::Ui::PointerEventData& e) {
   if (CustomScrollRect* scroll = scrollRectParent_.Get()) scroll->OnEndDrag(e);
+}
+
+void UILine::OnCreate() {
+  Graphic::OnCreate();
+  SetRaycastTarget(false);
+}
+
+void UILine::SetPoints(std::vector<Engine::Vec2> points) {
+  points_ = std::move(points);
+  SetDirty();
+}
+
+void UILine::SetThickness(float thickness) {
+  thickness_ = std::max(0.0f, thickness);
+  SetDirty();
+}
+
+void UILine::Populate(Engine::Ui::QuadWriter& out, const Engine::Ui::Rect& r) {
+  const Engine::Color c = DrawnColor();
+  const Engine::Vec2 origin{r.x, r.y + r.height};
+  const float half = thickness_ / 2;
+  for (std::size_t i = 1; i < points_.size(); ++i) {
+    const Engine::Vec2 a{origin.x + points_[i - 1].x, origin.y + points_[i - 1].y};
+    const Engine::Vec2 b{origin.x + points_[i].x, origin.y + points_[i].y};
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0) continue;
+    // Across the segment, half the thickness each way.
+    const float nx = -dy / length * half, ny = dx / length * half;
+    auto base = static_cast<std::uint32_t>(out.positions.size());
+    out.positions.insert(out.positions.end(),
+                         {{a.x + nx, a.y + ny, 0}, {b.x + nx, b.y + ny, 0}, {b.x - nx, b.y - ny, 0}, {a.x - nx, a.y - ny, 0}});
+    out.uvs.insert(out.uvs.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    out.colors.insert(out.colors.end(), {c, c, c, c});
+    out.indices.insert(out.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
 }
 
 }  // namespace Kelvarin::UI

@@ -5,11 +5,13 @@
 // enclosing list be dragged without clicking the row under the finger.
 
 #include <string>
+#include <vector>
 
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/ui/Events.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -82,6 +84,25 @@ class UIButtonUp : public Engine::Component,
   bool onHover_ = false;
   bool interactable_ = true;
   Engine::Handle<CustomScrollRect> scrollRectParent_;
+};
+
+// A line through points given from the top-left corner of its rectangle (y up, so points
+// below that corner have negative y), drawn `thickness` wide in its colour; a pointer
+// passes through it.
+class UILine : public Engine::Ui::Graphic {
+ public:
+  const std::vector<Engine::Vec2>& Points() const { return points_; }
+  void SetPoints(std::vector<Engine::Vec2> points);
+  float Thickness() const { return thickness_; }
+  void SetThickness(float thickness);
+  void Populate(Engine::Ui::QuadWriter& out, const Engine::Ui::Rect& r) override;
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  std::vector<Engine::Vec2> points_;
+  float thickness_ = 3;
 };
 
 }  // namespace Kelvarin::UI

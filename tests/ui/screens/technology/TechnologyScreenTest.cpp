@@ -1,0 +1,193 @@
+// The research panel and the announcement of a technology over a small real game, driven
+// through the event system: research chosen from the list and from the tree, refused for
+// a technology not yet open, and the announcement after the turn that completes one.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
+#include "tests/ui/common/ScreenFixture.h"
+#include "ui/common/UIWidgets.h"
+#include "ui/screens/technology/UITechnology.h"
+#include "ui/screens/technology/UITechnologyDiscovered.h"
+#include "model/party/Party.h"
+#include "model/rules/AdvisorData.h"
+#include "world/AdvisorScene.h"
+#include "world/Orders.h"
+#include "world/TechnologySlots.h"
+
+namespace Kelvarin::UI {
+namespace {
+
+using Game::TechnologyTypeEnum;
+
+struct TechnologyScreens : Testing::ScreenFixture {
+  UITechnology* window = nullptr;
+  UITechnologyDiscovered* discovered = nullptr;
+  void SetUp() override {
+    ASSERT_TRUE(Game().started);
+    window = stack->Open<UITechnology>("technology/Technology");
+    discovered = stack->Open<UITechnologyDiscovered>("technology/TechnologyDiscovered");
+    ASSERT_TRUE(window && discovered);
+  }
+  const Game::TechnologyType& Tech(TechnologyTypeEnum t) { return *Game::GameData::instance->GetTechnology(t); }
+  std::string TextAt(std::string_view path) {
+    auto* t = Find(path).GetComponent<Engine::Ui::Text>();
+    return t ? t->GetText() : std::string();
+  }
+};
+
+TEST_F(TechnologyScreens, TheEndOfTurnButtonsSlotOpensTheListAndARowChoosesTheResearch) {
+  ASSERT_EQ(Game::TechnologyWindowHooks::Instance(), window);
+  Game::TechnologyWindowHooks::Instance()->Show();
+  ASSERT_TRUE(window->IsShown());
+  Game::Player& user = Game().User();
+  const std::vector<const Game::TechnologyType*> open = user.GetTechnologiesToResearch();
+  ASSERT_FALSE(open.empty());
+  EXPECT_EQ(window->Rows().size(), open.size());
+  const std::string row = "UITechnology/Research/List/Viewport/Content/" + std::string(Kelvarin::EnumName(open.back()->type));
+  EXPECT_EQ(TextAt(row + "/Name"), Utils::TranslationManager::GetTranslationOrKey(open.back()->name));
+  PictureAs("TechnologyResearchList");
+  Click(row);
+  EXPECT_EQ(user.currentResearch, open.back());
+  EXPECT_FALSE(window->IsShown()) << "the panel closes once research is chosen";
+  // Opened again, the chosen research heads the list.
+  window->Show();
+  ASSERT_FALSE(window->Rows().empty());
+  EXPECT_EQ(window->Rows().front(), open.back());
+}
+
+TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReachable) {
+  Game::Player& user = Game().User();
+  window->Show();
+  Click("UITechnology/Research/Buttons/TreeButton");
+  ASSERT_TRUE(window->TreeShown());
+  const std::size_t techs = Game::GameData::instance->technologies.size();
+  std::size_t nodes = 0, links = 0;
+  for (Engine::Object* o : Find("UITechnology/Tree/Scroll/Viewport/Content").Children()) {
+    if (o->GetComponent<UILine>()) {
+      ++links;
+      EXPECT_EQ(nodes, 0u) << "every link is drawn under the nodes";
+    } else {
+      ++nodes;
+    }
+  }
+  EXPECT_EQ(nodes, techs);
+  EXPECT_GT(links, techs / 2);
+  // Known technologies are grey.
+  auto colour = [&](TechnologyTypeEnum t) {
+    return Find("UITechnology/Tree/Scroll/Viewport/Content/" + std::string(Kelvarin::EnumName(t)))
+        .GetComponent<Engine::Ui::Image>()
+        ->GetColor();
+  };
+  ASSERT_TRUE(user.KnowsTechnology(TechnologyTypeEnum::Agriculture));
+  EXPECT_EQ(colour(TechnologyTypeEnum::Agriculture), Engine::Color(0.5f, 0.5f, 0.5f, 1));
+  PictureAs("TechnologyTree");
+
+  // Writing needs Pottery: its detail offers no research, and the order is refused.
+  const Game::TechnologyType& writing = Tech(TechnologyTypeEnum::Writing);
+  ASSERT_FALSE(user.KnowsTechnology(TechnologyTypeEnum::Pottery));
+  const Game::TechnologyType* before = user.currentResearch;
+  window->ShowTechDetail(writing);
+  EXPECT_FALSE(Find("UITechnology/Detail/Buttons/Research").GetComponent<Engine::Ui::Button>()->Interactable());
+  Click("UITechnology/Detail/Buttons/Research");
+  EXPECT_EQ(user.currentResearch, before);
+  EXPECT_EQ(Game::Orders::Research(writing), Game::OrderOutcome::Invalid);
+  EXPECT_EQ(user.currentResearch, before);
+  Click("UITechnology/Detail/Buttons/Close");
+  EXPECT_EQ(window->DetailShown(), nullptr);
+
+  // Pottery is open: a tap on its node, then on the detail's research.
+  Click("UITechnology/Tree/Scroll/Viewport/Content/Pottery");
+  ASSERT_EQ(window->DetailShown(), &Tech(TechnologyTypeEnum::Pottery));
+  EXPECT_EQ(TextAt("UITechnology/Detail/Name"), Utils::TranslationManager::GetTranslationOrKey("Pottery"));
+  PictureAs("TechnologyDetail");
+  Click("UITechnology/Detail/Buttons/Research");
+  EXPECT_EQ(user.currentResearch, &Tech(TechnologyTypeEnum::Pottery));
+  EXPECT_FALSE(window->IsShown());
+  // The current research is light blue in the tree.
+  window->Show();
+  Click("UITechnology/Research/Buttons/TreeButton");
+  EXPECT_EQ(colour(TechnologyTypeEnum::Pottery), Engine::Color(0.5f, 1, 1, 1));
+}
+
+TEST_F(TechnologyScreens, NothingIsChosenOrOpenedWhileTheTurnEnds) {
+  Game().world->isEndOfTurn = true;
+  window->Show();
+  EXPECT_FALSE(window->IsShown());
+  EXPECT_EQ(Game::Orders::Research(Tech(TechnologyTypeEnum::Pottery)), Game::OrderOutcome::Refused);
+  EXPECT_NE(Game().User().currentResearch, &Tech(TechnologyTypeEnum::Pottery));
+  Game().world->isEndOfTurn = false;
+}
+
+TEST_F(TechnologyScreens, TheTurnThatCompletesTheResearchAnnouncesIt) {
+  Game::Player& user = Game().User();
+  const Game::TechnologyType& pottery = Tech(TechnologyTypeEnum::Pottery);
+  ASSERT_EQ(Game::Orders::Research(pottery), Game::OrderOutcome::Done);
+  user.searchPoints = pottery.cost;
+  Game::HexWorld& world = *Game().world;
+  world.DoEndOfTurn();
+  ASSERT_TRUE(engine->RunUntil([&] { return !world.isEndOfTurn; }, 20000));
+  engine->Frame();
+  EXPECT_TRUE(user.KnowsTechnology(TechnologyTypeEnum::Pottery));
+  ASSERT_TRUE(discovered->IsShown());
+  EXPECT_EQ(discovered->Shown(), &pottery);
+  EXPECT_EQ(TextAt("UITechnologyDiscovered/Box/Name"), Utils::TranslationManager::GetTranslationOrKey("Pottery"));
+  // Pottery unlocks the granary: one slot shown, the other five hidden.
+  ASSERT_EQ(discovered->Unlocks().size(), 1u);
+  EXPECT_TRUE(Find("UITechnologyDiscovered/Box/Features/Feature1").ActiveSelf());
+  EXPECT_FALSE(FindPath(stack->GetObject(), "UITechnologyDiscovered/Box/Features/Feature2")->ActiveSelf());
+  Picture(*discovered);
+  Click("UITechnologyDiscovered/Box/Close");
+  EXPECT_FALSE(discovered->IsShown());
+}
+
+// The advisor as the screens reach it: the chains it is handed.
+struct RecordedAdvisor : Game::AdvisorHooks {
+  Engine::Registration registration = Register(*this);
+  std::vector<std::vector<std::string>> chains;
+  void ShowAdvisorEvents(std::vector<Game::AdvisorEventType*> events) override {
+    std::vector<std::string> names;
+    for (Game::AdvisorEventType* e : events) {
+      e->alreadyDisplayed = true;
+      names.push_back(e->name);
+    }
+    chains.push_back(names);
+  }
+};
+
+TEST_F(TechnologyScreens, InATutorialOpeningThePanelAndLearningATechnologyStartTheirLessonsOnce) {
+  ASSERT_TRUE(Game::AdvisorData::instance && Game::AdvisorData::instance->GetEvent("TechList"));
+  RecordedAdvisor advisor;
+  window->Show();
+  window->Hide();
+  EXPECT_TRUE(advisor.chains.empty()) << "no tutorial, no lesson";
+  Game().party->tutorial = true;
+  window->Show();
+  window->Hide();
+  window->Show();
+  ASSERT_EQ(advisor.chains.size(), 1u) << "the lesson comes once";
+  EXPECT_EQ(advisor.chains[0], (std::vector<std::string>{"TechList", "TechList2"}));
+
+  // Guilds teaches about spies: not in a party without them.
+  Game::AdvisorEventType guilds;
+  guilds.name = "Tech_Guilds";
+  guilds.eventType = Game::AdvisorEventTypeEnum::TechnologyEarned;
+  guilds.techType = TechnologyTypeEnum::Guilds;
+  Game::AdvisorData::instance->events.push_back(guilds);
+  Game().party->noSpy = true;
+  discovered->Show(Tech(TechnologyTypeEnum::Guilds));
+  EXPECT_EQ(advisor.chains.size(), 1u);
+  Game().party->noSpy = false;
+  discovered->Show(Tech(TechnologyTypeEnum::Guilds));
+  ASSERT_EQ(advisor.chains.size(), 2u);
+  EXPECT_EQ(advisor.chains[1], std::vector<std::string>{"Tech_Guilds"});
+  // Learned a second way, the technology's lesson is not given again.
+  discovered->Show(Tech(TechnologyTypeEnum::Guilds));
+  EXPECT_EQ(advisor.chains.size(), 2u);
+}
+
+}  // namespace
+}  // namespace Kelvarin::UI

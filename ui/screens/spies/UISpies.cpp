@@ -1,0 +1,190 @@
+#include "ui/screens/spies/UISpies.h"
+
+#include <string>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "model/cities/City.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/services/Global.h"
+#include "ui/screens/spies/SpyRows.h"
+#include "world/Orders.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+using Game::SpyActionEnum;
+
+namespace {
+
+Game::Player* User() { return Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr; }
+
+void ClearChildren(Engine::Object& parent) {
+  for (Engine::Object* row : parent.Children()) {
+    row->SetName("");
+    row->SetActive(false);
+    row->Destroy();
+  }
+}
+
+void SetText(Engine::Object& root, std::string_view path, const std::string& text) {
+  if (Engine::Object* o = FindPath(root, path))
+    if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(text);
+}
+
+}  // namespace
+
+void UISpyInList::Refresh() {
+  const std::shared_ptr<Game::Spy> s = spy.lock();
+  if (!s) return;
+  const SpyRowText r = SpyRowOf(*s);
+  Engine::Object& row = GetObject();
+  SetText(row, "Level", r.level);
+  SetText(row, "Name", r.name);
+  SetText(row, "Action", r.action);
+  SetText(row, "Turns", r.turns);
+  SetText(row, "City", r.city);
+  if (Engine::Object* fill = FindPath(row, "Xp/Fill"))
+    if (auto* img = fill->GetComponent<Ui::Image>()) img->SetFillAmount(r.xp);
+  if (Engine::Object* order = FindPath(row, "Order"))
+    if (auto* dropdown = order->GetComponent<Ui::Dropdown>()) {
+      // Showing the current order is no choice of one.
+      dropdown->SetValueWithoutNotify(Kelvarin::ToInt(s->currentAction));
+      dropdown->SetInteractable(r.canOrder);
+    }
+}
+
+void UISpyInList::ChangeAction(int value) {
+  const std::shared_ptr<Game::Spy> s = spy.lock();
+  if (!s || value < 0 || value > Kelvarin::ToInt(SpyActionEnum::DefendCity)) return;
+  const auto order = static_cast<SpyActionEnum>(value);
+  if (order == SpyActionEnum::MoveToCity && Game::Orders::SpyOrderAccepted(*s, order)) {
+    if (UISpies* p = panel.Get()) p->ChangeDestination(*this);
+    return;
+  }
+  // A refused order puts the selector back on the spy's own.
+  if (Game::Orders::SpyOrder(*s, order, nullptr) != Game::OrderOutcome::Done) Refresh();
+}
+
+void UISpies::Bind(Bindings& b) {
+  registration0_ = SpiesListHooks::Register(*this);
+  list_ = b.Get<Ui::RectTransform>("Panel/List/Viewport/Content");
+  players_ = b.Get<Ui::RectTransform>("Destination/Players");
+  cities_ = b.Get<Ui::RectTransform>("Destination/Cities/Viewport/Content");
+  destination_ = b.Object("Destination");
+  spyRow_ = b.Template("SpyRow");
+  playerIcon_ = b.Template("PlayerIcon");
+  cityRow_ = b.Template("CityRow");
+  if (auto* btn = b.Get<Ui::Button>("Panel/Close").Get()) btn->onClick.AddListener(*this, [this] { Hide(); });
+  if (auto* btn = b.Get<Ui::Button>("Destination/Close").Get())
+    btn->onClick.AddListener(*this, [this] { HideDestinationWindow(); });
+}
+
+void UISpies::Show() {
+  if (Game::Busy()) return;
+  spySelected_ = {};
+  UIScreen::Show(nullptr);  // rebuilds the rows
+}
+
+void UISpies::Hide() {
+  if (Engine::Object* d = destination_.Get()) d->SetActive(false);
+  spySelected_ = {};
+  if (UIScreen::IsShown()) UIScreen::Hide();
+}
+
+bool UISpies::OnBack() {
+  if (DestinationShown())
+    HideDestinationWindow();
+  else
+    Hide();
+  return true;
+}
+
+void UISpies::Refresh() {
+  if (Game::Player* user = User()) Reset(*user);
+}
+
+void UISpies::Reset(Game::Player& player) {
+  Ui::RectTransform* list = list_.Get();
+  if (!list) return;
+  for (Engine::Object* row : list->GetObject().Children())
+    if (auto* r = row->GetComponent<UISpyInList>())
+      if (auto s = r->spy.lock(); s && s->spyInList.Get() == r) s->spyInList = {};
+  ClearChildren(list->GetObject());
+  for (const std::shared_ptr<Game::Spy>& s : player.spies) {
+    if (!s) continue;
+    Engine::Object* row = spyRow_.Make(list->GetObject());
+    if (!row) continue;
+    row->SetName("Spy" + std::to_string(s->id));
+    auto& r = row->AddComponent<UISpyInList>();
+    r.spy = s;
+    r.panel = this;
+    r.Refresh();
+    s->spyInList = &r;
+    if (Engine::Object* order = FindPath(*row, "Order"))
+      if (auto* dropdown = order->GetComponent<Ui::Dropdown>())
+        dropdown->onValueChanged.AddListener(r, [&r](int v) { r.ChangeAction(v); });
+  }
+}
+
+bool UISpies::DestinationShown() const { return destination_ && destination_->ActiveSelf(); }
+
+void UISpies::ChangeDestination(UISpyInList& row) {
+  Ui::RectTransform* players = players_.Get();
+  Game::Player* user = User();
+  const Game::Party* party = Game::Global::party.get();
+  if (!players || !user || !party || !destination_) return;
+  spySelected_ = &row;
+  ClearChildren(players->GetObject());
+  const std::vector<Game::Player*> shown = DestinationPlayers(*party, *user);
+  for (Game::Player* p : shown) {
+    Engine::Object* icon = playerIcon_.Make(players->GetObject());
+    if (!icon) continue;
+    icon->SetName("Player" + std::to_string(p->id));
+    SetText(*icon, "Label", p->name);
+    if (auto* btn = icon->GetComponent<Ui::Button>()) btn->onClick.AddListener(*this, [this, p] { SelectPlayer(*p); });
+  }
+  destination_->SetActive(true);
+  if (!shown.empty()) SelectPlayer(*shown.front());
+}
+
+void UISpies::SelectPlayer(Game::Player& player) {
+  Ui::RectTransform* cities = cities_.Get();
+  UISpyInList* row = spySelected_.Get();
+  const Game::Player* user = User();
+  const std::shared_ptr<Game::Spy> spy = row ? row->spy.lock() : nullptr;
+  if (!cities || !spy || !user) return;
+  ClearChildren(cities->GetObject());
+  for (const DestinationCity& d : DestinationCities(*spy, player, *user)) {
+    Engine::Object* r = cityRow_.Make(cities->GetObject());
+    if (!r) continue;
+    r->SetName("City" + std::to_string(d.city->id));
+    SetText(*r, "Size", d.size);
+    SetText(*r, "Name", d.name);
+    SetText(*r, "Time", d.time);
+    Engine::Handle<Game::City> target(d.city);
+    if (auto* btn = r->GetComponent<Ui::Button>())
+      btn->onClick.AddListener(*this, [this, target] {
+        if (Game::City* c = target.Get()) MoveToCity(*c);
+      });
+  }
+}
+
+void UISpies::MoveToCity(Game::City& city) {
+  if (UISpyInList* row = spySelected_.Get())
+    if (const std::shared_ptr<Game::Spy> spy = row->spy.lock())
+      Game::Orders::SpyOrder(*spy, SpyActionEnum::MoveToCity, &city);
+  HideDestinationWindow();
+}
+
+void UISpies::HideDestinationWindow() {
+  if (Engine::Object* d = destination_.Get()) d->SetActive(false);
+  if (UISpyInList* row = spySelected_.Get()) row->Refresh();
+  spySelected_ = {};
+}
+
+}  // namespace Kelvarin::UI

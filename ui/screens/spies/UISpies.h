@@ -1,0 +1,59 @@
+#pragma once
+// The spies panel: one row per spy of the user with its level, order, turns left, city
+// and experience, and a selector that gives it a new order (through the orders). Sending
+// a spy to a city opens the destination window: the user and the players he has met,
+// and the chosen player's cities he sees with the spy's travel time.
+#include <memory>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/Slot.h"
+#include "model/cities/Spy.h"
+#include "ui/common/UIScreen.h"
+#include "world/ScreenSlots.h"
+
+namespace Kelvarin::Engine::Ui {
+class RectTransform;
+}
+
+namespace Kelvarin::UI {
+
+class UISpies;
+
+// One spy's row; the spy refreshes it through its `spyInList`.
+class UISpyInList : public Game::SpyListRow {
+ public:
+  std::weak_ptr<Game::Spy> spy;
+  Engine::Handle<UISpies> panel;
+  void Refresh() override;
+  // The selector's choice: MoveToCity opens the destination window.
+  void ChangeAction(int value);
+};
+
+class UISpies : public UIScreen, public Game::SpiesListHooks {
+ public:
+  void Bind(Bindings& b) override;
+  void Show() override;
+  void Hide() override;
+  bool IsShown() const override { return UIScreen::IsShown(); }
+  bool OnBack() override;
+  // Rows for the player's spies, in his list order.
+  void Reset(Game::Player& player);
+  void Refresh() override;
+
+  void ChangeDestination(UISpyInList& row);
+  void SelectPlayer(Game::Player& player);
+  void MoveToCity(Game::City& city);
+  void HideDestinationWindow();
+  bool DestinationShown() const;
+
+ private:
+  // On its slot from its binding on, whether shown or not, for as long as it lives.
+  Engine::Registration registration0_;
+  Engine::Handle<Engine::Ui::RectTransform> list_, players_, cities_;
+  Engine::ObjectHandle destination_;
+  RowTemplate spyRow_, playerIcon_, cityRow_;
+  Engine::Handle<UISpyInList> spySelected_;
+};
+
+}  // namespace Kelvarin::UI

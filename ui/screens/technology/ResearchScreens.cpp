@@ -1,0 +1,18 @@
+#include "ui/screens/technology/ResearchScreens.h"
+
+#include "ui/common/ScreenStack.h"
+#include "ui/screens/moon/UIMoon.h"
+#include "ui/screens/spies/UISpies.h"
+#include "ui/screens/technology/UITechnology.h"
+#include "ui/screens/technology/UITechnologyDiscovered.h"
+
+namespace Kelvarin::UI {
+
+void OpenResearchSpiesAndMoonScreens(ScreenStack& stack) {
+  stack.Open<UITechnology>("technology/Technology");
+  stack.Open<UITechnologyDiscovered>("technology/TechnologyDiscovered");
+  stack.Open<UISpies>("spies/Spies");
+  stack.Open<UIMoonBuildings>("moon/MoonBuildings");
+}
+
+}  // namespace Kelvarin::UI

@@ -1,0 +1,217 @@
+#include "ui/screens/technology/UITechnology.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
+#include "model/services/Global.h"
+#include "model/services/TranslationManager.h"
+#include "ui/common/UIWidgets.h"
+#include "ui/screens/technology/TechTree.h"
+#include "world/AdvisorScene.h"
+#include "world/Orders.h"
+#include "world/Panels.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+using Game::TechnologyType;
+using Utils::TranslationManager;
+
+namespace {
+
+Game::Player* User() { return Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr; }
+
+void ClearChildren(Engine::Object& parent) {
+  for (Engine::Object* row : parent.Children()) {
+    row->SetName("");
+    row->SetActive(false);
+    row->Destroy();
+  }
+}
+
+void SetText(Engine::Object& root, std::string_view path, const std::string& text) {
+  if (Engine::Object* o = FindPath(root, path))
+    if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(text);
+}
+
+// Fills the slots "<prefix>1".. with the unlocks' names; the slots left over are hidden.
+void FillUnlocks(Engine::Object& parent, std::string_view prefix, const std::vector<Unlock>& unlocks, int slots) {
+  for (int i = 0; i < slots; ++i) {
+    Engine::Object* slot = FindPath(parent, std::string(prefix) + std::to_string(i + 1));
+    if (!slot) continue;
+    const bool used = static_cast<std::size_t>(i) < unlocks.size();
+    slot->SetActive(used);
+    if (used) SetText(*slot, "Label", TranslationManager::GetTranslationOrKey(unlocks[static_cast<std::size_t>(i)].name));
+  }
+}
+
+}  // namespace
+
+void UITechnology::Bind(Bindings& b) {
+  registration0_ = TechnologyWindowHooks::Register(*this);
+  list_ = b.Get<Ui::RectTransform>("Research/List/Viewport/Content");
+  rowTemplate_ = b.Template("ResearchRow");
+  nodeTemplate_ = b.Template("TreeNode");
+  detailRowTemplate_ = b.Template("DetailRow");
+  tree_ = b.Object("Tree");
+  treeContent_ = b.Get<Ui::RectTransform>("Tree/Scroll/Viewport/Content");
+  detail_ = b.Object("Detail");
+  detailName_ = b.Get<Ui::Text>("Detail/Name");
+  detailDescription_ = b.Get<Ui::Text>("Detail/Description");
+  detailList_ = b.Get<Ui::RectTransform>("Detail/List/Viewport/Content");
+  detailResearch_ = b.Get<Ui::Button>("Detail/Buttons/Research");
+  if (auto* btn = b.Get<Ui::Button>("Research/Buttons/TreeButton").Get())
+    btn->onClick.AddListener(*this, [this] { ShowHideTechTree(); });
+  if (auto* btn = b.Get<Ui::Button>("Research/Buttons/Close").Get()) btn->onClick.AddListener(*this, [this] { Hide(); });
+  if (auto* btn = b.Get<Ui::Button>("Tree/Close").Get()) btn->onClick.AddListener(*this, [this] { ShowHideTechTree(); });
+  if (auto* btn = b.Get<Ui::Button>("Detail/Buttons/Close").Get())
+    btn->onClick.AddListener(*this, [this] { HideTechDetail(); });
+  if (Ui::Button* btn = detailResearch_.Get())
+    btn->onClick.AddListener(*this, [this] {
+      if (detailTech_) Select(*detailTech_);
+    });
+}
+
+void UITechnology::Show() {
+  if (Game::Busy()) return;
+  if (auto* selection = Game::UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+  if (auto* city = Game::CityPanelHooks::Instance()) city->Hide();
+  UIScreen::Show(nullptr);  // rebuilds the list
+  Game::StartTutorialChain("TechList");
+  if (TreeShown()) RefreshTechEarned();
+}
+
+void UITechnology::Hide() {
+  HideTechDetail();
+  if (Engine::Object* t = tree_.Get()) t->SetActive(false);
+  if (UIScreen::IsShown()) UIScreen::Hide();
+}
+
+bool UITechnology::OnBack() {
+  if (detail_ && detail_->ActiveSelf()) {
+    HideTechDetail();
+  } else if (TreeShown()) {
+    ShowHideTechTree();
+  } else {
+    Hide();
+  }
+  return true;
+}
+
+void UITechnology::Refresh() {
+  rows_.clear();
+  Ui::RectTransform* list = list_.Get();
+  const Game::Player* user = User();
+  const Game::GameData* rules = Game::GameData::instance.get();
+  if (!list || !user || !rules) return;
+  ClearChildren(list->GetObject());
+  for (const ResearchRow& r : ResearchRows(*user)) {
+    Engine::Object* row = rowTemplate_.Make(list->GetObject());
+    if (!row) continue;
+    const TechnologyType* tech = r.tech;
+    rows_.push_back(tech);
+    row->SetName(std::string(Kelvarin::EnumName(tech->type)));
+    SetText(*row, "Name", TranslationManager::GetTranslationOrKey(tech->name));
+    SetText(*row, "Time", r.time);
+    if (Engine::Object* fill = FindPath(*row, "Bar/Fill"))
+      if (auto* img = fill->GetComponent<Ui::Image>()) img->SetFillAmount(r.fill);
+    if (Engine::Object* features = FindPath(*row, "Features"))
+      FillUnlocks(*features, "Feature", ResearchRowUnlocks(*rules, *tech), 5);
+    if (auto* btn = row->GetComponent<Ui::Button>()) btn->onClick.AddListener(*this, [this, tech] { Select(*tech); });
+  }
+}
+
+void UITechnology::Select(const TechnologyType& tech) {
+  if (Game::Orders::Research(tech) != Game::OrderOutcome::Done) return;
+  Hide();
+}
+
+bool UITechnology::TreeShown() const { return tree_ && tree_->ActiveSelf(); }
+
+void UITechnology::ShowHideTechTree() {
+  Engine::Object* t = tree_.Get();
+  if (!t) return;
+  if (t->ActiveSelf()) {
+    t->SetActive(false);
+    return;
+  }
+  if (!treeBuilt_) BuildTree();
+  RefreshTechEarned();
+  t->SetActive(true);
+}
+
+void UITechnology::BuildTree() {
+  Ui::RectTransform* content = treeContent_.Get();
+  const Game::GameData* rules = Game::GameData::instance.get();
+  const Game::Player* user = User();
+  if (!content || !rules || !user) return;
+  treeBuilt_ = true;
+  const TechTreeLayout layout = LayOutTechTree(rules->technologies);
+  content->SetSizeDelta(layout.contentSize);
+  for (const TechTreeNode& n : layout.nodes) {
+    Engine::Object* node = nodeTemplate_.Make(content->GetObject());
+    if (!node) continue;
+    const TechnologyType* tech = n.tech;
+    node->SetName(std::string(Kelvarin::EnumName(tech->type)));
+    Ui::RequireRect(*node).SetAnchoredPosition(n.position);
+    SetText(*node, "Name", TranslationManager::GetTranslationOrKey(tech->name));
+    if (Engine::Object* icons = FindPath(*node, "Icons"))
+      FillUnlocks(*icons, "Icon", TreeNodeUnlocks(*rules, *tech, CivilizationOf(*user)), 4);
+    if (auto* btn = node->GetComponent<Ui::Button>())
+      btn->onClick.AddListener(*this, [this, tech] { ShowTechDetail(*tech); });
+    nodes_.emplace_back(tech, Engine::Handle<Ui::Image>(node->GetComponent<Ui::Image>()));
+  }
+  // The links go under the nodes: each is put first among the content's children.
+  for (const TechTreeLink& l : layout.links) {
+    Engine::Object& line = GetEngine().CreateObject("Link", &content->GetObject());
+    Ui::RequireRect(line).Stretch();
+    auto& drawn = line.AddComponent<UILine>();
+    drawn.SetColor({0.62f, 0.72f, 0.82f, 1});
+    drawn.SetPoints({l.start, l.end});
+    line.SetAsFirstSibling();
+  }
+}
+
+void UITechnology::RefreshTechEarned() {
+  const Game::Player* user = User();
+  if (!user) return;
+  for (auto& [tech, image] : nodes_)
+    if (Ui::Image* img = image.Get()) img->SetColor(TreeColour(ProgressOf(*user, *tech)));
+}
+
+void UITechnology::ShowTechDetail(const TechnologyType& tech) {
+  Ui::RectTransform* list = detailList_.Get();
+  const Game::GameData* rules = Game::GameData::instance.get();
+  const Game::Player* user = User();
+  if (!list || !rules || !user || !detail_) return;
+  detailTech_ = &tech;
+  ClearChildren(list->GetObject());
+  if (Ui::Text* t = detailName_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.name));
+  if (Ui::Text* t = detailDescription_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.description));
+  for (const Unlock& u : DiscoveredUnlocks(*rules, tech, CivilizationOf(*user), SIZE_MAX)) {
+    Engine::Object* row = detailRowTemplate_.Make(list->GetObject());
+    if (row) SetText(*row, "Label", TranslationManager::GetTranslationOrKey(u.name));
+  }
+  // Research is chosen here only among the technologies open to it.
+  const std::vector<const TechnologyType*> open = user->GetTechnologiesToResearch();
+  if (Ui::Button* b = detailResearch_.Get())
+    b->SetInteractable(std::find(open.begin(), open.end(), &tech) != open.end() && user->currentResearch != &tech);
+  detail_->SetActive(true);
+}
+
+void UITechnology::HideTechDetail() {
+  detailTech_ = nullptr;
+  if (Engine::Object* d = detail_.Get()) d->SetActive(false);
+}
+
+}  // namespace Kelvarin::UI

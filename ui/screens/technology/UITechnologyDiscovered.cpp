@@ -1,0 +1,51 @@
+#include "ui/screens/technology/UITechnologyDiscovered.h"
+
+#include <string>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
+#include "model/services/Global.h"
+#include "model/services/TranslationManager.h"
+#include "world/AdvisorScene.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+using Utils::TranslationManager;
+
+void UITechnologyDiscovered::Bind(Bindings& b) {
+  registration0_ = TechnologyDiscoveredHooks::Register(*this);
+  name_ = b.Get<Ui::Text>("Box/Name");
+  features_ = b.Object("Box/Features");
+  if (auto* close = b.Get<Ui::Button>("Box/Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });
+  SetModal(true);
+}
+
+void UITechnologyDiscovered::Show(const Game::TechnologyType& tech) {
+  const Game::GameData* rules = Game::GameData::instance.get();
+  const Game::Party* party = Game::Global::party.get();
+  const Game::Player* user = party ? party->userPlayer.get() : nullptr;
+  if (!rules || !user) return;
+  tech_ = &tech;
+  if (Ui::Text* t = name_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.name));
+  unlocks_ = DiscoveredUnlocks(*rules, tech, CivilizationOf(*user));
+  if (Engine::Object* features = features_.Get())
+    for (std::size_t i = 0; i < 6; ++i) {
+      Engine::Object* slot = FindPath(*features, "Feature" + std::to_string(i + 1));
+      if (!slot) continue;
+      slot->SetActive(i < unlocks_.size());
+      if (i < unlocks_.size())
+        if (Engine::Object* label = FindPath(*slot, "Label"))
+          if (auto* text = label->GetComponent<Ui::Text>())
+            text->SetText(TranslationManager::GetTranslationOrKey(unlocks_[i].name));
+    }
+  // Without spies the guilds' lesson about them has nothing to show.
+  if (!(tech.type == Game::TechnologyTypeEnum::Guilds && party->noSpy)) Game::StartTechnologyEarnedChain(tech.type);
+  UIScreen::Show(nullptr);
+}
+
+}  // namespace Kelvarin::UI

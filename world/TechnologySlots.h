@@ -1,0 +1,16 @@
+#pragma once
+// The announcement of a technology the user has just learned, as the turn cycle reaches
+// it (the window lives in ui/screens and registers here while it lives).
+#include "engine/Slot.h"
+
+namespace Kelvarin::Game {
+
+struct TechnologyType;
+
+class TechnologyDiscoveredHooks : public Engine::Upward<TechnologyDiscoveredHooks, "UITechnologyDiscovered"> {
+ public:
+  virtual ~TechnologyDiscoveredHooks() = default;
+  virtual void Show(const TechnologyType& tech) = 0;
+};
+
+}  // namespace Kelvarin::Game
