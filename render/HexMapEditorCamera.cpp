@@ -221,6 +221,9 @@ HexMapEditorCamera& CreateMapEditorCamera(Engine::Engine& engine, HexGrid& grid)
   view.backgroundColor = {0.10f, 0.30f, 0.55f, 1};
   HexMapEditorCamera& rig = root.AddComponent<HexMapEditorCamera>();
   rig.grid = &grid;
+  // Inside a scene's builder the rig's own start comes later; the zoom needs its parts now.
+  rig.swivel = Engine::ObjectHandle(swivel);
+  rig.stick = Engine::ObjectHandle(stick);
   rig.AdjustZoom(-0.6f);
   rig.CentreOnMap();
   return rig;
