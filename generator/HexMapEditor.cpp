@@ -193,7 +193,6 @@ void HexMapEditor::SetFeature(HexCell& cell, FeatureEnum feature, HexCell* previ
     const Game::ResourceType* r = rules ? rules->GetResourceType(static_cast<Game::ResourceTypeEnum>(f - 2)) : nullptr;
     if (!r || !BiomeHolds(cell.biome, r)) return;
     cell.SetResourceType(r);
-    cell.startingPoint = false;
     SetIcon(cell, r->icon.empty() ? r->name : r->icon);
     return;
   }

@@ -111,10 +111,7 @@ void HexMapEditorCamera::InitTouchInput() {
   auto add = [&](GestureKind kind, void (HexMapEditorCamera::*handler)(const Engine::Gesture&)) {
     subscriptions_.push_back(gestures.Subscribe(
         kind,
-        [this, handler](const Engine::Gesture& g) {
-          if (Enabled()) (this->*handler)(g);
-        },
-        this));
+        [this, handler](const Engine::Gesture& g) { (this->*handler)(g); }, this));
   };
   add(GestureKind::TouchStart, &HexMapEditorCamera::OnTouchStart);
   add(GestureKind::TouchDown, &HexMapEditorCamera::OnTouchDown);
@@ -195,11 +192,8 @@ void HexMapEditorCamera::OnTouchDown(const Engine::Gesture& g) {
 }
 
 void HexMapEditorCamera::OnTouchUp(const Engine::Gesture&) {
-  if (isDraging)
-    isDraging = false;
-  else
-    lastCellSelected = nullptr;
-  // The stroke's cells are valid only while it lasts.
+  isDraging = false;
+  // A stroke's cells are valid only while it lasts.
   lastCellSelected = nullptr;
 }
 

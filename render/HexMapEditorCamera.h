@@ -27,7 +27,7 @@ class HexMapEditorCamera : public Engine::Component {
   static constexpr float kPinchZoomPerPixel = 0.001f;
 
   static HexMapEditorCamera* Instance() { return instance_.Get(); }
-  // Pauses the rig's frame work (wheel and keys) and its touches.
+  // Pauses the rig's frame work (wheel and keys); touches go on.
   static void SetLocked(bool locked) {
     if (HexMapEditorCamera* c = Instance()) c->SetEnabled(!locked);
   }

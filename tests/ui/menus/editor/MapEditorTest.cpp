@@ -222,6 +222,9 @@ TEST_F(MapEditorFlow, ANewMapPaintedByStrokesSavesOpensClearsAndLeaves) {
   engine->GetInput().FingerUp(1, {panel.x + 300, panel.y});
   engine->Frame();
   EXPECT_EQ(camera.GetTransform().LocalPosition(), still);
+  HexCell* under = camera.GetCell({panel.x + 300, panel.y});
+  ASSERT_TRUE(under);
+  EXPECT_NE(under->biome, HexBiomeEnum::Plain) << "a stroke begun on the panel paints nothing";
   Choose("Biome", 0);
   Picture(Tools());
   Click("UIMapEditor/Tools/Feature");
