@@ -126,8 +126,10 @@ int RunGame(Context& ctx) {
   UI::MainMenuSetup setup{Engine::Assets(*assets), Game::InstallRules(*assets / "rules"), {}};
   // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's
   // interface (loading overlay, dialogs, the interface over the map).
-  if (engine.GetBackend().Windowed() || offscreen)
+  if (engine.GetBackend().Windowed() || offscreen) {
     setup.buildWorld = [root = *assets](Engine::Engine& e) { BuildPlayedWorldScene(e, root); };
+    setup.drawnMapEditor = true;
+  }
   UI::RegisterGameScenes(engine, std::move(setup));
   engine.LoadScene("MainMenu");
 

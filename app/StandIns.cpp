@@ -11,8 +11,7 @@ struct Counted {
   int calls = 0;
 };
 
-// The in-game panels (ui/hud, ui/screens): each call counted, nothing shown and no moon
-// building chosen.
+// The in-game panels (ui/hud): each call counted, nothing shown.
 struct CellInfoStandIn : Counted, Game::CellInfoHooks {
   void Show(Hex::HexCell&) override { ++calls; }
 };
@@ -39,8 +38,7 @@ StandIns::~StandIns() { registrations_.clear(); }
 std::vector<StandInCalls> StandIns::Calls() const {
   const Parts& p = *parts_;
   return {{"CellInfoStandIn", p.cellInfo.calls},
-          {"TerritoryZoneStandIn", p.territoryZone.calls},
-          {"MoonBuildingListStandIn", p.moonBuildings.calls}};
+          {"TerritoryZoneStandIn", p.territoryZone.calls}};
 }
 
 }  // namespace Kelvarin::App

@@ -7,6 +7,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
+#include "model/party/Party.h"
+#include "model/rules/GameData.h"
+#include "model/services/Global.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "generator/HexWorldGenerator.h"
@@ -74,6 +77,267 @@ void AppendCell(std::string& out, int x, int z) {
 void HexMapEditor::OnCreate() {
   instance_ = Engine::Handle<HexMapEditor>(this);
   HexMapEditorInterface::SetInstance(*this);
+}
+
+void HexMapEditor::OnStart() {
+  // The editor's generator reads the party's parameters, so the party takes the
+  // editor's own.
+  if (!Game::Global::party) Game::Global::party = std::make_shared<Game::Party>();
+  Game::Global::party->worldParam = worldParam;
+}
+
+// ---- tools ----
+
+void HexMapEditor::SelectBiome(int index) {
+  static constexpr HexBiomeEnum kBiomes[] = {HexBiomeEnum::Ocean,  HexBiomeEnum::Plain,  HexBiomeEnum::Grassland,
+                                             HexBiomeEnum::Forest, HexBiomeEnum::Jungle, HexBiomeEnum::Desert,
+                                             HexBiomeEnum::Tundra, HexBiomeEnum::Mountain, HexBiomeEnum::Marsh};
+  if (index == 0)
+    biomeSelected.reset();
+  else if (index >= 1 && index <= static_cast<int>(std::size(kBiomes)))
+    biomeSelected = kBiomes[index - 1];
+}
+
+void HexMapEditor::SelectFeature(int index) {
+  if (index >= 0 && index <= static_cast<int>(FeatureEnum::House)) featureSelected = static_cast<FeatureEnum>(index);
+}
+
+void HexMapEditor::SelectBrush(int index) {
+  if (index >= 0 && index <= static_cast<int>(BrushSizeEnum::Big)) brushSizeSelected = static_cast<BrushSizeEnum>(index);
+}
+
+// ---- painting ----
+
+std::vector<HexCell*> HexMapEditor::BrushCells(HexCell* centre) const {
+  HexGrid* grid = HexGrid::Instance();
+  if (!grid || !centre) return {};
+  switch (brushSizeSelected) {
+    case BrushSizeEnum::Small: return {centre};
+    case BrushSizeEnum::Medium: return grid->GetCellsInRadius(centre, 2);
+    case BrushSizeEnum::Big: return grid->GetCellsInRadius(centre, 4);
+  }
+  return {};
+}
+
+void HexMapEditor::UpdateCells(HexCell* centre, HexBiomeEnum biome) {
+  for (HexCell* c : BrushCells(centre)) UpdateCell(*c, biome);
+}
+
+namespace {
+
+bool BiomeHolds(HexBiomeEnum biome, const Game::ResourceType* resource) {
+  const Game::GameData* rules = Game::GameData::instance.get();
+  const Game::TerrainResources* t = rules ? rules->GetTerrainResources(biome) : nullptr;
+  return resource && t && std::find(t->resourceTypes.begin(), t->resourceTypes.end(), resource->type) != t->resourceTypes.end();
+}
+
+}  // namespace
+
+void HexMapEditor::UpdateCell(HexCell& cell, HexBiomeEnum biome) {
+  if (cell.biome == HexBiomeEnum::Ice) return;
+  cell.SetBiome(biome);
+  auto land = [&](int texture, int elevation) {
+    cell.SetTerrainTypeIndex(texture);
+    cell.SetElevation(elevation);
+    cell.DisableHighlight();
+  };
+  auto noStart = [&] {
+    ClearIcon(cell);
+    cell.startingPoint = false;
+  };
+  switch (biome) {
+    case HexBiomeEnum::Plain: land(1, 2); break;
+    case HexBiomeEnum::Grassland: land(2, 2); break;
+    case HexBiomeEnum::Forest: land(2, 2); cell.EnableHighlight(kForestMark); break;
+    case HexBiomeEnum::Jungle: land(2, 2); cell.EnableHighlight(kJungleMark); break;
+    case HexBiomeEnum::Marsh: land(5, 2); break;
+    case HexBiomeEnum::Mountain: land(6, 4); noStart(); break;
+    case HexBiomeEnum::Tundra: land(3, 2); break;
+    case HexBiomeEnum::Ice: land(7, 3); break;
+    case HexBiomeEnum::Desert: land(4, 2); break;
+    case HexBiomeEnum::Snow: land(7, 5); noStart(); break;
+    case HexBiomeEnum::Ocean:
+    case HexBiomeEnum::DeepOcean:
+    case HexBiomeEnum::Lake:
+      land(0, 0);
+      cell.SetWaterLevel(2);
+      cell.RemoveRiver();
+      if (HexWorldGenerator* gen = worldGenerator.Get()) {
+        std::erase_if(gen->seamRiverSteps, [&](const MapRiverStep& step) {
+          if (step.from == MapCellPos{cell.xPos, cell.zPos}) return true;
+          const HexGrid* g = HexGrid::Instance();
+          std::optional<MapCellPos> to = g ? MapNeighbor(step.from, step.direction, g->cellCountX, g->cellCountZ)
+                                           : std::nullopt;
+          return to && *to == MapCellPos{cell.xPos, cell.zPos};
+        });
+      }
+      break;
+    case HexBiomeEnum::None: break;
+  }
+  const Game::ResourceType* r = cell.GetResourceTypeForAdmin();
+  if (r && !BiomeHolds(biome, r)) {
+    cell.SetResourceType(nullptr);
+    if (!cell.startingPoint) ClearIcon(cell);
+  }
+}
+
+void HexMapEditor::SetFeatures(HexCell* centre, FeatureEnum feature, HexCell* previous) {
+  for (HexCell* c : BrushCells(centre)) SetFeature(*c, feature, previous);
+}
+
+void HexMapEditor::SetFeature(HexCell& cell, FeatureEnum feature, HexCell* previous) {
+  if (cell.biome == HexBiomeEnum::Ice) return;
+  const int f = static_cast<int>(feature);
+  if (f >= static_cast<int>(FeatureEnum::Milk) && f <= static_cast<int>(FeatureEnum::Whale)) {
+    const Game::GameData* rules = Game::GameData::instance.get();
+    const Game::ResourceType* r = rules ? rules->GetResourceType(static_cast<Game::ResourceTypeEnum>(f - 2)) : nullptr;
+    if (!r || !BiomeHolds(cell.biome, r)) return;
+    cell.SetResourceType(r);
+    SetIcon(cell, r->icon.empty() ? r->name : r->icon);
+    return;
+  }
+  if (feature == FeatureEnum::House) {
+    switch (cell.biome) {
+      case HexBiomeEnum::Plain: case HexBiomeEnum::Grassland: case HexBiomeEnum::Forest: case HexBiomeEnum::Jungle:
+      case HexBiomeEnum::Marsh: case HexBiomeEnum::Tundra: case HexBiomeEnum::Desert:
+        cell.SetResourceType(nullptr);
+        cell.startingPoint = true;
+        SetIcon(cell, "House");
+        break;
+      default: break;
+    }
+    return;
+  }
+  if (feature != FeatureEnum::River || !previous || previous == &cell || previous->HasOutgoingRiver()) return;
+  HexGrid* grid = HexGrid::Instance();
+  if (!grid) return;
+  HexWorldGenerator* gen = worldGenerator.Get();
+  const MapCellPos from{previous->xPos, previous->zPos};
+  if (gen && std::any_of(gen->seamRiverSteps.begin(), gen->seamRiverSteps.end(),
+                         [&](const MapRiverStep& s) { return s.from == from; }))
+    return;
+  for (HexDirection d : kAllHexDirections) {
+    std::optional<MapCellPos> to = MapNeighbor(from, d, grid->cellCountX, grid->cellCountZ);
+    if (!to || *to != MapCellPos{cell.xPos, cell.zPos}) continue;
+    if (previous->GetNeighbor(d) == &cell) {
+      previous->SetOutgoingRiver(d);
+    } else if (gen && cell.biome != HexBiomeEnum::Ice) {
+      // The editor's grid has no link over the seam; the step is kept beside the cells
+      // and saved with them, as a map read with such a river keeps it.
+      gen->seamRiverSteps.push_back({from, d});
+    }
+    return;
+  }
+}
+
+void HexMapEditor::RemoveAllFeaturesOnCells(HexCell* centre) {
+  for (HexCell* c : BrushCells(centre)) RemoveAllFeatures(*c);
+}
+
+void HexMapEditor::RemoveAllFeatures(HexCell& cell) {
+  cell.RemoveRiver();
+  const HexGrid* grid = HexGrid::Instance();
+  if (HexWorldGenerator* gen = worldGenerator.Get(); gen && grid) {
+    const MapCellPos at{cell.xPos, cell.zPos};
+    std::erase_if(gen->seamRiverSteps, [&](const MapRiverStep& step) {
+      std::optional<MapCellPos> to = MapNeighbor(step.from, step.direction, grid->cellCountX, grid->cellCountZ);
+      return step.from == at || (to && *to == at);
+    });
+  }
+  cell.SetResourceType(nullptr);
+  ClearIcon(cell);
+  cell.startingPoint = false;
+}
+
+void HexMapEditor::SetIcon(HexCell& cell, std::string icon) {
+  if (cell.index < 0) return;
+  const std::size_t i = static_cast<std::size_t>(cell.index);
+  if (icons_.size() <= i) icons_.resize(i + 1);
+  if (Engine::Object* o = cell.imgIcon.Get()) o->SetActive(!icon.empty());
+  icons_[i] = std::move(icon);
+}
+
+std::string HexMapEditor::IconOf(const HexCell& cell) const {
+  const std::size_t i = static_cast<std::size_t>(cell.index);
+  return cell.index >= 0 && i < icons_.size() ? icons_[i] : std::string();
+}
+
+// ---- maps ----
+
+std::optional<std::string> MapFileName(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::string forced = ForceMapExtension(name, '/');
+  if (forced == ".vdnm" || forced.find('/') != std::string::npos || forced.find('\\') != std::string::npos ||
+      forced.find('\0') != std::string::npos || forced.starts_with(".."))
+    return std::nullopt;
+  return forced;
+}
+
+bool HexMapEditor::StartGeneration() {
+  HexWorldGenerator* gen = worldGenerator ? worldGenerator.Get() : HexWorldGenerator::Instance();
+  if (isGenerating || !gen || !Game::Global::party) return false;
+  worldGenerator = gen;
+  isGenerating = true;
+  lastError.clear();
+  icons_.clear();
+  gen->StartRoutine(gen->Generate(), "Generate");
+  StartRoutine(WaitOnGeneration(), "WaitOnGeneration");
+  return true;
+}
+
+bool HexMapEditor::OpenMap(const std::filesystem::path& file) {
+  if (isGenerating || file.empty() || !Game::Global::party) return false;
+  HexWorldParam& p = Game::Global::party->worldParam;
+  p.worldMapFile = file.string();
+  p.worldType = HexWorldTypeEnum::Custom;
+  return StartGeneration();
+}
+
+bool HexMapEditor::NewMap() {
+  if (isGenerating || !Game::Global::party) return false;
+  Game::Global::party->worldParam.worldType = HexWorldTypeEnum::Water;
+  return StartGeneration();
+}
+
+Engine::Routine HexMapEditor::WaitOnGeneration() {
+  auto built = [this] { return !isGenerating; };
+  co_await Engine::Until(built);
+  HexWorldGenerator* gen = worldGenerator.Get();
+  HexGrid* grid = HexGrid::Instance();
+  if (gen) lastError = gen->lastError;
+  if (!grid) co_return;
+  grid->ShowUI(true);
+  for (HexCell* cell : grid->cells) {
+    if (cell->biome == HexBiomeEnum::Forest) cell->EnableHighlight(kForestMark);
+    else if (cell->biome == HexBiomeEnum::Jungle) cell->EnableHighlight(kJungleMark);
+    if (const Game::ResourceType* r = cell->GetResourceTypeForAdmin()) SetIcon(*cell, r->icon.empty() ? r->name : r->icon);
+  }
+  if (gen)
+    for (HexCell* cell : gen->startingPoints) {
+      if (!cell) continue;
+      cell->startingPoint = true;
+      SetIcon(*cell, "House");
+    }
+}
+
+void HexMapEditor::ClearMap() {
+  HexGrid* grid = HexGrid::Instance();
+  if (!grid || grid->chunks.empty()) return;
+  for (HexCell* cell : grid->cells) {
+    if (cell->biome == HexBiomeEnum::Ice) continue;
+    cell->SetBiome(HexBiomeEnum::Ocean);
+    cell->SetTerrainTypeIndex(0);
+    cell->SetWaterLevel(2);
+    cell->SetElevation(0);
+    cell->DisableHighlight();
+  }
+}
+
+void HexMapEditor::GoBackMainMenu() {
+  if (HexWorldGenerator* gen = worldGenerator.Get()) gen->startingPoints.clear();
+  Engine::Engine& engine = GetEngine();
+  engine.FreeUnusedAssets();
+  engine.LoadScene("MainMenu");
 }
 
 void HexMapEditor::OnDestroy() {

@@ -10,6 +10,7 @@
 #include "ui/menus/UIMainMenu.h"
 #include "ui/menus/UIMainMenuSettings.h"
 #include "ui/menus/UIWorldSettings.h"
+#include "ui/menus/editor/MapEditorScene.h"
 #include "world/WorldScene.h"
 
 namespace Kelvarin::UI {
@@ -62,6 +63,7 @@ void RegisterMainMenuScene(Engine::Engine& engine, MainMenuSetup setup) {
 void RegisterGameScenes(Engine::Engine& engine, MainMenuSetup setup) {
   const Engine::Assets assets = setup.assets;
   std::function<void(Engine::Engine&)> buildWorld = setup.buildWorld;
+  RegisterMapEditorScene(engine, MapEditorSetup{setup.assets, setup.drawnMapEditor});
   RegisterMainMenuScene(engine, std::move(setup));
   engine.RegisterScene("World", [assets, buildWorld](Engine::Engine& e) {
     if (buildWorld)

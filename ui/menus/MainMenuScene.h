@@ -19,6 +19,8 @@ struct MainMenuSetup {
   std::shared_ptr<Game::GameData> rules;  // installed at each visit; none: left as it is
   // Builds the game's scene; none: the headless world scene.
   std::function<void(Engine::Engine&)> buildWorld;
+  // The map editor's map drawn with meshes (a window or off-screen drawing).
+  bool drawnMapEditor = false;
 };
 
 // Builds the scene's objects in `engine`; the menu shows once they have started, and
@@ -26,8 +28,8 @@ struct MainMenuSetup {
 void BuildMainMenuScene(Engine::Engine& engine, const std::shared_ptr<const MainMenuSetup>& setup);
 // Makes "MainMenu" a scene that LoadScene builds.
 void RegisterMainMenuScene(Engine::Engine& engine, MainMenuSetup setup);
-// Makes "MainMenu" and "World" scenes; the game's scene gets its menu (save, load,
-// back to the main menu).
+// Makes "MainMenu", "World" and "MapEditor" scenes; the game's scene gets its menu
+// (save, load, back to the main menu).
 void RegisterGameScenes(Engine::Engine& engine, MainMenuSetup setup);
 
 }  // namespace Kelvarin::UI

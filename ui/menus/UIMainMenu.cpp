@@ -94,6 +94,7 @@ void UIMainMenu::Bind(Bindings& b) {
   if (auto* l = b.Get<Ui::Button>("Buttons/Load").Get()) l->onClick.AddListener(*this, [this] { LoadFile(); });
   if (auto* s = b.Get<Ui::Button>("Buttons/Settings").Get()) s->onClick.AddListener(*this, [this] { ShowSettings(); });
   if (auto* q = b.Get<Ui::Button>("Buttons/Quit").Get()) q->onClick.AddListener(*this, [this] { QuitGame(); });
+  if (auto* m = b.Get<Ui::Button>("Buttons/MapEditor").Get()) m->onClick.AddListener(*this, [this] { OpenMapEditor(); });
 }
 
 std::string UIMainMenu::AutoSaveText() const { return txtAutoSave_ ? txtAutoSave_->GetText() : std::string(); }
@@ -195,6 +196,8 @@ void UIMainMenu::LoadSavedParty(const std::optional<fs::path>& file) {
 void UIMainMenu::ShowSettings() {
   if (auto* s = settings.Get()) s->Show(&GetObject());
 }
+
+void UIMainMenu::OpenMapEditor() { GetEngine().LoadScene("MapEditor"); }
 
 void UIMainMenu::QuitGame() { GetEngine().Quit(); }
 

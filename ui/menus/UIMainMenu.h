@@ -63,6 +63,8 @@ class UIMainMenu : public UIScreen {
   void LoadFile();
   void LoadSavedParty(const std::optional<std::filesystem::path>& file);
   void ShowSettings();
+  // The "MapEditor" scene.
+  void OpenMapEditor();
   void QuitGame();
   // Shows whether an autosave is there to continue.
   void Refresh() override;
