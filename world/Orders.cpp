@@ -412,7 +412,6 @@ OrderOutcome BuyCell(City& city, Hex::HexCell& cell) {
   });
 }
 
-OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route) {
 namespace {
 
 bool RouteIsEmpty(const TradeRoute& route) {
