@@ -45,10 +45,6 @@ struct CellInfoStandIn : Counted, Game::CellInfoHooks {
   void Show(Hex::HexCell&) override { ++calls; }
 };
 
-struct TerritoryZoneStandIn : Counted, Game::UITerritories {
-  void ShowZone(const Game::CellList&, Engine::Color) override { ++calls; }
-};
-
 struct MoonBuildingListStandIn : Counted, Game::MoonBuildingListHooks {
   std::optional<Game::BuildingTypeEnum> SelectedBuilding() const override { return std::nullopt; }
 };
@@ -61,7 +57,6 @@ struct StandIns::Parts {
   UnitOrdersBarStandIn ordersBar;
   CombatPreviewStandIn combatPreview;
   CellInfoStandIn cellInfo;
-  TerritoryZoneStandIn territoryZone;
   MoonBuildingListStandIn moonBuildings;
 };
 
@@ -72,7 +67,6 @@ StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
   registrations_.push_back(Game::UnitOrdersBarHooks::SetStandIn(p.ordersBar, "UnitOrdersBarStandIn"));
   registrations_.push_back(Game::CombatPreviewHooks::SetStandIn(p.combatPreview, "CombatPreviewStandIn"));
   registrations_.push_back(Game::CellInfoHooks::SetStandIn(p.cellInfo, "CellInfoStandIn"));
-  registrations_.push_back(Game::UITerritories::SetStandIn(p.territoryZone, "TerritoryZoneStandIn"));
   registrations_.push_back(Game::MoonBuildingListHooks::SetStandIn(p.moonBuildings, "MoonBuildingListStandIn"));
 }
 
@@ -82,7 +76,7 @@ std::vector<StandInCalls> StandIns::Calls() const {
   const Parts& p = *parts_;
   return {{"ResourceBarStandIn", p.resourceBar.calls},         {"UnitCardStandIn", p.unitCard.calls},
           {"UnitOrdersBarStandIn", p.ordersBar.calls},        {"CombatPreviewStandIn", p.combatPreview.calls},
-          {"CellInfoStandIn", p.cellInfo.calls},              {"TerritoryZoneStandIn", p.territoryZone.calls},
+          {"CellInfoStandIn", p.cellInfo.calls},
           {"MoonBuildingListStandIn", p.moonBuildings.calls}};
 }
 

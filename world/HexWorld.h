@@ -281,6 +281,8 @@ class HexWorld : public Engine::Component,
   City* PlaceFloatingCity(Player& owner, int size, const std::string& name, int column, int row,
                           bool fromNet) override;
   void NewTerritory(City& city) override;
+  void UpdateTerritory(City& city) override;
+  void RemoveTerritoryOutline(City& city) override;
   // ---- the computer players' offers (HexWorldAutomation.cpp) ----
   void ShowDiplomacy(const std::shared_ptr<DiplomacyProposition>& proposition) override;
   // No negotiation window yet: an offer to a human on this device is kept, unanswered.

@@ -21,6 +21,7 @@
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
 #include "render/HexMapScene.h"
+#include "render/UITerritories.h"
 #include "ui/hud/MapTaps.h"
 #include "world/HexWorld.h"
 
@@ -55,6 +56,7 @@ struct GameScene {
     world->computerPlayers = std::make_unique<AI::ComputerPlayerRegistration>();
     Hex::CreateMapCamera(engine, *gen->grid);
     engine.CreateObject("MapTaps").AddComponent<UI::MapTaps>();
+    engine.CreateObject("Territories").AddComponent<Hex::UITerritories>();
     engine.CreateObject("Dispatcher").AddComponent<Utils::MainThreadDispatcher>();
     client = std::make_unique<Net::VDNClient>();
     session = std::make_unique<Net::NetworkSession>(*client);
@@ -94,7 +96,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"StrategyHooks", kImplemented},
       {"TreeGrowthHooks", kImplemented},
       {"TurnProtocolHooks", kImplemented},
-      {"UITerritories", "TerritoryZoneStandIn"},
+      {"UITerritories", kImplemented},
       {"UnitCardHooks", "UnitCardStandIn"},
       {"UnitOrdersBarHooks", "UnitOrdersBarStandIn"},
       {"UnitProtocolHooks", kImplemented},
@@ -104,8 +106,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"WorldDialogs", kNone},
       {"WorldInterfaceSteps", kNone},
       {"WorldLoading", kNone},
-      // The territories' outlines have no implementer yet.
-      {"WorldOutlines", kNone},
+      {"WorldOutlines", kImplemented},
   };
   {
     GameScene scene;

@@ -18,10 +18,12 @@
 #include "render/HexMapMaterials.h"
 #include "render/HexMapScene.h"
 #include "render/MapDressingArt.h"
+#include "render/UITerritories.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
+#include "ui/hud/UIMiniMap.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
@@ -131,6 +133,12 @@ void UIWorldWindow::InitUI(bool) {
         if (Engine::Object* target = world->cameraTarget.Get()) rig.MoveToPosition(target->GetTransform().Position());
       rig.RefreshVisibleFrame();
     }
+  if (!miniMap_)
+    if (ScreenStack* s = Stack())
+      if (UIMiniMap* map = s->Open<UIMiniMap>("hud/MiniMap")) {
+        miniMap_ = &map->GetObject();
+        map->Show();
+      }
   if (!hud_)
     if (ScreenStack* s = Stack())
       if (UIWorldHud* hud = s->Open<UIWorldHud>("hud/WorldHud")) {
@@ -163,6 +171,8 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
   window.assets = std::make_unique<Engine::Assets>(data);
   stack.options.assets = window.assets.get();
   window.materials = mats;
+  // Before the world starts, whose start-up builds the outline graph and draws the cities.
+  engine.CreateObject("Territories").AddComponent<Hex::UITerritories>();
   Game::HexWorld& world = Game::BuildWorldScene(engine);
   // The new grid has handed over its own noise setting.
   Hex::UseMapNoise(mats);
