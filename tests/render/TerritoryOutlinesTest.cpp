@@ -128,6 +128,18 @@ TEST_F(Territories, TracesTheOuterBorderOfSmallShapes) {
   EXPECT_EQ(Loop({C(0, 3), C(15, 3)}), Loop({C(15, 3)}));
 }
 
+TEST_F(Territories, AWalkThatNeverClosesEndsWithoutAnOutline) {
+  // A graph the set does not fit (here the south corner linked back to the one before
+  // it, a cycle without the start) must not trap the walk.
+  HexVertex& corner = *C(5, 5)->territoryVertices[3];
+  corner.outsideCell = C(5, 5)->index;
+  corner.outsideCorner = 2;
+  EXPECT_TRUE(Loop({C(5, 5)}).empty());
+  Found(*red, {C(5, 5)}, 1);
+  ASSERT_EQ(Count(), 1) << "the territory is still kept";
+  EXPECT_EQ(t->Outlines().front().ribbon->DrawnMesh(), nullptr) << "but nothing is drawn for it";
+}
+
 TEST_F(Territories, ZeroOffsetBuildsNoGraphAndTracesNothing) {
   UITerritories& bare = w.hex.engine().CreateObject("Bare").AddComponent<UITerritories>();
   bare.offset = 0;

@@ -35,13 +35,18 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(TerritoriesPicture, SixtyTurnsOfComputerPlayShowEveryPlayersBorders) {
-  if (!Engine::OffscreenBackend::Available()) GTEST_SKIP() << "no off-screen drawing here";
+  // Drawn only when the pictures are wanted: a drawn map rebuilds its chunks as the
+  // players explore, which multiplies the sixty turns' time.
+  const char* dir = std::getenv("VDN_SCREENSHOT_DIR");
+  const bool pictures = dir && *dir && Engine::OffscreenBackend::Available();
   Engine::Testing::LogCapture capture;
   Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
-  auto backend = Engine::OffscreenBackend::Create(capture.log, 1280, 720, nullptr, 1.0 / 60);
-  if (!backend) GTEST_SKIP() << "no off-screen drawing here";
-  Engine::OffscreenBackend* offscreen = backend.get();
-  config.backend = std::move(backend);
+  Engine::OffscreenBackend* offscreen = nullptr;
+  if (pictures)
+    if (auto backend = Engine::OffscreenBackend::Create(capture.log, 1280, 720, nullptr, 1.0 / 60)) {
+      offscreen = backend.get();
+      config.backend = std::move(backend);
+    }
   Engine::Engine engine(std::move(config));
   const fs::path data = fs::path(VDN_SOURCE_DIR) / "data";
   engine.GetGraphics().SetScreenSize(1280, 720);
@@ -51,12 +56,15 @@ TEST(TerritoriesPicture, SixtyTurnsOfComputerPlayShowEveryPlayersBorders) {
   Utils::TranslationManager::LoadJson("en");
 
   // The game scene as the program builds it: map drawing, the outlines, then the world.
-  std::shared_ptr<Hex::HexMapMaterials> mats = Hex::HexMapMaterials::Create(engine);
-  Hex::PrepareMapDrawing(engine, mats);
+  std::shared_ptr<Hex::HexMapMaterials> mats;
+  if (offscreen) {
+    mats = Hex::HexMapMaterials::Create(engine);
+    Hex::PrepareMapDrawing(engine, mats);
+  }
   Hex::UITerritories& territories = engine.CreateObject("Territories").AddComponent<Hex::UITerritories>();
   Game::AutoplayGame game(engine, Game::InstallRules(data / "rules"),
                           Game::AutoplaySetup{.seed = 3, .players = 4, .size = Hex::HexWorldSizeEnum::VerySmall});
-  Hex::UseMapNoise(mats);
+  if (mats) Hex::UseMapNoise(mats);
   ASSERT_TRUE(game.Start());
   for (int turn = 0; turn < 60; ++turn) ASSERT_TRUE(game.PlayTurn()) << "turn " << game.TurnNumber();
 
@@ -97,8 +105,7 @@ TEST(TerritoriesPicture, SixtyTurnsOfComputerPlayShowEveryPlayersBorders) {
   camera.AdjustZoom(0.4f);
   engine.RunFrames(3);
 
-  const char* dir = std::getenv("VDN_SCREENSHOT_DIR");
-  if (dir && *dir) {
+  if (offscreen) {
     fs::create_directories(dir);
     EXPECT_TRUE(offscreen->SaveScreenshot(fs::path(dir) / "TerritoriesAfterSixtyTurns.png"));
     map->ShowBigMap();
