@@ -41,8 +41,8 @@ void SplineOutline::ClearPoints() {
 
 void SplineOutline::InsertPoint(std::size_t index, Vec3 position, Vec3 inHandle, Vec3 outHandle, float width,
                                 bool natural) {
-  const Transform& o = GetTransform();
-  Point p{o.InverseTransformPoint(position), o.InverseTransformPoint(inHandle), o.InverseTransformPoint(outHandle),
+  const Mat4 toLocal = GetTransform().WorldToLocalMatrix();
+  Point p{toLocal.MultiplyPoint(position), toLocal.MultiplyPoint(inHandle), toLocal.MultiplyPoint(outHandle),
           std::isfinite(width) ? std::max(width, 0.0f) : 0.0f, natural};
   index = std::min(index, points_.size());
   points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(index), p);

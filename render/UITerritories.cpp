@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -47,7 +46,26 @@ void UITerritories::OnDestroy() {
   Game::UITerritories::ClearInstance(this);
 }
 
+void UITerritories::Marks::Next(std::size_t size) {
+  if (at.size() < size) at.resize(size, 0);
+  if (++stamp == 0) {
+    std::fill(at.begin(), at.end(), 0);
+    stamp = 1;
+  }
+}
+
+bool UITerritories::Marks::Set(std::size_t i) {
+  if (i >= at.size() || at[i] == stamp) return false;
+  at[i] = stamp;
+  return true;
+}
+
 HexGrid* UITerritories::Grid() const { return HexGrid::Instance(); }
+
+std::size_t UITerritories::CellCount() const {
+  const HexGrid* grid = Grid();
+  return grid ? grid->cells.size() : 0;
+}
 
 HexCell* UITerritories::CellAt(int index) const {
   HexGrid* grid = Grid();
@@ -56,35 +74,43 @@ HexCell* UITerritories::CellAt(int index) const {
 }
 
 const HexVertex* UITerritories::Vertex(int cell, int corner) const {
-  HexCell* c = CellAt(cell);
-  if (!c || corner < 0 || corner >= 6) return nullptr;
-  return c->territoryVertices[static_cast<std::size_t>(corner)].get();
+  const std::size_t i = static_cast<std::size_t>(VertexKey(cell, corner));
+  if (!graph_ || cell < 0 || corner < 0 || corner >= 6 || i >= graph_->size()) return nullptr;
+  return &(*graph_)[i];
 }
 
 // ---------------------------------------------------------------- the vertex graph
 
 void UITerritories::InitOutlines() {
   HexGrid* grid = Grid();
-  if (!grid || offset <= 0 || !std::isfinite(offset)) return;
+  // Beyond half a cell's inner radius the inset corners of neighbours would cross.
+  if (!grid || !(offset > 0) || offset >= HexMetrics::innerRadius / 2) return;
   const int w = grid->cellCountX, h = grid->cellCountZ;
   if (w <= 0 || h <= 0 || static_cast<std::size_t>(w) * static_cast<std::size_t>(h) != grid->cells.size()) return;
   const float o = offset;
+  // One array for the whole graph, which the cells share: the walk reads it in place.
+  graph_ = std::make_shared<std::vector<HexVertex>>(grid->cells.size() * 6, HexVertex(0, 0, 0, -1, 0));
   for (int z = 0; z < h; ++z)
     for (int x = 0; x < w; ++x) {
       HexCell* cell = grid->GetCell(x, z);
-      if (!cell) continue;
+      if (!cell || cell->index < 0 || static_cast<std::size_t>(cell->index) >= grid->cells.size()) continue;
       const Engine::Vec3 p = cell->Position();
       const int i = cell->index;
+      auto place = [&](int k, float vx, float vy, float vz) {
+        HexVertex& v = (*graph_)[static_cast<std::size_t>(VertexKey(i, k))];
+        v = HexVertex(vx, vy, vz, i, k);
+        return std::shared_ptr<HexVertex>(graph_, &v);
+      };
       const Engine::Vec3 c1 = p + HexMetrics::corners[1], c2 = p + HexMetrics::corners[2];
       const Engine::Vec3 c4 = p + HexMetrics::corners[4], c5 = p + HexMetrics::corners[5];
       const Engine::Vec3 c0 = p + HexMetrics::corners[0], c3 = p + HexMetrics::corners[3];
       auto& v = cell->territoryVertices;
-      v[0] = std::make_shared<HexVertex>(c0.x, c0.y, c0.z - o, i, 0);
-      v[1] = std::make_shared<HexVertex>(c1.x - o, c1.y, c1.z, i, 1);
-      v[2] = std::make_shared<HexVertex>(v[1]->position.x, c2.y, c2.z, i, 2);
-      v[3] = std::make_shared<HexVertex>(c3.x, c3.y, c3.z + o, i, 3);
-      v[4] = std::make_shared<HexVertex>(c4.x + o, c4.y, c4.z, i, 4);
-      v[5] = std::make_shared<HexVertex>(v[4]->position.x, c5.y, c5.z, i, 5);
+      v[0] = place(0, c0.x, c0.y, c0.z - o);
+      v[1] = place(1, c1.x - o, c1.y, c1.z);
+      v[2] = place(2, v[1]->position.x, c2.y, c2.z);
+      v[3] = place(3, c3.x, c3.y, c3.z + o);
+      v[4] = place(4, c4.x + o, c4.y, c4.z);
+      v[5] = place(5, v[4]->position.x, c5.y, c5.z);
     }
   // A cell beyond the border or across the east-west seam counts as absent.
   auto at = [&](int x, int z) -> HexCell* {
@@ -121,58 +147,64 @@ void UITerritories::InitOutlines() {
 
 std::vector<const HexVertex*> UITerritories::GetTerritory(const std::vector<HexCell*>& cells) const {
   std::vector<const HexVertex*> loop;
-  if (!graphBuilt_ || cells.empty()) return loop;
-  // Every inset vertex of the set once (a cell listed twice counts once).
+  HexGrid* grid = Grid();
+  if (!graphBuilt_ || cells.empty() || !grid) return loop;
+  const std::size_t count = grid->cells.size();
+  // Every inset vertex of the set once: with a positive offset below half a cell, the
+  // vertices of two cells never share a place, so a cell listed twice is what repeats.
+  traceCells_.Next(count);
+  traceVertices_.Next(count * 6);
   std::vector<const HexVertex*> collected;
-  std::set<std::pair<float, float>> seen;
+  collected.reserve(cells.size() * 6);
   for (HexCell* cell : cells) {
-    if (!cell || CellAt(cell->index) != cell) continue;
+    if (!cell || CellAt(cell->index) != cell || !traceCells_.Set(static_cast<std::size_t>(cell->index))) continue;
     for (const auto& v : cell->territoryVertices) {
       if (!v) continue;
-      if (!seen.insert({v->position.x, v->position.z}).second) continue;
+      traceVertices_.Set(static_cast<std::size_t>(VertexKey(v->parent, v->corner)));
       collected.push_back(v.get());
     }
   }
-  std::set<int> remaining;
-  for (const HexVertex* v : collected) remaining.insert(VertexKey(v->parent, v->corner));
+  auto key = [](const HexVertex* v) { return static_cast<std::size_t>(VertexKey(v->parent, v->corner)); };
   auto outside = [&](const HexVertex& v) -> const HexVertex* {
     return v.outsideCell < 0 ? nullptr : Vertex(v.outsideCell, v.outsideCorner);
   };
-  auto inSet = [&](const HexVertex* v) { return v && remaining.contains(VertexKey(v->parent, v->corner)); };
+  auto inSet = [&](const HexVertex* v) { return v && traceVertices_.Has(key(v)); };
   // A corner whose three cells all belong to the set lies inside the region.
+  std::size_t remaining = collected.size();
   for (const HexVertex* v : collected) {
     if (!inSet(v)) continue;
     const HexVertex* a = outside(*v);
     if (!inSet(a)) continue;
     const HexVertex* b = outside(*a);
-    if (!inSet(b)) continue;
-    remaining.erase(VertexKey(v->parent, v->corner));
-    remaining.erase(VertexKey(a->parent, a->corner));
-    remaining.erase(VertexKey(b->parent, b->corner));
+    if (!inSet(b) || b == v || a == v) continue;
+    traceVertices_.Unset(key(v));
+    traceVertices_.Unset(key(a));
+    traceVertices_.Unset(key(b));
+    remaining -= 3;
   }
-  if (remaining.empty()) return loop;
-  // The start: the north vertex of the topmost, then easternmost cell still holding one.
-  HexCell* start = nullptr;
-  for (int key : remaining) {
-    HexCell* c = CellAt(key / 6);
-    if (c && (!start || c->zPos > start->zPos || (c->zPos == start->zPos && c->xPos > start->xPos))) start = c;
-  }
-  if (!start) return loop;
-  const HexVertex* first = Vertex(start->index, 0);
+  // The start: the north vertex of the topmost, then easternmost cell still holding a
+  // vertex. That cell has no cell of the set above it, so its north vertex is there;
+  // cells are numbered row by row from the south-west, so it has the highest number.
+  int start = -1;
+  for (const HexVertex* v : collected)
+    if (v->corner == 0 && inSet(v)) start = std::max(start, v->parent);
+  const HexVertex* first = start < 0 ? nullptr : Vertex(start, 0);
   if (!first) return loop;
+  loop.reserve(remaining);
   loop.push_back(first);
-  loop.push_back(Vertex(start->index, 1));
+  loop.push_back(Vertex(start, 1));
   // Every border vertex is passed at most once, so a walk longer than the set is lost
   // (a graph the set does not fit) and gives no outline rather than running on.
-  const std::size_t bound = remaining.size() + 2;
+  const std::size_t bound = remaining + 2;
   while (loop.back() != first) {
     if (loop.size() > bound) {
       GetEngine().GetLog().Warning("territory outline walk did not close; outline left out");
       return {};
     }
-    const HexVertex& cur = *loop.back();
-    const HexVertex* next = outside(cur);
-    if (!inSet(next)) next = Vertex(cur.parent, (cur.corner + 1) % 6);
+    const HexVertex* cur = loop.back();
+    if (!cur) return {};
+    const HexVertex* next = outside(*cur);
+    if (!inSet(next)) next = Vertex(cur->parent, (cur->corner + 1) % 6);
     if (!next) return {};
     loop.push_back(next);
   }
@@ -260,15 +292,25 @@ void UITerritories::DrawGroup(const Game::Player& player, const std::vector<HexC
   auto list = std::make_shared<std::vector<int>>();
   const Engine::Color color = TerritoryColor({player.color.r, player.color.g, player.color.b, player.color.a});
   // Regions: connected without crossing the east-west seam, in the order of the cells.
-  std::set<int> left;
-  for (HexCell* c : kept) left.insert(c->index);
+  // A cell is left to place while it is marked.
+  HexGrid* grid = Grid();
+  regionCells_.Next(grid ? grid->cells.size() : 0);
+  for (HexCell* c : kept) regionCells_.Set(static_cast<std::size_t>(c->index));
+  auto take = [&](const HexCell* c) {
+    const auto i = static_cast<std::size_t>(c->index);
+    if (!regionCells_.Has(i)) return false;
+    regionCells_.Unset(i);
+    return true;
+  };
   for (HexCell* seed : kept) {
-    if (!left.contains(seed->index)) continue;
+    if (!take(seed)) continue;
     std::vector<HexCell*> region{seed};
-    left.erase(seed->index);
-    for (std::size_t k = 0; k < region.size(); ++k)
-      for (HexCell* n : region[k]->GetNeighborsNoLeftRight())
-        if (n && left.erase(n->index)) region.push_back(n);
+    for (std::size_t k = 0; k < region.size(); ++k) {
+      const HexCell* here = region[k];
+      for (HexCell* n : here->neighbors)
+        // Only a link across the seam joins columns more than one apart.
+        if (n && std::abs(n->xPos - here->xPos) <= 1 && take(n)) region.push_back(n);
+    }
     const int id = nextId_++;
     Outline outline;
     outline.ribbon = MakeOutline(color);
@@ -287,10 +329,10 @@ void UITerritories::DrawGroup(const Game::Player& player, const std::vector<HexC
 void UITerritories::NewTerritory(Game::City& city) {
   if (city.isFloating || !city.player) return;
   const std::vector<int> touching = TouchingOutlines(city);
+  unitedCells_.Next(CellCount());
   std::vector<HexCell*> united;
-  std::set<int> unitedIndex;
   auto unite = [&](HexCell* c) {
-    if (c && unitedIndex.insert(c->index).second) united.push_back(c);
+    if (c && unitedCells_.Set(static_cast<std::size_t>(c->index))) united.push_back(c);
   };
   for (int o : touching)
     for (int cell : outlines_[o].cells) unite(CellAt(cell));
@@ -312,10 +354,10 @@ void UITerritories::UpdateTerritory(Game::City& city) {
   std::vector<int> taken = TouchingOutlines(city);
   for (int o : *entry->second)
     if (Present(o) && std::find(taken.begin(), taken.end(), o) == taken.end()) taken.push_back(o);
+  unitedCells_.Next(CellCount());
   std::vector<HexCell*> united;
-  std::set<int> unitedIndex;
   auto unite = [&](HexCell* c) {
-    if (c && unitedIndex.insert(c->index).second) united.push_back(c);
+    if (c && unitedCells_.Set(static_cast<std::size_t>(c->index))) united.push_back(c);
   };
   for (int o : taken)
     for (int cell : outlines_[o].cells) unite(CellAt(cell));
@@ -362,14 +404,15 @@ void UITerritories::RemoveTerritory(Game::City& city) {
   for (int o : *list)
     if (Present(o) && std::find(taken.begin(), taken.end(), o) == taken.end()) taken.push_back(o);
   std::vector<HexCell*> united;
-  std::set<int> unitedIndex;
+  unitedCells_.Next(CellCount());
+  auto unite = [&](HexCell* c) {
+    if (c && unitedCells_.Set(static_cast<std::size_t>(c->index))) united.push_back(c);
+  };
   for (int o : taken)
-    for (int cell : outlines_[o].cells)
-      if (HexCell* c = CellAt(cell); c && unitedIndex.insert(c->index).second) united.push_back(c);
+    for (int cell : outlines_[o].cells) unite(CellAt(cell));
   for (HexCell* c : united) cellOutlines_[c->index] = 0;
   for (int o : taken) RemoveOutline(o);
-  for (const auto& h : city.territory)
-    if (HexCell* c = h.Get(); c && unitedIndex.insert(c->index).second) united.push_back(c);
+  for (const auto& h : city.territory) unite(h.Get());
   std::vector<HexCell*> kept;
   for (HexCell* c : united)
     if (Game::City* owner = c->territory.Get(); owner && owner->player == city.player) kept.push_back(c);

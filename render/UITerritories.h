@@ -11,6 +11,7 @@
 // is no longer a key of the outline table, and every stale reference to it (from a cell,
 // from a city's group) then counts as no outline.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,6 +110,7 @@ class UITerritories : public Engine::Component, public Game::WorldOutlines, publ
 
   HexGrid* Grid() const;
   HexCell* CellAt(int index) const;
+  std::size_t CellCount() const;
   const HexVertex* Vertex(int cell, int corner) const;
   bool Present(int outline) const { return outline != 0 && outlines_.contains(outline); }
   std::vector<int> TouchingOutlines(Game::City& city) const;
@@ -117,7 +119,24 @@ class UITerritories : public Engine::Component, public Game::WorldOutlines, publ
   Engine::Handle<Engine::SplineOutline> MakeOutline(Engine::Color color);
   void SetOutlinePoints(Engine::SplineOutline& outline, const std::vector<Engine::Vec3>& points);
 
+  // Marks by cell or vertex index, cleared in O(1) by moving to the next stamp: the
+  // tracing runs on every border change, over regions of hundreds of cells.
+  struct Marks {
+    std::vector<std::uint32_t> at;
+    std::uint32_t stamp = 0;
+    void Next(std::size_t size);
+    bool Has(std::size_t i) const { return i < at.size() && at[i] == stamp; }
+    // Marks i; false when it already was.
+    bool Set(std::size_t i);
+    void Unset(std::size_t i) {
+      if (i < at.size()) at[i] = 0;
+    }
+  };
+
   bool graphBuilt_ = false;
+  std::shared_ptr<std::vector<HexVertex>> graph_;
+  mutable Marks traceCells_, traceVertices_;
+  Marks unitedCells_, regionCells_;
   int nextId_ = 1;
   std::map<int, Outline> outlines_;
   std::unordered_map<int, int> cellOutlines_;

@@ -45,7 +45,8 @@ void UIMiniMap::Bind(Bindings& b) {
   for (auto [o, kind] : {std::pair{corner, MiniMapPointer::Kind::Corner}, std::pair{big, MiniMapPointer::Kind::BigMap}}) {
     if (!o) continue;
     Ui::RawImage& image = o->AddComponent<Ui::RawImage>();
-    image.SetColor({1, 1, 1, 1});
+    // Nothing shows until the world is first painted (an image without texture is white).
+    image.SetColor({1, 1, 1, 0});
     MiniMapPointer& pointer = o->AddComponent<MiniMapPointer>();
     pointer.owner = self;
     pointer.kind = kind;
@@ -102,6 +103,7 @@ void UIMiniMap::ShowTexture() {
     if (Ui::RawImage* image = h.Get()) {
       image->SetTexture(painter.Texture());
       image->SetUvRect(painter.PaintedRect());
+      image->SetColor({1, 1, 1, painter.IsInitialized() ? 1.0f : 0.0f});
     }
   frameFrom_ = {1e30f, 0, 0};  // the picture changed: place the frame again
 }
