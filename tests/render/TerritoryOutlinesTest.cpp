@@ -191,8 +191,11 @@ TEST_F(Territories, TouchingCitiesOfOnePlayerShareOneOutline) {
 TEST_F(Territories, OnlyTheOutlinesAChangeTouchesAreTracedAgain) {
   City& near = Found(*red, {C(3, 3)}, 1);
   Found(*red, {C(12, 12)}, 2);
-  Found(*blue, {C(4, 3)}, 3);
   auto idOf = [&](HexCell* c) { return t->CellOutline(c->index); };
+  // Players meet: a city founded against another player's border leaves that border alone.
+  const int first = idOf(C(3, 3));
+  Found(*blue, {C(4, 3)}, 3);
+  EXPECT_EQ(idOf(C(3, 3)), first);
   const int far = idOf(C(12, 12)), blues = idOf(C(4, 3));
   auto builds = [&](int id) {
     for (const auto& o : t->Outlines())
