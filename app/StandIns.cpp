@@ -16,29 +16,22 @@ struct CellInfoStandIn : Counted, Game::CellInfoHooks {
   void Show(Hex::HexCell&) override { ++calls; }
 };
 
-struct TerritoryZoneStandIn : Counted, Game::UITerritories {
-  void ShowZone(const Game::CellList&, Engine::Color) override { ++calls; }
-};
-
 }  // namespace
 
 struct StandIns::Parts {
   CellInfoStandIn cellInfo;
-  TerritoryZoneStandIn territoryZone;
 };
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   registrations_.push_back(Game::CellInfoHooks::SetStandIn(p.cellInfo, "CellInfoStandIn"));
-  registrations_.push_back(Game::UITerritories::SetStandIn(p.territoryZone, "TerritoryZoneStandIn"));
 }
 
 StandIns::~StandIns() { registrations_.clear(); }
 
 std::vector<StandInCalls> StandIns::Calls() const {
   const Parts& p = *parts_;
-  return {{"CellInfoStandIn", p.cellInfo.calls},
-          {"TerritoryZoneStandIn", p.territoryZone.calls}};
+  return {{"CellInfoStandIn", p.cellInfo.calls}};
 }
 
 }  // namespace Kelvarin::App

@@ -283,6 +283,8 @@ class HexWorld : public Engine::Component,
   City* PlaceFloatingCity(Player& owner, int size, const std::string& name, int column, int row,
                           bool fromNet) override;
   void NewTerritory(City& city) override;
+  void UpdateTerritory(City& city) override;
+  void RemoveTerritoryOutline(City& city) override;
   // ---- the computer players' offers (HexWorldAutomation.cpp) ----
   void ShowDiplomacy(const std::shared_ptr<DiplomacyProposition>& proposition) override;
   // Whether the negotiation window is shown; without one an offer to a human on this

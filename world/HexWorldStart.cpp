@@ -282,6 +282,14 @@ void HexWorld::NewTerritory(City& city) {
   if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->NewTerritory(city);
 }
 
+void HexWorld::UpdateTerritory(City& city) {
+  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->UpdateTerritory(city);
+}
+
+void HexWorld::RemoveTerritoryOutline(City& city) {
+  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->RemoveTerritory(city);
+}
+
 void HexWorld::ActivateTutorialOrNot(UI::InputBoxResponseEnum response) {
   Party* party = Global::party.get();
   if (!party) return;
@@ -304,6 +312,7 @@ Engine::Routine HexWorld::ClearMemoryAndQuit() {
   UnsubscribeSceneHandlers();
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->StopAllRoutines();
   co_await Engine::NextFrame();
+  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->Clear();
   if (std::shared_ptr<Party> party = Global::party) {
     const std::vector<std::shared_ptr<Player>> players = party->players;
     for (const auto& p : players) {

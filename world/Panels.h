@@ -81,6 +81,7 @@ class UITerritories : public Engine::Upward<UITerritories, "UITerritories"> {
  public:
   virtual ~UITerritories() = default;
   virtual void ShowZone(const CellList& cells, Engine::Color color) = 0;
+  virtual void HideZone() { ShowZone({}, Engine::Color{}); }
 };
 
 // The moon building list: the row whose target is being chosen on the map.

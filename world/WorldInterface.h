@@ -61,6 +61,11 @@ class WorldOutlines : public Engine::Upward<WorldOutlines, "WorldOutlines"> {
   // The outline graph of the whole grid.
   virtual void InitOutlines() = 0;
   virtual void NewTerritory(City& city) = 0;
+  // A drawn city's territory or owner changed; a razed city's cells were freed; the
+  // scene quits.
+  virtual void UpdateTerritory(City&) {}
+  virtual void RemoveTerritory(City&) {}
+  virtual void Clear() {}
 };
 
 }  // namespace Kelvarin::Game

@@ -22,6 +22,7 @@
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
 #include "render/HexMapScene.h"
+#include "render/UITerritories.h"
 #include "ui/hud/MapTaps.h"
 #include "world/HexWorld.h"
 #include "world/Panels.h"
@@ -57,6 +58,7 @@ struct GameScene {
     world->computerPlayers = std::make_unique<AI::ComputerPlayerRegistration>();
     Hex::CreateMapCamera(engine, *gen->grid);
     engine.CreateObject("MapTaps").AddComponent<UI::MapTaps>();
+    engine.CreateObject("Territories").AddComponent<Hex::UITerritories>();
     engine.CreateObject("Dispatcher").AddComponent<Utils::MainThreadDispatcher>();
     client = std::make_unique<Net::VDNClient>();
     session = std::make_unique<Net::NetworkSession>(*client);
@@ -115,7 +117,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"UITerraforming", kNone},
       {"UIUnitUpgrade", kNone},
       {"UIUnitsList", kNone},
-      {"UITerritories", "TerritoryZoneStandIn"},
+      {"UITerritories", kImplemented},
       {"UnitCardHooks", kNone},
       {"UnitOrdersBarHooks", kNone},
       {"UnitProtocolHooks", kImplemented},
@@ -125,8 +127,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"WorldDialogs", kNone},
       {"WorldInterfaceSteps", kNone},
       {"WorldLoading", kNone},
-      // The territories' outlines have no implementer yet.
-      {"WorldOutlines", kNone},
+      {"WorldOutlines", kImplemented},
   };
   {
     GameScene scene;

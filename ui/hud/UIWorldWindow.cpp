@@ -19,6 +19,7 @@
 #include "render/HexMapMaterials.h"
 #include "render/HexMapScene.h"
 #include "render/MapDressingArt.h"
+#include "render/UITerritories.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
@@ -26,6 +27,7 @@
 #include "ui/hud/DrawnCombatScene.h"
 #include "ui/hud/GameHud.h"
 #include "ui/hud/MapTaps.h"
+#include "ui/hud/UIMiniMap.h"
 #include "ui/hud/UIHUDText.h"
 #include "ui/hud/UnitPanels.h"
 #include "world/HexWorld.h"
@@ -137,6 +139,12 @@ void UIWorldWindow::InitUI(bool network) {
         if (Engine::Object* target = world->cameraTarget.Get()) rig.MoveToPosition(target->GetTransform().Position());
       rig.RefreshVisibleFrame();
     }
+  if (!miniMap_)
+    if (ScreenStack* s = Stack())
+      if (UIMiniMap* map = s->Open<UIMiniMap>("hud/MiniMap")) {
+        miniMap_ = &map->GetObject();
+        map->Show();
+      }
   if (!hud_)
     if (ScreenStack* s = Stack())
       if (UIWorldHud* hud = s->Open<UIWorldHud>("hud/WorldHud")) {
@@ -171,6 +179,8 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
   window.assets = std::make_unique<Engine::Assets>(data);
   stack.options.assets = window.assets.get();
   window.materials = mats;
+  // Before the world starts, whose start-up builds the outline graph and draws the cities.
+  engine.CreateObject("Territories").AddComponent<Hex::UITerritories>();
   Game::HexWorld& world = Game::BuildWorldScene(engine);
   engine.CreateObject("MapTaps").AddComponent<MapTaps>();
   // The new grid has handed over its own noise setting.

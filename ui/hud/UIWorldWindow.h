@@ -49,6 +49,7 @@ class UIWorldWindow : public Engine::Component,
   UIInputBox* InputBox();
   UILoading* Loading() const { return loading_.Get(); }
   Engine::Object* Hud() const { return hud_.Get(); }
+  Engine::Object* MiniMap() const { return miniMap_.Get(); }
 
   // Drawing the map: kept for the scene's life; the map camera is made once the world is.
   std::shared_ptr<const Hex::HexMapMaterials> materials;
@@ -82,6 +83,7 @@ class UIWorldWindow : public Engine::Component,
   Engine::Handle<UIInputBox> inputBox_;
   Engine::Handle<UILoading> loading_;
   Engine::ObjectHandle hud_;
+  Engine::ObjectHandle miniMap_;
   Engine::Handle<Engine::Ui::Text> turn_;
   bool cameraMade_ = false;
 };
