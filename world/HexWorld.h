@@ -192,6 +192,10 @@ class HexWorld : public Engine::Component,
   void PlaceResourcesExtractor(Hex::HexCell& centre) override;
   void RemoveResourcesExtractor(Hex::HexCell& centre) override;
   std::map<const Hex::HexCell*, Engine::ObjectHandle> resourcesExtractors;
+  // Shows or hides the map icon of every cell whose resource the user has available
+  // (the top bar's and the game menu's switch).
+  static void ShowResourcesOnMap();
+  static void HideResourcesOnMap();
 
   // ---- treaties, spies, villages ----
   // Applies an accepted offer on this device; the answer itself travels elsewhere.

@@ -17,6 +17,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
+#include "model/services/Global.h"
 #include "model/services/Settings.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
@@ -74,6 +75,24 @@ Player* Other(const Diplomacy& d, const Player& seenFrom) {
 }  // namespace
 
 // ---- cells ----
+
+void HexWorld::ShowResourcesOnMap() {
+  const Player* user = Global::party ? Global::party->userPlayer.get() : nullptr;
+  Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  if (!user || !grid) return;
+  for (HexCell* cell : grid->cells)
+    if (cell && cell->GetResourceType(*user))
+      if (Engine::Component* icon = cell->resourceOnMap.Get()) icon->GetObject().SetActive(true);
+}
+
+void HexWorld::HideResourcesOnMap() {
+  Hex::HexGrid* grid = Hex::HexGrid::Instance();
+  if (!grid) return;
+  for (HexCell* cell : grid->cells)
+    if (cell)
+      if (Engine::Component* icon = cell->resourceOnMap.Get(); icon && icon->GetObject().ActiveSelf())
+        icon->GetObject().SetActive(false);
+}
 
 void HexWorld::PlaceUrban(HexCell& cell, const UrbanImprovementType* road, bool fromNet) {
   cell.SetUrbanType(road);

@@ -17,6 +17,7 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "model/services/ViewRefresh.h"
+#include "world/HexWorld.h"
 #include "world/Orders.h"
 #include "world/ScreenSlots.h"
 
@@ -63,24 +64,6 @@ std::string ResearchText(const Game::Player& player) {
   const int t = player.GetTimeToResearch(research->type);
   if (t == -1) return research->name + "(~ " + turn + ")";
   return research->name + "(" + std::to_string(t) + " " + turn + ")";
-}
-
-void ShowResourcesOnMap() {
-  const Game::Player* user = User();
-  Hex::HexGrid* grid = Hex::HexGrid::Instance();
-  if (!user || !grid) return;
-  for (Hex::HexCell* cell : grid->cells)
-    if (cell && cell->GetResourceType(*user))
-      if (Engine::Component* icon = cell->resourceOnMap.Get()) icon->GetObject().SetActive(true);
-}
-
-void HideResourcesOnMap() {
-  Hex::HexGrid* grid = Hex::HexGrid::Instance();
-  if (!grid) return;
-  for (Hex::HexCell* cell : grid->cells)
-    if (cell)
-      if (Engine::Component* icon = cell->resourceOnMap.Get(); icon && icon->GetObject().ActiveSelf())
-        icon->GetObject().SetActive(false);
 }
 
 void UITopBar::OnCreate() {
@@ -156,8 +139,10 @@ void UITopBar::SetGrid(bool on) {
 
 void UITopBar::SetResourcesOnMap(bool on) {
   Settings::SetShowResOnMap(on);
-  if (on) ShowResourcesOnMap();
-  else HideResourcesOnMap();
+  if (on)
+    Game::HexWorld::ShowResourcesOnMap();
+  else
+    Game::HexWorld::HideResourcesOnMap();
 }
 
 // Off is silence; on again plays at full volume.

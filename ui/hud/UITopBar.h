@@ -26,10 +26,6 @@ std::string GoldText(int gold, int goldPerTurn);
 // "Pottery(5 Turn)", or "Pottery(~ Turn)" without research income.
 std::string ResearchText(const Game::Player& player);
 
-// Shows or hides the map icon of every cell whose resource the user has available.
-void ShowResourcesOnMap();
-void HideResourcesOnMap();
-
 class UITopBar : public UIScreen, public Game::ResourceBarHooks {
  public:
   enum class Panel { Units, Cities, MoonBuildings, Spies, Players };

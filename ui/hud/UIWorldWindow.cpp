@@ -6,8 +6,10 @@
 #include "ai/CombatSystem.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Material.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "generator/HexWorldGenerator.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
@@ -162,6 +164,15 @@ void UIWorldWindow::InitUI(bool network) {
 }
 
 void UIWorldWindow::OnUpdate() {
+  // The ground draws the cells' outlines while the grid switch is on.
+  if (materials && materials->terrain)
+    if (const Hex::HexWorldGenerator* gen = Hex::HexWorldGenerator::Instance())
+      if (gen->gridLinesOn != materials->terrain->IsKeywordEnabled("GRID_ON")) {
+        if (gen->gridLinesOn)
+          materials->terrain->EnableKeyword("GRID_ON");
+        else
+          materials->terrain->DisableKeyword("GRID_ON");
+      }
   // The turn label follows the end-of-turn button's text.
   if (Ui::Text* turn = turn_.Get())
     if (Game::HexWorld* world = Game::HexWorld::Instance())

@@ -7,9 +7,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "generator/HexWorldGenerator.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
+#include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
@@ -41,7 +45,47 @@ void UIWorldSettings::Bind(Bindings& b) {
   if (auto* l = b.Get<Ui::Button>("Box/Load").Get()) l->onClick.AddListener(*this, [this] { LoadParty(); });
   if (auto* m = b.Get<Ui::Button>("Box/MainMenu").Get()) m->onClick.AddListener(*this, [this] { GoMainMenu(); });
   if (auto* c = b.Get<Ui::Button>("Box/Close").Get()) c->onClick.AddListener(*this, [this] { Hide(); });
+  struct Flag {
+    const char* path;
+    Engine::Handle<Ui::Toggle>* field;
+    void (UIWorldSettings::*set)(bool);
+  };
+  const Flag flags[] = {{"Box/Grid", &grid_, &UIWorldSettings::SetGrid},
+                        {"Box/ResourcesOnMap", &resources_, &UIWorldSettings::SetShowResourcesOnMap},
+                        {"Box/AntiAliasing", &antiAliasing_, &UIWorldSettings::SetAntiAliasing}};
+  for (const Flag& f : flags) {
+    *f.field = b.Get<Ui::Toggle>(f.path);
+    if (Ui::Toggle* t = f.field->Get()) {
+      t->SetGraphic(Engine::Handle<Ui::Graphic>(b.Get<Ui::Image>(std::string(f.path) + "/Box/Check").Get()));
+      t->onValueChanged.AddListener(*this, [this, set = f.set](bool on) { (this->*set)(on); });
+    }
+  }
   SetModal(true);
+}
+
+void UIWorldSettings::Refresh() {
+  // Set without their setters: showing the panel changes nothing.
+  if (auto* t = grid_.Get()) t->SetIsOnWithoutNotify(Game::Settings::showGrid);
+  if (auto* t = resources_.Get()) t->SetIsOnWithoutNotify(Game::Settings::showResOnMap);
+  if (auto* t = antiAliasing_.Get()) t->SetIsOnWithoutNotify(Game::Settings::antiAliasing);
+}
+
+void UIWorldSettings::SetGrid(bool on) {
+  Game::Settings::SetShowGrid(on);
+  if (Hex::HexWorldGenerator* gen = Hex::HexWorldGenerator::Instance()) gen->gridLinesOn = on;
+}
+
+void UIWorldSettings::SetShowResourcesOnMap(bool on) {
+  Game::Settings::SetShowResOnMap(on);
+  if (on)
+    Game::HexWorld::ShowResourcesOnMap();
+  else
+    Game::HexWorld::HideResourcesOnMap();
+}
+
+void UIWorldSettings::SetAntiAliasing(bool on) {
+  Game::Settings::SetAntiAliasing(on);
+  GetEngine().Switches().antiAliasing = on ? 4 : 0;
 }
 
 std::string UIWorldSettings::Notice() const { return txtNotice_ ? txtNotice_->GetText() : std::string(); }

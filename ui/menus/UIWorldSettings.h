@@ -15,6 +15,7 @@ namespace Kelvarin::Engine {
 class Engine;
 namespace Ui {
 class Text;
+class Toggle;
 }
 }  // namespace Kelvarin::Engine
 
@@ -42,13 +43,20 @@ class UIWorldSettings : public UIScreen {
   void PartyToLoad(const std::optional<std::filesystem::path>& file);
   // Asks first (QuitQuestionKey); the game is left only on OK.
   void GoMainMenu();
+  // The display switches, kept in the preferences and applied to the running game.
+  void SetGrid(bool on);
+  void SetShowResourcesOnMap(bool on);
+  void SetAntiAliasing(bool on);
 
   std::string Notice() const;
   void Bind(Bindings& b) override;
+  // The switches show the preferences each time the panel opens.
+  void Refresh() override;
 
  private:
   void SetNotice(std::string text);
   Engine::Handle<Engine::Ui::Text> txtNotice_;
+  Engine::Handle<Engine::Ui::Toggle> grid_, resources_, antiAliasing_;
 };
 
 // The game's menu button, always shown: it opens the panel over the game.

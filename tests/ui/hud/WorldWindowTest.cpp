@@ -9,11 +9,13 @@
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
+#include "engine/Material.h"
 #include "engine/backend/OffscreenBackend.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "generator/HexWorldGenerator.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Party.h"
@@ -24,6 +26,7 @@
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
 #include "render/HexMapCamera.h"
+#include "render/HexMapMaterials.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
@@ -162,6 +165,14 @@ TEST_F(DrawnScene, AFightInViewShowsItsShotItsSoundAndItsDamageNumbers) {
   for (const auto& u : user.units)
     if (u && u->Location()) home = u->Location();
   ASSERT_TRUE(home);
+  // The grid switch has the ground draw the cells' outlines.
+  auto* window = dynamic_cast<UIWorldWindow*>(Game::WorldDialogs::Instance());
+  ASSERT_TRUE(window && window->materials && window->materials->terrain);
+  ASSERT_TRUE(w->worldGenerator);
+  w->worldGenerator->gridLinesOn = true;
+  engine->Frame();
+  EXPECT_TRUE(window->materials->terrain->IsKeywordEnabled("GRID_ON"));
+
   // Close over the user's start, as a player watching his fight would be.
   Hex::HexMapCamera* rig = engine->FindComponent<Hex::HexMapCamera>();
   ASSERT_TRUE(rig);
@@ -203,6 +214,9 @@ TEST_F(DrawnScene, AFightInViewShowsItsShotItsSoundAndItsDamageNumbers) {
   for (int i = 0; i < 20; ++i) engine->Frame();
   Picture("WorldFight");
   ASSERT_TRUE(engine->RunUntil([&] { return !Game::Busy(); }, 1200)) << "the fight ends";
+  w->worldGenerator->gridLinesOn = false;
+  engine->Frame();
+  EXPECT_FALSE(window->materials->terrain->IsKeywordEnabled("GRID_ON"));
 }
 
 }  // namespace

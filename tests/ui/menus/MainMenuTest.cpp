@@ -257,6 +257,19 @@ TEST_F(MenuFixture, LoadInTheGameLoadsTheChosenGame) {
   Click("UIMenuButton/Open");
   auto* panel = dynamic_cast<UIWorldSettings*>(stack->Top());
   ASSERT_TRUE(panel);
+  // The display switches start from the preferences and apply to the running game.
+  const bool grid = Game::Settings::showGrid, resources = Game::Settings::showResOnMap;
+  EXPECT_EQ(Find("UIWorldSettings/Box/Grid").GetComponent<Ui::Toggle>()->IsOn(), grid);
+  Click("UIWorldSettings/Box/Grid");
+  EXPECT_EQ(Game::Settings::showGrid, !grid);
+  EXPECT_EQ(world->worldGenerator->gridLinesOn, !grid);
+  Click("UIWorldSettings/Box/ResourcesOnMap");
+  EXPECT_EQ(Game::Settings::showResOnMap, !resources);
+  Click("UIWorldSettings/Box/AntiAliasing");
+  EXPECT_EQ(engine->Switches().antiAliasing > 0, Game::Settings::antiAliasing);
+  Click("UIWorldSettings/Box/Grid");
+  EXPECT_EQ(Game::Settings::showGrid, grid);
+
   Click("UIWorldSettings/Box/Save");
   Click("UIFileBrowser/Box/Name");
   Type("first");
