@@ -134,15 +134,21 @@ int RunGame(Context& ctx) {
   engine.LoadScene("MainMenu");
 
   std::optional<std::uint64_t> frames = o.frames;
-  if (o.screenshot && !frames) frames = 1;
+  auto menuStarted = [] { return UI::UIMainMenu::Instance() && UI::UIMainMenu::Instance()->initStep == 4; };
+  if (o.screenshot && !frames) {
+    // The picture of the menu once it stands: its screens open in the first frame and are
+    // drawn from the next.
+    engine.RunUntil(menuStarted, 100);
+    frames = 2;
+  }
   if (!frames && !engine.GetBackend().Windowed()) {
     // Headless, the menu starts up and says what it offers; nobody could press a button.
-    engine.RunUntil([] { return UI::UIMainMenu::Instance() && UI::UIMainMenu::Instance()->initStep == 4; }, 100);
+    engine.RunUntil(menuStarted, 100);
     if (!UI::UIMainMenu::Instance()) {
       ctx.err << "vdn: the main menu did not open\n";
       return 1;
     }
-    ctx.out << "main menu: Continue, Load a game, Settings, Quit\n"
+    ctx.out << "main menu: New game, Continue, Load a game, Map editor, Settings, Quit\n"
             << "continue: " << UI::UIMainMenu::Instance()->AutoSaveText() << "\n";
     return 0;
   }
@@ -164,7 +170,8 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"run", "start the game (the default)", RunGame,
        "Usage: vdn [options] [run]\n\n"
-       "Starts the game on its main menu (Continue, Load a game, Settings, Quit); headless\n"
+       "Starts the game on its main menu (New game, Continue, Load a game, Map editor,\n"
+       "Settings, Quit); headless\n"
        "it prints what the menu offers and ends, or runs --frames N frames.\n"
        "The program's options (vdn --help) go before or after the name:\n"
        "--headless, --frames N, --screenshot F, --data-dir DIR, --assets-dir DIR.\n"},

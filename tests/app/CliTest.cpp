@@ -113,7 +113,8 @@ TEST(CommandLine, ProgramResults) {
   EXPECT_TRUE(windowOrWhy) << windowed.out;
   EXPECT_NE(windowed.out.find("data folder: /games"), std::string::npos);
   // Without a window the menu starts up, says what it offers, and the run ends.
-  EXPECT_NE(windowed.out.find("main menu: Continue, Load a game, Settings, Quit\n"), std::string::npos)
+  EXPECT_NE(windowed.out.find("main menu: New game, Continue, Load a game, Map editor, Settings, Quit\n"),
+            std::string::npos)
       << windowed.out;
   EXPECT_NE(windowed.out.find("continue: "), std::string::npos) << windowed.out;
 }
@@ -183,6 +184,21 @@ TEST(CommandLine, ScreenshotOfTheLastFrameWithoutADisplay) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->Width(), 1280);
   EXPECT_EQ(image->Height(), 720);
+
+  // Without --frames the picture is of the menu once it stands: its buttons are drawn.
+  const std::string menu = (dir / "menu.png").string();
+  Outcome plain = Call({"--screenshot", menu, "--data-dir", dir.path.string(), "--assets-dir",
+                        std::string(VDN_SOURCE_DIR) + "/data"},
+                       {{"HOME", "/h"}});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  auto menuBytes = Engine::ReadFile(menu);
+  ASSERT_TRUE(menuBytes);
+  auto menuImage = Engine::DecodeImage({reinterpret_cast<const std::uint8_t*>(menuBytes->data()), menuBytes->size()});
+  ASSERT_TRUE(menuImage);
+  int buttons = 0;
+  for (int y = 0; y < menuImage->Height(); y += 4)
+    for (int x = 0; x < menuImage->Width(); x += 4) buttons += menuImage->GetPixel(x, y).b > 0.5f;
+  EXPECT_GT(buttons, 1000) << "the menu's blue buttons";
 
   // An unwritable target fails the run instead of claiming a screenshot.
   Outcome bad = Call({"--screenshot", "/proc/vdn.png",
