@@ -384,7 +384,9 @@ TEST(Transport, ConnectionsPastTheCapAreRefused) {
   ASSERT_TRUE(c.Connect(Loopback(), port));
   EXPECT_EQ(told.Take(), "full");
   EXPECT_TRUE(Eventually([&] { return closed == 1; }));
-  EXPECT_TRUE(log.Has("refused: 2 connections open"));
+  // The host writes its line once the refused socket is drained, which may come after the
+  // client has seen it close.
+  EXPECT_TRUE(Eventually([&] { return log.Has("refused: 2 connections open"); }));
   EXPECT_EQ(host.server.SessionCount(), 2u);
 
   a.reset();
