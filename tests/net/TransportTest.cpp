@@ -352,7 +352,8 @@ TEST(Transport, AcceptingGoesOnPastAConnectionThatFailed) {
   lost.ConnectionClosed.Subscribe([&] { ++lostClosed; });
   ASSERT_TRUE(lost.Connect(Loopback(), port));
   EXPECT_TRUE(Eventually([&] { return lostClosed == 1; }));
-  EXPECT_TRUE(log.Has("a connection could not be accepted"));
+  // The failed accept closes the connection before the host writes its line.
+  EXPECT_TRUE(Eventually([&] { return log.Has("a connection could not be accepted"); }));
   Client next;
   ASSERT_TRUE(next.Connect(Loopback(), port));
   EXPECT_TRUE(host.connected.Take());
