@@ -17,8 +17,13 @@ endif
 ifeq ($(SAN),1)
   BUILD ?= $(FOLDER_PREFIX)-san
   CMAKE_FLAGS += -DVDN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  # The leak checker's own tracer now and then crashes at a test's exit on a loaded
+  # machine ("LeakSanitizer has encountered a fatal error") after the test passed; a
+  # failed test runs once more, so only a failure that repeats fails the run.
+  RERUN = || ctest --test-dir $(BUILD) --output-on-failure --rerun-failed
 else
   BUILD ?= $(FOLDER_PREFIX)
+  RERUN =
 endif
 
 deps:
@@ -35,7 +40,7 @@ run: build
 	./$(BUILD)/app/vdn $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(RERUN)
 
 bench: deps
 	@[ -f build-bench/build.ninja ] || cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVDN_TESTS=OFF -DVDN_BENCH=ON
