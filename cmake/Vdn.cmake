@@ -33,7 +33,13 @@ function(vdn_test_folder folder)
   else()
     set(limit 300)
   endif()
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
+  # A folder may name an environment for its tests under the sanitizers
+  # (VDN_SANITIZER_ENV_<exe>, set before the folder is added).
+  set(env)
+  if(VDN_SANITIZE AND DEFINED VDN_SANITIZER_ENV_${exe})
+    set(env ENVIRONMENT "${VDN_SANITIZER_ENV_${exe}}")
+  endif()
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit} ${env})
 endfunction()
 
 # vdn_bench_folder(FOLDER LIB...) — one Google Benchmark executable per folder of bench/.
