@@ -12,6 +12,10 @@
 #include "engine/Assets.h"
 #include "engine/ui/SpriteAtlas.h"
 
+namespace Kelvarin::Engine::Ui {
+class Image;
+}
+
 namespace Kelvarin::UI {
 
 inline constexpr std::string_view kInterfaceAtlas = "Textures/UI/Interface.json";
@@ -23,5 +27,16 @@ std::shared_ptr<const Engine::Ui::SpriteAtlas> InterfaceSprites(const Engine::As
 
 // One sprite of that atlas, or nothing.
 std::optional<Engine::Ui::Sprite> InterfaceSprite(const Engine::Assets& assets, std::string_view name);
+
+// A shipped icon or picture by the path the rules give it ("Icons/Farm",
+// "Images/Units/Archer"), read once per assets folder. Nothing when it is not shipped
+// (or the path leaves the folder), so that callers keep the placeholder they draw.
+std::optional<Engine::Ui::Sprite> IconSprite(const Engine::Assets& assets, std::string_view resourcePath);
+// The same under the current screen stack's assets; nothing without a stack.
+std::optional<Engine::Ui::Sprite> IconSprite(std::string_view resourcePath);
+
+// Puts that icon on `image`, drawn in its own colours (white tint); false, and the
+// image left as it was, when the icon is not shipped.
+bool ShowIcon(Engine::Ui::Image& image, std::string_view resourcePath);
 
 }  // namespace Kelvarin::UI
