@@ -135,6 +135,19 @@ struct Strip : Game::NetworkPanels {
   void ShowDisconnection(const std::string&, std::function<void()>) override { disconnected = true; }
 };
 
+// The scene's subscription drops every earlier subscriber of the client, and what arrives
+// while the world still loads waits for it in the main-thread queue: a counter of what
+// was received subscribes right after the scene, or it misses what came during the load.
+class CountingSession : public NetworkSession {
+ public:
+  using NetworkSession::NetworkSession;
+  std::function<void()> subscribed;
+  void InitNetwork(bool loadingSavedGame) override {
+    NetworkSession::InitNetwork(loadingSavedGame);
+    if (subscribed) subscribed();
+  }
+};
+
 // One device: its own engine, game scene, protocol client and network session.
 class Device {
  public:
@@ -148,6 +161,11 @@ class Device {
     Game::GameData::Install(rules_);
     engine_.CreateObject("Dispatcher").AddComponent<Utils::MainThreadDispatcher>();
     digests_.open(dir_ / "digests.txt");
+    session_.subscribed = [this] {
+      client_.CombatEngaged.Subscribe([this](int, const PlayerRef&, int, int, const PlayerRef&, const Record&) {
+        ++combats_;
+      });
+    };
     out_.open(dir_ / "result.txt");
   }
 
@@ -351,9 +369,6 @@ class Device {
   // Every hand-over of the turn: what the world holds once everything sent before it has
   // been applied, written before the hand-over itself.
   void TapTheTurn() {
-    client_.CombatEngaged.Subscribe([this](int, const PlayerRef&, int, int, const PlayerRef&, const Record&) {
-      ++combats_;
-    });
     client_.EndOfTurnReceived.Reset();
     client_.EndOfTurnReceived.Subscribe([this](int playerId, const std::string& device) {
       // From the press of the button (the save, its Base64 and the host's answer) to
@@ -454,7 +469,7 @@ class Device {
   Engine::Engine engine_;
   std::shared_ptr<Game::GameData> rules_;
   VDNClient client_;
-  NetworkSession session_{client_};
+  CountingSession session_{client_};
   Strip strip_;
   Game::HexWorld* world_ = nullptr;
   std::ofstream digests_;
