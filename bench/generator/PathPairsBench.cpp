@@ -31,13 +31,14 @@
 #include "model/services/Global.h"
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
+#include "bench/model/BenchMap.h"
 
 using namespace Kelvarin;
 
 namespace {
 
 struct World {
-  World() : engine(Config()) {
+  World() : engine(Bench::SilentConfig()) {
     rules = Game::LoadGameData(std::filesystem::path(VDN_SOURCE_DIR) / "data" / "rules");
     Game::GameData::Install(rules);
     const Hex::HexWorldSize* size = rules->GetWorldSize(Hex::HexWorldSizeEnum::Big);
@@ -81,12 +82,6 @@ struct World {
     };
     for (int i = 0; i < 1000; ++i) anyLand.push_back({draw(land), draw(land)});
     for (int i = 0; i < 1000; ++i) onFoot.push_back({draw(standable), draw(standable)});
-  }
-  static Engine::EngineConfig Config() {
-    Engine::EngineConfig c;
-    static Engine::Log silent{Engine::Log::Silent{}};
-    c.log = &silent;
-    return c;
   }
 
   struct Pair {

@@ -17,20 +17,13 @@
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
+#include "bench/model/BenchMap.h"
 
 namespace {
 
 using namespace Kelvarin;
 using Game::Unit;
 using A = Game::UnitAbilityTypeEnum;
-
-class BenchWorld : public Engine::Component, public Hex::HexWorldInterface {
- public:
-  bool IsGenerating() const override { return false; }
-
- protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
-};
 
 std::shared_ptr<Game::UnitAbility> Ability(A kind, int power, int defense, bool percent) {
   auto a = std::make_shared<Game::UnitAbility>();
@@ -43,7 +36,7 @@ std::shared_ptr<Game::UnitAbility> Ability(A kind, int power, int defense, bool 
 }
 
 struct Battle {
-  Battle() : engine(Config()) {
+  Battle() : engine(Bench::SilentConfig()) {
     auto data = std::make_shared<Game::GameData>();
     for (int b = 0; b <= 12; ++b) {
       Game::TerrainResources r;
@@ -57,10 +50,7 @@ struct Battle {
     data->diplomacyTypes.push_back(war);
     Game::GameData::Install(data);
 
-    engine.CreateObject("World").AddComponent<BenchWorld>();
-    grid = &engine.CreateObject("Grid").AddComponent<Hex::HexGrid>();
-    Engine::RoutineHandle h = grid->StartRoutine(grid->CreateMap(32, 24));
-    while (h.IsRunning()) engine.Frame();
+    grid = &Bench::MakeMap(engine, 32, 24);
     for (Hex::HexCell* c : grid->cells) c->SetElevation(1);
 
     party = std::make_shared<Game::Party>();
@@ -114,12 +104,6 @@ struct Battle {
     p.AddUnit(u);
     u.SetLocation(grid->GetCell(x, z));
     return u;
-  }
-  static Engine::EngineConfig Config() {
-    Engine::EngineConfig c;
-    static Engine::Log silent{Engine::Log::Silent{}};
-    c.log = &silent;
-    return c;
   }
   Engine::Engine engine;
   Hex::HexGrid* grid = nullptr;

@@ -8,34 +8,17 @@
 #include "engine/Engine.h"
 #include "model/hex/HexGrid.h"
 #include "model/hex/HexSceneControllers.h"
+#include "bench/model/BenchMap.h"
 
 namespace {
 
 using namespace Kelvarin;
 using namespace Kelvarin::Hex;
 
-// The game scene's controller, so that the map is welded as in play.
-class BenchWorld : public Engine::Component, public HexWorldInterface {
- public:
-  bool IsGenerating() const override { return false; }
-
- protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
-};
-
 struct Map {
-  Map() : engine(Config()) {
-    engine.CreateObject("World").AddComponent<BenchWorld>();
-    grid = &engine.CreateObject("Grid").AddComponent<HexGrid>();
-    Engine::RoutineHandle h = grid->StartRoutine(grid->CreateMap(128, 96));
-    while (h.IsRunning()) engine.Frame();
+  Map() : engine(Bench::SilentConfig()) {
+    grid = &Bench::MakeMap(engine, 128, 96);
     engine.Frame();  // first build of every chunk
-  }
-  static Engine::EngineConfig Config() {
-    Engine::EngineConfig c;
-    static Engine::Log silent{Engine::Log::Silent{}};
-    c.log = &silent;
-    return c;
   }
   Engine::Engine engine;
   HexGrid* grid = nullptr;

@@ -15,6 +15,7 @@
 #include "model/services/Global.h"
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
+#include "bench/model/BenchMap.h"
 
 namespace {
 
@@ -23,18 +24,10 @@ using Game::Unit;
 using Hex::HexBiomeEnum;
 using Hex::HexCell;
 
-class BenchWorld : public Engine::Component, public Hex::HexWorldInterface {
- public:
-  bool IsGenerating() const override { return false; }
-
- protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
-};
-
 // Two continents, columns 0-59 and 68-119, the sea between and around them; forests
 // and hills scattered so that costs vary.
 struct Map {
-  Map() : engine(Config()) {
+  Map() : engine(Bench::SilentConfig()) {
     auto data = std::make_shared<Game::GameData>();
     for (int b = 0; b <= 12; ++b) {
       Game::TerrainResources r;
@@ -52,10 +45,7 @@ struct Map {
     data->unitTypes.push_back(warrior);
     Game::GameData::Install(data);
 
-    engine.CreateObject("World").AddComponent<BenchWorld>();
-    grid = &engine.CreateObject("Grid").AddComponent<Hex::HexGrid>();
-    Engine::RoutineHandle h = grid->StartRoutine(grid->CreateMap(128, 96));
-    while (h.IsRunning()) engine.Frame();
+    grid = &Bench::MakeMap(engine, 128, 96);
     for (HexCell* c : grid->cells) {
       const bool land = c->xPos < 60 || (c->xPos >= 68 && c->xPos < 120);
       if (land) {
@@ -82,12 +72,6 @@ struct Map {
     unit->SetCurrentMovePoints(20);
     player->AddUnit(*unit);
     unit->SetLocation(grid->GetCell(10, 40));
-  }
-  static Engine::EngineConfig Config() {
-    Engine::EngineConfig c;
-    static Engine::Log silent{Engine::Log::Silent{}};
-    c.log = &silent;
-    return c;
   }
   Engine::Engine engine;
   Hex::HexGrid* grid = nullptr;

@@ -14,26 +14,16 @@
 #include "model/hex/HexSceneControllers.h"
 #include "model/party/Player.h"
 #include "render/UITerritories.h"
+#include "bench/model/BenchMap.h"
 
 namespace {
 
 using namespace Kelvarin;
 using namespace Kelvarin::Hex;
 
-class BenchWorld : public Engine::Component, public HexWorldInterface {
- public:
-  bool IsGenerating() const override { return false; }
-
- protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
-};
-
 struct CrowdedMap {
-  CrowdedMap() : engine(Config()) {
-    engine.CreateObject("World").AddComponent<BenchWorld>();
-    grid = &engine.CreateObject("Grid").AddComponent<HexGrid>();
-    Engine::RoutineHandle h = grid->StartRoutine(grid->CreateMap(128, 96));
-    while (h.IsRunning()) engine.Frame();
+  CrowdedMap() : engine(Bench::SilentConfig()) {
+    grid = &Bench::MakeMap(engine, 128, 96);
     territories = &engine.CreateObject("Territories").AddComponent<UITerritories>();
     territories->InitOutlines();
     for (int i = 0; i < 8; ++i) {
@@ -61,12 +51,6 @@ struct CrowdedMap {
       }
     for (Game::City* c : cities) territories->NewTerritory(*c);
     engine.Frame();
-  }
-  static Engine::EngineConfig Config() {
-    Engine::EngineConfig c;
-    static Engine::Log silent{Engine::Log::Silent{}};
-    c.log = &silent;
-    return c;
   }
   Engine::Engine engine;
   HexGrid* grid = nullptr;
