@@ -23,24 +23,17 @@
 #include <vector>
 
 #include "net/Transport.h"
+#include "bench/net/PartyMembers.h"
 #include "net/VDNServer.h"
 
 namespace {
 
 using namespace Kelvarin;
-using Clock = std::chrono::steady_clock;
+using Clock = Bench::Clock;
 using namespace std::chrono_literals;
 
 constexpr int kPerSecond = 50;
 constexpr auto kRunFor = 4s;
-
-Utils::IPv4Address Loopback() {
-  Utils::IPv4Address a;
-  a.bytes = {127, 0, 0, 1};
-  return a;
-}
-
-long long Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
 // The host in a child process; its port comes back through a pipe, and closing the
 // other pipe ends it.
@@ -53,7 +46,7 @@ struct HostProcess {
       ::close(portPipe[0]);
       ::close(stopPipe[1]);
       {
-        Net::VDNServer host([] { return std::vector<Utils::InterfaceInfo>{{Utils::InterfaceTypeEnum::Ethernet, Loopback()}}; });
+        Net::VDNServer host([] { return std::vector<Utils::InterfaceInfo>{{Utils::InterfaceTypeEnum::Ethernet, Bench::Loopback()}}; });
         host.sendTimeout = 2s;
         int p = host.Start(0) ? host.Port() : 0;
         if (::write(portPipe[1], &p, sizeof p) != sizeof p) ::_exit(1);
@@ -97,48 +90,6 @@ struct HostProcess {
   int port = 0;
 };
 
-struct Member {
-  Member(int index, int devices) : index(index), last(static_cast<std::size_t>(devices), -1) {
-    client.DataReceived.Subscribe([this](const std::string& m) { OnMessage(m); });
-  }
-  void OnMessage(const std::string& m) {
-    int s = 0, n = 0;
-    long long t = 0;
-    if (std::sscanf(m.c_str(), "{\"cmd\":\"C25\",\"s\":%d,\"n\":%d,\"t\":%lld}", &s, &n, &t) == 3) {
-      const long long at = Now();
-      std::lock_guard g(lock);
-      if (n >= 0) latencies.push_back(static_cast<double>(at - t) / 1000.0);
-      if (s >= 0 && static_cast<std::size_t>(s) < last.size()) {
-        if (n <= last[static_cast<std::size_t>(s)]) ++reordered;
-        last[static_cast<std::size_t>(s)] = n;
-      }
-      ++received;
-    } else {
-      std::lock_guard g(lock);
-      others.push_back(m);
-    }
-  }
-  bool WaitFor(const char* code) {
-    for (int i = 0; i < 2500; ++i) {
-      {
-        std::lock_guard g(lock);
-        for (const auto& m : others)
-          if (m.find(code) != std::string::npos) return true;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
-  int index;
-  Net::Client client;
-  std::mutex lock;
-  std::vector<double> latencies;
-  std::vector<int> last;
-  std::vector<std::string> others;
-  long received = 0;
-  long reordered = 0;
-};
-
 void Paced(benchmark::State& state) {
   const int devices = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -147,33 +98,7 @@ void Paced(benchmark::State& state) {
       state.SkipWithError("the host did not start");
       return;
     }
-    std::vector<std::unique_ptr<Member>> members;
-    for (int i = 0; i < devices; ++i) {
-      members.push_back(std::make_unique<Member>(i, devices));
-      members.back()->client.Connect(Loopback(), host.port);
-      const std::string n = std::to_string(i);
-      members.back()->client.SendData("{'cmd':'C01','id':0,'name':'d" + n + "','deviceId':'d" + n + "'}");
-    }
-    members[0]->client.SendData(
-        "{'cmd':'C02','party':{'id':'x','mode':2,'numHumans':" + std::to_string(devices) +
-        ",'players':[{'id':0,'deviceId':'t','name':'t','control':0,'status':0,'civilization':0,'abilities':[]}],"
-        "'creator':{'id':0,'deviceId':'t'}}}");
-    members[0]->WaitFor("'C02'");
-    std::string id;
-    {
-      std::lock_guard g(members[0]->lock);
-      for (const auto& m : members[0]->others) {
-        const auto at = m.find("'party':{'id':'");
-        if (at != std::string::npos) id = m.substr(at + 15, 36);
-      }
-    }
-    for (int i = 1; i < devices; ++i) {
-      members[static_cast<std::size_t>(i)]->client.SendData("{'cmd':'C04','party':'" + id + "'}");
-      members[static_cast<std::size_t>(i)]->WaitFor("'joined':'True'");
-    }
-    members[0]->client.SendData("{'cmd':'C07'}");
-    members[0]->client.SendData("{'cmd':'C08','party':'R0FNRQ=='}");
-    for (int i = 1; i < devices; ++i) members[static_cast<std::size_t>(i)]->WaitFor("'S02'");
+    Bench::Members members = Bench::SeatParty(devices, host.port);
 
     const double cpuBefore = host.CpuSeconds();
     const auto began = Clock::now();
@@ -186,44 +111,20 @@ void Paced(benchmark::State& state) {
         for (int n = 0; Clock::now() - began < kRunFor; ++n) {
           std::this_thread::sleep_until(next);
           next += std::chrono::microseconds(1'000'000 / kPerSecond);
-          members[static_cast<std::size_t>(s)]->client.SendData(
-              "{'cmd':'C25','s':" + std::to_string(s) + ",'n':" + std::to_string(n) + ",'t':" + std::to_string(Now()) + "}");
+          members[static_cast<std::size_t>(s)]->client.SendData(Bench::RelayedCommand(s, n));
           ++sent;
         }
       });
     }
     for (auto& t : senders) t.join();
-    const long expected = sent.load();
-    const auto deadline = Clock::now() + 10s;
-    for (int i = 0; i < devices; ++i) {
-      Member& m = *members[static_cast<std::size_t>(i)];
-      for (;;) {
-        {
-          std::lock_guard g(m.lock);
-          if (m.received >= expected) break;
-        }
-        if (Clock::now() > deadline) break;
-        std::this_thread::sleep_for(1ms);
-      }
-    }
+    const Bench::Figures f = Bench::Collect(members, devices, sent.load(), 10s);
     const double wall = std::chrono::duration<double>(Clock::now() - began).count();
     const double cpu = host.CpuSeconds() - cpuBefore;
-    std::vector<double> all;
-    long lost = 0, reordered = 0;
-    for (int i = 0; i < devices; ++i) {
-      Member& m = *members[static_cast<std::size_t>(i)];
-      std::lock_guard g(m.lock);
-      all.insert(all.end(), m.latencies.begin(), m.latencies.end());
-      lost += expected - m.received;
-      reordered += m.reordered;
-    }
-    std::sort(all.begin(), all.end());
-    auto at = [&](double q) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))]; };
-    state.counters["p50_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
+    state.counters["p50_us"] = f.p50Us;
+    state.counters["p99_us"] = f.p99Us;
     state.counters["host_cpu_pct"] = 100.0 * cpu / wall;
-    state.counters["lost"] = static_cast<double>(lost);
-    state.counters["reordered"] = static_cast<double>(reordered);
+    state.counters["lost"] = static_cast<double>(f.lost);
+    state.counters["reordered"] = static_cast<double>(f.reordered);
     for (auto& m : members) m->client.Disconnect();
   }
 }
