@@ -1,7 +1,7 @@
 # The two commands of the README (`make run`, `make test`) do all set-up themselves:
 # missing Debian packages are installed, the build is configured once and rebuilt
 # incrementally. SAN=1 selects the address + undefined-behaviour sanitizer build.
-.PHONY: run test bench fuzz fuzz-run deps configure build clean
+.PHONY: run test bench fuzz fuzz-run deps configure build clean art
 
 JOBS  ?= $(shell nproc)
 ARGS  ?=
@@ -57,6 +57,14 @@ fuzz:
 
 fuzz-run: fuzz
 	@scripts/run-fuzz.sh build-fuzz $(SECONDS)
+
+# Remakes every placeholder picture and sound under data/ (the same files on every run).
+art:
+	python3 scripts/make-ui-sprites.py
+	python3 scripts/make-icons.py
+	python3 scripts/make-map-textures.py
+	python3 scripts/make-dressing-art.py
+	python3 scripts/make-sounds.py
 
 clean:
 	rm -rf build build-san build-bench build-fuzz build-ci build-ci-san
