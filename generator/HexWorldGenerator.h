@@ -150,8 +150,10 @@ class HexWorldGenerator : public Engine::Component,
   void DestroyTreesSubObject(HexGridChunk& chunk);
   // The fog's mesh, or nullptr before CreateFogOfWar.
   Engine::Mesh* FogMesh() const;
-  // The fog over the columns drawn again past the seam, or nullptr when there are none.
+  // The fog over the columns drawn again past the seam (the first ones east of the map,
+  // the last ones west of it), or nullptr when there are none.
   Engine::Mesh* SeamFogMesh() const;
+  Engine::Mesh* WestSeamFogMesh() const;
 
   // ---- map dressing, authored data (a drawn scene sets these before generating) ----
   std::vector<std::shared_ptr<Engine::Texture>> forests, jungles;
@@ -243,8 +245,12 @@ class HexWorldGenerator : public Engine::Component,
   std::vector<FogPiece> fogPieces_;
   int fogPiecesX_ = 0;
   std::vector<char> fogPieceTouched_;
-  // Fog mesh vertex of each vertex of the fog past the seam.
-  std::vector<std::uint32_t> seamFogSource_;
+  // A fog past the seam, and the fog mesh vertex of each of its vertices.
+  struct SeamFog {
+    Engine::ObjectHandle obj;
+    std::vector<std::uint32_t> source;
+  };
+  SeamFog eastSeamFog_, westSeamFog_;
   TreeMapPixels treeMapPixels_;
 
   static inline Engine::Handle<HexWorldGenerator> instance_;

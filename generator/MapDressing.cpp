@@ -531,7 +531,10 @@ void HexWorldGenerator::InitWater() {
   // And over the first columns where a drawn scene shows them again past the seam.
   east += static_cast<float>(SeamColumns(grid->cellCountX)) * 2 * HexMetrics::innerRadius;
   const Engine::Vec3 last = grid->cells.back()->Position();
-  const float west = -HexMetrics::innerRadius - 1, south = -HexMetrics::outerRadius - 1;
+  // And over the last columns where it shows them again before the west edge.
+  const float west = -HexMetrics::innerRadius - 1 -
+                     static_cast<float>(SeamColumns(grid->cellCountX)) * 2 * HexMetrics::innerRadius;
+  const float south = -HexMetrics::outerRadius - 1;
   const float north = last.z + HexMetrics::outerRadius + 1;
   waterObj = engine.Instantiate(waterTemplate, {west, 2, south}, Engine::Quat::Identity());
   Engine::Object* water = waterObj.Get();
@@ -570,7 +573,8 @@ Engine::Mesh* MeshOf(const Engine::ObjectHandle& handle) {
 }  // namespace
 
 Engine::Mesh* HexWorldGenerator::FogMesh() const { return MeshOf(fogOfWarObj); }
-Engine::Mesh* HexWorldGenerator::SeamFogMesh() const { return MeshOf(fogOfWarSeamObj); }
+Engine::Mesh* HexWorldGenerator::SeamFogMesh() const { return MeshOf(eastSeamFog_.obj); }
+Engine::Mesh* HexWorldGenerator::WestSeamFogMesh() const { return MeshOf(westSeamFog_.obj); }
 
 int HexWorldGenerator::SeamColumns(int cellCountX) const {
   const int k = std::min(seamCopyColumns, cellCountX);
@@ -595,35 +599,45 @@ void HexWorldGenerator::CreateFogOfWar() {
     fogOfWarMaterial->SetTextureScale(Engine::kMainTex, {static_cast<float>(grid.cellCountX / 4),
                                                          static_cast<float>(grid.cellCountX / 6)});
   fogOfWarObj = fog;
-  if (Engine::Object* old = fogOfWarSeamObj.Get()) old->Destroy();
+  for (SeamFog* side : {&eastSeamFog_, &westSeamFog_}) {
+    if (Engine::Object* old = side->obj.Get()) old->Destroy();
+    side->obj = {};
+    side->source.clear();
+  }
   fogOfWarSeamObj = {};
-  seamFogSource_.clear();
   if (const int k = SeamColumns(grid.cellCountX); k > 0 && !grid.cells.empty()) {
-    // The same fog over the first columns one map width east, its clouds going on
-    // from the east edge's.
+    // The same fog over the columns drawn again past the seam, its clouds going on from
+    // the edge's: the first columns one map width east, the last ones one map width west.
     const float width = static_cast<float>(grid.cellCountX) * 2 * HexMetrics::innerRadius;
-    std::vector<Engine::Vec3> centres;
-    for (int z = 0; z < grid.cellCountZ; ++z)
-      for (int x = 0; x < k; ++x) centres.push_back(grid.GetCell(x, z)->Position() + Engine::Vec3{width, 0, 0});
-    std::shared_ptr<Engine::Mesh> mesh = BuildFogMesh(k, grid.cellCountZ, centres);
     const Engine::Vec3 last = grid.cells.back()->Position();
     const float px = last.x != 0 ? last.x : 1, pz = last.z != 0 ? last.z : 1;
-    std::vector<Engine::Vec2> uv;
-    for (const Engine::Vec3& v : mesh->Vertices()) uv.push_back({v.x / px, v.z / pz});
-    mesh->SetUv(0, std::move(uv));
     const FogMeshLayout from(grid.cellCountX), to(k);
-    seamFogSource_.assign(mesh->VertexCount(), 0);
-    for (int z = 0; z < grid.cellCountZ; ++z)
-      for (int x = 0; x < k; ++x)
-        for (int c = 0; c < 6; ++c)
-          seamFogSource_[static_cast<std::size_t>(to.Corner(c, x, z))] = static_cast<std::uint32_t>(from.Corner(c, x, z));
-    Engine::Object& seam = engine.CreateObject("FogOfWar Past The Seam", &GetObject());
-    seam.SetLayer(9);
-    auto& seamRenderer = seam.AddComponent<Engine::MeshRenderer>();
-    if (fogOfWarMaterial) seamRenderer.SetSharedMaterial(fogOfWarMaterial);
-    seam.AddComponent<Engine::MeshFilter>().SetSharedMesh(mesh);
-    seam.GetTransform().SetPosition({0, 15, -5});
-    fogOfWarSeamObj = seam;
+    auto build = [&](SeamFog& side, int firstColumn, float shift, const char* name) {
+      std::vector<Engine::Vec3> centres;
+      for (int z = 0; z < grid.cellCountZ; ++z)
+        for (int x = 0; x < k; ++x)
+          centres.push_back(grid.GetCell(firstColumn + x, z)->Position() + Engine::Vec3{shift, 0, 0});
+      std::shared_ptr<Engine::Mesh> mesh = BuildFogMesh(k, grid.cellCountZ, centres);
+      std::vector<Engine::Vec2> uv;
+      for (const Engine::Vec3& v : mesh->Vertices()) uv.push_back({v.x / px, v.z / pz});
+      mesh->SetUv(0, std::move(uv));
+      side.source.assign(mesh->VertexCount(), 0);
+      for (int z = 0; z < grid.cellCountZ; ++z)
+        for (int x = 0; x < k; ++x)
+          for (int c = 0; c < 6; ++c)
+            side.source[static_cast<std::size_t>(to.Corner(c, x, z))] =
+                static_cast<std::uint32_t>(from.Corner(c, firstColumn + x, z));
+      Engine::Object& seam = engine.CreateObject(name, &GetObject());
+      seam.SetLayer(9);
+      auto& seamRenderer = seam.AddComponent<Engine::MeshRenderer>();
+      if (fogOfWarMaterial) seamRenderer.SetSharedMaterial(fogOfWarMaterial);
+      seam.AddComponent<Engine::MeshFilter>().SetSharedMesh(mesh);
+      seam.GetTransform().SetPosition({0, 15, -5});
+      side.obj = seam;
+    };
+    build(eastSeamFog_, 0, width, "FogOfWar Past The Seam");
+    build(westSeamFog_, grid.cellCountX - k, -width, "FogOfWar Before The West Edge");
+    fogOfWarSeamObj = eastSeamFog_.obj;
   }
   StartRoutine(AnimateFogOfWar());
 }
@@ -767,13 +781,15 @@ void HexWorldGenerator::BuildFogPieces(Engine::Object& fog, const Engine::Mesh& 
 }
 
 void HexWorldGenerator::WriteFog(Engine::Mesh& mesh, std::vector<Engine::Color> colors) {
-  if (Engine::Mesh* seam = SeamFogMesh()) {
+  for (SeamFog* side : {&eastSeamFog_, &westSeamFog_}) {
+    Engine::Mesh* seam = MeshOf(side->obj);
+    if (!seam) continue;
     std::vector<Engine::Color> copy = seam->Colors();
-    for (std::size_t i = 0; i < copy.size() && i < seamFogSource_.size(); ++i)
-      if (seamFogSource_[i] < colors.size()) copy[i] = colors[seamFogSource_[i]];
+    for (std::size_t i = 0; i < copy.size() && i < side->source.size(); ++i)
+      if (side->source[i] < colors.size()) copy[i] = colors[side->source[i]];
     const bool hidden = std::any_of(copy.begin(), copy.end(), [](const Engine::Color& c) { return c.a > 0; });
     seam->SetColors(std::move(copy));
-    if (Engine::Object* o = fogOfWarSeamObj.Get())
+    if (Engine::Object* o = side->obj.Get())
       if (auto* r = o->GetComponent<Engine::MeshRenderer>()) r->SetEnabled(hidden);
   }
   // Only the pieces whose corners changed send their colours again.

@@ -26,8 +26,12 @@ void SeamCopy::OnLateUpdate() {
   // A map narrower than the copies needs no more than one of each column.
   const int columns = std::min(kChunkColumns, grid->chunkCountX);
   for (std::size_t i = 0; i < grid->chunks.size(); ++i) {
-    if (static_cast<int>(i % static_cast<std::size_t>(grid->chunkCountX)) >= columns) continue;
-    if (const HexGridChunk* chunk = grid->chunks[i]; chunk && Seen(*chunk, offset)) DrawAgain(chunk->GetObject(), offset);
+    const HexGridChunk* chunk = grid->chunks[i];
+    if (!chunk) continue;
+    const int column = static_cast<int>(i % static_cast<std::size_t>(grid->chunkCountX));
+    // The first columns east of the map, the last ones west of it.
+    if (column < columns && Seen(*chunk, offset)) DrawAgain(chunk->GetObject(), offset);
+    if (column >= grid->chunkCountX - columns && Seen(*chunk, -offset)) DrawAgain(chunk->GetObject(), -offset);
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The map wraps east-west, but the camera does not: looking east past the last column
-// it would see the land that crosses the seam end in the seam strip. The first columns
-// of chunks are therefore drawn again one map width east, each frame from what they
+// it would see the land that crosses the seam end in the seam strip, and looking west
+// of the first column, nothing. The first columns of chunks are therefore drawn again
+// one map width east and the last ones one map width west, each frame from what they
 // hold then (terrain layers, woods, bridges, and whatever stands on their cells), so
 // rebuilds, grown or cut woods and shown resources follow at no cost of their own. The
 // generator lays the sea and the fog over the same columns (`seamCopyColumns`).
@@ -29,7 +30,8 @@ class SeamCopy : public Engine::Component {
   static constexpr int kCellColumns = kChunkColumns * HexMetrics::chunkSizeX;
 
   void Follow(HexGrid& grid) { grid_ = &grid; }
-  // How far east the copies are drawn: the map's width.
+  const HexGrid* Following() const { return grid_.Get(); }
+  // How far east (and west) the copies are drawn: the map's width.
   static float Offset(const HexGrid& grid);
 
  protected:

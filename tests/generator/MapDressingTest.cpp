@@ -208,48 +208,58 @@ TEST_F(Dressed, TheFogIsDrawnInPiecesThatFollowTheFogMesh) {
     EXPECT_EQ(pieces[i]->ChannelVersion(Engine::MeshChannel::Colors), sent[i]) << "piece " << i;
 }
 
-// The first columns drawn again past the east edge have a fog of their own, laid one
-// map width east, whose corners follow the same cells' corners of the map's fog.
-TEST_F(Dressed, TheFogPastTheSeamFollowsTheFirstColumns) {
+// The columns drawn again past the seam have a fog of their own: the first columns one
+// map width east, the last ones one map width west. Its corners follow the same cells'
+// corners of the map's fog.
+TEST_F(Dressed, TheFogPastTheSeamFollowsTheColumnsItCopies) {
   Make(true, 6);
   HexWorldGenerator& g = world->Generator();
-  Engine::Mesh* seam = g.SeamFogMesh();
-  ASSERT_NE(seam, nullptr);
-  Engine::Mesh& fog = *g.FogMesh();
-  ASSERT_EQ(seam->VertexCount(), static_cast<std::size_t>(FogMeshLayout(6).VertexCount(16)));
-  const FogMeshLayout map(16), copy(6);
   const float width = 16 * 2 * HexMetrics::innerRadius;
-  auto same = [&](bool positions) {
-    for (int z = 0; z < 16; ++z)
-      for (int x = 0; x < 6; ++x)
-        for (int k = 0; k < 6; ++k) {
-          const auto i = static_cast<std::size_t>(copy.Corner(k, x, z));
-          const auto j = static_cast<std::size_t>(map.Corner(k, x, z));
-          if (positions) {
-            const Vec3 d = seam->Vertices()[i] - fog.Vertices()[j];
-            if (std::abs(d.x - width) > 1e-3f || std::abs(d.z) > 1e-3f) return false;
-          } else if (seam->Colors()[i].a != fog.Colors()[j].a) {
-            return false;
-          }
-        }
-    return true;
+  struct Side {
+    const char* name;
+    Engine::Mesh* seam;
+    int firstColumn;
+    float shift;
   };
-  EXPECT_TRUE(same(true));
-  const std::uint64_t placed = seam->ChannelVersion(Engine::MeshChannel::Positions);
-  g.SetMapVisibility(&Cell(0, 5), 2, true);
-  g.SetMapVisibility(std::vector<HexCell*>{&Cell(1, 5)}, false);
-  EXPECT_TRUE(same(false));
-  const FogMeshLayout layout(6);
-  EXPECT_EQ(seam->Colors()[static_cast<std::size_t>(layout.Corner(0, 0, 5))].a, 0.0f);
-  auto user = std::make_shared<Game::Player>();
-  user->visibility.assign(world->Grid().cells.size(), false);
-  user->visibility[static_cast<std::size_t>(Cell(3, 9).index)] = true;
-  Game::Global::party->userPlayer = user;
-  g.RefreshFogOfWar();
-  EXPECT_TRUE(same(false));
-  Game::Global::party->userPlayer.reset();
-  // Only the colours are sent again.
-  EXPECT_EQ(seam->ChannelVersion(Engine::MeshChannel::Positions), placed);
+  for (const Side& side : {Side{"east", g.SeamFogMesh(), 0, width}, Side{"west", g.WestSeamFogMesh(), 10, -width}}) {
+    SCOPED_TRACE(side.name);
+    Engine::Mesh* seam = side.seam;
+    ASSERT_NE(seam, nullptr);
+    Engine::Mesh& fog = *g.FogMesh();
+    ASSERT_EQ(seam->VertexCount(), static_cast<std::size_t>(FogMeshLayout(6).VertexCount(16)));
+    const FogMeshLayout map(16), copy(6);
+    auto same = [&](bool positions) {
+      for (int z = 0; z < 16; ++z)
+        for (int x = 0; x < 6; ++x)
+          for (int k = 0; k < 6; ++k) {
+            const auto i = static_cast<std::size_t>(copy.Corner(k, x, z));
+            const auto j = static_cast<std::size_t>(map.Corner(k, side.firstColumn + x, z));
+            if (positions) {
+              const Vec3 d = seam->Vertices()[i] - fog.Vertices()[j];
+              if (std::abs(d.x - side.shift) > 1e-3f || std::abs(d.z) > 1e-3f) return false;
+            } else if (seam->Colors()[i].a != fog.Colors()[j].a) {
+              return false;
+            }
+          }
+      return true;
+    };
+    EXPECT_TRUE(same(true));
+    const std::uint64_t placed = seam->ChannelVersion(Engine::MeshChannel::Positions);
+    const int x0 = side.firstColumn;
+    g.SetMapVisibility(&Cell(x0, 5), 2, true);
+    g.SetMapVisibility(std::vector<HexCell*>{&Cell(x0 + 1, 5)}, false);
+    EXPECT_TRUE(same(false));
+    EXPECT_EQ(seam->Colors()[static_cast<std::size_t>(copy.Corner(0, 0, 5))].a, 0.0f);
+    auto user = std::make_shared<Game::Player>();
+    user->visibility.assign(world->Grid().cells.size(), false);
+    user->visibility[static_cast<std::size_t>(Cell(x0 + 3, 9).index)] = true;
+    Game::Global::party->userPlayer = user;
+    g.RefreshFogOfWar();
+    EXPECT_TRUE(same(false));
+    Game::Global::party->userPlayer.reset();
+    // Only the colours are sent again.
+    EXPECT_EQ(seam->ChannelVersion(Engine::MeshChannel::Positions), placed);
+  }
 }
 
 TEST_F(Dressed, NoFogWithoutTheWorldsSwitch) {

@@ -143,15 +143,15 @@ TEST_F(MapDrawing, SeamStripShowsTheSeaWhereBothSidesAreSea) {
 }
 
 // The map wraps east-west but the camera does not: past the last column and its seam
-// strip the first column is drawn again, so land crossing the seam goes on there as it
-// does at the map's west edge, rather than ending in a cut.
-TEST_F(MapDrawing, LandCrossingTheSeamGoesOnPastTheEastEdge) {
+// strip the first columns are drawn again, and west of the first column the last ones,
+// so land crossing the seam goes on past either edge rather than ending in a cut.
+TEST_F(MapDrawing, LandCrossingTheSeamGoesOnPastBothEdges) {
   DrawnWorld world(*engine, Data() / "rules", {.size = HexWorldSizeEnum::Small, .seed = 3, .dressing = false});
   HexGrid& grid = world.Grid();
   const int z = grid.cellCountZ / 2;
   // A band of grassland over the seam, three rows high, from the last columns into the first.
   for (int dz = -2; dz <= 2; ++dz)
-    for (int x : {grid.cellCountX - 2, grid.cellCountX - 1, 0, 1, 2}) {
+    for (int x : {grid.cellCountX - 3, grid.cellCountX - 2, grid.cellCountX - 1, 0, 1, 2}) {
       HexCell& c = *grid.GetCell(x, z + dz);
       c.SetWaterLevel(0);
       c.SetElevation(2);
@@ -167,19 +167,32 @@ TEST_F(MapDrawing, LandCrossingTheSeamGoesOnPastTheEastEdge) {
     Draw();
   };
   const Rgb sea{26, 77, 140};
-  for (int x : {0, 1}) {
+  // The first columns one map width east, just past the last column of the same row;
+  // the last ones one map width west, just before the first.
+  const struct {
+    int x;
+    float shift;
+  } copies[] = {{0, width}, {1, width}, {grid.cellCountX - 1, -width}, {grid.cellCountX - 2, -width}};
+  for (const auto& [x, shift] : copies) {
     const HexCell& cell = *grid.GetCell(x, z);
     const Vec3 home = cell.Position();
     look(home);
     const Rgb original = At(camera, home);
     ASSERT_FALSE(Near(original, sea, 40));
-    // The copy: one map width east, just past the last column of the same row.
-    const Vec3 copy = home + Vec3{width, 0, 0};
+    const Vec3 copy = home + Vec3{shift, 0, 0};
     look(copy);
     const Rgb seen = At(camera, copy);
-    EXPECT_TRUE(Near(seen, original, 40)) << "column " << x << " past the seam drawn " << seen.r << " " << seen.g
-                                          << " " << seen.b << ", at home " << original.r << " " << original.g << " "
-                                          << original.b;
+    EXPECT_TRUE(Near(seen, original, 40)) << "column " << x << " drawn again at " << shift << ": " << seen.r << " "
+                                          << seen.g << " " << seen.b << ", at home " << original.r << " "
+                                          << original.g << " " << original.b;
+  }
+  // For a person to look at: the band over the map's west edge, the copy on the left.
+  if (const char* dir = std::getenv("VDN_SCREENSHOT_DIR"); dir && *dir) {
+    camera.GetTransform().SetPosition(grid.GetCell(0, z)->Position() + Vec3{0, 140, 0});
+    camera.GetTransform().LookAt(grid.GetCell(0, z)->Position(), Vec3::Forward());
+    Draw();
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(backend->SaveScreenshot(std::filesystem::path(dir) / "MapWestEdge.png"));
   }
 }
 

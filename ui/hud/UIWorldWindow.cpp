@@ -21,6 +21,7 @@
 #include "render/HexMapMaterials.h"
 #include "render/HexMapScene.h"
 #include "render/MapDressingArt.h"
+#include "render/SeamCopy.h"
 #include "render/UITerritories.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UILoading.h"
@@ -194,6 +195,12 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
   engine.CreateObject("Territories").AddComponent<Hex::UITerritories>();
   Game::HexWorld& world = Game::BuildWorldScene(engine);
   engine.CreateObject("MapTaps").AddComponent<MapTaps>();
+  // The camera does not wrap with the map: the columns by the seam are drawn again past
+  // each edge, the sea and the fog laid over them.
+  if (Hex::HexWorldGenerator* gen = world.worldGenerator.Get())
+    gen->seamCopyColumns = Hex::SeamCopy::kCellColumns;
+  if (auto* grid = world.GetObject().GetComponentInChildren<Hex::HexGrid>())
+    engine.CreateObject("Seam Copy").AddComponent<Hex::SeamCopy>().Follow(*grid);
   // The new grid has handed over its own noise setting.
   Hex::UseMapNoise(mats);
   if (const std::shared_ptr<Game::GameData>& rules = Game::GameData::instance) {

@@ -27,6 +27,7 @@
 #include "tests/engine/Probe.h"
 #include "render/HexMapCamera.h"
 #include "render/HexMapMaterials.h"
+#include "render/SeamCopy.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
@@ -111,6 +112,12 @@ TEST_F(DrawnScene, TheLoadingOverlayGivesWayToTheMapWithTheInterfaceAndTheTutori
   ASSERT_TRUE(engine->RunUntil(started, 20000));
   ASSERT_TRUE(w);
   EXPECT_FALSE(window->Loading()->IsShown()) << "the interface shows once the world is made";
+  // The columns by the seam are drawn again past each edge of the played map.
+  const Hex::SeamCopy* seam = nullptr;
+  for (Engine::Object* root : engine->Roots())
+    if (!seam) seam = root->GetComponentInChildren<Hex::SeamCopy>();
+  ASSERT_TRUE(seam);
+  EXPECT_EQ(seam->Following(), world.GetObject().GetComponentInChildren<Hex::HexGrid>());
   ASSERT_TRUE(window->Hud());
   EXPECT_TRUE(window->Hud()->ActiveSelf());
   UIInputBox* question = UIInputBox::Instance();
