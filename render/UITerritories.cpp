@@ -381,8 +381,72 @@ void UITerritories::UpdateTerritory(Game::City& city) {
   for (const auto& h : others)
     if (Game::City* other = h.Get())
       if (auto it = cityOutlines_.find(other->id); it != cityOutlines_.end() && it->second) it->second->clear();
+  std::vector<Game::City*> again;
   for (const auto& h : others)
-    if (Game::City* other = h.Get()) NewTerritory(*other);
+    if (Game::City* other = h.Get()) again.push_back(other);
+  DrawCitiesAgain(again);
+}
+
+void UITerritories::DrawCitiesAgain(const std::vector<Game::City*>& cities) {
+  HexGrid* grid = Grid();
+  if (!grid) return;
+  // Drawn one by one, each city would merge with the outlines of its owner's it touches,
+  // those of the cities drawn before it included. The same groups are found first and
+  // each is traced once: a capture in a crowded region redraws dozens of cities.
+  std::unordered_map<int, std::size_t> holder;
+  for (std::size_t i = 0; i < cities.size(); ++i)
+    for (const auto& h : cities[i]->territory)
+      if (const HexCell* c = h.Get()) holder[c->index] = i;
+  std::vector<char> placed(cities.size(), 0);
+  for (std::size_t first = 0; first < cities.size(); ++first) {
+    Game::City& seed = *cities[first];
+    if (placed[first] || seed.isFloating || !seed.player) continue;
+    const Game::Player* owner = seed.player;
+    placed[first] = 1;
+    std::vector<std::size_t> group{first};
+    std::vector<int> absorbed;
+    // A city of the list next to `cell` joins the group.
+    auto joinNeighbours = [&](const HexCell& cell) {
+      for (HexCell* n : cell.neighbors) {
+        if (!n) continue;
+        auto h = holder.find(n->index);
+        if (h == holder.end() || placed[h->second]) continue;
+        Game::City& other = *cities[h->second];
+        if (other.player != owner || other.isFloating) continue;
+        placed[h->second] = 1;
+        group.push_back(h->second);
+      }
+    };
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      Game::City& city = *cities[group[k]];
+      for (const auto& h : city.territory)
+        if (const HexCell* c = h.Get()) joinNeighbours(*c);
+      for (int o : TouchingOutlines(city)) {
+        if (std::find(absorbed.begin(), absorbed.end(), o) != absorbed.end()) continue;
+        absorbed.push_back(o);
+        // Whoever else touches that outline merges through it.
+        for (int cell : outlines_[o].cells)
+          if (const HexCell* c = CellAt(cell)) joinNeighbours(*c);
+      }
+    }
+    unitedCells_.Next(CellCount());
+    std::vector<HexCell*> united;
+    auto unite = [&](HexCell* c) {
+      if (c && unitedCells_.Set(static_cast<std::size_t>(c->index))) united.push_back(c);
+    };
+    for (int o : absorbed)
+      for (int cell : outlines_[o].cells) unite(CellAt(cell));
+    for (std::size_t i : group)
+      for (const auto& h : cities[i]->territory) unite(h.Get());
+    for (int o : absorbed) RemoveOutline(o);
+    std::vector<HexCell*> kept;
+    for (HexCell* c : united) {
+      Game::City* holderCity = c->territory.Get();
+      if (!holderCity) cellOutlines_[c->index] = 0;
+      else if (holderCity->player == owner) kept.push_back(c);
+    }
+    DrawGroup(*owner, kept);
+  }
 }
 
 void UITerritories::RemoveTerritory(Game::City& city) {

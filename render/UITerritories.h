@@ -116,6 +116,7 @@ class UITerritories : public Engine::Component, public Game::WorldOutlines, publ
   std::vector<int> TouchingOutlines(Game::City& city) const;
   void RemoveOutline(int outline);
   void DrawGroup(const Game::Player& player, const std::vector<HexCell*>& kept);
+  void DrawCitiesAgain(const std::vector<Game::City*>& cities);
   Engine::Handle<Engine::SplineOutline> MakeOutline(Engine::Color color);
   void SetOutlinePoints(Engine::SplineOutline& outline, const std::vector<Engine::Vec3>& points);
 

@@ -248,6 +248,48 @@ TEST_F(Territories, ACapturedCityJoinsItsCaptorsOutline) {
   EXPECT_EQ(t->CellOutline(C(10, 10)->index), 0);
 }
 
+// A capture that cuts the former owner's group in two: the cities left on each side
+// are drawn again as the groups they now form, the same outlines and groups that
+// drawing every city afresh gives.
+TEST_F(Territories, ACaptureThatSplitsAGroupLeavesTheOutlinesAFreshDrawingGives) {
+  City& captor = Found(*red, {C(5, 8)}, 1);
+  std::vector<City*> cities;
+  for (int x = 2; x <= 8; ++x) cities.push_back(&Found(*blue, {C(x, 5)}, 10 + x));
+  cities.push_back(&Found(*blue, {C(5, 6), C(5, 7)}, 20));  // the bridge's northern arm
+  cities.push_back(&Found(*blue, {C(12, 12)}, 21));         // far away, its own group
+  ASSERT_EQ(Count(), 3);
+  City& bridge = *cities[3];  // (5, 5): the middle of the row, joined to the arm
+  bridge.player = red;
+  t->UpdateTerritory(bridge);
+
+  // Outlines as cell sets with their colour, and each city's group as the cells of its outlines.
+  auto picture = [&] {
+    std::set<std::pair<std::set<int>, float>> outlines;
+    for (const auto& o : t->Outlines()) outlines.insert({{o.cells.begin(), o.cells.end()}, o.color.b});
+    std::map<int, std::set<int>> groups;
+    for (const City* c : cities) {
+      const std::optional<std::vector<int>> list = t->CityOutlines(c->id);
+      EXPECT_TRUE(list) << c->id;
+      for (int o : list.value_or(std::vector<int>{})) {
+        const std::set<int> cells = CellsOf(o);
+        groups[c->id].insert(cells.begin(), cells.end());
+      }
+    }
+    return std::make_pair(outlines, groups);
+  };
+  std::pair<std::set<std::pair<std::set<int>, float>>, std::map<int, std::set<int>>> afterCapture, fresh;
+  afterCapture = picture();
+  EXPECT_EQ(afterCapture.first.size(), 5u) << "red's grown group, blue's west, east and arm pieces, the far city";
+
+  t = &w.hex.engine().CreateObject("Fresh Territories").AddComponent<UITerritories>();
+  t->InitOutlines();
+  t->NewTerritory(captor);
+  for (City* c : cities) t->NewTerritory(*c);
+  fresh = picture();
+  EXPECT_EQ(afterCapture.first, fresh.first);
+  EXPECT_EQ(afterCapture.second, fresh.second);
+}
+
 TEST_F(Territories, RazedCitiesLeaveTheirOutlines) {
   City& a = Found(*red, {C(3, 3), C(4, 3)}, 1);
   City& b = Found(*red, {C(5, 3), C(6, 3)}, 2);
