@@ -40,6 +40,11 @@ class AccountStandIn {
     web_->Start();
   }
 
+  // Handlers still waiting out a delay finish before the accounts they read go.
+  ~AccountStandIn() { web_->Stop(); }
+  AccountStandIn(const AccountStandIn&) = delete;
+  AccountStandIn& operator=(const AccountStandIn&) = delete;
+
   const std::string& CaFile() const { return ca_.CaFile(); }
   std::string Base() const { return web_->Base(); }
   void Stop() { web_->Stop(); }
