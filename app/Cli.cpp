@@ -23,6 +23,9 @@
 #include "model/rules/RulesLoader.h"
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
+#include "net/web/OnlineSettings.h"
+#include "net/web/VDNAPI.h"
+#include "net/web/WebAPI.h"
 #include "ui/menus/MainMenuScene.h"
 #include "ui/menus/MemInfo.h"
 #include "ui/menus/UIMainMenu.h"
@@ -116,6 +119,11 @@ int RunGame(Context& ctx) {
   Engine::SecretStore secrets(folders.config / "secrets.txt", &log);
   Game::Settings::Attach(&preferences, &secrets, ctx.env);
   Game::Settings::LoadPlayerPrefs();
+  // The online services: their addresses, then the stored session (checked by the
+  // main menu's start, only when the service's key is set).
+  Net::ApplyOnlineSettings(preferences);
+  Net::WebAPI::Init();
+  Net::VDNAPI::Init();
   Game::Global::systemMemorySize = UI::MemInfo::SystemMemorySize();
   Utils::TranslationManager::SetAssets(Engine::Assets(*assets));
   Utils::TranslationManager::LoadJson(Game::Settings::language);

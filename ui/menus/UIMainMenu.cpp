@@ -21,6 +21,7 @@
 #include "ui/menus/MemInfo.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
+#include "ui/menus/account/AccountScreens.h"
 #include "ui/menus/newgame/NewGameScreens.h"
 #include "ui/common/ScreenStack.h"
 
@@ -115,7 +116,8 @@ Engine::Routine UIMainMenu::Init() {
   if (Game::GameData* rules = Game::GameData::instance.get()) TranslateCatalogue(*rules);
   initStep = 2;
   co_await Engine::EndOfFrame();
-  // The account session's login comes with the account screens.
+  // The account service is asked beside the menu, which stays usable meanwhile.
+  if (UIUser* badge = UIUser::Instance()) badge->StartRoutine(badge->StartSession(), "StartSession");
   initStep = 3;
   co_await Engine::EndOfFrame();
   CheckFreeMemory();
