@@ -19,6 +19,7 @@
 #include "model/rules/GameData.h"
 #include "ui/menus/CatalogueTranslation.h"
 #include "ui/menus/MemInfo.h"
+#include "ui/menus/UIChatMessage.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
 #include "ui/menus/newgame/NewGameScreens.h"
@@ -137,6 +138,10 @@ void UIMainMenu::InitNewParty() {
   }
   if (txtVersion_) txtVersion_->SetText(Utils::TranslationManager::GetTranslationOrKey("MenuVersion") + " " + Engine::kVersion);
   StartMusic();
+  if (auto* chat = uiChatMessage.Get()) {
+    chat->address = Global::apiIP;
+    chat->port = Global::chatSrvPort;
+  }
   if (auto* browser = fileBrowser.Get()) {
     browser->root = Global::persistentDataPath;
     browser->startFolder = Global::savedGameFolder;
