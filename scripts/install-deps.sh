@@ -7,7 +7,8 @@ build_packages=(cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libboost-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libstb-dev xvfb
-  libfreetype-dev libharfbuzz-dev fonts-dejavu-core libtinyxml2-dev)
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core libtinyxml2-dev
+  libcurl4-openssl-dev libcpp-httplib-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 groups=("$@")
