@@ -1,6 +1,10 @@
 #include "world/Store.h"
 
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "model/party/Party.h"
 #include "model/party/Player.h"
+#include "model/services/Global.h"
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
 #include "model/services/ViewRefresh.h"
@@ -164,6 +168,34 @@ void RewardedVideos::ShowAdvertisement(Player& player, Reward reward, int amount
     }
     adsViewedLastTurn = true;
   });
+}
+
+void WorldStore::OnCreate() {
+  instance_ = this;
+  purchasing_ = makePurchasing ? makePurchasing() : nullptr;
+  if (!purchasing_) purchasing_ = std::make_unique<NoPurchasing>();
+  ads_ = makeAdvertisements ? makeAdvertisements() : nullptr;
+  if (!ads_) ads_ = std::make_unique<NoAdvertisements>();
+  const Engine::Handle<WorldStore> self(this);
+  StoreMessage show = [self](const std::string& title, const std::string& text, float seconds) {
+    if (WorldStore* s = self.Get(); s && s->message) s->message(title, text, seconds);
+  };
+  Engine::Engine* engine = &GetEngine();
+  auto log = [engine](const std::string& line) { engine->GetLog().Info("store: " + line); };
+  manager_ = std::make_unique<IAPManager>(*purchasing_, show, log);
+  videos_ = std::make_unique<RewardedVideos>(*ads_, show, log);
+  manager_->Init();
+}
+
+void WorldStore::OnDestroy() {
+  if (instance_.Get() == this) instance_.Reset();
+}
+
+void WorldStore::OnUpdate() {
+  const Party* party = Global::party.get();
+  if (!party) return;
+  if (turn_ >= 0 && party->turnNumber != turn_) videos_->OnNewTurn();
+  turn_ = party->turnNumber;
 }
 
 }  // namespace Kelvarin::Game

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Component.h"
+#include "engine/Handle.h"
+
 namespace Kelvarin::Game {
 
 class Player;
@@ -178,6 +181,36 @@ class RewardedVideos {
   AdvertisementService& ads_;
   StoreMessage message_;
   std::function<void(const std::string&)> log_;
+};
+
+// The store of the game scene: the donation manager and the rewarded videos over the
+// platform's services, started with the scene (the shipped build's services are the
+// missing ones, so the store reports itself unavailable), the video allowed again at each
+// new turn. Its lines go to the engine's log.
+class WorldStore : public Engine::Component {
+ public:
+  static WorldStore* Instance() { return instance_.Get(); }
+  // What a build with real services provides; the shipped build leaves them unset.
+  static inline std::function<std::unique_ptr<PurchasingService>()> makePurchasing;
+  static inline std::function<std::unique_ptr<AdvertisementService>()> makeAdvertisements;
+  // Where the store's messages are shown (the message box, once the interface exists).
+  StoreMessage message;
+
+  IAPManager& Manager() { return *manager_; }
+  RewardedVideos& Videos() { return *videos_; }
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnUpdate() override;
+
+ private:
+  static inline Engine::Handle<WorldStore> instance_;
+  std::unique_ptr<PurchasingService> purchasing_;
+  std::unique_ptr<AdvertisementService> ads_;
+  std::unique_ptr<IAPManager> manager_;
+  std::unique_ptr<RewardedVideos> videos_;
+  int turn_ = -1;
 };
 
 }  // namespace Kelvarin::Game

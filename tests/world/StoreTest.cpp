@@ -3,15 +3,22 @@
 // leave the store reporting itself unavailable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/Records.h"
 #include "tests/world/SimulatedStore.h"
 #include "world/Store.h"
 #include "world/TechnologySlots.h"
+#include "world/WorldScene.h"
+#include "tests/world/WorldInStep.h"
 
 namespace Kelvarin::Game {
 namespace {
@@ -207,6 +214,52 @@ TEST(RewardedVideo, ResearchPointsCanCompleteTheCurrentResearch) {
   EXPECT_TRUE(user.KnowsTechnology(TechnologyTypeEnum::Writing));
   EXPECT_EQ(user.searchPoints, 0) << "the next research starts from nothing";
   EXPECT_EQ(announced.shown, std::vector<TechnologyTypeEnum>{TechnologyTypeEnum::Writing});
+}
+
+// The game scene carries the store: in the shipped build it says purchasing is
+// unavailable and the turns go on; with services, a video is allowed again each turn.
+TEST(WorldStore, TheGamePlaysWithoutAStoreAndAVideoComesBackEachTurn) {
+  for (const bool withServices : {false, true}) {
+    SCOPED_TRACE(withServices ? "simulated services" : "the shipped build");
+    Engine::Log log{Engine::Log::Silent{}};
+    std::vector<std::string> lines, errors;
+    log.AddSink([&](Engine::LogLevel level, std::string_view m) {
+      lines.emplace_back(m);
+      if (level == Engine::LogLevel::Error) errors.emplace_back(m);
+    });
+    if (withServices) {
+      WorldStore::makePurchasing = [] { return std::make_unique<SimulatedStore>(); };
+      WorldStore::makeAdvertisements = [] { return std::make_unique<SimulatedVideos>(); };
+    }
+    struct Reset {
+      ~Reset() {
+        WorldStore::makePurchasing = nullptr;
+        WorldStore::makeAdvertisements = nullptr;
+      }
+    } reset;
+    Engine::EngineConfig config;
+    config.log = &log;
+    Engine::Engine engine(std::move(config));
+    AutoplayGame game(engine, Testing::Rules(), AutoplaySetup{.seed = 3, .players = 2});
+    ASSERT_TRUE(game.Start());
+    WorldStore* store = WorldStore::Instance();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Manager().IsInitialized(), withServices);
+    const bool reported = std::find(lines.begin(), lines.end(),
+                                    "store: OnInitializeFailed InitializationFailureReason:PurchasingUnavailable") != lines.end();
+    EXPECT_EQ(reported, !withServices);
+
+    Player& player = *game.party->players.front();
+    const int gold = player.gold;
+    store->Videos().ShowAdvertisement(player, RewardedVideos::Reward::Gold, 40);
+    EXPECT_EQ(player.gold, gold + (withServices ? 40 : 0));
+    EXPECT_EQ(store->Videos().adsViewedLastTurn, withServices);
+    const int turn = game.TurnNumber();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(game.PlayTurn());
+    EXPECT_EQ(game.TurnNumber(), turn + 2);
+    EXPECT_FALSE(store->Videos().adsViewedLastTurn) << "the next turn allows a video again";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "model/rules/GameData.h"
 #include "ui/menus/CatalogueTranslation.h"
 #include "ui/menus/MemInfo.h"
+#include "net/web/DropBoxClient.h"
+#include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIChatMessage.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
@@ -116,7 +118,9 @@ Engine::Routine UIMainMenu::Init() {
   if (Game::GameData* rules = Game::GameData::instance.get()) TranslateCatalogue(*rules);
   initStep = 2;
   co_await Engine::EndOfFrame();
-  // The account session's login comes with the account screens.
+  // The account session's login comes with the account screens; the cloud storage's
+  // token is read from the protected store.
+  Net::DropBoxClient::Init();
   initStep = 3;
   co_await Engine::EndOfFrame();
   CheckFreeMemory();
@@ -191,7 +195,26 @@ void UIMainMenu::LoadFile() {
       [self](const std::optional<fs::path>& file) {
         if (UIMainMenu* menu = self.Get()) menu->LoadSavedParty(file);
       },
-      ".vdn", false);
+      ".vdn", false, [self](const std::string& remote) {
+        if (UIMainMenu* menu = self.Get()) menu->LoadCloudParty(remote);
+      });
+}
+
+void UIMainMenu::LoadCloudParty(const std::string& remotePath) {
+  // The copy is downloaded over the last one, then started like a file of the device.
+  const std::string local = Global::tempFolder + "/dropboxtemp.vdn";
+  const Engine::Handle<UIMainMenu> self(this);
+  Net::DropBoxClient::Download(
+      remotePath, local, true,
+      [self](const std::string& path) {
+        if (UIMainMenu* menu = self.Get()) menu->LoadSavedParty(fs::path(path));
+      },
+      [self](const std::string& e) {
+        UIMainMenu* menu = self.Get();
+        if (!menu) return;
+        menu->SetNotice("Error: " + e);
+        if (UIMessageBox* box = UIMessageBox::Instance()) box->Show("DropBox Load", "Error: " + e, 3, true, nullptr, false);
+      });
 }
 
 void UIMainMenu::LoadSavedParty(const std::optional<fs::path>& file) {

@@ -64,6 +64,9 @@ class UIMainMenu : public UIScreen {
   void ContinueLastGame();
   void LoadFile();
   void LoadSavedParty(const std::optional<std::filesystem::path>& file);
+  // A saved game chosen in the cloud storage: downloaded to the temporary folder, then
+  // started as a file of the device.
+  void LoadCloudParty(const std::string& remotePath);
   void ShowSettings();
   // The "MapEditor" scene.
   void OpenMapEditor();
