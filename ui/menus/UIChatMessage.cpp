@@ -46,10 +46,9 @@ std::string TrimmedChat(std::string_view input) {
 UIChatMessage::UIChatMessage()
     : post([](std::function<void()> action) { Utils::MainThreadDispatcher::Enqueue(std::move(action)); }),
       chat_(std::make_unique<Net::VDNChat>()) {
-  // Read on the chat's read thread too: it goes through this window's own member, which
-  // the account client sets on the main thread before it connects.
-  chat_->connectedUser = [this]() -> std::optional<ChatUser> {
-    return connectedUser ? connectedUser() : std::nullopt;
+  chat_->connectedUser = [copy = userCopy_]() -> std::optional<ChatUser> {
+    std::lock_guard g(copy->lock);
+    return copy->user;
   };
 }
 
@@ -86,7 +85,12 @@ void UIChatMessage::Connect() {
     chat_->ResetEvents();
     chat_->Disconnect();
   }
-  if (!connectedUser || !connectedUser()) return;
+  const std::optional<ChatUser> user = connectedUser ? connectedUser() : std::nullopt;
+  {
+    std::lock_guard g(userCopy_->lock);
+    userCopy_->user = user;
+  }
+  if (!user) return;
   chat_->ResetEvents();
   // Made here, on the main thread; the read thread only copies it into what it posts.
   const Engine::Handle<UIChatMessage> self(this);

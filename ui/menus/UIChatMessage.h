@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +45,8 @@ class UIChatMessage : public UIScreen {
   // Where the chat service is: the account host's address and the chat port.
   std::string address;
   int port = Net::kChatServicePort;
-  // The logged-in account user; none while nobody is logged in. The account client sets it.
+  // The logged-in account user; none while nobody is logged in. Read on the main thread
+  // only: each Connect hands the chat's read thread a copy.
   std::function<std::optional<Net::ChatUser>()> connectedUser;
   // How the read thread's work reaches the main thread (the dispatcher's queue).
   std::function<void(std::function<void()>)> post;
@@ -79,6 +81,12 @@ class UIChatMessage : public UIScreen {
   };
   Engine::Routine ScrollDown();
 
+  // The user as Connect saw it, for the chat's read thread (which introduces the user).
+  struct UserCopy {
+    std::mutex lock;
+    std::optional<Net::ChatUser> user;
+  };
+  std::shared_ptr<UserCopy> userCopy_ = std::make_shared<UserCopy>();
   std::unique_ptr<Net::VDNChat> chat_;
   std::vector<Net::Event<>::Token> tokens_;  // the six subscriptions, in subscribe order
   std::vector<UserRow> users_;

@@ -20,6 +20,7 @@
 #include "ui/menus/CatalogueTranslation.h"
 #include "ui/menus/MemInfo.h"
 #include "net/web/DropBoxClient.h"
+#include "net/web/VDNAPI.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIChatMessage.h"
 #include "ui/menus/UIFileBrowser.h"
@@ -145,6 +146,11 @@ void UIMainMenu::InitNewParty() {
   if (auto* chat = uiChatMessage.Get()) {
     chat->address = Global::apiIP;
     chat->port = Global::chatSrvPort;
+    chat->connectedUser = []() -> std::optional<Net::ChatUser> {
+      if (!Net::VDNAPI::connectedUser) return std::nullopt;
+      const Net::User& u = *Net::VDNAPI::connectedUser;
+      return Net::ChatUser{u.id, u.name.value_or(""), u.country.value_or(""), u.language.value_or("")};
+    };
   }
   if (auto* browser = fileBrowser.Get()) {
     browser->root = Global::persistentDataPath;

@@ -15,6 +15,9 @@
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "net/web/DropBoxClient.h"
+#include "net/web/VDNAPI.h"
+#include "tests/net/ChatServiceStandIn.h"
+#include "ui/menus/UIChatMessage.h"
 #include "tests/net/web/CloudStandIn.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/menus/UIFileBrowser.h"
@@ -413,6 +416,31 @@ TEST_F(MenuFixture, ASavedGameInTheCloudIsApprovedListedDownloadedAndPlayed) {
   EXPECT_EQ(world->worldGenerator->lastError, "");
   EXPECT_EQ(Look(*Global::party), saved);
   EXPECT_TRUE(fs::is_regular_file(fs::path(Global::tempFolder) / "dropboxtemp.vdn"));
+}
+
+// The menu's chat room introduces the account user who is logged in, and nobody else.
+TEST_F(MenuFixture, TheChatRoomIntroducesTheLoggedInAccountUser) {
+  Net::Testing::ChatServiceStandIn service;
+  UIMainMenu* menu = OpenMenu();
+  ASSERT_TRUE(menu);
+  UIChatMessage* chat = menu->uiChatMessage.Get();
+  ASSERT_TRUE(chat);
+  chat->address = "127.0.0.1";
+  chat->port = service.Port();
+  chat->Connect();
+  EXPECT_FALSE(chat->Chat().IsConnected()) << "nobody is logged in";
+
+  Net::User user;
+  user.id = 12;
+  user.name = "Zoé 'Z'";
+  user.country = "fr";
+  user.language = "Français";
+  Net::VDNAPI::connectedUser = user;
+  struct LogOut {
+    ~LogOut() { Net::VDNAPI::connectedUser.reset(); }
+  } logOut;
+  chat->Connect();
+  EXPECT_EQ(service.received.Take(), "{'cmd':'C01','id':12,'name':'Zoé \\'Z\\'','country':'fr','language':'Français'}");
 }
 
 }  // namespace
