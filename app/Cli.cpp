@@ -11,6 +11,7 @@
 #include "engine/backend/OffscreenBackend.h"
 #include "engine/backend/WindowBackend.h"
 #include "engine/Version.h"
+#include "net/web/DropBoxClient.h"
 #include "app/AutoplayCommand.h"
 #include "app/GalaxyCommand.h"
 #include "app/GameScreens.h"
@@ -124,12 +125,18 @@ int RunGame(Context& ctx) {
   Net::ApplyOnlineSettings(preferences);
   Net::WebAPI::Init();
   Net::VDNAPI::Init();
+  // The cloud storage keeps its token in the same protected store; its hosts and app
+  // key are deployment settings, so a build without them never calls out.
+  Net::DropBoxClient::Attach(&secrets);
   Game::Global::systemMemorySize = UI::MemInfo::SystemMemorySize();
   Utils::TranslationManager::SetAssets(Engine::Assets(*assets));
   Utils::TranslationManager::LoadJson(Game::Settings::language);
   if (!Game::Global::party) Game::Global::party = std::make_shared<Game::Party>();
   struct Detach {
-    ~Detach() { Game::Settings::Attach(nullptr, nullptr); }
+    ~Detach() {
+      Net::DropBoxClient::Attach(nullptr);
+      Game::Settings::Attach(nullptr, nullptr);
+    }
   } detach;
   UI::MainMenuSetup setup{Engine::Assets(*assets), Game::InstallRules(*assets / "rules"), {}};
   // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's

@@ -18,6 +18,7 @@
 #include "model/rules/Records.h"
 #include "model/services/Global.h"
 #include "world/HexWorld.h"
+#include "world/Store.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::Game {
@@ -32,6 +33,7 @@ HexWorld& BuildWorldScene(Engine::Engine& engine) {
   world.combatSystem = &engine.CreateObject("CombatSystem", &root).AddComponent<CombatSystem>();
   world.uiEndOfTurn = &engine.CreateObject("UIEndOfTurn", &root).AddComponent<UIEndOfTurn>();
   engine.CreateObject("ViewRefresh", &root).AddComponent<ViewRefresh>();
+  engine.CreateObject("Store", &root).AddComponent<WorldStore>();
   // The advisor's events: what a saved game records as shown.
   auto& advisor = engine.CreateObject("AdvisorData", &root).AddComponent<AdvisorDataComponent>();
   if (std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot()) {

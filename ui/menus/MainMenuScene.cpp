@@ -6,6 +6,7 @@
 #include "model/rules/GameData.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
+#include "ui/menus/UIChatMessage.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenu.h"
 #include "ui/menus/UIMainMenuSettings.h"
@@ -35,6 +36,9 @@ class MenuScreens : public Engine::Component {
     menu->music = Engine::LoadAudioClip(setup->assets, "Sounds/Music/Menu");
     menu->settings = stack->Open<UIMainMenuSettings>("menus/Settings");
     menu->fileBrowser = stack->Open<UIFileBrowser>("menus/FileBrowser");
+    // The chat room, shown from the user badge while an account user is logged in; it
+    // is connected after each login.
+    menu->uiChatMessage = stack->Open<UIChatMessage>("menus/ChatMessage");
     // The scene's own dialog boxes (the file browser asks before it deletes).
     stack->Open<UIMessageBox>("MessageBox");
     stack->Open<UIInputBox>("InputBox");

@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "generator/SavedGameInfo.h"
 #include "model/services/TranslationManager.h"
+#include "net/web/DropBoxClient.h"
 #include "ui/common/UIMessageBox.h"
 
 namespace Kelvarin::UI {
@@ -60,6 +61,8 @@ void UIFileBrowser::Bind(Bindings& b) {
   if (auto* ok = b.Get<Ui::Button>("Box/Buttons/Ok").Get()) ok->onClick.AddListener(*this, [this] { SelectFile(); });
   if (auto* del = b.Get<Ui::Button>("Box/Buttons/Delete").Get())
     del->onClick.AddListener(*this, [this] { DeleteFile(); });
+  btnCloud_ = b.Get<Ui::Button>("Box/Buttons/Cloud");
+  if (auto* cloud = btnCloud_.Get()) cloud->onClick.AddListener(*this, [this] { OpenCloud(); });
   if (auto* close = b.Get<Ui::Button>("Box/Buttons/Close").Get())
     close->onClick.AddListener(*this, [this] { Close(); });
   SetModal(true);
@@ -71,7 +74,12 @@ void UIFileBrowser::SetNotice(std::string text) {
   if (txtNotice_) txtNotice_->SetText(std::move(text));
 }
 
-void UIFileBrowser::Show(OnFileSelected endAction, std::string extension, bool forSave) {
+void UIFileBrowser::Show(OnFileSelected endAction, std::string extension, bool forSave, OnCloudFileSelected cloudAction) {
+  // Each opening starts on the device.
+  storage_ = Storage::Local;
+  cloudPath_.clear();
+  cloudAction_ = std::move(cloudAction);
+  if (auto* cloud = btnCloud_.Get()) cloud->GetObject().SetActive(static_cast<bool>(cloudAction_));
   if (currentPath_.empty() || !IsInside(root, currentPath_)) currentPath_ = startFolder.empty() ? root : startFolder;
   isForSave_ = forSave;
   filterExtension_ = std::move(extension);
@@ -151,6 +159,11 @@ void UIFileBrowser::OpenFolder(const fs::path& path) {
 }
 
 void UIFileBrowser::GoBackFolder() {
+  if (storage_ == Storage::Cloud) {
+    if (cloudPath_ == "/" || cloudPath_.empty()) return;
+    OpenCloudFolder(cloudPath_.substr(0, cloudPath_.rfind('/')));
+    return;
+  }
   const fs::path parent = currentPath_.parent_path();
   if (Resolved(currentPath_) == Resolved(root) || !IsInside(root, parent)) {
     SetNotice("Error: the data folder has no parent to show");
@@ -163,6 +176,7 @@ void UIFileBrowser::SelectFile(const std::string& name) {
   if (txtFile_) txtFile_->SetText(name);
   if (inputName_) inputName_->SetTextWithoutNotify(name);
   SetNotice("");
+  if (storage_ == Storage::Cloud) return;
   if (isForSave_ || filterExtension_ != ".vdn") return;
   const std::optional<fs::path> file = InsideFolder(root, currentPath_, name);
   if (!file) return;
@@ -173,6 +187,18 @@ void UIFileBrowser::SelectFile(const std::string& name) {
 void UIFileBrowser::SelectFile() {
   const std::string name = isForSave_ ? (inputName_ ? inputName_->GetText() : "") : (txtFile_ ? txtFile_->GetText() : "");
   if (name.empty()) return;
+  if (storage_ == Storage::Cloud) {
+    const std::string remote = CloudFile(name);
+    if (remote.empty()) {
+      SetNotice("Error: '" + name + "' is not a file name of this folder");
+      return;
+    }
+    OnCloudFileSelected action = cloudAction_;
+    endAction_ = nullptr;
+    Hide();
+    if (action) action(remote);
+    return;
+  }
   const std::optional<fs::path> file = InsideFolder(root, currentPath_, name);
   if (!file) {
     SetNotice("Error: '" + name + "' is not a file name of this folder");
@@ -206,6 +232,23 @@ void UIFileBrowser::DeleteFile() {
 
 void UIFileBrowser::DeleteConfirmed(const std::string& name) {
   if (name.empty()) return;
+  if (storage_ == Storage::Cloud) {
+    const std::string remote = CloudFile(name);
+    if (remote.empty()) return;
+    const Engine::Handle<UIFileBrowser> self(this);
+    Net::DropBoxClient::Delete(
+        remote,
+        [self](const Net::DropBoxMetadata&) {
+          if (UIFileBrowser* b = self.Get()) {
+            b->OpenCloudFolder(b->cloudPath_ == "/" ? "" : b->cloudPath_);
+            b->Tell("Delete File", "Done", 3);
+          }
+        },
+        [self](const std::string& e) {
+          if (UIFileBrowser* b = self.Get()) b->Tell("Delete File", "Error, cannot delete the file: " + e, 5);
+        });
+    return;
+  }
   std::string outcome = "Done";
   const float seconds = 3;
   const std::optional<fs::path> file = InsideFolder(root, currentPath_, name);
@@ -222,6 +265,100 @@ void UIFileBrowser::DeleteConfirmed(const std::string& name) {
     box->Show("Delete File", outcome, seconds, true, nullptr, false);
   else
     SetNotice(outcome);
+}
+
+void UIFileBrowser::Tell(const std::string& title, const std::string& text, float seconds) {
+  if (UIMessageBox* box = UIMessageBox::Instance())
+    box->Show(title, text, seconds, true, nullptr, false);
+  SetNotice(text);
+}
+
+std::string UIFileBrowser::CloudFile(const std::string& name) const {
+  // One plain name, as on the device: the folder is the one shown.
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    return {};
+  return (cloudPath_ == "/" ? std::string() : cloudPath_) + "/" + name;
+}
+
+void UIFileBrowser::OpenCloud() {
+  if (Net::DropBoxClient::IsAuthorized()) {
+    storage_ = Storage::Cloud;
+    OpenCloudFolder("");
+    return;
+  }
+  if (!Net::DropBoxClient::Authorize()) {
+    Tell("DropBox Authorization", "Error: the cloud storage cannot be reached from this build", 5);
+    return;
+  }
+  AskForCode();
+}
+
+void UIFileBrowser::AskForCode() {
+  UIInputBox* box = UIInputBox::Instance();
+  if (!box) return;
+  const Engine::Handle<UIFileBrowser> self(this);
+  box->Show("DropBox Authorization",
+            Utils::TranslationManager::GetTranslationOrKey("Please paste the code from your browser here:"), true, "",
+            [self](UIInputBox::Response answer, const std::string& code) {
+              UIFileBrowser* b = self.Get();
+              if (!b || answer != UIInputBox::Response::Ok) return;
+              if (code.empty()) {
+                b->Tell("DropBox Authorization", Utils::TranslationManager::GetTranslationOrKey("Code is mandatory"), 3);
+                b->AskForCode();
+                return;
+              }
+              Net::DropBoxClient::GetToken(
+                  code,
+                  [self](const Net::DropBoxToken&) {
+                    if (UIFileBrowser* b2 = self.Get()) {
+                      b2->storage_ = Storage::Cloud;
+                      b2->OpenCloudFolder("");
+                    }
+                  },
+                  [self](const std::string& e) {
+                    if (UIFileBrowser* b2 = self.Get()) b2->Tell("DropBox Authorization", "Error: " + e, 5);
+                  });
+            });
+}
+
+void UIFileBrowser::OpenCloudFolder(const std::string& path) {
+  const Engine::Handle<UIFileBrowser> self(this);
+  Net::DropBoxClient::ListFolder(
+      path, false, false, false,
+      [self](const Net::DropBoxListFolderResult& result, const std::string& asked) {
+        UIFileBrowser* b = self.Get();
+        if (!b || !b->folders_ || !b->files_) return;
+        b->storage_ = Storage::Cloud;
+        b->cloudPath_ = asked.empty() ? "/" : asked;
+        if (b->txtPath_) b->txtPath_->SetText(b->cloudPath_);
+        if (b->txtFile_) b->txtFile_->SetText("");
+        if (b->inputName_) b->inputName_->SetTextWithoutNotify("");
+        b->SetNotice("");
+        b->ClearRows(*b->folders_);
+        b->ClearRows(*b->files_);
+        std::vector<const Net::DropBoxMetadata*> entries;
+        for (const Net::DropBoxMetadata& m : result.entries) entries.push_back(&m);
+        std::sort(entries.begin(), entries.end(), [](const auto* x, const auto* y) {
+          if ((x->tag == "folder") != (y->tag == "folder")) return x->tag == "folder";
+          return x->name < y->name;
+        });
+        for (const Net::DropBoxMetadata* m : entries) {
+          // Names come from the service: a row is named by one plain name only.
+          if (m->name.empty() || m->name.find('/') != std::string::npos) continue;
+          if (m->tag == "folder") {
+            const std::string next = m->path_lower;
+            b->AddRow(*b->folders_, m->name, [b, next] { b->OpenCloudFolder(next); });
+          } else if (m->tag == "file" && fs::path(m->name).extension().string() == b->filterExtension_) {
+            const std::string name = m->name;
+            b->AddRow(*b->files_, name, [b, name] { b->SelectFile(name); });
+          }
+        }
+        for (auto* list : {b->folders_.Get(), b->files_.Get()}) list->SetAnchoredPosition({0, 0});
+      },
+      [self](const std::string& e) {
+        if (UIFileBrowser* b = self.Get()) b->Tell("DropBox Folder", "Error: " + e, 5);
+      });
 }
 
 void UIFileBrowser::Close() {

@@ -34,13 +34,24 @@ class UIFileBrowser : public UIScreen {
  public:
   // The chosen path, or nothing when the browser was closed without a choice.
   using OnFileSelected = std::function<void(const std::optional<std::filesystem::path>&)>;
+  // A file chosen in the player's cloud storage folder: its remote path ("/a/b.vdn").
+  using OnCloudFileSelected = std::function<void(const std::string& remotePath)>;
+  enum class Storage { Local, Cloud };
 
   // The folder nothing leaves and the one each opening starts in (the saved games).
   std::filesystem::path root, startFolder;
 
   // Opens on the last folder shown (the start folder the first time) with the files of
   // `extension` (with its dot; compared exactly, case included).
-  void Show(OnFileSelected endAction, std::string extension, bool forSave);
+  // With `cloudAction` the cloud button is offered: a file chosen there goes to it.
+  void Show(OnFileSelected endAction, std::string extension, bool forSave, OnCloudFileSelected cloudAction = nullptr);
+  // The cloud button: the player's cloud folder, after approval in the browser when the
+  // game has none yet (the code shown there is pasted into the input box).
+  void OpenCloud();
+  // Lists a folder of the cloud storage ("" is its root, shown as "/").
+  void OpenCloudFolder(const std::string& path);
+  Storage CurrentStorage() const { return storage_; }
+  const std::string& CloudPath() const { return cloudPath_; }
   // Lists `path`; a folder outside the data folder or one that cannot be read shows
   // "Error: " and why, and leaves the rows made so far.
   void OpenFolder(const std::filesystem::path& path);
@@ -69,11 +80,18 @@ class UIFileBrowser : public UIScreen {
   void SetNotice(std::string text);
   std::string ChosenName() const;
   void DeleteConfirmed(const std::string& name);
+  void AskForCode();
+  void Tell(const std::string& title, const std::string& text, float seconds);
+  std::string CloudFile(const std::string& name) const;
 
   std::filesystem::path currentPath_;
   std::string filterExtension_;
   bool isForSave_ = false;
   OnFileSelected endAction_;
+  OnCloudFileSelected cloudAction_;
+  Storage storage_ = Storage::Local;
+  std::string cloudPath_;
+  Engine::Handle<Engine::Ui::Button> btnCloud_;
   Engine::Handle<Engine::Ui::Text> txtPath_, txtFile_, txtNotice_;
   Engine::Handle<Engine::Ui::InputField> inputName_;
   Engine::Handle<Engine::Ui::RectTransform> folders_, files_;

@@ -19,6 +19,10 @@
 #include "model/rules/GameData.h"
 #include "ui/menus/CatalogueTranslation.h"
 #include "ui/menus/MemInfo.h"
+#include "net/web/DropBoxClient.h"
+#include "net/web/VDNAPI.h"
+#include "ui/common/UIMessageBox.h"
+#include "ui/menus/UIChatMessage.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
 #include "ui/menus/account/AccountScreens.h"
@@ -118,6 +122,9 @@ Engine::Routine UIMainMenu::Init() {
   co_await Engine::EndOfFrame();
   // The account service is asked beside the menu, which stays usable meanwhile.
   if (UIUser* badge = UIUser::Instance()) badge->StartRoutine(badge->StartSession(), "StartSession");
+  // The account session's login comes with the account screens; the cloud storage's
+  // token is read from the protected store.
+  Net::DropBoxClient::Init();
   initStep = 3;
   co_await Engine::EndOfFrame();
   CheckFreeMemory();
@@ -139,6 +146,15 @@ void UIMainMenu::InitNewParty() {
   }
   if (txtVersion_) txtVersion_->SetText(Utils::TranslationManager::GetTranslationOrKey("MenuVersion") + " " + Engine::kVersion);
   StartMusic();
+  if (auto* chat = uiChatMessage.Get()) {
+    chat->address = Global::apiIP;
+    chat->port = Global::chatSrvPort;
+    chat->connectedUser = []() -> std::optional<Net::ChatUser> {
+      if (!Net::VDNAPI::connectedUser) return std::nullopt;
+      const Net::User& u = *Net::VDNAPI::connectedUser;
+      return Net::ChatUser{u.id, u.name.value_or(""), u.country.value_or(""), u.language.value_or("")};
+    };
+  }
   if (auto* browser = fileBrowser.Get()) {
     browser->root = Global::persistentDataPath;
     browser->startFolder = Global::savedGameFolder;
@@ -188,7 +204,26 @@ void UIMainMenu::LoadFile() {
       [self](const std::optional<fs::path>& file) {
         if (UIMainMenu* menu = self.Get()) menu->LoadSavedParty(file);
       },
-      ".vdn", false);
+      ".vdn", false, [self](const std::string& remote) {
+        if (UIMainMenu* menu = self.Get()) menu->LoadCloudParty(remote);
+      });
+}
+
+void UIMainMenu::LoadCloudParty(const std::string& remotePath) {
+  // The copy is downloaded over the last one, then started like a file of the device.
+  const std::string local = Global::tempFolder + "/dropboxtemp.vdn";
+  const Engine::Handle<UIMainMenu> self(this);
+  Net::DropBoxClient::Download(
+      remotePath, local, true,
+      [self](const std::string& path) {
+        if (UIMainMenu* menu = self.Get()) menu->LoadSavedParty(fs::path(path));
+      },
+      [self](const std::string& e) {
+        UIMainMenu* menu = self.Get();
+        if (!menu) return;
+        menu->SetNotice("Error: " + e);
+        if (UIMessageBox* box = UIMessageBox::Instance()) box->Show("DropBox Load", "Error: " + e, 3, true, nullptr, false);
+      });
 }
 
 void UIMainMenu::LoadSavedParty(const std::optional<fs::path>& file) {

@@ -27,6 +27,7 @@ class Text;
 
 namespace Kelvarin::UI {
 
+class UIChatMessage;
 class UIFileBrowser;
 class UIMainMenuSettings;
 class UIWorldType;
@@ -50,6 +51,7 @@ class UIMainMenu : public UIScreen {
   Hex::HexWorldParam worldParam;
   Engine::Handle<UIFileBrowser> fileBrowser;
   Engine::Handle<UIMainMenuSettings> settings;
+  Engine::Handle<UIChatMessage> uiChatMessage;
   // The menu's music, looped at the preferences' music volume from each visit's start;
   // no clip, no music.
   std::shared_ptr<Engine::AudioClip> music;
@@ -62,6 +64,9 @@ class UIMainMenu : public UIScreen {
   void ContinueLastGame();
   void LoadFile();
   void LoadSavedParty(const std::optional<std::filesystem::path>& file);
+  // A saved game chosen in the cloud storage: downloaded to the temporary folder, then
+  // started as a file of the device.
+  void LoadCloudParty(const std::string& remotePath);
   void ShowSettings();
   // The "MapEditor" scene.
   void OpenMapEditor();

@@ -15,6 +15,7 @@
 #include "model/services/Global.h"
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
+#include "net/web/DropBoxClient.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIFileBrowser.h"
@@ -105,7 +106,31 @@ void UIWorldSettings::SaveParty() {
       [self](const std::optional<fs::path>& f) {
         if (UIWorldSettings* s = self.Get()) s->PartyToSave(f);
       },
-      ".vdn", true);
+      ".vdn", true, [self](const std::string& remote) {
+        if (UIWorldSettings* s = self.Get()) s->PartyToCloud(remote);
+      });
+}
+
+void UIWorldSettings::PartyToCloud(const std::string& remotePath) {
+  Game::HexWorld* world = Game::HexWorld::Instance();
+  if (!world) return;
+  // Saved to the temporary copy first, then that copy goes up under the chosen name.
+  const std::string local = Game::Global::tempFolder + "/dropboxtemp.vdn";
+  try {
+    world->SaveParty(local);
+  } catch (const std::exception& e) {
+    SetNotice(std::string("Party Save: Error: ") + e.what());
+    return;
+  }
+  const Engine::Handle<UIWorldSettings> self(this);
+  Net::DropBoxClient::Upload(
+      local, SavedGameName(remotePath).generic_string(),
+      [self](const Net::DropBoxMetadata&) {
+        if (UIWorldSettings* s = self.Get()) s->SetNotice("Party Save: Success");
+      },
+      [self](const std::string& e) {
+        if (UIWorldSettings* s = self.Get()) s->SetNotice("Party Save: Error: " + e);
+      });
 }
 
 void UIWorldSettings::PartyToSave(const std::optional<fs::path>& file) {

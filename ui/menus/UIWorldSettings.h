@@ -37,6 +37,8 @@ class UIWorldSettings : public UIScreen {
 
   void SaveParty();
   void PartyToSave(const std::optional<std::filesystem::path>& file);
+  // The game saved to the temporary copy, then uploaded to the cloud storage.
+  void PartyToCloud(const std::string& remotePath);
   void LoadParty();
   // The chosen game replaces the running one, as from the main menu; a file that
   // cannot be played shows why and the game goes on.

@@ -8,6 +8,8 @@
 
 #include "engine/ui/InputField.h"
 #include "model/services/TranslationManager.h"
+#include "net/web/DropBoxClient.h"
+#include "tests/net/web/CloudStandIn.h"
 #include "tests/ui/common/ScreenFixture.h"
 #include "tests/engine/TempDir.h"
 #include "ui/common/UIMessageBox.h"
@@ -187,6 +189,67 @@ TEST_F(Browser, DeletingATypedNameKeepsToTheFolder) {
   }
   EXPECT_TRUE(fs::exists(data.path / "escape.vdn"));
   EXPECT_TRUE(fs::is_directory(saves / "campaign"));
+}
+
+// In the cloud storage the browser lists folders before saved games, walks up to the
+// root and no further, hands back the chosen remote path, deletes once confirmed, and a
+// refused token sends the player back to approval.
+TEST_F(Browser, TheCloudFolderIsWalkedChosenFromAndDeletedIn) {
+  TestWeb::CloudStandIn service;
+  service.folders = {"/games", "/maps"};
+  service.files = {{"/games/b.vdn", "b"}, {"/games/a.vdn", "a"}, {"/games/notes.txt", "n"}, {"/top.vdn", "t"}};
+  struct Hosts {
+    explicit Hosts(const std::string& base, const std::string& token) {
+      Net::DropBoxClient::authorizeHost = Net::DropBoxClient::apiHost = Net::DropBoxClient::contentHost = base;
+      Net::DropBoxClient::token = token;
+    }
+    ~Hosts() {
+      Net::DropBoxClient::authorizeHost = Net::DropBoxClient::apiHost = Net::DropBoxClient::contentHost = "";
+      Net::DropBoxClient::token.clear();
+    }
+  } hosts(service.Base(), service.accessToken);
+  std::vector<std::string> remote;
+  browser->Show([this](const std::optional<fs::path>& f) { chosen.push_back(f); }, ".vdn", false,
+                [&](const std::string& path) { remote.push_back(path); });
+  engine->Frame();
+  Click("UIFileBrowser/Box/Buttons/Cloud");
+  EXPECT_EQ(browser->CurrentStorage(), UIFileBrowser::Storage::Cloud);
+  EXPECT_EQ(browser->CloudPath(), "/");
+  EXPECT_EQ(Rows("Folders"), (std::vector<std::string>{"games", "maps"}));
+  EXPECT_EQ(Rows("Files"), std::vector<std::string>{"top.vdn"});
+  Click("UIFileBrowser/Box/Lists/Folders/Viewport/Content/games");
+  EXPECT_EQ(Rows("Files"), (std::vector<std::string>{"a.vdn", "b.vdn"})) << "sorted, other extensions left out";
+  Click("UIFileBrowser/Box/Buttons/Up");
+  EXPECT_EQ(browser->CloudPath(), "/");
+  Click("UIFileBrowser/Box/Buttons/Up");
+  EXPECT_EQ(browser->CloudPath(), "/") << "nothing above the root";
+
+  Click("UIFileBrowser/Box/Lists/Folders/Viewport/Content/games");
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/a.vdn");
+  Click("UIFileBrowser/Box/Buttons/Delete");
+  Click("InputBox/Box/Buttons/Ok");
+  EXPECT_EQ(service.files.count("/games/a.vdn"), 0u);
+  EXPECT_EQ(TextAt("MessageBox/Box/Message"), "Done");
+  engine->Frame();
+  EXPECT_EQ(Rows("Files"), std::vector<std::string>{"b.vdn"}) << "the folder is listed again";
+  RunSeconds(3.5);
+
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/b.vdn");
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  EXPECT_EQ(remote, std::vector<std::string>{"/games/b.vdn"});
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_FALSE(browser->IsShown());
+
+  // Each opening starts on the device; a revoked token is forgotten at the first listing.
+  Open(false);
+  EXPECT_EQ(browser->CurrentStorage(), UIFileBrowser::Storage::Local);
+  EXPECT_FALSE(Find("UIFileBrowser/Box/Buttons/Cloud").ActiveSelf()) << "offered only to callers that take a cloud file";
+  browser->Show(nullptr, ".vdn", false, [](const std::string&) {});
+  engine->Frame();
+  service.Revoke();
+  Click("UIFileBrowser/Box/Buttons/Cloud");
+  EXPECT_EQ(TextAt("MessageBox/Box/Title"), "DropBox Folder");
+  EXPECT_FALSE(Net::DropBoxClient::IsAuthorized());
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 #include "generator/HexWorldGenerator.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
+#include "net/web/DropBoxClient.h"
+#include "net/web/VDNAPI.h"
+#include "tests/net/ChatServiceStandIn.h"
+#include "ui/menus/UIChatMessage.h"
+#include "tests/net/web/CloudStandIn.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
@@ -339,6 +344,103 @@ TEST(QuitQuestion, TheHostAndConnectedPlayersAreWarnedOfWhatLeavingDoes) {
 TEST(SavedGameNames, TheExtensionIsForcedToVdn) {
   for (const char* name : {"mygame", "mygame.", "mygame.txt", "mygame.vdn"}) EXPECT_EQ(SavedGameName(name), "mygame.vdn") << name;
   EXPECT_EQ(SavedGameName("a.b.vdnm"), "a.b.vdn");
+}
+
+// A saved game kept in the player's cloud storage: approved in the system browser (the
+// code pasted into the game), its folder listed, the game downloaded and played.
+TEST_F(MenuFixture, ASavedGameInTheCloudIsApprovedListedDownloadedAndPlayed) {
+  TestWeb::CloudStandIn service;
+  std::vector<std::string> opened;
+  struct CloudSettings {
+    explicit CloudSettings(const std::string& base, std::vector<std::string>& opened) {
+      Net::DropBoxClient::authorizeHost = Net::DropBoxClient::apiHost = Net::DropBoxClient::contentHost = base;
+      Net::DropBoxClient::appKey = "appkey123";
+      Net::DropBoxClient::openBrowser = [&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+      };
+    }
+    ~CloudSettings() {
+      Net::DropBoxClient::authorizeHost = Net::DropBoxClient::apiHost = Net::DropBoxClient::contentHost = "";
+      Net::DropBoxClient::openBrowser = nullptr;
+      Net::DropBoxClient::token.clear();
+    }
+  } settings(service.Base(), opened);
+
+  ASSERT_TRUE(OpenMenu());
+  NewGame(*Global::party);
+  engine->LoadScene("World");
+  Game::HexWorld* world = WorldStarted();
+  ASSERT_TRUE(world);
+  Global::party->turnNumber = 6;
+  const fs::path local = fs::path(Global::savedGameFolder) / "cloud.vdn";
+  ASSERT_TRUE(world->AutoSave(local.string())) << world->lastSaveError;
+  const Seen saved = Look(*Global::party);
+  {
+    std::ifstream in(local, std::ios::binary);
+    service.files["/games/cloud.vdn"].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  service.files["/games/notes.txt"] = "not a game";
+  service.folders = {"/games"};
+  fs::remove(local);
+  world->QuitGame();
+  ASSERT_TRUE(MenuStarted());
+
+  Click("UIMainMenu/Buttons/Load");
+  Click("UIFileBrowser/Box/Buttons/Cloud");
+  ASSERT_EQ(opened.size(), 1u);
+  const std::string marker = "code_challenge=";
+  const std::size_t at = opened[0].find(marker) + marker.size();
+  service.expectedChallenge = opened[0].substr(at, opened[0].find('&', at) - at);
+  EXPECT_EQ(TextAt("InputBox/Box/Title"), "DropBox Authorization");
+  Click("InputBox/Box/Input");
+  Type(service.code);
+  Click("InputBox/Box/Buttons/Ok");
+  ASSERT_TRUE(Net::DropBoxClient::IsAuthorized());
+  auto* browser = dynamic_cast<UIFileBrowser*>(stack->Top());
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->CloudPath(), "/");
+  EXPECT_EQ(TextAt("UIFileBrowser/Box/Path"), "/");
+  Click("UIFileBrowser/Box/Lists/Folders/Viewport/Content/games");
+  EXPECT_EQ(browser->CloudPath(), "/games");
+  std::vector<std::string> files;
+  for (Engine::Object* row : Find("UIFileBrowser/Box/Lists/Files/Viewport/Content").Children())
+    if (row->ActiveSelf()) files.push_back(row->Name());
+  EXPECT_EQ(files, std::vector<std::string>{"cloud.vdn"}) << "only saved games are offered";
+  PictureAs("UIFileBrowserCloud");
+
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/cloud.vdn");
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  world = WorldStarted();
+  ASSERT_TRUE(world);
+  EXPECT_EQ(world->worldGenerator->lastError, "");
+  EXPECT_EQ(Look(*Global::party), saved);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(Global::tempFolder) / "dropboxtemp.vdn"));
+}
+
+// The menu's chat room introduces the account user who is logged in, and nobody else.
+TEST_F(MenuFixture, TheChatRoomIntroducesTheLoggedInAccountUser) {
+  Net::Testing::ChatServiceStandIn service;
+  UIMainMenu* menu = OpenMenu();
+  ASSERT_TRUE(menu);
+  UIChatMessage* chat = menu->uiChatMessage.Get();
+  ASSERT_TRUE(chat);
+  chat->address = "127.0.0.1";
+  chat->port = service.Port();
+  chat->Connect();
+  EXPECT_FALSE(chat->Chat().IsConnected()) << "nobody is logged in";
+
+  Net::User user;
+  user.id = 12;
+  user.name = "Zoé 'Z'";
+  user.country = "fr";
+  user.language = "Français";
+  Net::VDNAPI::connectedUser = user;
+  struct LogOut {
+    ~LogOut() { Net::VDNAPI::connectedUser.reset(); }
+  } logOut;
+  chat->Connect();
+  EXPECT_EQ(service.received.Take(), "{'cmd':'C01','id':12,'name':'Zoé \\'Z\\'','country':'fr','language':'Français'}");
 }
 
 }  // namespace

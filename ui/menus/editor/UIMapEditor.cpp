@@ -10,6 +10,7 @@
 #include "model/hex/HexGrid.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
+#include "net/web/DropBoxClient.h"
 #include "render/HexMapEditorCamera.h"
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
@@ -99,7 +100,9 @@ void UIMapEditor::SaveMapFile() {
       [self](const std::optional<fs::path>& file) {
         if (UIMapEditor* e = self.Get()) e->MapFileForSave(file, MapStorage::Local);
       },
-      ".vdnm", true);
+      ".vdnm", true, [self](const std::string& remote) {
+        if (UIMapEditor* e = self.Get()) e->MapFileForSave(fs::path(remote), MapStorage::Cloud);
+      });
 }
 
 void UIMapEditor::OpenMapFile() {
@@ -110,16 +113,33 @@ void UIMapEditor::OpenMapFile() {
       [self](const std::optional<fs::path>& file) {
         if (UIMapEditor* e = self.Get()) e->MapFileForOpen(file, MapStorage::Local);
       },
-      ".vdnm", false);
+      ".vdnm", false, [self](const std::string& remote) {
+        if (UIMapEditor* e = self.Get()) e->MapFileForOpen(fs::path(remote), MapStorage::Cloud);
+      });
 }
 
 void UIMapEditor::MapFileForSave(const std::optional<fs::path>& file, MapStorage storage) {
   if (!file || file->empty()) return;
+  const fs::path root = fileBrowser ? fileBrowser->root : fs::path(Game::Global::persistentDataPath);
   if (storage == MapStorage::Cloud) {
-    ShowMessage("Save Map", "Error: cloud storage is not available on this device", 5);
+    // The map is written to the temporary copy, which then goes up under the chosen name.
+    const fs::path local = fs::path(Game::Global::tempFolder) / "dropboxtemp.vdnm";
+    const std::string saved = SaveMapTo(root, local);
+    if (saved.starts_with("Error: ")) {
+      ShowMessage("Save Map", saved, 5);
+      return;
+    }
+    const Engine::Handle<UIMapEditor> self(this);
+    Net::DropBoxClient::Upload(
+        local.string(), file->generic_string(),
+        [self](const Net::DropBoxMetadata&) {
+          if (UIMapEditor* e = self.Get()) e->ShowMessage("Save Map", "Done", 3);
+        },
+        [self](const std::string& error) {
+          if (UIMapEditor* e = self.Get()) e->ShowMessage("Save Map", "Error: " + error, 5);
+        });
     return;
   }
-  const fs::path root = fileBrowser ? fileBrowser->root : fs::path(Game::Global::persistentDataPath);
   const std::string result = SaveMapTo(root, *file);
   ShowMessage("Save Map", result, result.starts_with("Error: ") ? 5.0f : 3.0f);
 }
@@ -127,7 +147,17 @@ void UIMapEditor::MapFileForSave(const std::optional<fs::path>& file, MapStorage
 void UIMapEditor::MapFileForOpen(const std::optional<fs::path>& file, MapStorage storage) {
   if (!file || file->empty()) return;
   if (storage == MapStorage::Cloud) {
-    ShowMessage("Load Map", "Error: cloud storage is not available on this device", 5);
+    // Downloaded to the temporary copy, which is then opened as a file of the device.
+    const Engine::Handle<UIMapEditor> self(this);
+    const fs::path local = fs::path(Game::Global::tempFolder) / "dropboxtemp.vdnm";
+    Net::DropBoxClient::Download(
+        file->generic_string(), local.string(), true,
+        [self](const std::string& path) {
+          if (UIMapEditor* e = self.Get()) e->MapFileForOpen(fs::path(path), MapStorage::Local);
+        },
+        [self](const std::string& error) {
+          if (UIMapEditor* e = self.Get()) e->ShowMessage("Load Map", "Error: " + error, 5);
+        });
     return;
   }
   HexMapEditor* editor = HexMapEditor::Instance();

@@ -245,8 +245,9 @@ TEST_F(MapEditorFlow, ANewMapPaintedByStrokesSavesOpensClearsAndLeaves) {
   EXPECT_NE(TextOf("UIFileBrowser/Box/Notice").find("Error: "), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::path(Global::persistentDataPath).parent_path() / "outside.vdnm"));
   Click("UIFileBrowser/Box/Buttons/Close");
-  Tools().MapFileForSave(fs::path(Global::persistentDataPath) / "cloud", MapStorage::Cloud);
-  EXPECT_EQ(MessageText(), "Error: cloud storage is not available on this device");
+  // A build without the cloud storage's hosts sends nothing and says so.
+  Tools().MapFileForSave(fs::path("/maps/cloud.vdnm"), MapStorage::Cloud);
+  EXPECT_EQ(MessageText(), "Error: the cloud storage is not configured in this build");
 
   // Clearing asks first; Cancel keeps the map.
   Click("UIMapEditor/Tools/Clear");

@@ -1,0 +1,352 @@
+#include "net/web/DropBoxClient.h"
+
+#include <openssl/evp.h>
+#include <spawn.h>
+#include <sys/random.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <cctype>
+#include <cstdio>
+
+#include "engine/Files.h"
+#include "net/web/WebAPI.h"
+
+extern char** environ;
+
+namespace Kelvarin::Net {
+
+namespace fs = std::filesystem;
+using Codec::JsonValue;
+
+namespace {
+
+Engine::Preferences* gSecrets = nullptr;
+std::string gVerifier;
+
+// Field readers of the answers: a missing or null field keeps its default; a field of
+// another kind fails the whole answer.
+std::string Text(const JsonValue& json, std::string_view key) {
+  const JsonValue* v = json.Find(key);
+  if (!v || v->IsNull()) return {};
+  return v->AsString();
+}
+bool Flag(const JsonValue& json, std::string_view key) {
+  const JsonValue* v = json.Find(key);
+  return v && !v->IsNull() && v->AsBool();
+}
+void RequireObject(const JsonValue& json) {
+  if (!json.IsObject()) throw Codec::JsonError("JSON object expected", Codec::JsonError::npos);
+}
+
+bool Configured(const std::string& host, const DropBoxClient::Failure& failure) {
+  if (!host.empty()) return true;
+  if (failure) failure("the cloud storage is not configured in this build");
+  return false;
+}
+
+WebRequest Authorised(const std::string& url) {
+  WebRequest r;
+  r.url = url;
+  r.method = WebApiMethodsEnum::POST;
+  r.timeOutMs = DropBoxClient::timeOutMs;
+  r.headers = WebHeaders{{"Authorization", "Bearer " + DropBoxClient::token}};
+  return r;
+}
+
+// {"path":"..."} as standard JSON.
+std::string PathArg(const std::string& path) {
+  JsonValue arg = JsonValue::MakeObject();
+  arg.Add("path", path);
+  return Codec::WriteJson(arg);
+}
+
+// The error text handed on; a refused token is forgotten first.
+template <class T>
+bool Succeeded(const WebAPIResponse<T>& r, const DropBoxClient::Failure& failure) {
+  if (r.status == 200 && !r.error) return true;
+  if (r.status == 401) DropBoxClient::ClearToken();
+  if (failure) failure(r.error.value_or("HTTP status " + std::to_string(r.status)));
+  return false;
+}
+
+}  // namespace
+
+std::string FormEscape(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::string HeaderJsonString(std::string_view text) {
+  // Standard JSON first (quotes, backslashes and control characters escaped), then every
+  // byte sequence outside printable ASCII as \u escapes of its UTF-16 units.
+  const std::string json = Codec::WriteJson(JsonValue(text));
+  std::string out;
+  auto unit = [&](unsigned u) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\u%04x", u & 0xFFFF);
+    out += buf;
+  };
+  for (std::size_t i = 0; i < json.size();) {
+    const unsigned char c = static_cast<unsigned char>(json[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence; a malformed byte becomes U+FFFD.
+    unsigned cp = 0xFFFD;
+    std::size_t len = 1;
+    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+    bool ok = len > 1 && i + len <= json.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const unsigned char n = static_cast<unsigned char>(json[i + k]);
+      if ((n & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (n & 0x3F);
+    }
+    if (!ok || (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+      cp = 0xFFFD;
+      len = 1;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(0xD800 + (cp >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string Base64Url(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    for (int s = 18; s >= 0; s -= 6) out.push_back(kAlphabet[(v >> s) & 63]);
+  }
+  if (const std::size_t rest = bytes.size() - i; rest > 0) {
+    const unsigned v = (bytes[i] << 16) | (rest == 2 ? bytes[i + 1] << 8 : 0);
+    out.push_back(kAlphabet[(v >> 18) & 63]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    if (rest == 2) out.push_back(kAlphabet[(v >> 6) & 63]);
+  }
+  return out;
+}
+
+DropBoxToken DropBoxToken::FromJson(const JsonValue& json) {
+  RequireObject(json);
+  return {Text(json, "access_token"), Text(json, "account_id")};
+}
+
+DropBoxMetadata DropBoxMetadata::FromJson(const JsonValue& json) {
+  RequireObject(json);
+  DropBoxMetadata m;
+  m.tag = Text(json, ".tag");
+  m.name = Text(json, "name");
+  m.id = Text(json, "id");
+  m.client_modified = Text(json, "client_modified");
+  m.server_modified = Text(json, "server_modified");
+  m.rev = Text(json, "rev");
+  if (const JsonValue* size = json.Find("size"); size && !size->IsNull()) m.size = size->AsInt();  // range-checked
+  m.path_lower = Text(json, "path_lower");
+  m.path_display = Text(json, "path_display");
+  m.shared_folder_id = Text(json, "shared_folder_id");
+  return m;
+}
+
+DropBoxListFolderResult DropBoxListFolderResult::FromJson(const JsonValue& json) {
+  RequireObject(json);
+  DropBoxListFolderResult r;
+  if (const JsonValue* entries = json.Find("entries"); entries && !entries->IsNull()) {
+    if (!entries->IsArray()) throw Codec::JsonError("JSON array expected", Codec::JsonError::npos);
+    for (std::size_t i = 0; i < entries->Size(); ++i) r.entries.push_back(DropBoxMetadata::FromJson(entries->At(i)));
+  }
+  r.cursor = Text(json, "cursor");
+  r.has_more = Flag(json, "has_more");
+  return r;
+}
+
+DropBoxShareFileResult DropBoxShareFileResult::FromJson(const JsonValue& json) {
+  RequireObject(json);
+  return {Text(json, ".tag"), Text(json, "url"), Text(json, "id"), Text(json, "name"), Text(json, "path_lower")};
+}
+
+void DropBoxClient::Attach(Engine::Preferences* secrets) { gSecrets = secrets; }
+
+void DropBoxClient::Init() {
+  if (gSecrets && gSecrets->HasKey(tokenKey)) token = gSecrets->GetString(tokenKey);
+}
+
+void DropBoxClient::ClearToken() {
+  token.clear();
+  if (gSecrets && gSecrets->HasKey(tokenKey)) {
+    gSecrets->DeleteKey(tokenKey);
+    gSecrets->Save();
+  }
+}
+
+const std::string& DropBoxClient::Verifier() { return gVerifier; }
+
+bool DropBoxClient::XdgOpen(const std::string& url) {
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  // xdg-open hands the page to the browser and ends; it is waited for on a thread of
+  // its own so the game never blocks on it and leaves no zombie behind.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+bool DropBoxClient::Authorize() {
+  if (authorizeHost.empty() || appKey.empty()) return false;
+  // The proof key: 32 bytes of the system's secure random source.
+  std::vector<std::uint8_t> secret(32);
+  for (std::size_t got = 0; got < secret.size();) {
+    const ssize_t n = ::getrandom(secret.data() + got, secret.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  gVerifier = Base64Url(secret);
+  std::vector<std::uint8_t> digest(EVP_MAX_MD_SIZE);
+  unsigned digestSize = 0;
+  if (EVP_Digest(gVerifier.data(), gVerifier.size(), digest.data(), &digestSize, EVP_sha256(), nullptr) != 1)
+    return false;
+  digest.resize(digestSize);
+  const std::string url = authorizeHost + "/oauth2/authorize?response_type=code&client_id=" + FormEscape(appKey) +
+                          "&disable_signup=false&code_challenge=" + Base64Url(digest) +
+                          "&code_challenge_method=S256";
+  const auto& open = openBrowser ? openBrowser : std::function<bool(const std::string&)>(&XdgOpen);
+  return open(url);
+}
+
+void DropBoxClient::GetToken(const std::string& code, std::function<void(const DropBoxToken&)> success,
+                             Failure failure) {
+  if (!Configured(apiHost, failure)) return;
+  WebRequest r;
+  r.url = apiHost + "/oauth2/token";
+  r.method = WebApiMethodsEnum::POST;
+  r.timeOutMs = timeOutMs;
+  r.contentType = "application/x-www-form-urlencoded";
+  r.body = "code=" + FormEscape(code) + "&grant_type=authorization_code&client_id=" + FormEscape(appKey);
+  if (!gVerifier.empty()) r.body += "&code_verifier=" + FormEscape(gVerifier);
+  if (!appSecret.empty()) r.body += "&client_secret=" + FormEscape(appSecret);
+  const WebAPIResponse<DropBoxToken> answer = WebAPI::Call<DropBoxToken>(r);
+  std::fill(r.body.begin(), r.body.end(), '\0');
+  if (answer.status != 200 || answer.error || answer.data.access_token.empty()) {
+    if (failure) failure(answer.error.value_or("no access token in the answer"));
+    return;
+  }
+  token = answer.data.access_token;
+  gVerifier.clear();
+  if (gSecrets) {
+    gSecrets->SetString(tokenKey, token);
+    gSecrets->Save();
+  }
+  if (success) success(answer.data);
+}
+
+void DropBoxClient::ListFolder(const std::string& path, bool includeMediaInfo, bool includeDeleted,
+                               bool includeHasExplicitSharedMembers,
+                               std::function<void(const DropBoxListFolderResult&, const std::string&)> success,
+                               Failure failure) {
+  if (!Configured(apiHost, failure)) return;
+  WebRequest r = Authorised(apiHost + "/2/files/list_folder");
+  JsonValue arg = JsonValue::MakeObject();
+  arg.Add("path", path);
+  arg.Add("recursive", false);
+  arg.Add("include_media_info", includeMediaInfo);
+  arg.Add("include_deleted", includeDeleted);
+  arg.Add("include_has_explicit_shared_members", includeHasExplicitSharedMembers);
+  r.body = Codec::WriteJson(arg);
+  const auto answer = WebAPI::Call<DropBoxListFolderResult>(r);
+  if (Succeeded(answer, failure) && success) success(answer.data, path);
+}
+
+void DropBoxClient::CreateFolder(const std::string& path, std::function<void(const DropBoxMetadata&)> success,
+                                 Failure failure) {
+  if (!Configured(apiHost, failure)) return;
+  WebRequest r = Authorised(apiHost + "/2/files/create_folder");
+  r.body = PathArg(path);
+  const auto answer = WebAPI::Call<DropBoxMetadata>(r);
+  if (Succeeded(answer, failure) && success) success(answer.data);
+}
+
+void DropBoxClient::Delete(const std::string& path, std::function<void(const DropBoxMetadata&)> success,
+                           Failure failure) {
+  if (!Configured(apiHost, failure)) return;
+  WebRequest r = Authorised(apiHost + "/2/files/delete");
+  r.body = PathArg(path);
+  const auto answer = WebAPI::Call<DropBoxMetadata>(r);
+  if (Succeeded(answer, failure) && success) success(answer.data);
+}
+
+void DropBoxClient::ShareFile(const std::string& path, std::function<void(const DropBoxShareFileResult&)> success,
+                              Failure failure) {
+  if (!Configured(apiHost, failure)) return;
+  WebRequest r = Authorised(apiHost + "/2/sharing/create_shared_link_with_settings");
+  r.body = PathArg(path);
+  const auto answer = WebAPI::Call<DropBoxShareFileResult>(r);
+  if (Succeeded(answer, failure) && success) success(answer.data);
+}
+
+void DropBoxClient::Download(const std::string& remotePath, const std::string& localPath, bool,
+                             std::function<void(const std::string&)> success, Failure failure) {
+  if (!Configured(contentHost, failure)) return;
+  WebRequest r = Authorised(contentHost + "/2/files/download");
+  r.headers->emplace_back("Dropbox-API-Arg", "{ \"path\": " + HeaderJsonString(remotePath) + "}");
+  r.contentType.reset();
+  const auto answer = WebAPI::Call<WebBytes>(r);
+  if (!Succeeded(answer, failure)) return;
+  const fs::path local(localPath);
+  const fs::path folder = fs::absolute(local).parent_path();
+  if (!Engine::EnsureDirectory(folder)) {
+    if (failure) failure("Failed to create directory [" + folder.string() + "]. Error: " + std::strerror(errno));
+    return;
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(answer.data.data()), answer.data.size());
+  if (!Engine::WriteFileAtomic(local, bytes)) {
+    if (failure) failure("cannot write " + localPath);
+    return;
+  }
+  if (success) success(localPath);
+}
+
+void DropBoxClient::Upload(const std::string& localPath, const std::string& remotePath,
+                           std::function<void(const DropBoxMetadata&)> success, Failure failure) {
+  if (!Configured(contentHost, failure)) return;
+  WebRequest r = Authorised(contentHost + "/2/files/upload");
+  r.headers->emplace_back("Dropbox-API-Arg", "{\"path\":" + HeaderJsonString(remotePath) +
+                                                 ",\"mode\":\"overwrite\",\"autorename\":true,"
+                                                 "\"client_modified\":null,\"mute\":false}");
+  r.uploadFile = localPath;
+  r.contentType = std::string(kOctetStreamContentType);
+  const auto answer = WebAPI::Call<DropBoxMetadata>(r);
+  if (Succeeded(answer, failure) && success) success(answer.data);
+}
+
+}  // namespace Kelvarin::Net
