@@ -497,7 +497,7 @@ void HexWorldGenerator::PlaceResource(HexCell* cell, const Game::ResourceType* r
     Engine::Object& icon = engine.CreateObject("ResourceIcon", &cellObject);
     icon.SetLayer(cellObject.Layer());
     const float ground = cell->IsUnderwater() ? cell->WaterSurfaceY() - cell->Position().y : 0;
-    icon.GetTransform().SetLocalPosition({0, ground + 0.3f, -4.5f});
+    icon.GetTransform().SetLocalPosition({0, ground + 0.3f, -4.0f});
     icon.AddComponent<Engine::MeshFilter>().SetSharedMesh(resourceIconMesh);
     cell->resourceOnMap = &icon.AddComponent<Engine::MeshRenderer>();
     icon.SetActive(false);

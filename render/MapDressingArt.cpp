@@ -38,11 +38,11 @@ std::shared_ptr<Engine::Mesh> SignMesh(int icon) {
   return mesh;
 }
 
-// A square of side 2 × 1.8 lying flat, facing up, its picture upright for a camera
-// looking north.
+// A square of side 5.2 lying flat, facing up, its picture upright for a camera looking
+// north: large enough to read with the map zoomed out.
 std::shared_ptr<Engine::Mesh> IconQuad() {
   auto mesh = std::make_shared<Engine::Mesh>("Resource Icon");
-  const float s = 1.8f;
+  const float s = 2.6f;
   mesh->SetVertices({{-s, 0, -s}, {s, 0, -s}, {-s, 0, s}, {s, 0, s}});
   mesh->SetUv(0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
   mesh->SetIndices({0, 2, 1, 1, 2, 3});
