@@ -44,6 +44,7 @@
 #include "model/party/HexWorldParam.h"
 
 namespace Kelvarin::Game {
+class Player;
 struct ResourceType;
 struct TerrainImprovementType;
 }
@@ -163,6 +164,9 @@ class HexWorldGenerator : public Engine::Component,
   std::string shadowTemplate = "HexResourceShadow";
   // The material of a resource's map icon by its name (ResourceType::matOnMap).
   std::map<std::string, std::shared_ptr<Engine::Material>, std::less<>> resourceIconMaterials;
+  // The quad of the flat icon every resource cell gets, hidden, under the cell (its
+  // `resourceOnMap`); none headless, where the icon still shows and hides.
+  std::shared_ptr<Engine::Mesh> resourceIconMesh;
   // Built at generation: the atlases and where each picture lies in them.
   std::shared_ptr<Engine::Texture> forestTexture, jungleTexture;
   std::vector<Engine::UvRect> forestRects, jungleRects;
@@ -262,6 +266,14 @@ void ApplyBiomeTerrain(HexCell& cell);
 
 // The elevation and water level a map or saved game gives a cell by its biome.
 void ApplyLoadedHeight(HexCell& cell);
+
+// Whether the cell's map icon shows to `user`: its resource is one his technologies
+// reveal, on a cell he has seen (without the fog of war every cell counts as seen).
+bool ResourceIconShown(const HexCell& cell, const Game::Player& user, bool fogOfWar);
+// With `on`, shows the map icon of each of the cells that the party's user may see and
+// hides the others' (a hot-seat user's icons are not the next one's); without, hides
+// them all.
+void ShowResourceIcons(const std::vector<HexCell*>& cells, bool on);
 
 // The resource path of a built-in map: "maps/Europe64x48" for Europe at 64 x 48.
 std::string BuiltInMapResource(HexWorldTypeEnum type, int xSize, int zSize);

@@ -491,6 +491,17 @@ void HexWorldGenerator::PlaceResource(HexCell* cell, const Game::ResourceType* r
     cell->resourceObj = model;
     m->SetActive(false);
   }
+  if (!cell->resourceOnMap) {
+    // Flat in the south of the cell, clear of the model, just over the ground or the
+    // water, hidden until the user may see it.
+    Engine::Object& icon = engine.CreateObject("ResourceIcon", &cellObject);
+    icon.SetLayer(cellObject.Layer());
+    const float ground = cell->IsUnderwater() ? cell->WaterSurfaceY() - cell->Position().y : 0;
+    icon.GetTransform().SetLocalPosition({0, ground + 0.3f, -4.0f});
+    icon.AddComponent<Engine::MeshFilter>().SetSharedMesh(resourceIconMesh);
+    cell->resourceOnMap = &icon.AddComponent<Engine::MeshRenderer>();
+    icon.SetActive(false);
+  }
   if (auto* icon = dynamic_cast<Engine::Renderer*>(cell->resourceOnMap.Get())) {
     auto it = resourceIconMaterials.find(resource->matOnMap);
     if (it != resourceIconMaterials.end()) icon->SetSharedMaterial(it->second);
@@ -511,6 +522,25 @@ void HexWorldGenerator::ShowResourceType(const Game::ResourceType& resource) {
     if (Engine::Object* shadow = cell->shadowObj.Get()) shadow->SetActive(true);
   }
   for (Game::City* city : cities) city->UpdateNumbers();
+  ShowResourceIcons(grid->cells, Game::Settings::showResOnMap);
+}
+
+bool ResourceIconShown(const HexCell& cell, const Game::Player& user, bool fogOfWar) {
+  if (!cell.GetResourceType(user)) return false;
+  if (!fogOfWar) return true;
+  const auto i = static_cast<std::size_t>(cell.index);
+  return cell.index >= 0 && i < user.visibility.size() && user.visibility[i];
+}
+
+void ShowResourceIcons(const std::vector<HexCell*>& cells, bool on) {
+  const Game::Party* party = Game::Global::party.get();
+  const Game::Player* user = party ? party->userPlayer.get() : nullptr;
+  for (HexCell* cell : cells) {
+    Engine::Component* icon = cell ? cell->resourceOnMap.Get() : nullptr;
+    if (!icon) continue;
+    const bool shown = on && user && ResourceIconShown(*cell, *user, party->worldParam.useFogOfWar);
+    if (icon->GetObject().ActiveSelf() != shown) icon->GetObject().SetActive(shown);
+  }
 }
 
 // ---- water ----
@@ -685,9 +715,11 @@ void HexWorldGenerator::SetMapVisibility(HexCell* cell, int radius, bool isVisib
   if (!mesh) return;
   HexGrid& grid = Grid();
   std::vector<Engine::Color> colors = mesh->Colors();
+  std::vector<HexCell*> changed;
   auto set = [&](HexCell& c) {
     c.SetIsExplored(isVisible);
     SetFogCell(colors, c, isVisible);
+    changed.push_back(&c);
   };
   if (radius <= 0) {
     set(*cell);
@@ -707,6 +739,7 @@ void HexWorldGenerator::SetMapVisibility(HexCell* cell, int radius, bool isVisib
     }
   }
   WriteFog(*mesh, std::move(colors));
+  ShowResourceIcons(changed, Game::Settings::showResOnMap);
 }
 
 void HexWorldGenerator::SetMapVisibility(const std::vector<HexCell*>& cells, bool isVisible) {
@@ -719,6 +752,7 @@ void HexWorldGenerator::SetMapVisibility(const std::vector<HexCell*>& cells, boo
     SetFogCell(colors, *cell, isVisible);
   }
   WriteFog(*mesh, std::move(colors));
+  ShowResourceIcons(cells, Game::Settings::showResOnMap);
 }
 
 void HexWorldGenerator::BuildFogPieces(Engine::Object& fog, const Engine::Mesh& mesh) {
@@ -830,6 +864,7 @@ void HexWorldGenerator::RefreshFogOfWar() {
     SetFogCell(colors, *cell, i < user->visibility.size() && user->visibility[i]);
   }
   WriteFog(*mesh, std::move(colors));
+  ShowResourceIcons(Grid().cells, Game::Settings::showResOnMap);
 }
 
 }  // namespace Kelvarin::Hex

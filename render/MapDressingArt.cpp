@@ -38,6 +38,18 @@ std::shared_ptr<Engine::Mesh> SignMesh(int icon) {
   return mesh;
 }
 
+// A square of side 5.2 lying flat, facing up, its picture upright for a camera looking
+// north: large enough to read with the map zoomed out.
+std::shared_ptr<Engine::Mesh> IconQuad() {
+  auto mesh = std::make_shared<Engine::Mesh>("Resource Icon");
+  const float s = 2.6f;
+  mesh->SetVertices({{-s, 0, -s}, {s, 0, -s}, {-s, 0, s}, {s, 0, s}});
+  mesh->SetUv(0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+  mesh->SetIndices({0, 2, 1, 1, 2, 3});
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
 std::shared_ptr<Engine::Mesh> ShadowMesh() {
   auto mesh = std::make_shared<Engine::Mesh>("Resource Shadow");
   std::vector<Engine::Vec3> v{{0, 0.15f, 0}};
@@ -97,14 +109,24 @@ std::shared_ptr<MapDressingArt> MapDressingArt::Load(Engine::Engine& engine, con
   for (const Game::ResourceType& r : rules.resourceTypes) {
     const int i = static_cast<int>(r.type) - 1;
     if (i < 0 || i >= kResourceIconCount || r.matOnMap.empty()) continue;
-    auto m = g.CreateMaterial("Hex/Cutout");
+    // Unlit: the icon reads the same on every slope and at night.
+    auto m = g.CreateMaterial("Unlit/Texture");
     m->SetName(r.matOnMap);
     m->SetState(Engine::RenderState::AlphaTested());
-    if (art->resourceIcons) m->SetMainTexture(art->resourceIcons);
-    m->SetTextureScale(Engine::kMainTex, {1.0f / kResourceIconCount, 1});
-    m->SetTextureOffset(Engine::kMainTex, {static_cast<float>(i) / kResourceIconCount, 0});
+    std::shared_ptr<Engine::Texture> icon = r.icon.empty() ? nullptr : Engine::LoadTexture(g.GetAssets(), r.icon);
+    if (icon) {
+      icon->SetName(r.icon);
+      icon->SetWrap(Engine::WrapMode::Clamp);
+      m->SetMainTexture(std::move(icon));
+    } else {
+      if (!r.icon.empty()) engine.GetLog().Error(r.icon + ": missing; the map shows the sign's picture instead");
+      if (art->resourceIcons) m->SetMainTexture(art->resourceIcons);
+      m->SetTextureScale(Engine::kMainTex, {1.0f / kResourceIconCount, 1});
+      m->SetTextureOffset(Engine::kMainTex, {static_cast<float>(i) / kResourceIconCount, 0});
+    }
     art->icons.emplace(r.matOnMap, m);
   }
+  art->iconQuad = IconQuad();
   return art;
 }
 
@@ -137,6 +159,7 @@ void MapDressingArt::Dress(HexWorldGenerator& generator) const {
   generator.fogOfWarMaterial = fog;
   generator.shadowTemplate = "HexResourceShadow";
   generator.resourceIconMaterials = icons;
+  generator.resourceIconMesh = iconQuad;
 }
 
 }  // namespace Kelvarin::Hex

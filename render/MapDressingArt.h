@@ -31,8 +31,11 @@ struct MapDressingArt {
   std::vector<std::shared_ptr<Engine::Texture>> forests, jungles;
   std::shared_ptr<Engine::Texture> treeShadow, treeMap, clouds, resourceIcons;
   std::shared_ptr<Engine::Material> forest, jungle, fog, resource, resourceShadow;
-  // One icon material per resource, by its icon material name.
+  // One material per resource for its flat icon on the map, by its icon material name:
+  // the resource's shipped icon (its `icon` path), else its cell of the sign atlas.
   std::map<std::string, std::shared_ptr<Engine::Material>, std::less<>> icons;
+  // The flat icon's quad, lying on the ground.
+  std::shared_ptr<Engine::Mesh> iconQuad;
 
   // Reads the art from the engine's assets; a missing picture is logged and left out
   // (no trees of it, a white sign).

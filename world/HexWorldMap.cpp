@@ -7,6 +7,7 @@
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "generator/HexWorldGenerator.h"
 #include "model/cities/CellYields.h"
 #include "model/cities/City.h"
 #include "model/cities/Spy.h"
@@ -77,21 +78,11 @@ Player* Other(const Diplomacy& d, const Player& seenFrom) {
 // ---- cells ----
 
 void HexWorld::ShowResourcesOnMap() {
-  const Player* user = Global::party ? Global::party->userPlayer.get() : nullptr;
-  Hex::HexGrid* grid = Hex::HexGrid::Instance();
-  if (!user || !grid) return;
-  for (HexCell* cell : grid->cells)
-    if (cell && cell->GetResourceType(*user))
-      if (Engine::Component* icon = cell->resourceOnMap.Get()) icon->GetObject().SetActive(true);
+  if (Hex::HexGrid* grid = Hex::HexGrid::Instance()) Hex::ShowResourceIcons(grid->cells, true);
 }
 
 void HexWorld::HideResourcesOnMap() {
-  Hex::HexGrid* grid = Hex::HexGrid::Instance();
-  if (!grid) return;
-  for (HexCell* cell : grid->cells)
-    if (cell)
-      if (Engine::Component* icon = cell->resourceOnMap.Get(); icon && icon->GetObject().ActiveSelf())
-        icon->GetObject().SetActive(false);
+  if (Hex::HexGrid* grid = Hex::HexGrid::Instance()) Hex::ShowResourceIcons(grid->cells, false);
 }
 
 void HexWorld::PlaceUrban(HexCell& cell, const UrbanImprovementType* road, bool fromNet) {

@@ -14,6 +14,7 @@
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
+#include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "world/AdvisorScene.h"
@@ -270,6 +271,7 @@ void HexWorld::InitUI() {
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->Refresh(false);
   if (WorldLoading* loading = WorldLoading::Instance()) loading->HideLoading();
   SceneHooks::UpdateResourceBar();
+  if (Settings::showResOnMap) ShowResourcesOnMap();
   const Party* party = Global::party.get();
   if (WorldInterfaceSteps* ui = WorldInterfaceSteps::Instance()) ui->InitUI(party && IsNetwork(*party));
 }

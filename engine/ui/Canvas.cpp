@@ -12,6 +12,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Turn.h"
 
 namespace Kelvarin::Engine::Ui {
 
@@ -55,6 +56,13 @@ void Canvas::MarkDirty(Dirt dirt) {
   // The layout pass places rectangles itself.
   if (layingOut_ && dirt == Dirt::Layout) return;
   dirt_ |= static_cast<unsigned>(dirt);
+  // Turns are about pivots, which move with the layout.
+  if (dirt != Dirt::Draw) turnsKnown_ = false;
+}
+
+void Canvas::TurnsChanged() {
+  turnsKnown_ = false;
+  dirt_ |= static_cast<unsigned>(Dirt::Draw);
 }
 
 bool Canvas::IsRoot() const {
@@ -116,18 +124,39 @@ bool Canvas::ScreenToCanvas(Vec2 screen, const Camera* camera, Vec2& out) const 
   return true;
 }
 
-void Canvas::Collect(RectTransform& r, int clip) {
+void Canvas::Collect(RectTransform& r, int clip, int parentNode) {
+  const int node = static_cast<int>(nodes_.size());
+  nodes_.push_back({&r, parentNode});
   const RectTransform::Parts& parts = r.GetParts();
   for (Graphic* g : parts.graphics)
     if (g->Enabled()) {
       graphics_.push_back(g);
       graphicClips_.push_back(clip);
+      graphicNodes_.push_back(node);
     }
   if (parts.mask && parts.mask->Enabled()) {
-    clips_.push_back({&r, clip});
+    clips_.push_back({&r, clip, node});
     clip = static_cast<int>(clips_.size() - 1);
   }
-  for (RectTransform* c : parts.children) Collect(*c, clip);
+  for (RectTransform* c : parts.children) Collect(*c, clip, node);
+}
+
+void Canvas::KnowTurns() {
+  if (turnsKnown_) return;
+  turnsKnown_ = true;
+  turns_.clear();
+  nodeTurns_.assign(nodes_.size(), -1);
+  // The root's own placement is the canvas's drawing matrix; parents come before
+  // their children.
+  for (std::size_t i = 1; i < nodes_.size(); ++i) {
+    const int parent = nodeTurns_[static_cast<std::size_t>(nodes_[i].parent)];
+    nodeTurns_[i] = parent;
+    Mat4 local;
+    if (!LocalTurn(*nodes_[i].rect, local)) continue;
+    turns_.push_back(parent < 0 ? local : turns_[static_cast<std::size_t>(parent)] * local);
+    nodeTurns_[i] = static_cast<int>(turns_.size() - 1);
+  }
+  if (!turns_.empty()) ++turnsVersion_;
 }
 
 void Canvas::Refresh(bool layout) {
@@ -143,12 +172,16 @@ void Canvas::Refresh(bool layout) {
     lastRect_ = rect;
     rt->InvalidateRect();
     dirt_ |= static_cast<unsigned>(Dirt::Layout);
+    turnsKnown_ = false;
   }
   if (dirt_ & static_cast<unsigned>(Dirt::Structure)) {
     graphics_.clear();
     graphicClips_.clear();
+    graphicNodes_.clear();
     clips_.clear();
-    if (GetObject().ActiveInHierarchy()) Collect(*rt, -1);
+    nodes_.clear();
+    turnsKnown_ = false;
+    if (GetObject().ActiveInHierarchy()) Collect(*rt, -1, -1);
     dirt_ &= ~static_cast<unsigned>(Dirt::Structure);
     dirt_ |= static_cast<unsigned>(Dirt::Layout);
   }
@@ -157,6 +190,7 @@ void Canvas::Refresh(bool layout) {
     RebuildLayout(*rt);
     layingOut_ = false;
     ++layoutCount_;
+    turnsKnown_ = false;
     dirt_ &= ~static_cast<unsigned>(Dirt::Layout);
     dirt_ |= static_cast<unsigned>(Dirt::Draw);
   }
@@ -164,6 +198,7 @@ void Canvas::Refresh(bool layout) {
 
 const std::vector<Graphic*>& Canvas::Graphics() {
   Refresh(false);
+  KnowTurns();
   return graphics_;
 }
 
@@ -226,6 +261,18 @@ void Append(QuadWriter& into, const QuadWriter& q) {
   for (std::uint32_t index : q.indices) into.indices.push_back(base + index);
 }
 
+// The quads as `turn` draws them. On the screen's canvas depth plays no part, so a
+// turn about x or y only flattens them.
+void AppendTurned(QuadWriter& into, const QuadWriter& q, const Mat4& turn, bool keepDepth) {
+  auto base = into.positions.size();
+  Append(into, q);
+  for (std::size_t v = base; v < into.positions.size(); ++v) {
+    Vec3 p = turn.MultiplyPoint(into.positions[v]);
+    if (!keepDepth) p.z = 0;
+    into.positions[v] = p;
+  }
+}
+
 // The quads' parts inside `clip`, their uvs cut in the same proportion (every quad of
 // the interface is a rectangle with its uvs spread linearly over it).
 void AppendClipped(QuadWriter& into, const QuadWriter& q, const Rect& clip) {
@@ -249,6 +296,18 @@ float Bounded(float v) { return std::isfinite(v) ? std::clamp(v, -1e6f, 1e6f) : 
 Rect Canvas::ClipRect(int clip) const {
   const Clip& c = clips_[static_cast<std::size_t>(clip)];
   Rect r = c.mask->GetRect();
+  // A turned mask clips to the upright box around it (the scissor cannot turn).
+  if (const int turn = nodeTurns_[static_cast<std::size_t>(c.node)]; turn >= 0) {
+    const Mat4& m = turns_[static_cast<std::size_t>(turn)];
+    Vec3 a = m.MultiplyPoint({r.x, r.y, 0});
+    Vec2 lo{a.x, a.y}, hi = lo;
+    for (Vec2 corner : {Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height}, Vec2{r.x + r.width, r.y}}) {
+      Vec3 q = m.MultiplyPoint({corner.x, corner.y, 0});
+      lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+      hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+    }
+    r = Rect::FromMinMax(lo, hi);
+  }
   if (c.parent < 0) return r;
   Rect p = ClipRect(c.parent);
   Vec2 lo{std::max(r.x, p.x), std::max(r.y, p.y)};
@@ -259,7 +318,11 @@ Rect Canvas::ClipRect(int clip) const {
 bool Canvas::Hits(std::size_t index, Vec2 p) const {
   if (index >= graphics_.size()) return false;
   Graphic* g = graphics_[index];
-  if (!g->RaycastTarget() || !g->Rect().GetRect().Contains(p)) return false;
+  if (!g->RaycastTarget()) return false;
+  Vec2 at = p;
+  if (const int turn = GraphicTurn(index); turn >= 0 && !Unturn(turns_[static_cast<std::size_t>(turn)], p, at))
+    return false;
+  if (!g->Rect().GetRect().Contains(at)) return false;
   int clip = graphicClips_[index];
   return clip < 0 || ClipRect(clip).Contains(p);
 }
@@ -268,6 +331,7 @@ void Canvas::BuildBatches() {
   draw_.overlay = !IsWorldSpace();
   draw_.batches.clear();
 
+  KnowTurns();
   const std::vector<Graphic*>& graphics = graphics_;
   for (Graphic* g : graphics) g->PrepareDraw();
   std::vector<Rect> clipRects;
@@ -291,7 +355,9 @@ void Canvas::BuildBatches() {
       next.back().texture = g->MainTexture();
       next.back().clip = clip;
     }
-    next.back().members.push_back({g, g->QuadsVersion()});
+    const int turn = GraphicTurn(i);
+    next.back().members.push_back({g, g->QuadsVersion(), turn >= 0 ? turnsVersion_ : 0});
+    next.back().memberTurns.push_back(turn);
   }
   for (std::size_t k = 0; k < next.size(); ++k) {
     Chunk& c = next[k];
@@ -309,9 +375,13 @@ void Canvas::BuildBatches() {
       QuadWriter into;
       // A world canvas cannot use the screen's scissor: its quads are cut to the mask.
       bool cut = IsWorldSpace() && c.clip >= 0;
-      for (const Chunk::Member& m : c.members) {
-        const QuadWriter& q = m.graphic->Quads(m.graphic->Rect().GetRect());
-        if (cut)
+      for (std::size_t j = 0; j < c.members.size(); ++j) {
+        Graphic* g = c.members[j].graphic;
+        const QuadWriter& q = g->Quads(g->Rect().GetRect());
+        if (const int turn = c.memberTurns[j]; turn >= 0)
+          // Turned quads are no longer upright for the cut; they are drawn whole.
+          AppendTurned(into, q, turns_[static_cast<std::size_t>(turn)], IsWorldSpace());
+        else if (cut)
           AppendClipped(into, q, c.clipRect);
         else
           Append(into, q);

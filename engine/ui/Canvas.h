@@ -77,6 +77,9 @@ class Canvas : public Component {
   bool Hits(std::size_t index, Vec2 canvasPoint) const;
   // Takes note of what a change of an element asks for (the elements call this).
   void MarkDirty(Dirt dirt);
+  // An element's rotation or scale changed (Turn.h's TurnChanged): its tree is drawn and
+  // hit anew.
+  void TurnsChanged();
 
   // What the last build produced (empty headless unless recording).
   const CanvasDraw& LastDraw() const { return draw_; }
@@ -96,7 +99,11 @@ class Canvas : public Component {
 
  private:
   bool IsRoot() const;
-  void Collect(RectTransform& r, int clip);
+  void Collect(RectTransform& r, int clip, int parentNode);
+  // Works the elements' turns out again when something moved or turned.
+  void KnowTurns();
+  // The turn (index in turns_) that draws the graphic at `index`, or -1.
+  int GraphicTurn(std::size_t index) const { return nodeTurns_[static_cast<std::size_t>(graphicNodes_[index])]; }
   Rect ClipRect(int clip) const;
   // Brings the kept graphics, and with `layout` the layout, up to date.
   void Refresh(bool layout);
@@ -112,21 +119,37 @@ class Canvas : public Component {
   float lastScale_ = 1;
   std::vector<Graphic*> graphics_;
   std::vector<int> graphicClips_;  // per graphic: its innermost mask in clips_, or -1
+  std::vector<int> graphicNodes_;  // per graphic: its element in nodes_
+  // The tree's elements in draw order, each with its parent's place (-1 for the root).
+  struct Node {
+    RectTransform* rect;
+    int parent;
+  };
+  std::vector<Node> nodes_;
+  // The composed turns of the turned elements and all below them; unturned ones cost
+  // nothing but a look at their transform when the tree moved.
+  std::vector<Mat4> turns_;
+  std::vector<int> nodeTurns_;  // per node: its turn in turns_, or -1
+  bool turnsKnown_ = false;
+  std::uint64_t turnsVersion_ = 0;
   struct Clip {
     RectTransform* mask;
     int parent;  // the mask around this one, or -1
+    int node;    // the mask's element in nodes_
   };
   std::vector<Clip> clips_;
   struct Chunk {
     struct Member {
       Graphic* graphic;
       std::uint64_t version;
+      std::uint64_t turns;  // the turns it was drawn with, 0 unturned
       bool operator==(const Member&) const = default;
     };
     std::shared_ptr<Texture> texture;
     int clip = -1;
     Rect clipRect;
     std::vector<Member> members;
+    std::vector<int> memberTurns;  // per member: its turn in turns_, or -1
     std::shared_ptr<Mesh> mesh;
   };
   std::vector<Chunk> chunks_;

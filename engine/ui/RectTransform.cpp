@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Camera.h"
 #include "engine/Object.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/Turn.h"
 
 namespace Kelvarin::Engine::Ui {
 
@@ -201,9 +203,55 @@ void RectTransform::OnParentChanged() {
 }
 void RectTransform::OnChildrenChanged() { PartsChanged(); }
 
+void TurnChanged(const RectTransform& r) {
+  Canvas* canvas = r.GetCanvas();
+  // The root canvas's own object is placed by its drawing matrix, read every frame.
+  if (!canvas || &canvas->GetObject() == &r.GetObject()) return;
+  canvas->TurnsChanged();
+}
+
+bool LocalTurn(const RectTransform& r, Mat4& out) {
+  const Transform& t = r.GetTransform();
+  const Quat q = t.LocalRotation();
+  const Vec3 s = t.LocalScale();
+  if (q == Quat::Identity() && s.x == 1 && s.y == 1 && s.z == 1) return false;
+  Rect rect = r.GetRect();
+  Vec2 pivot = r.Pivot();
+  Vec3 at{rect.x + pivot.x * rect.width, rect.y + pivot.y * rect.height, 0};
+  out = Mat4::TRS(at, q, s) * Mat4::Translation(at * -1.0f);
+  return true;
+}
+
+bool CanvasTurn(const RectTransform& element, Mat4& out) {
+  Canvas* canvas = element.GetCanvas();
+  bool turned = false;
+  for (const RectTransform* r = &element; r && (!canvas || &r->GetObject() != &canvas->GetObject());
+       r = r->ParentRect()) {
+    Mat4 local;
+    if (!LocalTurn(*r, local)) continue;
+    out = turned ? local * out : local;
+    turned = true;
+  }
+  return turned;
+}
+
+bool Unturn(const Mat4& m, Vec2 p, Vec2& out) {
+  float a = m.At(0, 0), c = m.At(0, 1), b = m.At(1, 0), d = m.At(1, 1);
+  float det = a * d - b * c;
+  if (!(std::abs(det) > 1e-9f)) return false;
+  float x = p.x - m.At(0, 3), y = p.y - m.At(1, 3);
+  out = {(d * x - c * y) / det, (a * y - b * x) / det};
+  return true;
+}
+
 std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
   Rect r = GetRect();
   Vec2 c[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+  if (Mat4 turn; CanvasTurn(*this, turn))
+    for (Vec2& p : c) {
+      Vec3 q = turn.MultiplyPoint({p.x, p.y, 0});
+      p = {q.x, q.y};
+    }
   std::array<Vec3, 4> out;
   Canvas* canvas = GetCanvas();
   for (int i = 0; i < 4; ++i) out[i] = canvas ? canvas->ToWorld(c[i]) : Vec3{c[i].x, c[i].y, 0};
@@ -229,6 +277,7 @@ Rect RectTransform::ScreenRect(const Camera* camera) const {
 bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, const Camera* camera, Vec2& local) const {
   Vec2 p = screen;
   if (Canvas* canvas = GetCanvas(); canvas && !canvas->ScreenToCanvas(screen, camera, p)) return false;
+  if (Mat4 turn; CanvasTurn(*this, turn) && !Unturn(turn, p, p)) return false;
   Rect r = GetRect();
   local = p - Vec2{r.x + pivot_.x * r.width, r.y + pivot_.y * r.height};
   return true;
@@ -237,6 +286,7 @@ bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, const Camera* camera, V
 bool RectTransform::ContainsScreenPoint(Vec2 screen, const Camera* camera) const {
   Vec2 p = screen;
   if (Canvas* canvas = GetCanvas(); canvas && !canvas->ScreenToCanvas(screen, camera, p)) return false;
+  if (Mat4 turn; CanvasTurn(*this, turn) && !Unturn(turn, p, p)) return false;
   return GetRect().Contains(p);
 }
 

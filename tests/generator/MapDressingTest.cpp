@@ -3,11 +3,13 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Object.h"
 #include "engine/Renderers.h"
 #include "generator/MapDressing.h"
+#include "model/party/Party.h"
 #include "model/cities/CellYields.h"
 #include "model/hex/HexGridChunk.h"
 #include "model/party/Player.h"
@@ -485,6 +487,84 @@ TEST_F(Dressed, ResourceModelsAreHiddenUntilTheirTypeIsShownAndFishFloat) {
   other.SetElevation(1);
   g.PlaceResource(&other, &wheat);
   EXPECT_FALSE(other.shadowObj);
+}
+
+// Each resource cell gets a flat icon, hidden; it shows while the switch is on on cells
+// the user has seen holding a resource his technologies reveal, and follows what he sees
+// and learns, and whose turn it is at a shared screen.
+TEST_F(Dressed, ResourceIconsShowWhereTheUserSeesAResourceHeKnows) {
+  Make();
+  const bool was = Game::Settings::showResOnMap;
+  Game::Settings::showResOnMap = true;
+  world->engine.RegisterTemplate("Models/Resources/Fish", [](Engine::Object&) {});
+  world->engine.RegisterTemplate("Models/Resources/Wheat", [](Engine::Object&) {});
+  world->engine.RegisterTemplate("HexResourceShadow", [](Engine::Object&) {});
+  Game::ResourceType fish, wheat;
+  fish.type = Game::ResourceTypeEnum::Fish;
+  fish.modelFile = "Models/Resources/Fish";
+  wheat.type = Game::ResourceTypeEnum::Wheat;
+  wheat.modelFile = "Models/Resources/Wheat";
+  HexWorldGenerator& g = world->Generator();
+  Game::Party& party = *Game::Global::party;
+  auto user = std::make_shared<Game::Player>();
+  user->visibility.assign(world->Grid().cells.size(), false);
+  user->availableResources.push_back(&wheat);
+  party.userPlayer = user;
+  HexCell& seenWheat = Cell(1, 1);
+  HexCell& unseenWheat = Cell(5, 5);
+  HexCell& seenFish = Cell(9, 9);
+  HexCell& bare = Cell(12, 12);
+  for (HexCell* c : {&seenWheat, &unseenWheat, &seenFish, &bare})
+    user->visibility[static_cast<std::size_t>(c->index)] = c != &unseenWheat;
+  g.PlaceResource(&seenWheat, &wheat);
+  g.PlaceResource(&unseenWheat, &wheat);
+  g.PlaceResource(&seenFish, &fish);
+  EXPECT_FALSE(bare.resourceOnMap) << "a cell without a resource has no icon";
+  // The sea's cells lie under the water: the fish's icon floats on it.
+  ASSERT_TRUE(seenFish.IsUnderwater());
+  const Engine::Transform& fishIcon = seenFish.resourceOnMap.Get()->GetTransform();
+  EXPECT_GT(fishIcon.Position().y - seenFish.GetTransform().Position().y, seenFish.WaterSurfaceY() - seenFish.Position().y);
+
+  auto shown = [&] {
+    std::string out;
+    for (HexCell* c : {&seenWheat, &unseenWheat, &seenFish}) {
+      Engine::Component* icon = c->resourceOnMap.Get();
+      out += !icon ? '?' : icon->GetObject().ActiveSelf() ? '1' : '0';
+    }
+    return out;
+  };
+  EXPECT_EQ(shown(), "000") << "placed hidden";
+  ShowResourceIcons(world->Grid().cells, true);
+  EXPECT_EQ(shown(), "100") << "a known resource on a seen cell only";
+
+  user->visibility[static_cast<std::size_t>(unseenWheat.index)] = true;
+  g.SetMapVisibility(std::vector<HexCell*>{&unseenWheat}, true);
+  EXPECT_EQ(shown(), "110") << "a cell that comes into sight shows its icon";
+  user->availableResources.push_back(&fish);
+  g.ShowResourceType(fish);
+  EXPECT_EQ(shown(), "111") << "a resource learnt shows on the cells seen";
+
+  ShowResourceIcons(world->Grid().cells, false);
+  EXPECT_EQ(shown(), "000") << "the switch off hides them all";
+  Game::Settings::showResOnMap = false;
+  g.SetMapVisibility(&seenWheat, 1, true);
+  g.ShowResourceType(wheat);
+  EXPECT_EQ(shown(), "000") << "nothing shows while the switch is off";
+
+  // The next player at a shared screen knows wheat only and has seen one cell.
+  Game::Settings::showResOnMap = true;
+  auto next = std::make_shared<Game::Player>();
+  next->visibility.assign(world->Grid().cells.size(), false);
+  next->visibility[static_cast<std::size_t>(unseenWheat.index)] = true;
+  next->visibility[static_cast<std::size_t>(seenFish.index)] = true;
+  next->availableResources.push_back(&wheat);
+  party.userPlayer = next;
+  g.RefreshFogOfWar();
+  EXPECT_EQ(shown(), "010") << "the icons follow the user whose turn it is";
+  party.worldParam.useFogOfWar = false;
+  ShowResourceIcons(world->Grid().cells, true);
+  EXPECT_EQ(shown(), "110") << "without the fog every cell counts as seen";
+  Game::Settings::showResOnMap = was;
 }
 
 }  // namespace

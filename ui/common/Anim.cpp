@@ -10,6 +10,7 @@
 #include "engine/Renderers.h"
 #include "engine/Texture.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Turn.h"
 
 namespace Kelvarin::Anim {
 
@@ -192,9 +193,14 @@ Engine::Routine SimpleAnimUI::Run(std::uint64_t run) {
     // A stop and a new start before this routine saw the stop: the new one carries on.
     if (run != run_) co_return;
     Engine::Transform& tr = GetTransform();
+    // An interface element is drawn at its new scale once its canvas knows.
+    const auto rescaled = [this] {
+      if (const Engine::Ui::RectTransform* r = Engine::Ui::RectOf(GetObject())) Engine::Ui::TurnChanged(*r);
+    };
     if (!isAnimating_) {
       tr.SetLocalScale(startScale_);
       tr.SetLocalPosition(startPosition_);
+      rescaled();
       co_return;
     }
     t += FrameTime(*this) * speed;
@@ -208,6 +214,7 @@ Engine::Routine SimpleAnimUI::Run(std::uint64_t run) {
         if (move) tr.SetLocalPosition(Engine::Lerp(translatePower, startPosition_, t));
         if (scale) tr.SetLocalScale(Engine::Lerp(scalePower, startScale_, t));
       }
+      if (scale) rescaled();
     } else {
       direction_ = direction_ == 1 ? 0 : 1;
       t = 0;

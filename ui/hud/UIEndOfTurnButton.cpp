@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Turn.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
@@ -57,7 +58,7 @@ std::string SpinGlyph(float degrees) {
 
 void UIEndOfTurnButton::Bind(Bindings& b) {
   face_ = b.Get<Ui::Image>("Panel/Face");
-  label_ = b.Get<Ui::Text>("Panel/Face/Label");
+  label_ = b.Get<Ui::Text>("Panel/FaceLabel");
   leader_ = b.Get<Ui::Image>("Panel/Leader");
   leaderName_ = b.Get<Ui::Text>("Panel/Leader/Name");
   progress_ = b.Get<Ui::Image>("Panel/Progress/Fill");
@@ -87,6 +88,14 @@ void UIEndOfTurnButton::Refresh() {
   if (Ui::Image* face = face_.Get()) {
     const Engine::Color c = FaceColor(b->imgButton);
     if (face->GetColor() != c) face->SetColor(c);
+    // The face spins about its centre while the turn ends; its label, beside it in the
+    // tree, stays upright.
+    if (b->faceRotation != faceDrawnAt_) {
+      faceDrawnAt_ = b->faceRotation;
+      face->GetTransform().SetLocalRotation(faceDrawnAt_ == 0 ? Engine::Quat::Identity()
+                                                              : Engine::Quat::AxisAngle({0, 0, 1}, faceDrawnAt_));
+      Ui::TurnChanged(face->Rect());
+    }
   }
   if (Ui::Text* label = label_.Get()) {
     const std::string text = b->imgButton == Face::Timer ? FaceLabel(Face::Timer) + " " + SpinGlyph(b->faceRotation)
@@ -127,5 +136,9 @@ bool UIEndOfTurnButton::TimerShown() const {
 }
 Engine::Color UIEndOfTurnButton::TimerTextColor() const { return timer_ ? timer_->GetColor() : Engine::Color{}; }
 bool UIEndOfTurnButton::LeaderPulsing() const { return pulse_ && pulse_->IsAnimating(); }
+float UIEndOfTurnButton::FaceTurn() const {
+  const Ui::Image* face = face_.Get();
+  return face ? face->GetTransform().LocalEulerAngles().z : 0;
+}
 
 }  // namespace Kelvarin::UI

@@ -43,6 +43,8 @@ class UIEndOfTurnButton : public UIScreen {
   bool TimerShown() const;
   Engine::Color TimerTextColor() const;
   bool LeaderPulsing() const;
+  // The face's turn about its centre, in degrees.
+  float FaceTurn() const;
 
  protected:
   void OnLateUpdate() override { Refresh(); }
@@ -52,6 +54,7 @@ class UIEndOfTurnButton : public UIScreen {
   Engine::Handle<Engine::Ui::Text> label_, leaderName_, timer_;
   Engine::ObjectHandle timerObject_;
   Engine::Handle<Anim::SimpleAnimUI> pulse_;
+  float faceDrawnAt_ = 0;
 };
 
 }  // namespace Kelvarin::UI

@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Turn.h"
 #include "tests/engine/Probe.h"
 
 namespace Kelvarin::Engine {
@@ -84,6 +85,67 @@ TEST(UiOffscreen, ButtonLabelDrawsInsideItsRectangleAndAClickFiresOnce) {
   std::size_t uploads = backend->LastFrameStats().meshUploads;
   engine.Frame();
   EXPECT_EQ(backend->LastFrameStats().meshUploads, 0u) << uploads;
+  EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
+}
+
+// A square turned an eighth about its centre stands on a corner; a second one, half its
+// size, sits where its parent puts it. Pixels are counted in the frame.
+TEST(UiOffscreen, ATurnedAndAScaledImageCoverTheirDrawnShapes) {
+  std::string why;
+  if (!OffscreenBackend::Available(&why)) GTEST_SKIP() << "no off-screen drawing here: " << why;
+  LogCapture capture;
+  auto b = OffscreenBackend::Create(capture.log, kW, kH, &why);
+  ASSERT_TRUE(b) << why;
+  OffscreenBackend* backend = b.get();
+  EngineConfig config;
+  config.backend = std::move(b);
+  config.log = &capture.log;
+  Engine engine(std::move(config));
+  Object& root = engine.CreateObject("Canvas");
+  root.AddComponent<Ui::Canvas>();
+  auto square = [&](const char* name, Object& parent, Vec2 centre, float side, Color colour) -> Object& {
+    Object& o = engine.CreateObject(name, &parent);
+    Ui::RectTransform& r = Ui::RequireRect(o);
+    r.SetAnchors({0, 0}, {0, 0});
+    r.SetAnchoredPosition(centre);
+    r.SetSizeDelta({side, side});
+    o.AddComponent<Ui::Image>().SetColor(colour);
+    return o;
+  };
+  Object& diamond = square("Diamond", root, {40, 60}, 40, {1, 0, 0, 1});
+  diamond.GetTransform().SetLocalEulerAngles({0, 0, 45});
+  Ui::TurnChanged(*Ui::RectOf(diamond));
+  // Twice the 20-pixel square's size about the holder's centre (110, 60).
+  Object& holder = square("Holder", root, {110, 60}, 60, {0, 0, 0, 0});
+  // Its left edge on the holder's centre: doubled, it spans x 110..150, y 40..80.
+  square("Small", holder, {40, 30}, 20, {0, 1, 0, 1});
+  holder.GetTransform().SetLocalScale({2, 2, 1});
+  Ui::TurnChanged(*Ui::RectOf(holder));
+  engine.Frame();
+  std::vector<std::uint8_t> frame = backend->ReadFrame();
+  ASSERT_EQ(frame.size(), static_cast<std::size_t>(kW * kH * 4));
+  // Rows from the bottom, as the canvas counts them.
+  auto at = [&](int x, int y) {
+    const std::uint8_t* p = &frame[(static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4];
+    return p[0] > 200 && p[1] < 60 ? 'r' : p[1] > 200 && p[0] < 60 ? 'g' : '.';
+  };
+  const struct {
+    int x, y;
+    char want;
+    const char* what;
+  } points[] = {
+      {40, 60, 'r', "the diamond's centre"},
+      {40, 86, 'r', "its top tip, past the square's upright edge at 80"},
+      {14, 60, 'r', "its left tip"},
+      {23, 77, '.', "the upright square's top left corner, cut off"},
+      {57, 43, '.', "its bottom right corner"},
+      {113, 60, 'g', "the small square doubled starts at the holder's centre"},
+      {148, 60, 'g', "and reaches 40 right of it, not 20"},
+      {107, 60, '.', "left of the centre"},
+      {135, 77, 'g', "20 up, not 10"},
+      {135, 84, '.', "above it"},
+  };
+  for (const auto& p : points) EXPECT_EQ(at(p.x, p.y), p.want) << p.what << " (" << p.x << ", " << p.y << ")";
   EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
 }
 

@@ -4,6 +4,8 @@
 // modes with its text and colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "model/party/Party.h"
@@ -122,6 +124,45 @@ TEST_F(EndOfTurnButton, TheTimerShowsOnlyInMultiplayerWithItsTextAndColour) {
   hud.endOfTurn->Refresh();
   EXPECT_EQ(hud.endOfTurn->Timer(), "~");
   party.mode = Game::PartyModeEnum::Standalone;
+}
+
+// While a turn ends the face turns where it is drawn and hit, its label upright, and the
+// leader's icon grows and shrinks; both come to rest when the turn is over.
+TEST_F(EndOfTurnButton, TheFaceSpinsAndTheLeaderPulsesOnScreenWhileTheTurnEnds) {
+  Engine::Ui::RectTransform* face = Engine::Ui::RectOf(Find(kFace));
+  Engine::Ui::RectTransform* leader = Engine::Ui::RectOf(Find("EndOfTurnButton/Panel/Leader"));
+  Engine::Ui::RectTransform* label = Engine::Ui::RectOf(Find("EndOfTurnButton/Panel/FaceLabel"));
+  ASSERT_TRUE(face && leader && label);
+  const auto span = [](const Engine::Ui::RectTransform& r) {
+    const auto c = r.GetWorldCorners();
+    return Engine::Vec2{c[2].x - c[0].x, c[2].y - c[0].y};
+  };
+  const Engine::Vec2 upright = span(*face), leaderAtRest = span(*leader);
+  button->imgButton = Face::Timer;
+  button->leaderPulsing = true;
+  float widest = leaderAtRest.x;
+  const float turns[] = {30, 90};
+  for (float degrees : turns) {
+    button->faceRotation = degrees;
+    for (int i = 0; i < 8; ++i) {
+      engine->Frame();
+      widest = std::max(widest, span(*leader).x);
+    }
+    EXPECT_NEAR(hud.endOfTurn->FaceTurn(), degrees, 0.01f);
+    PictureAs(degrees == 30 ? "EndOfTurnButtonSpinning1" : "EndOfTurnButtonSpinning2");
+  }
+  // A quarter turn stands the face on its side: its drawn corners swap width and height.
+  const Engine::Vec2 turned = span(*face);
+  EXPECT_NEAR(std::abs(turned.x), upright.y, 0.5f);
+  EXPECT_NEAR(std::abs(turned.y), upright.x, 0.5f);
+  EXPECT_NEAR(span(*label).x, label->Size().x, 0.01f) << "the label stays upright";
+  EXPECT_GT(widest, leaderAtRest.x + 1) << "the leader's icon grew as it pulsed";
+
+  button->faceRotation = 0;
+  button->leaderPulsing = false;
+  engine->RunFrames(3);
+  EXPECT_NEAR(span(*face).x, upright.x, 0.01f);
+  EXPECT_NEAR(span(*leader).x, leaderAtRest.x, 0.01f);
 }
 
 }  // namespace

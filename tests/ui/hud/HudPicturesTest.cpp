@@ -9,13 +9,19 @@
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
+#include "engine/Material.h"
+#include "engine/Renderers.h"
 #include "engine/backend/OffscreenBackend.h"
+#include "engine/ui/Toggle.h"
 #include "model/cities/City.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/rules/RulesLoader.h"
 #include "model/services/Global.h"
+#include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
 #include "ui/common/ScreenStack.h"
@@ -131,6 +137,39 @@ TEST_F(HudPictures, TheHudAtAHotSeatHandOver) {
   EXPECT_NE(party->userPlayer.get(), first) << "the turn went to the second person; humans: " << humans;
   EXPECT_TRUE(Screen<UIEndOfTurnButton>()->TimerShown());
   Picture("HudHotSeatHandOver");
+}
+
+// The resource icons over the drawn map: each seen resource cell shows its shipped icon
+// on a quad of its own once the user knows the resource, and the switch takes them off.
+TEST_F(HudPictures, TheResourceIconsOverTheMap) {
+  Game::Settings::showResOnMap = true;
+  Start();
+  ASSERT_TRUE(world);
+  Game::Player& user = *party->userPlayer;
+  for (const Game::TechnologyType& tech : Game::GameData::instance->technologies)
+    if (!tech.resourcesRevealed.empty() && !user.KnowsTechnology(tech.type)) user.AddTechnology(tech);
+  auto shown = [&] {
+    int n = 0;
+    for (const Hex::HexCell* c : Hex::HexGrid::Instance()->cells) {
+      const auto* icon = c ? dynamic_cast<const Engine::MeshRenderer*>(c->resourceOnMap.Get()) : nullptr;
+      if (!icon || !icon->GetObject().ActiveSelf()) continue;
+      const Engine::MeshFilter* quad = icon->GetObject().GetComponent<Engine::MeshFilter>();
+      const Engine::Material* m = icon->SharedMaterial().get();
+      EXPECT_TRUE(quad && quad->SharedMesh()) << "cell " << c->index;
+      EXPECT_TRUE(m && m->MainTexture() && m->MainTexture()->Name() == c->GetResourceTypeForAdmin()->icon)
+          << "cell " << c->index << " shows the shipped icon";
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_GT(shown(), 0);
+  Picture("HudResourceIconsOn");
+  Engine::Object* toggle = FindPath(Screen<UITopBar>()->GetObject(), "Toggles/Resources");
+  ASSERT_TRUE(toggle);
+  toggle->GetComponent<Engine::Ui::Toggle>()->SetIsOn(false);
+  EXPECT_EQ(shown(), 0);
+  Picture("HudResourceIconsOff");
+  toggle->GetComponent<Engine::Ui::Toggle>()->SetIsOn(true);
 }
 
 }  // namespace

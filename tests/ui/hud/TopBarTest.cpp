@@ -2,12 +2,19 @@
 // technology buttons through their slots, and the switches kept in the preferences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Preferences.h"
+#include "model/hex/HexCell.h"
+#include "model/hex/HexGrid.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/rules/GameData.h"
 #include "model/party/SceneHooks.h"
 #include "model/rules/Records.h"
 #include "model/services/Settings.h"
@@ -143,6 +150,43 @@ TEST_F(TopBar, SwitchesAreKeptInThePreferencesAcrossARestart) {
   EXPECT_FALSE(on("Toggles/Music"));
   EXPECT_TRUE(on("Toggles/Sound"));
   Settings::Attach(nullptr, nullptr, {});
+}
+
+// The resource switch over the small game: learning the technologies that reveal the
+// map's resources shows their icons on the cells the user has seen, the switch hides
+// them all and shows the same ones again.
+TEST_F(TopBar, TheResourceSwitchShowsAndHidesTheIconsOfKnownResourcesOnSeenCells) {
+  Settings::showResOnMap = true;
+  OpenHud();
+  Game::Player& user = Game().User();
+  std::vector<Hex::HexCell*> resourceCells;
+  for (Hex::HexCell* c : Hex::HexGrid::Instance()->cells)
+    if (c && c->resourceOnMap) resourceCells.push_back(c);
+  ASSERT_FALSE(resourceCells.empty()) << "every resource cell has its icon";
+  auto shown = [&] {
+    std::vector<Hex::HexCell*> out;
+    for (Hex::HexCell* c : resourceCells)
+      if (c->resourceOnMap.Get()->GetObject().ActiveSelf()) out.push_back(c);
+    return out;
+  };
+  for (const Game::TechnologyType& tech : Game::GameData::instance->technologies)
+    if (!tech.resourcesRevealed.empty() && !user.KnowsTechnology(tech.type)) user.AddTechnology(tech);
+  const std::vector<Hex::HexCell*> known = shown();
+  const bool fog = Game().party->worldParam.useFogOfWar;
+  std::size_t seen = 0;
+  for (Hex::HexCell* c : resourceCells) {
+    const bool sees = !fog || user.visibility[static_cast<std::size_t>(c->index)];
+    seen += sees ? 1 : 0;
+    EXPECT_EQ(std::find(known.begin(), known.end(), c) != known.end(), sees) << "cell " << c->index;
+  }
+  ASSERT_GT(seen, 0u) << "the user sees some resource";
+
+  Click("TopBar/Toggles/Resources");
+  EXPECT_FALSE(Settings::showResOnMap);
+  EXPECT_TRUE(shown().empty());
+  Click("TopBar/Toggles/Resources");
+  EXPECT_TRUE(Settings::showResOnMap);
+  EXPECT_EQ(shown(), known);
 }
 
 }  // namespace

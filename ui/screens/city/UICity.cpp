@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Turn.h"
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
@@ -463,6 +464,7 @@ void UICity::RefreshHappiness() {
   if (Ui::Image* arrow = imgArrow_.Get()) {
     arrow->SetColor(g.arrow);
     arrow->GetObject().GetTransform().SetLocalEulerAngles({0, 0, g.degrees});
+    Engine::Ui::TurnChanged(arrow->Rect());
   }
 }
 
