@@ -14,6 +14,7 @@
 #include "net/web/DropBoxClient.h"
 #include "app/AutoplayCommand.h"
 #include "app/GalaxyCommand.h"
+#include "app/ModeliseCommand.h"
 #include "app/GameScreens.h"
 #include "app/GenerateCommand.h"
 #include "app/HostCommand.h"
@@ -226,6 +227,11 @@ const std::vector<Command>& Commands() {
        "Opens the galaxy over data/galaxy in a window, or off-screen with --screenshot F,\n"
        "or headless, where it loads and prints a summary. It asks the space-layer service\n"
        "at 127.0.0.1:7636 for its player and says so when none runs.\n"},
+      {"modelise", "draw the rules' unit, city and resource models into pictures for icons", ModeliseCommand,
+       "Usage: vdn modelise FOLDER\n\n"
+       "Draws every unit type, every city stage of every era and every map resource that\n"
+       "has a model off-screen, one at a time, and writes one PNG of each into FOLDER:\n"
+       "<unit type>.png, <era>_<stage size>.png, <resource>_<yyyyMMdd-HHmmss>.png.\n"},
   };
   return commands;
 }

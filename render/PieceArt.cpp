@@ -9,6 +9,7 @@
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
+#include "engine/Particles.h"
 #include "engine/Renderers.h"
 #include "engine/Texture.h"
 #include "model/cities/City.h"
@@ -46,6 +47,11 @@ namespace {
 // Vertex colours: alpha 1 keeps the colour, alpha 0 marks a part painted in the owner's
 // colour (the model shader multiplies those by it).
 constexpr Engine::Color kOwner{1, 1, 1, 0};
+// Where a floating city's jets sit under its island (whose rim is 8.5 out, its underside
+// a shallow cone down to 1.6 below the deck).
+constexpr int kCityJets = 4;
+constexpr float kCityJetRadius = 6.5f;
+constexpr float kCityJetMouth = -2.4f;
 constexpr Engine::Color kSkin{0.85f, 0.68f, 0.52f, 1};
 constexpr Engine::Color kWood{0.50f, 0.34f, 0.18f, 1};
 constexpr Engine::Color kMetal{0.62f, 0.64f, 0.68f, 1};
@@ -311,6 +317,28 @@ std::shared_ptr<Engine::Mesh> PieceArt::CityMesh(int era, int stage) {
   return b.Make("City Model", 1.6f);
 }
 
+std::shared_ptr<Engine::Material> PieceArt::JetMaterial() {
+  if (!jet_) {
+    // A soft round spot, white, its alpha falling to the rim; the particles tint it.
+    constexpr int n = 32;
+    auto spot = std::make_shared<Engine::Texture>(n, n);
+    spot->SetName("JetSpot");
+    spot->SetWrap(Engine::WrapMode::Clamp);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const float u = (x + 0.5f) / n * 2 - 1, v = (y + 0.5f) / n * 2 - 1;
+        const float a = std::clamp(1 - std::sqrt(u * u + v * v), 0.0f, 1.0f);
+        spot->SetPixel(x, y, {1, 1, 1, a * a});
+      }
+    spot->Apply();
+    jet_ = engine_->GetGraphics().CreateMaterial("Unlit/Texture");
+    jet_->SetName("CityJetStream");
+    jet_->SetState(Engine::RenderState::Transparent());
+    jet_->SetMainTexture(spot);
+  }
+  return jet_;
+}
+
 std::shared_ptr<Engine::Mesh> PieceArt::CardMesh() {
   auto mesh = std::make_shared<Engine::Mesh>("Map Card");
   mesh->SetVertices({{-3, 0, 0}, {3, 0, 0}, {-3, 6, 0}, {3, 6, 0}});
@@ -419,6 +447,37 @@ void PieceArt::RegisterTemplates(Engine::Engine& engine, const GameData& rules, 
     Builder b;
     b.Slab({0, -0.8f, 0}, 8.5f, 0.8f, 6, {0.55f, 0.58f, 0.62f, 1}, {0.35f, 0.38f, 0.44f, 1});
     model(rules.floatingCityModel, b.Make("Floating Island"));
+  }
+  // The jets that hold a floating city up: nozzles under the island's rim, each blowing
+  // a hot stream straight down to the sea, seen past the rim. The building names the model.
+  for (const BuildingType& building : rules.buildingTypes) {
+    if (building.type != BuildingTypeEnum::CityJet) continue;
+    const std::string& name = building.modelFile;
+    if (name.empty() || engine.HasTemplate(name)) continue;
+    Builder b;
+    for (int k = 0; k < kCityJets; ++k) {
+      const float a = 6.2831853f * k / kCityJets;
+      b.Frustum({std::sin(a) * kCityJetRadius, kCityJetMouth, std::cos(a) * kCityJetRadius}, 1.3f, 1.3f, 0.7f, 0.7f,
+                1.4f, kMetal);
+    }
+    std::shared_ptr<Engine::Mesh> nozzles = b.Make("City Jet");
+    engine.RegisterTemplate(name, [self, nozzles](Engine::Object& root) {
+      root.AddComponent<Engine::MeshFilter>().SetSharedMesh(nozzles);
+      root.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(self->ModelMaterial(Engine::Color::White()));
+      for (int k = 0; k < kCityJets; ++k) {
+        const float a = 6.2831853f * k / kCityJets;
+        Engine::Object& jet = root.GetEngine().CreateObject("Jet", &root);
+        jet.GetTransform().SetLocalPosition({std::sin(a) * kCityJetRadius, kCityJetMouth, std::cos(a) * kCityJetRadius});
+        // Upside down, so the stream leaves along the nozzle's axis towards the sea.
+        jet.GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Vec3::Right(), 180));
+        Engine::ParticleSystem& stream = jet.AddComponent<Engine::ParticleSystem>();
+        stream.material = self->JetMaterial();
+        stream.settings = {.duration = 1, .loop = true, .startLifetime = 0.7f, .startSize = 1.8f, .endSize = 0.6f,
+                           .startSpeed = 7, .startColor = {0.55f, 0.85f, 1.0f, 0.9f}, .endAlpha = 0.3f, .rate = 50,
+                           .spread = 0.12f};
+        stream.Play();
+      }
+    });
   }
   if (!rules.cityShield.empty() && !engine.HasTemplate(rules.cityShield)) {
     Builder b;

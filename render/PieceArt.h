@@ -2,10 +2,11 @@
 // Placeholder art for the pieces on the map, made in code when the drawing starts: a
 // low-poly model per kind of unit (parts painted in the owner's colour), the boat shown
 // under a land unit at sea, city models per era and size stage, the barbarian camp, the
-// floating island and the city shield, and the pictures of the unit symbol cards and
-// army badges. Registered as the templates the rules catalogue names, so every unit and
-// city the world places is drawn from the moment it exists; headless, nothing registers
-// them and pieces stay plain objects.
+// floating island, the city shield and the floating city's jets (nozzles blowing
+// particles), and the pictures of the unit symbol cards and army badges. Registered as
+// the templates the rules catalogue names, so every unit and city the world places is
+// drawn from the moment it exists; headless, nothing registers them and pieces stay
+// plain objects.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,7 +41,7 @@ class PieceArt : public std::enable_shared_from_this<PieceArt> {
   // Needs the engine's assets (the shaders).
   static std::shared_ptr<PieceArt> Create(Engine::Engine& engine);
   // Registers the templates the catalogue names (unit models, boat, city stages,
-  // floating island, shield) and the barbarian camp; a name already registered is left
+  // floating island, shield, jets) and the barbarian camp; a name already registered is left
   // alone.
   void RegisterTemplates(Engine::Engine& engine, const GameData& rules,
                          const std::string& barbarianCamp = "Cities/BarbarianCamp");
@@ -55,10 +56,13 @@ class PieceArt : public std::enable_shared_from_this<PieceArt> {
   std::shared_ptr<Engine::Material> SymbolMaterial(UnitSymbolEnum symbol, Engine::Color tint);
   std::shared_ptr<Engine::Material> ArmyMaterial(int size);
   const std::shared_ptr<Engine::Material>& ShieldMaterial() const { return shield_; }
+  // The floating city's jet streams: a soft spot, tinted per particle.
+  std::shared_ptr<Engine::Material> JetMaterial();
 
  private:
   Engine::Engine* engine_ = nullptr;
   std::shared_ptr<Engine::Material> shield_;
+  std::shared_ptr<Engine::Material> jet_;
   std::map<std::uint32_t, std::shared_ptr<Engine::Material>> models_;
   std::map<std::tuple<int, std::uint32_t>, std::shared_ptr<Engine::Material>> symbols_;
   std::map<int, std::shared_ptr<Engine::Texture>> symbolPictures_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -289,6 +290,55 @@ TEST(GamePieces, PlaysWithoutASoundDevice) {
 
 // The fights' effects: explosions play out on the engine's clock (the combat system
 // waits on them), weapons fly with a trail.
+// A floating city over the sea, with its jet building (and a shield when asked).
+City* FloatingCityWithJets(PiecesGame& g, Player& owner, Hex::HexCell& sea, bool shielded) {
+  City* city = g.game->world->PlaceFloatingCity(owner, 3, "Skyhold", sea.xPos, sea.zPos, false);
+  if (!city) return nullptr;
+  const BuildingType* jet = g.rules->GetBuildingType(BuildingTypeEnum::CityJet);
+  if (jet) city->AddBuilding(*jet, false);
+  if (const BuildingType* shield = g.rules->GetBuildingType(BuildingTypeEnum::CityShield); shield && shielded)
+    city->AddBuilding(*shield, false);
+  return city;
+}
+
+TEST(GamePieces, FloatingCityJetsBlowDownFromUnderTheIsland) {
+  PiecesGame g;
+  ASSERT_TRUE(g.Play());
+  std::vector<Player*> players = g.Players();
+  Hex::HexCell* home = g.CityCell(*players[0]);
+  ASSERT_TRUE(home);
+  Hex::HexCell* sea = g.NearSea(*home);
+  ASSERT_TRUE(sea);
+  City* city = FloatingCityWithJets(g, *players[0], *sea, false);
+  ASSERT_TRUE(city && city->isFloating);
+  ASSERT_TRUE(city->cityJet) << "the jet building's model is registered and placed";
+  const Engine::Object& jet = *city->cityJet.Get();
+  EXPECT_TRUE(jet.GetComponent<Engine::MeshRenderer>());
+  const auto streams = jet.GetComponentsInChildren<Engine::ParticleSystem>();
+  ASSERT_GE(streams.size(), 3u);
+  g.engine->RunFrames(30);
+  const float deck = city->GetTransform().Position().y;
+  const float water = sea->GetTransform().Position().y;
+  for (const Engine::ParticleSystem* stream : streams) {
+    EXPECT_TRUE(stream->IsEmitting()) << "jets blow for as long as the city floats";
+    ASSERT_GT(stream->ParticleCount(), 0u);
+    const Engine::Vec3 mouth = stream->GetTransform().Position();
+    EXPECT_LT(mouth.y, deck);
+    EXPECT_GT(mouth.y, water);
+    // Every particle has left the nozzle downwards, staying near its axis.
+    for (const Engine::Vec3& p : stream->Positions()) {
+      EXPECT_LE(p.y, mouth.y + 1e-3f);
+      EXPECT_LT(std::hypot(p.x - mouth.x, p.z - mouth.z), 2.0f);
+    }
+  }
+  // The jets ride with the city when a shield lifts it.
+  const float before = streams.front()->GetTransform().Position().y;
+  const BuildingType* shield = g.rules->GetBuildingType(BuildingTypeEnum::CityShield);
+  ASSERT_TRUE(shield);
+  city->AddBuilding(*shield, false);
+  EXPECT_GT(streams.front()->GetTransform().Position().y, before);
+}
+
 TEST(GamePieces, ExplosionsPlayOutAndWeaponsCarryTheMissileScript) {
   Engine::Log quiet{Engine::Log::Silent{}};
   Engine::EngineConfig config;
@@ -408,6 +458,61 @@ TEST(GamePieces, DrawnOffScreen) {
   }
   EXPECT_GE(seen, 4);
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The picture of a floating city over the sea with its jets blowing under the island.
+TEST(GamePieces, FloatingCityDrawnOffScreen) {
+  std::string why;
+  if (!Engine::OffscreenBackend::Available(&why)) GTEST_SKIP() << "no off-screen drawing here: " << why;
+  Engine::Log log{Engine::Log::Silent{}};
+  constexpr int kW = 640, kH = 360;
+  auto backend = Engine::OffscreenBackend::Create(log, kW, kH, &why);
+  ASSERT_TRUE(backend) << why;
+  Engine::OffscreenBackend* offscreen = backend.get();
+  PiecesGame g(std::move(backend), &log);
+  ASSERT_TRUE(g.Play());
+  std::vector<Player*> players = g.Players();
+  Hex::HexCell* home = g.CityCell(*players[0]);
+  ASSERT_TRUE(home);
+  Hex::HexCell* sea = g.NearSea(*home);
+  ASSERT_TRUE(sea);
+  City* city = FloatingCityWithJets(g, *players[0], *sea, false);
+  ASSERT_TRUE(city && city->cityJet);
+  Engine::Camera& camera = g.drawing->ShowCell(*Hex::HexGrid::Instance(), *sea, 1.0f);
+  // Low over the sea on the side away from the land, to see under the island.
+  const Engine::Vec3 centre = city->GetTransform().Position();
+  Engine::Vec3 away = centre - home->Position();
+  away.y = 0;
+  away = away * (30.0f / std::max(1.0f, std::hypot(away.x, away.z)));
+  Engine::Transform& eye = camera.GetObject().GetTransform();
+  auto lookUnder = [&] {
+    eye.SetPosition(centre + away + Engine::Vec3(0, 4, 0));
+    eye.LookAt(centre - Engine::Vec3(0, 3, 0));
+  };
+  for (int frame = 0; frame < 20; ++frame) {
+    lookUnder();
+    g.engine->Frame();
+  }
+  const std::vector<std::uint8_t> frame = offscreen->ReadFrame();
+  ASSERT_EQ(frame.size(), static_cast<std::size_t>(kW * kH * 4));
+  if (const char* dir = std::getenv("VDN_SCREENSHOT_DIR"))
+    offscreen->SaveScreenshot((std::filesystem::path(dir) / "FloatingCityJets.png").string());
+  // Somewhere along each stream, between its nozzle and the sea, the pale blue of the jet
+  // shows over the water.
+  int lit = 0;
+  for (const Engine::ParticleSystem* stream : city->cityJet->GetComponentsInChildren<Engine::ParticleSystem>()) {
+    const Engine::Vec3 mouth = stream->GetTransform().Position();
+    bool seen = false;
+    for (float down = 0.5f; down < 3.0f && !seen; down += 0.25f) {
+      const Engine::Vec3 s = camera.WorldToScreenPoint(mouth - Engine::Vec3(0, down, 0));
+      const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+      if (x < 0 || y < 0 || x >= kW || y >= kH || s.z <= 0) continue;
+      const std::uint8_t* p = &frame[(static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4];
+      seen = p[2] > 150 && p[1] > 120 && p[0] < p[2];
+    }
+    lit += seen ? 1 : 0;
+  }
+  EXPECT_GE(lit, 2) << "at least the jets on the camera's side show";
 }
 
 }  // namespace

@@ -57,4 +57,11 @@ bool ShowIcon(Engine::Ui::Image& image, std::string_view resourcePath) {
   return true;
 }
 
+bool ShowIconOrPlain(Engine::Ui::Image& image, std::string_view resourcePath, Engine::Color plain) {
+  if (ShowIcon(image, resourcePath)) return true;
+  image.SetSprite({});
+  image.SetColor(plain);
+  return false;
+}
+
 }  // namespace Kelvarin::UI

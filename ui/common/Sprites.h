@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/Assets.h"
+#include "engine/Color.h"
 #include "engine/ui/SpriteAtlas.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -38,5 +39,8 @@ std::optional<Engine::Ui::Sprite> IconSprite(std::string_view resourcePath);
 // Puts that icon on `image`, drawn in its own colours (white tint); false, and the
 // image left as it was, when the icon is not shipped.
 bool ShowIcon(Engine::Ui::Image& image, std::string_view resourcePath);
+// The same on an image that shows one thing after another: when the icon is not shipped
+// the image goes back to a plain badge of `plain` (no sprite), so no earlier icon stays.
+bool ShowIconOrPlain(Engine::Ui::Image& image, std::string_view resourcePath, Engine::Color plain);
 
 }  // namespace Kelvarin::UI

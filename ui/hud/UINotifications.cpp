@@ -4,6 +4,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
+#include "ui/common/Sprites.h"
 #include "world/HexWorld.h"
 #include "world/Notifications.h"
 
@@ -96,9 +99,14 @@ void UINotifications::Refresh() {
     if (!icon) continue;
     icon->SetName("Icon" + std::to_string(i));
     const Icon kind = Game::NotificationIcon(n.type);
-    if (auto* image = icon->GetComponent<Ui::Image>()) image->SetColor(NotificationColor(kind));
+    // The rules' icon for the kind; where it is not shipped, the kind's glyph on its colour.
+    const Game::GameData* rules = Game::GameData::instance.get();
+    const Game::IconType* named = rules ? rules->GetIcon(kind) : nullptr;
+    auto* image = icon->GetComponent<Ui::Image>();
+    const bool shipped = image && named && ShowIcon(*image, named->icon);
+    if (image && !shipped) image->SetColor(NotificationColor(kind));
     if (Engine::Object* glyph = FindPath(*icon, "Glyph"))
-      if (auto* t = glyph->GetComponent<Ui::Text>()) t->SetText(NotificationGlyph(kind));
+      if (auto* t = glyph->GetComponent<Ui::Text>()) t->SetText(shipped ? std::string() : NotificationGlyph(kind));
     if (auto* button = icon->GetComponent<Ui::Button>()) button->onClick.AddListener(*this, [this, i] { Select(i); });
   }
 }

@@ -9,6 +9,7 @@
 #include "model/services/ViewRefresh.h"
 #include "model/units/UnitLinks.h"
 #include "render/HexMapCamera.h"
+#include "ui/common/Sprites.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/ScreenSlots.h"
 
@@ -19,6 +20,10 @@ namespace Ui = Engine::Ui;
 namespace {
 
 Hex::HexMapCamera* MapCamera() { return dynamic_cast<Hex::HexMapCamera*>(Game::UnitSelectionHooks::Instance()); }
+
+bool ShowOrPlain(Ui::Image* image, const std::string& path, Engine::Color plain) {
+  return image && ShowIconOrPlain(*image, path, plain);
+}
 
 void Set(const Engine::Handle<Ui::Text>& t, const std::string& value) {
   if (Ui::Text* text = t.Get()) text->SetText(value);
@@ -43,6 +48,7 @@ void UIUnit::Bind(Bindings& b) {
   imgType_ = b.Get<Ui::Image>("Type");
   imgLeader_ = b.Get<Ui::Image>("Leader");
   leaderLetters_ = b.Get<Ui::Text>("Leader/Letters");
+  if (Ui::Image* leader = imgLeader_.Get()) leaderPlain_ = leader->GetColor();
   if (Ui::Button* c = b.Get<Ui::Button>("Center").Get()) c->onClick.AddListener(*this, [this] { Center(); });
   if (Ui::Button* n = b.Get<Ui::Button>("Next").Get()) n->onClick.AddListener(*this, [this] { SelectNextUnit(); });
   if (Ui::Button* p = b.Get<Ui::Button>("Previous").Get()) p->onClick.AddListener(*this, [this] { SelectPrevUnit(); });
@@ -70,16 +76,19 @@ void UIUnit::Refresh() {
   Set(txtMove_, t.moves);
   Set(txtDefense_, t.defense);
   Set(txtAction_, t.action);
-  // Placeholders until the unit art and the emblems land: the type's letters on the
-  // owner's colour, and the emblem's first letter.
-  Set(iconLetters_, Initials(t.name));
   const Game::Player* owner = unit->player;
   const Engine::Color colour = OwnerColour(owner);
   if (Ui::Image* type = imgType_.Get()) type->SetColor(colour);
-  if (Ui::Image* icon = imgIcon_.Get()) icon->SetColor(Engine::Lerp(colour, Engine::Color::Black(), 0.45f));
+  // The type's picture and the owner's emblem as shipped; where one is not, its letters
+  // on a plain badge (the type's on a darker shade of the owner's colour).
+  const bool picture = ShowOrPlain(imgIcon_.Get(), unit->type ? unit->type->image : std::string(),
+                                   Engine::Lerp(colour, Engine::Color::Black(), 0.45f));
+  Set(iconLetters_, picture ? std::string() : Initials(t.name));
   const std::string emblem = EmblemOf(owner);
+  const bool shown = ShowOrPlain(imgLeader_.Get(), emblem, leaderPlain_);
   const std::size_t slash = emblem.find_last_of('/');
-  Set(leaderLetters_, Initials(slash == std::string::npos ? emblem : emblem.substr(slash + 1)).substr(0, 1));
+  Set(leaderLetters_,
+      shown ? std::string() : Initials(slash == std::string::npos ? emblem : emblem.substr(slash + 1)).substr(0, 1));
 }
 
 void UIUnit::Center() {

@@ -2,6 +2,7 @@
 // The unit card: the selected unit (the user's or another player's) with its numbers,
 // its owner and, for the user's own, its current order; buttons centre the camera on it
 // and step to the next or previous unit of the same player on a cell the user sees.
+#include "engine/Color.h"
 #include "engine/Handle.h"
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
@@ -38,6 +39,7 @@ class UIUnit : public UIScreen, public Game::UnitCardHooks {
   Engine::Handle<Engine::Ui::Text> txtUnit_, txtHP_, txtPower_, txtMove_, txtDefense_, txtAction_, iconLetters_,
       leaderLetters_;
   Engine::Handle<Engine::Ui::Image> imgIcon_, imgType_, imgLeader_;
+  Engine::Color leaderPlain_ = Engine::Color::White();
   Engine::Handle<Game::Unit> unit_;
 };
 

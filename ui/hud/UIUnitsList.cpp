@@ -4,13 +4,16 @@
 
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "model/party/Player.h"
+#include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
 #include "model/services/ViewRefresh.h"
 #include "model/units/UnitLinks.h"
 #include "render/HexMapCamera.h"
+#include "ui/common/Sprites.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Panels.h"
 
@@ -46,10 +49,19 @@ void UIUnitInList::Refresh() {
   Set(txtAction, OrderName(unit->currentAction));
   Set(txtHP, CurrentOver(unit->CurrentHitPoints(), unit->HitPoints()));
   Set(txtMove, CurrentOver(unit->CurrentMovePoints(), unit->MovePoints()));
-  // Badges as letters until their icons land: the rank's number, the army's size.
-  Set(txtRank, std::to_string(unit->rank));
-  if (Engine::Object* army = imgArmy.Get()) army->SetActive(unit->armySize > 1);
-  Set(txtArmy, unit->armySize > 2 ? "x3" : "x2");
+  // The rank's and the army's badges as the rules name them; where a badge's icon is not
+  // shipped, the rank's number or the army's size on the plain badge.
+  const Game::GameData* rules = Game::GameData::instance.get();
+  const Game::Ranking* rank = rules ? rules->GetRanking(unit->rank) : nullptr;
+  const bool rankShown = imgRank && ShowIconOrPlain(*imgRank, rank ? rank->icon : std::string(), rankPlain);
+  Set(txtRank, rankShown ? std::string() : std::to_string(unit->rank));
+  Engine::Object* army = imgArmy.Get();
+  if (army) army->SetActive(unit->armySize > 1);
+  const Game::IconType* badge =
+      rules ? rules->GetIcon(unit->armySize > 2 ? Game::IconTypeEnum::Army3 : Game::IconTypeEnum::Army2) : nullptr;
+  Ui::Image* armyImage = army ? army->GetComponent<Ui::Image>() : nullptr;
+  const bool armyShown = armyImage && ShowIconOrPlain(*armyImage, badge ? badge->icon : std::string(), armyPlain);
+  Set(txtArmy, armyShown ? std::string() : unit->armySize > 2 ? "x3" : "x2");
 }
 
 void UIUnitInList::MoveTo() {
@@ -98,6 +110,10 @@ void UIUnitsList::AddUnit(Game::Unit& unit) {
   r.txtRank = TextAt(*row, "Rank/Letters");
   r.txtArmy = TextAt(*row, "Army/Letters");
   r.imgArmy = FindPath(*row, "Army");
+  if (Engine::Object* rank = FindPath(*row, "Rank")) r.imgRank = rank->GetComponent<Ui::Image>();
+  if (Ui::Image* rank = r.imgRank.Get()) r.rankPlain = rank->GetColor();
+  if (Engine::Object* army = r.imgArmy.Get())
+    if (auto* image = army->GetComponent<Ui::Image>()) r.armyPlain = image->GetColor();
   if (Ui::Button* button = row->GetComponent<Ui::Button>())
     button->onClick.AddListener(r, [&r] { r.MoveTo(); });
   r.Init(unit);

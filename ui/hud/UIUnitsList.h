@@ -5,6 +5,7 @@
 // list is built again when shown and whenever the user's units come or go.
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Handle.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitServices.h"
@@ -12,6 +13,7 @@
 #include "world/ScreenSlots.h"
 
 namespace Kelvarin::Engine::Ui {
+class Image;
 class Text;
 }
 
@@ -28,6 +30,9 @@ class UIUnitInList : public Game::UnitListRow {
 
   Engine::Handle<Engine::Ui::Text> txtName, txtAction, txtHP, txtMove, txtRank, txtArmy;
   Engine::ObjectHandle imgArmy;
+  Engine::Handle<Engine::Ui::Image> imgRank;
+  // The badges' own colours, shown where their icons are not shipped.
+  Engine::Color rankPlain = Engine::Color::White(), armyPlain = Engine::Color::White();
 
  private:
   Engine::Handle<Game::Unit> unit_;

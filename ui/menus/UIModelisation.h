@@ -2,7 +2,8 @@
 // A developer's aid for making icons: it photographs the models the rules catalogue
 // names, one at a time at the world's origin, into a folder of PNG files — every unit
 // type, every city stage of every era, every map resource that has a model. The scene
-// that carries it provides the camera and the light; nothing in the game starts it.
+// that carries it provides the camera and the light; the game never starts it, the
+// developers' command `vdn modelise FOLDER` does.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -7,6 +7,13 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/cities/SpyServices.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
+#include "engine/Texture.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "ui/common/Sprites.h"
+#include "world/Notifications.h"
 #include "tests/ui/hud/HudFixture.h"
 
 namespace Kelvarin::UI {
@@ -40,6 +47,17 @@ TEST_F(Notifications, ATapMovesTheCameraShowsTheMessageAndRemovesTheIcon) {
   world->AddNotification({N::UnitAttacked, unseen, &rival, &user});
   engine->Frame();
   EXPECT_EQ(Icons(), 3u);
+  // Each icon is the rules' icon of its kind as shipped, with no glyph over it.
+  const N kinds[] = {N::CityNoFood, N::War, N::UnitAttacked};
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    const Game::IconType* named = Game::GameData::instance->GetIcon(Game::NotificationIcon(kinds[i]));
+    ASSERT_TRUE(named) << i;
+    const std::optional<Engine::Ui::Sprite> shipped = IconSprite(named->icon);
+    ASSERT_TRUE(shipped) << named->icon;
+    const std::string icon = "Notifications/Row/Icon" + std::to_string(i);
+    EXPECT_EQ(Find(icon).GetComponent<Engine::Ui::Image>()->GetSprite().texture, shipped->texture) << named->icon;
+    EXPECT_EQ(Find(icon + "/Glyph").GetComponent<Engine::Ui::Text>()->GetText(), "") << named->icon;
+  }
   PictureAs("NotificationRow");
 
   world->cameraCell = nullptr;

@@ -1,9 +1,13 @@
 // The unit card and the list of the user's units over the small game.
 #include <gtest/gtest.h>
 
+#include "engine/Texture.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "model/cities/City.h"
+#include "model/rules/GameData.h"
 #include "tests/ui/hud/UnitPanelsFixture.h"
+#include "ui/common/Sprites.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Orders.h"
 
@@ -17,6 +21,13 @@ using Hex::HexCell;
 struct Card : Testing::UnitPanelsFixture {
   std::string Shown(const std::string& path) {
     return Find("UnitCard/" + path).GetComponent<Engine::Ui::Text>()->GetText();
+  }
+  std::shared_ptr<Engine::Texture> Drawn(const std::string& path) {
+    return Find("UnitCard/" + path).GetComponent<Engine::Ui::Image>()->GetSprite().texture;
+  }
+  static std::shared_ptr<Engine::Texture> Shipped(const std::string& path) {
+    std::optional<Engine::Ui::Sprite> sprite = IconSprite(path);
+    return sprite ? sprite->texture : nullptr;
   }
 };
 
@@ -35,6 +46,13 @@ TEST_F(Card, TheCardShowsTheUnitsFiguresAndTheOrderOnlyToItsOwner) {
   EXPECT_EQ(Shown("Figures/Power/Value"), std::to_string(worker.power));
   EXPECT_EQ(Shown("Figures/Defense/Value"), std::to_string(worker.defense));
   EXPECT_EQ(Shown("Action"), "Improve (3) Farm");
+  // The type's picture and the owner's emblem as shipped, no letters over them.
+  ASSERT_TRUE(Shipped(worker.type->image)) << worker.type->image;
+  EXPECT_EQ(Drawn("Icon"), Shipped(worker.type->image));
+  EXPECT_EQ(Shown("Icon/Letters"), "");
+  ASSERT_TRUE(Shipped(EmblemOf(&User()))) << EmblemOf(&User());
+  EXPECT_EQ(Drawn("Leader"), Shipped(EmblemOf(&User())));
+  EXPECT_EQ(Shown("Leader/Letters"), "");
   PictureAs("UnitCard");
   // An order without its work under way is the order's name alone.
   worker.currentImprovement = nullptr;
@@ -46,6 +64,17 @@ TEST_F(Card, TheCardShowsTheUnitsFiguresAndTheOrderOnlyToItsOwner) {
   camera->SelectUnit(foreign);
   EXPECT_EQ(Shown("Name"), "Warrior");
   EXPECT_EQ(Shown("Action"), "") << "another player's order stays his";
+  EXPECT_EQ(Drawn("Icon"), Shipped(foreign.type->image)) << "the picture follows the unit shown";
+  // A type whose picture is not shipped: its letters on a plain badge, not the last picture.
+  Game::UnitType unshipped = *foreign.type;
+  unshipped.name = "Golem";
+  unshipped.image = "Images/Units/NoSuchPicture";
+  foreign.type = &unshipped;
+  panels.card->Refresh();
+  EXPECT_EQ(Drawn("Icon"), nullptr);
+  EXPECT_EQ(Shown("Icon/Letters"), Initials(CardTexts(foreign, &User(), false).name));
+  foreign.type = Game::GameData::instance->GetUnitType(UnitTypeEnum::Warrior);
+  panels.card->Refresh();
   EXPECT_FALSE(panels.bar->IsShown());
 }
 
@@ -89,7 +118,22 @@ TEST_F(Card, TheUnitsListHasARowPerUnitKeptUpToDate) {
   }
   UIUnitInList& armyRow = *rows.back().Get();
   EXPECT_TRUE(armyRow.imgArmy->ActiveSelf());
-  EXPECT_EQ(armyRow.txtArmy->GetText(), "x2");
+  // The badges are the shipped rank and army icons, with no letters over them.
+  const Game::GameData& rules = *Game::GameData::instance;
+  ASSERT_TRUE(rules.GetRanking(army.rank) && rules.GetIcon(Game::IconTypeEnum::Army2));
+  ASSERT_TRUE(Card::Shipped(rules.GetRanking(army.rank)->icon));
+  EXPECT_EQ(armyRow.imgRank->GetSprite().texture, Card::Shipped(rules.GetRanking(army.rank)->icon));
+  EXPECT_EQ(armyRow.txtRank->GetText(), "");
+  ASSERT_TRUE(Card::Shipped(rules.GetIcon(Game::IconTypeEnum::Army2)->icon));
+  EXPECT_EQ(armyRow.imgArmy->GetComponent<Engine::Ui::Image>()->GetSprite().texture,
+            Card::Shipped(rules.GetIcon(Game::IconTypeEnum::Army2)->icon));
+  EXPECT_EQ(armyRow.txtArmy->GetText(), "");
+  army.armySize = 3;
+  armyRow.Refresh();
+  EXPECT_EQ(armyRow.imgArmy->GetComponent<Engine::Ui::Image>()->GetSprite().texture,
+            Card::Shipped(rules.GetIcon(Game::IconTypeEnum::Army3)->icon));
+  army.armySize = 2;
+  armyRow.Refresh();
   EXPECT_FALSE(rows.front()->imgArmy->ActiveSelf());
   // The unit's setters refresh its row.
   army.SetCurrentMovePoints(5);

@@ -6,7 +6,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/units/UnitLinks.h"
-#include "ui/screens/diplomacy/RowKit.h"
+#include "ui/screens/RowKit.h"
 #include "ui/screens/players/PlayerFigures.h"
 
 namespace Kelvarin::UI {

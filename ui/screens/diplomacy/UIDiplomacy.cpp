@@ -13,7 +13,8 @@
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/UnitLinks.h"
-#include "ui/screens/diplomacy/RowKit.h"
+#include "ui/common/Sprites.h"
+#include "ui/screens/RowKit.h"
 #include "ui/screens/players/PlayerFigures.h"
 #include "ui/screens/players/UIPlayers.h"
 #include "world/Orders.h"
@@ -92,9 +93,11 @@ std::string UIDiplomacy::Message() const {
 
 void UIDiplomacy::ShowWho(const Game::Player* player) {
   if (!player) return;
+  // The civilization's flag as shipped; without one, a plain flag of the player's colour.
   if (Engine::Object* flag = Child("Box/Flag"))
     if (auto* img = flag->GetComponent<Engine::Ui::Image>())
-      img->SetColor({player->color.r, player->color.g, player->color.b, 1});
+      ShowIconOrPlain(*img, player->civilization ? player->civilization->countryIcon : std::string(),
+                      {player->color.r, player->color.g, player->color.b, 1});
   Rows::SetText(GetObject(), "Box/Partner", player->name);
 }
 

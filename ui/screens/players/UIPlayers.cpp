@@ -7,7 +7,7 @@
 #include "model/party/Player.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/UnitLinks.h"
-#include "ui/screens/diplomacy/RowKit.h"
+#include "ui/screens/RowKit.h"
 #include "ui/screens/diplomacy/UIDiplomacies.h"
 #include "ui/screens/players/PlayerFigures.h"
 #include "world/DiplomacyWindowHooks.h"

@@ -11,6 +11,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
+#include "ui/screens/RowKit.h"
 #include "ui/screens/spies/SpyRows.h"
 #include "world/Orders.h"
 
@@ -18,23 +19,11 @@ namespace Kelvarin::UI {
 
 namespace Ui = Engine::Ui;
 using Game::SpyActionEnum;
+using Rows::SetText;
 
 namespace {
 
 Game::Player* User() { return Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr; }
-
-void ClearChildren(Engine::Object& parent) {
-  for (Engine::Object* row : parent.Children()) {
-    row->SetName("");
-    row->SetActive(false);
-    row->Destroy();
-  }
-}
-
-void SetText(Engine::Object& root, std::string_view path, const std::string& text) {
-  if (Engine::Object* o = FindPath(root, path))
-    if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(text);
-}
 
 }  // namespace
 
@@ -48,8 +37,7 @@ void UISpyInList::Refresh() {
   SetText(row, "Action", r.action);
   SetText(row, "Turns", r.turns);
   SetText(row, "City", r.city);
-  if (Engine::Object* fill = FindPath(row, "Xp/Fill"))
-    if (auto* img = fill->GetComponent<Ui::Image>()) img->SetFillAmount(r.xp);
+  Rows::SetFill(row, "Xp/Fill", r.xp);
   if (Engine::Object* order = FindPath(row, "Order"))
     if (auto* dropdown = order->GetComponent<Ui::Dropdown>()) {
       // Showing the current order is no choice of one.
@@ -114,12 +102,11 @@ void UISpies::Reset(Game::Player& player) {
   for (Engine::Object* row : list->GetObject().Children())
     if (auto* r = row->GetComponent<UISpyInList>())
       if (auto s = r->spy.lock(); s && s->spyInList.Get() == r) s->spyInList = {};
-  ClearChildren(list->GetObject());
+  Rows::Clear(list->GetObject());
   for (const std::shared_ptr<Game::Spy>& s : player.spies) {
     if (!s) continue;
-    Engine::Object* row = spyRow_.Make(list->GetObject());
+    Engine::Object* row = Rows::Make(spyRow_, list->GetObject(), "Spy" + std::to_string(s->id));
     if (!row) continue;
-    row->SetName("Spy" + std::to_string(s->id));
     auto& r = row->AddComponent<UISpyInList>();
     r.spy = s;
     r.panel = this;
@@ -139,12 +126,11 @@ void UISpies::ChangeDestination(UISpyInList& row) {
   const Game::Party* party = Game::Global::party.get();
   if (!players || !user || !party || !destination_) return;
   spySelected_ = &row;
-  ClearChildren(players->GetObject());
+  Rows::Clear(players->GetObject());
   const std::vector<Game::Player*> shown = DestinationPlayers(*party, *user);
   for (Game::Player* p : shown) {
-    Engine::Object* icon = playerIcon_.Make(players->GetObject());
+    Engine::Object* icon = Rows::Make(playerIcon_, players->GetObject(), "Player" + std::to_string(p->id));
     if (!icon) continue;
-    icon->SetName("Player" + std::to_string(p->id));
     SetText(*icon, "Label", p->name);
     if (auto* btn = icon->GetComponent<Ui::Button>()) btn->onClick.AddListener(*this, [this, p] { SelectPlayer(*p); });
   }
@@ -158,11 +144,10 @@ void UISpies::SelectPlayer(Game::Player& player) {
   const Game::Player* user = User();
   const std::shared_ptr<Game::Spy> spy = row ? row->spy.lock() : nullptr;
   if (!cities || !spy || !user) return;
-  ClearChildren(cities->GetObject());
+  Rows::Clear(cities->GetObject());
   for (const DestinationCity& d : DestinationCities(*spy, player, *user)) {
-    Engine::Object* r = cityRow_.Make(cities->GetObject());
+    Engine::Object* r = Rows::Make(cityRow_, cities->GetObject(), "City" + std::to_string(d.city->id));
     if (!r) continue;
-    r->SetName("City" + std::to_string(d.city->id));
     SetText(*r, "Size", d.size);
     SetText(*r, "Name", d.name);
     SetText(*r, "Time", d.time);

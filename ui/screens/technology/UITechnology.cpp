@@ -15,7 +15,9 @@
 #include "model/rules/Records.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
+#include "ui/common/Sprites.h"
 #include "ui/common/UIWidgets.h"
+#include "ui/screens/RowKit.h"
 #include "ui/screens/technology/TechTree.h"
 #include "world/AdvisorScene.h"
 #include "world/Orders.h"
@@ -25,33 +27,29 @@ namespace Kelvarin::UI {
 
 namespace Ui = Engine::Ui;
 using Game::TechnologyType;
+using Rows::SetText;
 using Utils::TranslationManager;
 
 namespace {
 
 Game::Player* User() { return Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr; }
 
-void ClearChildren(Engine::Object& parent) {
-  for (Engine::Object* row : parent.Children()) {
-    row->SetName("");
-    row->SetActive(false);
-    row->Destroy();
-  }
-}
+enum class UnlockShown { Name, Icon };
 
-void SetText(Engine::Object& root, std::string_view path, const std::string& text) {
-  if (Engine::Object* o = FindPath(root, path))
-    if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(text);
-}
-
-// Fills the slots "<prefix>1".. with the unlocks' names; the slots left over are hidden.
-void FillUnlocks(Engine::Object& parent, std::string_view prefix, const std::vector<Unlock>& unlocks, int slots) {
+// Fills the slots "<prefix>1".. with the unlocks, the slots left over hidden. Shown as
+// icons, an unlock whose icon is not shipped keeps its name on the plain slot.
+void FillUnlocks(Engine::Object& parent, std::string_view prefix, const std::vector<Unlock>& unlocks, int slots,
+                 UnlockShown shown = UnlockShown::Name) {
   for (int i = 0; i < slots; ++i) {
     Engine::Object* slot = FindPath(parent, std::string(prefix) + std::to_string(i + 1));
     if (!slot) continue;
     const bool used = static_cast<std::size_t>(i) < unlocks.size();
     slot->SetActive(used);
-    if (used) SetText(*slot, "Label", TranslationManager::GetTranslationOrKey(unlocks[static_cast<std::size_t>(i)].name));
+    if (!used) continue;
+    const Unlock& unlock = unlocks[static_cast<std::size_t>(i)];
+    Ui::Image* image = slot->GetComponent<Ui::Image>();
+    const bool icon = shown == UnlockShown::Icon && image && ShowIcon(*image, unlock.icon);
+    SetText(*slot, "Label", icon ? std::string() : TranslationManager::GetTranslationOrKey(unlock.name));
   }
 }
 
@@ -114,17 +112,15 @@ void UITechnology::Refresh() {
   const Game::Player* user = User();
   const Game::GameData* rules = Game::GameData::instance.get();
   if (!list || !user || !rules) return;
-  ClearChildren(list->GetObject());
+  Rows::Clear(list->GetObject());
   for (const ResearchRow& r : ResearchRows(*user)) {
-    Engine::Object* row = rowTemplate_.Make(list->GetObject());
-    if (!row) continue;
     const TechnologyType* tech = r.tech;
+    Engine::Object* row = Rows::Make(rowTemplate_, list->GetObject(), std::string(Kelvarin::EnumName(tech->type)));
+    if (!row) continue;
     rows_.push_back(tech);
-    row->SetName(std::string(Kelvarin::EnumName(tech->type)));
     SetText(*row, "Name", TranslationManager::GetTranslationOrKey(tech->name));
     SetText(*row, "Time", r.time);
-    if (Engine::Object* fill = FindPath(*row, "Bar/Fill"))
-      if (auto* img = fill->GetComponent<Ui::Image>()) img->SetFillAmount(r.fill);
+    Rows::SetFill(*row, "Bar/Fill", r.fill);
     if (Engine::Object* features = FindPath(*row, "Features"))
       FillUnlocks(*features, "Feature", ResearchRowUnlocks(*rules, *tech), 5);
     if (auto* btn = row->GetComponent<Ui::Button>()) btn->onClick.AddListener(*this, [this, tech] { Select(*tech); });
@@ -159,14 +155,13 @@ void UITechnology::BuildTree() {
   const TechTreeLayout layout = LayOutTechTree(rules->technologies);
   content->SetSizeDelta(layout.contentSize);
   for (const TechTreeNode& n : layout.nodes) {
-    Engine::Object* node = nodeTemplate_.Make(content->GetObject());
-    if (!node) continue;
     const TechnologyType* tech = n.tech;
-    node->SetName(std::string(Kelvarin::EnumName(tech->type)));
+    Engine::Object* node = Rows::Make(nodeTemplate_, content->GetObject(), std::string(Kelvarin::EnumName(tech->type)));
+    if (!node) continue;
     Ui::RequireRect(*node).SetAnchoredPosition(n.position);
     SetText(*node, "Name", TranslationManager::GetTranslationOrKey(tech->name));
     if (Engine::Object* icons = FindPath(*node, "Icons"))
-      FillUnlocks(*icons, "Icon", TreeNodeUnlocks(*rules, *tech, CivilizationOf(*user)), 4);
+      FillUnlocks(*icons, "Icon", TreeNodeUnlocks(*rules, *tech, CivilizationOf(*user)), 4, UnlockShown::Icon);
     if (auto* btn = node->GetComponent<Ui::Button>())
       btn->onClick.AddListener(*this, [this, tech] { ShowTechDetail(*tech); });
     nodes_.emplace_back(tech, Engine::Handle<Ui::Image>(node->GetComponent<Ui::Image>()));
@@ -195,7 +190,7 @@ void UITechnology::ShowTechDetail(const TechnologyType& tech) {
   const Game::Player* user = User();
   if (!list || !rules || !user || !detail_) return;
   detailTech_ = &tech;
-  ClearChildren(list->GetObject());
+  Rows::Clear(list->GetObject());
   if (Ui::Text* t = detailName_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.name));
   if (Ui::Text* t = detailDescription_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.description));
   for (const Unlock& u : DiscoveredUnlocks(*rules, tech, CivilizationOf(*user), SIZE_MAX)) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
@@ -10,6 +11,7 @@
 #include "model/rules/Records.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
+#include "ui/common/Sprites.h"
 #include "world/AdvisorScene.h"
 
 namespace Kelvarin::UI {
@@ -21,6 +23,8 @@ void UITechnologyDiscovered::Bind(Bindings& b) {
   registration0_ = TechnologyDiscoveredHooks::Register(*this);
   name_ = b.Get<Ui::Text>("Box/Name");
   features_ = b.Object("Box/Features");
+  icon_ = b.Get<Ui::Image>("Box/Icon");
+  if (Ui::Image* icon = icon_.Get()) placeholder_ = icon->GetColor();
   if (auto* close = b.Get<Ui::Button>("Box/Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });
   SetModal(true);
 }
@@ -32,6 +36,8 @@ void UITechnologyDiscovered::Show(const Game::TechnologyType& tech) {
   if (!rules || !user) return;
   tech_ = &tech;
   if (Ui::Text* t = name_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.name));
+  // A technology without a shipped icon shows the plain badge of the layout.
+  if (Ui::Image* icon = icon_.Get()) ShowIconOrPlain(*icon, tech.icon, placeholder_);
   unlocks_ = DiscoveredUnlocks(*rules, tech, CivilizationOf(*user));
   if (Engine::Object* features = features_.Get())
     for (std::size_t i = 0; i < 6; ++i) {

@@ -1,15 +1,17 @@
 #pragma once
-// The announcement of a technology the user has just learned: its name and up to six
-// things it unlocks. In a tutorial party it starts the advisor's events of that
+// The announcement of a technology the user has just learned: its icon, its name and up
+// to six things it unlocks. In a tutorial party it starts the advisor's events of that
 // technology, once.
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Slot.h"
 #include "ui/common/UIScreen.h"
 #include "ui/screens/technology/TechTree.h"
 #include "world/TechnologySlots.h"
 
 namespace Kelvarin::Engine::Ui {
+class Image;
 class Text;
 }
 
@@ -27,6 +29,8 @@ class UITechnologyDiscovered : public UIScreen, public Game::TechnologyDiscovere
   Engine::Registration registration0_;
   Engine::Handle<Engine::Ui::Text> name_;
   Engine::ObjectHandle features_;
+  Engine::Handle<Engine::Ui::Image> icon_;
+  Engine::Color placeholder_ = Engine::Color::White();
   const Game::TechnologyType* tech_ = nullptr;
   std::vector<Unlock> unlocks_;
 };

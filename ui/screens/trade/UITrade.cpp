@@ -14,7 +14,8 @@
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
-#include "ui/screens/diplomacy/RowKit.h"
+#include "ui/common/Sprites.h"
+#include "ui/screens/RowKit.h"
 #include "ui/screens/players/PlayerFigures.h"
 #include "world/Orders.h"
 
@@ -228,7 +229,12 @@ void UITrade::ShowSides(const Game::City& from, const Game::City& to) {
   Rows::SetText(GetObject(), "Editor/Box/OtherCity", to.cityName, ColourOf(to.player));
   for (auto [path, city] : {std::pair{"Editor/Box/YourFlag", &from}, std::pair{"Editor/Box/OtherFlag", &to}})
     if (Engine::Object* o = Child(path))
-      if (auto* img = o->GetComponent<Engine::Ui::Image>()) img->SetColor(ColourOf(city->player));
+      if (auto* img = o->GetComponent<Engine::Ui::Image>()) {
+        // The owner's civilization flag as shipped; without one, a plain flag of its colour.
+        const Game::Player* owner = city->player;
+        ShowIconOrPlain(*img, owner && owner->civilization ? owner->civilization->countryIcon : std::string(),
+                        ColourOf(owner));
+      }
 }
 
 void UITrade::ShowEditor(bool offer) {

@@ -5,11 +5,15 @@
 // open.
 #include <gtest/gtest.h>
 
+#include "engine/Texture.h"
+#include "engine/ui/Graphic.h"
 #include "model/party/Diplomacy.h"
+#include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
 #include "net/Protocol.h"
 #include "net/VDNClient.h"
 #include "tests/ui/screens/OtherPlayersFixture.h"
+#include "ui/common/Sprites.h"
 
 namespace Kelvarin::UI {
 namespace {
@@ -38,6 +42,11 @@ TEST_F(Negotiating, PeaceIsMadeWithAWeakerEnemyAndRefusedWithOpenBordersAttached
   // Peace with open borders: an enemy never opens his borders.
   OpenWithRival();
   EXPECT_EQ(TextAt("UIDiplomacy/Box/Message"), "Make a deal?");
+  // The partner's flag is its civilization's shipped flag.
+  ASSERT_TRUE(rival->civilization);
+  const std::optional<Engine::Ui::Sprite> flag = IconSprite(rival->civilization->countryIcon);
+  ASSERT_TRUE(flag) << rival->civilization->countryIcon;
+  EXPECT_EQ(Find("UIDiplomacy/Box/Flag").GetComponent<Engine::Ui::Image>()->GetSprite().texture, flag->texture);
   EXPECT_FALSE(Usable("UIDiplomacy/Box/Buttons/Send"));
   EXPECT_FALSE(Shown("UIDiplomacy/Box/Buttons/Accept"));
   Click("UIDiplomacy/Box/Menu/Treaty");

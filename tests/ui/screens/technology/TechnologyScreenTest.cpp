@@ -3,12 +3,14 @@
 // a technology not yet open, and the announcement after the turn that completes one.
 #include <gtest/gtest.h>
 
+#include "engine/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "tests/ui/common/ScreenFixture.h"
+#include "ui/common/Sprites.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/screens/technology/UITechnology.h"
 #include "ui/screens/technology/UITechnologyDiscovered.h"
@@ -33,6 +35,15 @@ struct TechnologyScreens : Testing::ScreenFixture {
     ASSERT_TRUE(window && discovered);
   }
   const Game::TechnologyType& Tech(TechnologyTypeEnum t) { return *Game::GameData::instance->GetTechnology(t); }
+  // The texture the image at `path` draws, and the one of the shipped icon at `icon`.
+  std::shared_ptr<Engine::Texture> DrawnTexture(std::string_view path) {
+    auto* image = Find(path).GetComponent<Engine::Ui::Image>();
+    return image ? image->GetSprite().texture : nullptr;
+  }
+  static std::shared_ptr<Engine::Texture> Shipped(const std::string& icon) {
+    std::optional<Engine::Ui::Sprite> sprite = IconSprite(icon);
+    return sprite ? sprite->texture : nullptr;
+  }
   std::string TextAt(std::string_view path) {
     auto* t = Find(path).GetComponent<Engine::Ui::Text>();
     return t ? t->GetText() : std::string();
@@ -84,6 +95,14 @@ TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReach
   };
   ASSERT_TRUE(user.KnowsTechnology(TechnologyTypeEnum::Agriculture));
   EXPECT_EQ(colour(TechnologyTypeEnum::Agriculture), Engine::Color(0.5f, 0.5f, 0.5f, 1));
+  // Each node shows what it unlocks as the shipped icons, without the names over them.
+  const std::string pottery = "UITechnology/Tree/Scroll/Viewport/Content/Pottery/Icons/Icon1";
+  const std::vector<Unlock> unlocks =
+      TreeNodeUnlocks(*Game::GameData::instance, Tech(TechnologyTypeEnum::Pottery), CivilizationOf(user));
+  ASSERT_FALSE(unlocks.empty());
+  ASSERT_TRUE(Shipped(unlocks.front().icon)) << unlocks.front().icon;
+  EXPECT_EQ(DrawnTexture(pottery), Shipped(unlocks.front().icon));
+  EXPECT_EQ(TextAt(pottery + "/Label"), "");
   PictureAs("TechnologyTree");
 
   // Writing needs Pottery: its detail offers no research, and the order is refused.
@@ -139,6 +158,8 @@ TEST_F(TechnologyScreens, TheTurnThatCompletesTheResearchAnnouncesIt) {
   ASSERT_EQ(discovered->Unlocks().size(), 1u);
   EXPECT_TRUE(Find("UITechnologyDiscovered/Box/Features/Feature1").ActiveSelf());
   EXPECT_FALSE(FindPath(stack->GetObject(), "UITechnologyDiscovered/Box/Features/Feature2")->ActiveSelf());
+  ASSERT_TRUE(Shipped(pottery.icon));
+  EXPECT_EQ(DrawnTexture("UITechnologyDiscovered/Box/Icon"), Shipped(pottery.icon));
   Picture(*discovered);
   Click("UITechnologyDiscovered/Box/Close");
   EXPECT_FALSE(discovered->IsShown());

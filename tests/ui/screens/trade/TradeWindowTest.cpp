@@ -4,11 +4,15 @@
 // to the user answered in the window; a carrier outside a city opens nothing.
 #include <gtest/gtest.h>
 
+#include "engine/Texture.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Slider.h"
 #include "model/cities/TradeRoute.h"
 #include "net/Protocol.h"
 #include "net/VDNClient.h"
+#include "model/rules/Records.h"
 #include "tests/ui/screens/OtherPlayersFixture.h"
+#include "ui/common/Sprites.h"
 #include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::UI {
@@ -121,6 +125,15 @@ TEST_F(Trading, TheComputerPlayerAnswersAtOnceAndOnlyAnAcceptedRouteIsMade) {
     Open(caravan);
     Click("UITrade/Box/Candidates/List/Brug");
     ASSERT_TRUE(trade->EditorShown());
+    if (attempt == 0) {
+      // Each side under its owner's shipped civilization flag.
+      for (auto [path, owner] : {std::pair{"UITrade/Editor/Box/YourFlag", user}, std::pair{"UITrade/Editor/Box/OtherFlag", rival}}) {
+        ASSERT_TRUE(owner->civilization);
+        const std::optional<Engine::Ui::Sprite> flag = IconSprite(owner->civilization->countryIcon);
+        ASSERT_TRUE(flag) << owner->civilization->countryIcon;
+        EXPECT_EQ(Find(path).GetComponent<Engine::Ui::Image>()->GetSprite().texture, flag->texture) << path;
+      }
+    }
     Drag("UITrade/Editor/Box/YourSide/List/Gold/Slider", {400, 0});
     Click("UITrade/Editor/Box/Buttons/Send");
     EXPECT_FALSE(trade->IsShown());

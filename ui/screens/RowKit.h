@@ -1,6 +1,6 @@
 #pragma once
-// The few steps the diplomacy, trade and player screens take on the rows they make from
-// their layouts' templates.
+// The few steps the game's screens take on the rows they make from their layouts'
+// templates.
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 #include "engine/Color.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIScreen.h"
@@ -32,6 +33,20 @@ inline void SetText(Engine::Object& root, std::string_view path, const std::stri
       t->SetText(text);
       if (color) t->SetColor(*color);
     }
+}
+
+// A filled bar's share, 0 to 1, on the image at `path` below `root`.
+inline void SetFill(Engine::Object& root, std::string_view path, float amount) {
+  if (Engine::Object* o = FindPath(root, path))
+    if (auto* img = o->GetComponent<Engine::Ui::Image>()) img->SetFillAmount(amount);
+}
+
+// A new row of `list` from the template, named for the look-ups that find it again; none
+// once the screen is gone.
+inline Engine::Object* Make(const RowTemplate& row, Engine::Object& list, std::string name) {
+  Engine::Object* o = row.Make(list);
+  if (o) o->SetName(std::move(name));
+  return o;
 }
 
 inline void OnClick(Engine::Object& button, const Engine::Component& owner, std::function<void()> action) {
