@@ -143,8 +143,7 @@ void HexMapEditorCamera::OnTouchStart(const Engine::Gesture& g) {
     lastCellSelected = nullptr;
     return;
   }
-  const bool tool = e && (e->biomeSelected || e->featureSelected != Feature::Nothing);
-  if (!tool) {
+  if (!e || !e->ToolSelected()) {
     canDrag = true;
     return;
   }
@@ -155,6 +154,7 @@ void HexMapEditorCamera::OnTouchStart(const Engine::Gesture& g) {
   lastCellSelected = cell;
   if (!cell) return;
   if (e->biomeSelected) e->UpdateCells(cell, *e->biomeSelected);
+  e->UpdateHeights(cell);
   if (e->featureSelected == Feature::Clean)
     e->RemoveAllFeaturesOnCells(cell);
   else if (e->featureSelected != Feature::Nothing && e->featureSelected != Feature::River)
@@ -188,6 +188,10 @@ void HexMapEditorCamera::OnTouchDown(const Engine::Gesture& g) {
   if (e->biomeSelected && cell) {
     lastCellSelected = cell;
     e->UpdateCells(cell, *e->biomeSelected);
+  }
+  if (cell && (e->elevationSelected || e->waterLevelSelected)) {
+    lastCellSelected = cell;
+    e->UpdateHeights(cell);
   }
 }
 

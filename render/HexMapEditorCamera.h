@@ -3,6 +3,7 @@
 // touch input: with no tool chosen a touch pans the view and a pinch zooms it; with a
 // biome or a feature chosen in the editor (Hex::HexMapEditor) a stroke paints it on the
 // cells under the finger with the editor's brush. Keyboard axes pan and the wheel zooms.
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -42,6 +43,8 @@ class HexMapEditorCamera : public Engine::Component {
   float rotationSpeed = 180;
   Engine::Handle<HexGrid> grid;
   Engine::Handle<HexMapEditor> editor;
+  // The picture of a starting point on the editor's map.
+  std::string houseIcon = "Icons/Cities/Ancient0";
 
   // ---- rig and stroke ----
   Engine::ObjectHandle swivel, stick;
