@@ -183,6 +183,7 @@ void HexMapEditor::UpdateCell(HexCell& cell, HexBiomeEnum biome) {
       land(0, 0);
       cell.SetWaterLevel(2);
       cell.RemoveRiver();
+      RemoveRoad(cell);
       if (HexWorldGenerator* gen = worldGenerator.Get()) {
         std::erase_if(gen->seamRiverSteps, [&](const MapRiverStep& step) {
           if (step.from == MapCellPos{cell.xPos, cell.zPos}) return true;
@@ -298,8 +299,7 @@ std::vector<MapCellHeight> HexMapEditor::HandSetHeights() const {
 
 void HexMapEditor::RemoveAllFeatures(HexCell& cell) {
   cell.RemoveRiver();
-  cell.SetUrbanType(nullptr);
-  cell.RemoveRoads();
+  RemoveRoad(cell);
   const HexGrid* grid = HexGrid::Instance();
   if (HexWorldGenerator* gen = worldGenerator.Get(); gen && grid) {
     const MapCellPos at{cell.xPos, cell.zPos};
@@ -311,6 +311,11 @@ void HexMapEditor::RemoveAllFeatures(HexCell& cell) {
   cell.SetResourceType(nullptr);
   ClearIcon(cell);
   cell.startingPoint = false;
+}
+
+void HexMapEditor::RemoveRoad(HexCell& cell) {
+  cell.SetUrbanType(nullptr);
+  cell.RemoveRoads();
 }
 
 void HexMapEditor::CutWood(HexCell& cell) {
@@ -407,6 +412,7 @@ void HexMapEditor::ClearMap() {
   for (HexCell* cell : grid->cells) {
     if (cell->biome == HexBiomeEnum::Ice) continue;
     CutWood(*cell);
+    RemoveRoad(*cell);
     MarkHandSet(*cell, false);
     cell->SetBiome(HexBiomeEnum::Ocean);
     cell->SetTerrainTypeIndex(0);

@@ -98,7 +98,8 @@ class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
   Engine::Routine WaitOnGeneration();
   // The generator's error for the last map built, "" when it was built.
   std::string lastError;
-  // Every cell but ice becomes open sea; resources, rivers and starting points stay.
+  // Every cell but ice becomes open sea; resources, rivers and starting points stay,
+  // roads and heights set by hand go.
   void ClearMap();
   // Leaves for the main menu (the caller has asked the user).
   void GoBackMainMenu();
@@ -118,6 +119,8 @@ class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
   void SetIcon(HexCell& cell, std::string icon);
   // Takes a forest's or jungle's trees off the drawn map.
   void CutWood(HexCell& cell);
+  // Water holds no road.
+  void RemoveRoad(HexCell& cell);
   void ClearIcon(HexCell& cell) { SetIcon(cell, {}); }
 
   static inline Engine::Handle<HexMapEditor> instance_;

@@ -368,6 +368,8 @@ TEST_F(MapEditorFlow, HeightsAndRoadsPaintedByStrokesSurviveSaveAndReopen) {
   Click("UIMapEditor/Tools/Clear");
   Click("InputBox/Box/Buttons/Ok");
   EXPECT_EQ(raised.Elevation(), 0);
+  EXPECT_FALSE(a.HasRoads()) << "the sea holds no road";
+  EXPECT_TRUE(Editor().HandSetHeights().empty());
   Click("UIMapEditor/Tools/Open");
   Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/heights.vdnm");
   Click("UIFileBrowser/Box/Buttons/Ok");
