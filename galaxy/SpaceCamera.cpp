@@ -20,18 +20,9 @@ using Engine::GestureKind;
 using Engine::Vec2;
 using Engine::Vec3;
 
-namespace {
-
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-}  // namespace
-
 void SpaceCamera::OnCreate() {
   instance_ = this;
-  if (Engine::Object* s = GetObject().Child(0)) {
-    swivel = Engine::ObjectHandle(*s);
-    if (Engine::Object* k = s->Child(0)) stick = Engine::ObjectHandle(*k);
-  }
+  FindRigParts(GetObject());
   InitWindowFrame();
   InitTouchInput();
 }
@@ -79,28 +70,13 @@ void SpaceCamera::OnUpdate() {
   }
 }
 
-void SpaceCamera::AdjustZoom(float delta) {
-  zoom = std::clamp(zoom + delta, 0.0f, 1.0f);
-  if (stick) stick->GetTransform().SetLocalPosition({0, 0, Lerp(stickMinZoom, stickMaxZoom, zoom)});
-  if (swivel)
-    swivel->GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Vec3::Right(), Lerp(swivelMinZoom, swivelMaxZoom, zoom)));
-}
+void SpaceCamera::AdjustZoom(float delta) { ZoomRig(delta); }
 
 void SpaceCamera::AdjustPosition(float xDelta, float zDelta) {
-  const Vec3 direction = Rig().LocalRotation() * Vec3(xDelta, 0, zDelta).Normalized();
-  const float distance =
-      Lerp(moveSpeedMinZoom, moveSpeedMaxZoom, zoom) * std::max(std::abs(xDelta), std::abs(zDelta)) * DeltaTime();
-  Rig().SetLocalPosition(ClampPosition(Rig().LocalPosition() + direction * distance));
+  Rig().SetLocalPosition(ClampPosition(PanTarget(Rig(), xDelta, zDelta, DeltaTime())));
 }
 
-void SpaceCamera::AdjustRotation(float delta) {
-  rotationAngle += rotationSpeed * delta * DeltaTime();
-  if (rotationAngle < 0)
-    rotationAngle += 360;
-  else if (rotationAngle >= 360)
-    rotationAngle -= 360;
-  Rig().SetLocalRotation(Engine::Quat::AxisAngle(Vec3::Up(), rotationAngle));
-}
+void SpaceCamera::AdjustRotation(float delta) { TurnRig(Rig(), delta, DeltaTime()); }
 
 Vec3 SpaceCamera::ClampPosition(Vec3 p) const {
   return {std::clamp(p.x, xMin, std::max(xMin, xMax)), p.y, std::clamp(p.z, yMin, std::max(yMin, yMax))};
@@ -210,27 +186,18 @@ void SpaceCamera::OnTouchStart(const Engine::Gesture& g) {
 void SpaceCamera::OnTouchDown(const Engine::Gesture& g) {
   if (g.fingerCount != 1 || !canDrag) return;
   const Vec2 d = g.deltaPosition;
-  if (!isDraging && std::abs(d.x) <= kDragThreshold && std::abs(d.y) <= kDragThreshold) return;
-  isDraging = true;
+  if (!DragMoves(d)) return;
   isMoving = false;
   if (d.x == 0 && d.y == 0) return;
   const Vec3 under = GetWorldPoint(g.position);
   // Off the plane there is no point to hold under the finger; measured from the zero
   // point the step would throw the view toward the galaxy's corner.
   if (under == Vec3::Zero()) return;
-  world_delta = under - world_startPoint;
-  const Vec3 rig = Rig().Position();
-  new_pos = {rig.x - world_delta.x, rig.y, rig.z - world_delta.z};
-  Rig().SetLocalPosition(ClampPosition(new_pos));
+  Rig().SetLocalPosition(ClampPosition(DragTarget(Rig().Position(), under)));
   RefreshChunks();
 }
 
-void SpaceCamera::OnPinch(const Engine::Gesture& g) {
-  if (g.pinchDelta <= kPinchThreshold && g.pinchDelta >= -kPinchThreshold) return;
-  canDrag = false;
-  isDraging = true;
-  AdjustZoom(g.pinchDelta * kPinchZoomPerPixel);
-}
+void SpaceCamera::OnPinch(const Engine::Gesture& g) { PinchZoom(g.pinchDelta); }
 
 void SpaceCamera::OnTouchUp(const Engine::Gesture& g) {
   Engine::Engine& engine = GetObject().GetEngine();

@@ -11,6 +11,7 @@
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "render/CameraRig.h"
 
 namespace Kelvarin::Game::Space {
 
@@ -18,11 +19,10 @@ class SpaceObject;
 class SpaceGrid;
 class UISpaceObjectSelected;
 
-class SpaceCamera : public Engine::Component {
+class SpaceCamera : public Engine::Component, public Hex::CameraRig {
  public:
-  static constexpr float kDragThreshold = 3;
-  static constexpr float kPinchThreshold = 3;
-  static constexpr float kPinchZoomPerPixel = 0.001f;
+  SpaceCamera() : CameraRig({-4000, -600, 90, 45, 4000, 400}) {}
+
   static constexpr float kSettledSpeed = 0.2f;
   // Taps select what stands on this physics layer.
   static constexpr int kObjectLayer = 12;
@@ -31,21 +31,13 @@ class SpaceCamera : public Engine::Component {
   static SpaceCamera* Instance() { return instance_.Get(); }
 
   // ---- settings ----
-  float stickMinZoom = -4000, stickMaxZoom = -600;
-  float swivelMinZoom = 90, swivelMaxZoom = 45;
-  float moveSpeedMinZoom = 4000, moveSpeedMaxZoom = 400;
-  float rotationSpeed = 180;
   Engine::ObjectHandle spaceObjectSelector;  // the marker, inactive until a selection
   Engine::Handle<UISpaceObjectSelected> uiSpaceObjectSelected;
   std::shared_ptr<SpaceObject> spaceObjectSelected;
   Engine::Handle<SpaceGrid> grid;
 
   // ---- rig ----
-  Engine::ObjectHandle swivel, stick;
-  float zoom = 1;
-  float rotationAngle = 0;
-  Engine::Vec3 world_startPoint, world_delta, new_pos;
-  bool canDrag = false, isDraging = false, isMoving = false;
+  bool isMoving = false;
   float movingSpeed = 1;
   Engine::Vec3 movingDestination;
   float movingStartTime = 0;

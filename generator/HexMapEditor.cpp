@@ -12,9 +12,11 @@
 #include "model/services/Global.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "model/hex/HexGridChunk.h"
 #include "generator/HexWorldGenerator.h"
 #include "generator/MapFile.h"
 #include "model/rules/Records.h"
+#include "model/cities/CellYields.h"
 
 namespace Kelvarin::Hex {
 
@@ -99,7 +101,16 @@ void HexMapEditor::SelectBiome(int index) {
 }
 
 void HexMapEditor::SelectFeature(int index) {
-  if (index >= 0 && index <= static_cast<int>(FeatureEnum::House)) featureSelected = static_cast<FeatureEnum>(index);
+  if (index >= 0 && index <= static_cast<int>(FeatureEnum::Road)) featureSelected = static_cast<FeatureEnum>(index);
+}
+
+void HexMapEditor::SelectHeight(int index) {
+  constexpr int kLevels = kMaxMapHeight + 1;
+  if (index < 0 || index > 2 * kLevels) return;
+  elevationSelected.reset();
+  waterLevelSelected.reset();
+  if (index >= 1 && index <= kLevels) elevationSelected = index - 1;
+  else if (index > kLevels) waterLevelSelected = index - 1 - kLevels;
 }
 
 void HexMapEditor::SelectBrush(int index) {
@@ -135,7 +146,17 @@ bool BiomeHolds(HexBiomeEnum biome, const Game::ResourceType* resource) {
 
 void HexMapEditor::UpdateCell(HexCell& cell, HexBiomeEnum biome) {
   if (cell.biome == HexBiomeEnum::Ice) return;
+  // A stroke repaints its cells every frame; the wood is grown or cut only when the
+  // cell changes kind, as the game does when a forest is cleared.
+  const HexBiomeEnum before = cell.biome;
+  if (before != biome) CutWood(cell);
+  // The biome brings its own heights.
+  MarkHandSet(cell, false);
   cell.SetBiome(biome);
+  if (before != biome) {
+    if (biome == HexBiomeEnum::Forest) AddForest(cell);
+    else if (biome == HexBiomeEnum::Jungle) AddJungle(cell);
+  }
   auto land = [&](int texture, int elevation) {
     cell.SetTerrainTypeIndex(texture);
     cell.SetElevation(elevation);
@@ -148,8 +169,8 @@ void HexMapEditor::UpdateCell(HexCell& cell, HexBiomeEnum biome) {
   switch (biome) {
     case HexBiomeEnum::Plain: land(1, 2); break;
     case HexBiomeEnum::Grassland: land(2, 2); break;
-    case HexBiomeEnum::Forest: land(2, 2); cell.EnableHighlight(kForestMark); break;
-    case HexBiomeEnum::Jungle: land(2, 2); cell.EnableHighlight(kJungleMark); break;
+    case HexBiomeEnum::Forest: land(2, 2); break;
+    case HexBiomeEnum::Jungle: land(2, 2); break;
     case HexBiomeEnum::Marsh: land(5, 2); break;
     case HexBiomeEnum::Mountain: land(6, 4); noStart(); break;
     case HexBiomeEnum::Tundra: land(3, 2); break;
@@ -162,6 +183,7 @@ void HexMapEditor::UpdateCell(HexCell& cell, HexBiomeEnum biome) {
       land(0, 0);
       cell.SetWaterLevel(2);
       cell.RemoveRiver();
+      RemoveRoad(cell);
       if (HexWorldGenerator* gen = worldGenerator.Get()) {
         std::erase_if(gen->seamRiverSteps, [&](const MapRiverStep& step) {
           if (step.from == MapCellPos{cell.xPos, cell.zPos}) return true;
@@ -208,6 +230,14 @@ void HexMapEditor::SetFeature(HexCell& cell, FeatureEnum feature, HexCell* previ
     }
     return;
   }
+  if (feature == FeatureEnum::Road) {
+    // A road as a worker builds it: the cell's road joins every neighbour's where the
+    // cells' own rules allow (no river across the edge, no cliff). None on water.
+    const Game::GameData* rules = Game::GameData::instance.get();
+    if (!rules || !IsLandBiome(cell.biome) || cell.IsUnderwater()) return;
+    cell.SetUrbanType(rules->GetUrbanImprovementType(Game::UrbanImprovementTypeEnum::Roads));
+    return;
+  }
   if (feature != FeatureEnum::River || !previous || previous == &cell || previous->HasOutgoingRiver()) return;
   HexGrid* grid = HexGrid::Instance();
   if (!grid) return;
@@ -234,8 +264,42 @@ void HexMapEditor::RemoveAllFeaturesOnCells(HexCell* centre) {
   for (HexCell* c : BrushCells(centre)) RemoveAllFeatures(*c);
 }
 
+void HexMapEditor::UpdateHeights(HexCell* centre) {
+  if (!elevationSelected && !waterLevelSelected) return;
+  for (HexCell* c : BrushCells(centre)) {
+    if (c->biome == HexBiomeEnum::Ice) continue;
+    if (elevationSelected) c->SetElevation(*elevationSelected);
+    if (waterLevelSelected) c->SetWaterLevel(*waterLevelSelected);
+    MarkHandSet(*c, true);
+  }
+}
+
+void HexMapEditor::MarkHandSet(const HexCell& cell, bool set) {
+  if (cell.index < 0) return;
+  const std::size_t i = static_cast<std::size_t>(cell.index);
+  if (handSet_.size() <= i) {
+    if (!set) return;
+    handSet_.resize(i + 1, 0);
+  }
+  handSet_[i] = set ? 1 : 0;
+}
+
+std::vector<MapCellHeight> HexMapEditor::HandSetHeights() const {
+  std::vector<MapCellHeight> heights;
+  const HexGrid* grid = HexGrid::Instance();
+  if (!grid) return heights;
+  for (const HexCell* c : grid->cells) {
+    const std::size_t i = static_cast<std::size_t>(c->index);
+    if (c->index < 0 || i >= handSet_.size() || !handSet_[i]) continue;
+    heights.push_back({{c->xPos, c->zPos}, std::clamp(c->Elevation(), 0, kMaxMapHeight),
+                       std::clamp(c->WaterLevel(), 0, kMaxMapHeight)});
+  }
+  return heights;
+}
+
 void HexMapEditor::RemoveAllFeatures(HexCell& cell) {
   cell.RemoveRiver();
+  RemoveRoad(cell);
   const HexGrid* grid = HexGrid::Instance();
   if (HexWorldGenerator* gen = worldGenerator.Get(); gen && grid) {
     const MapCellPos at{cell.xPos, cell.zPos};
@@ -247,6 +311,18 @@ void HexMapEditor::RemoveAllFeatures(HexCell& cell) {
   cell.SetResourceType(nullptr);
   ClearIcon(cell);
   cell.startingPoint = false;
+}
+
+void HexMapEditor::RemoveRoad(HexCell& cell) {
+  cell.SetUrbanType(nullptr);
+  cell.RemoveRoads();
+}
+
+void HexMapEditor::CutWood(HexCell& cell) {
+  if (cell.biome != HexBiomeEnum::Forest && cell.biome != HexBiomeEnum::Jungle) return;
+  DestroyForest(cell);
+  // The run is gone from the wood's mesh; a second cut must not take the next cell's.
+  cell.treeVertexCount = 0;
 }
 
 void HexMapEditor::SetIcon(HexCell& cell, std::string icon) {
@@ -280,6 +356,7 @@ bool HexMapEditor::StartGeneration() {
   isGenerating = true;
   lastError.clear();
   icons_.clear();
+  handSet_.clear();
   gen->StartRoutine(gen->Generate(), "Generate");
   StartRoutine(WaitOnGeneration(), "WaitOnGeneration");
   return true;
@@ -307,11 +384,20 @@ Engine::Routine HexMapEditor::WaitOnGeneration() {
   if (gen) lastError = gen->lastError;
   if (!grid) co_return;
   grid->ShowUI(true);
+  // The woods as a game draws them; the generator leaves them out outside a game.
+  if (gen && lastError.empty())
+    for (HexGridChunk* chunk : grid->chunks) {
+      if (!chunk) continue;
+      gen->GenerateForests(*chunk);
+      gen->GenerateJungles(*chunk);
+      gen->DestroyTreesSubObject(*chunk);
+    }
   for (HexCell* cell : grid->cells) {
-    if (cell->biome == HexBiomeEnum::Forest) cell->EnableHighlight(kForestMark);
-    else if (cell->biome == HexBiomeEnum::Jungle) cell->EnableHighlight(kJungleMark);
     if (const Game::ResourceType* r = cell->GetResourceTypeForAdmin()) SetIcon(*cell, r->icon.empty() ? r->name : r->icon);
   }
+  if (gen)
+    for (const MapCellHeight& h : gen->loadedHeights)
+      if (const HexCell* cell = grid->GetCell(h.cell.x, h.cell.z)) MarkHandSet(*cell, true);
   if (gen)
     for (HexCell* cell : gen->startingPoints) {
       if (!cell) continue;
@@ -325,6 +411,9 @@ void HexMapEditor::ClearMap() {
   if (!grid || grid->chunks.empty()) return;
   for (HexCell* cell : grid->cells) {
     if (cell->biome == HexBiomeEnum::Ice) continue;
+    CutWood(*cell);
+    RemoveRoad(*cell);
+    MarkHandSet(*cell, false);
     cell->SetBiome(HexBiomeEnum::Ocean);
     cell->SetTerrainTypeIndex(0);
     cell->SetWaterLevel(2);
@@ -415,7 +504,7 @@ std::vector<HexIslandEditor> ScanIslands(HexGrid& grid) {
 }
 
 std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>& islands,
-                        const std::vector<MapRiverStep>& seamSteps) {
+                        const std::vector<MapRiverStep>& seamSteps, const std::vector<MapCellHeight>& heights) {
   // Steps across the seam of an unwelded grid, which its cells cannot hold.
   std::vector<int> seamOut(grid.cells.size(), kNone);
   std::vector<char> seamIn(grid.cells.size(), 0);
@@ -491,6 +580,22 @@ std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>&
     out += "EndRivers\n";
   }
   if (!starts.empty()) out += "StartingPoints\n" + starts + "\n";
+  if (!heights.empty()) {
+    out += "Heights\n";
+    for (const MapCellHeight& h : heights) {
+      AppendCell(out, h.cell.x, h.cell.z);
+      out += ';' + std::to_string(h.elevation) + ';' + std::to_string(h.waterLevel) + ';';
+    }
+    out += '\n';
+  }
+  std::string roads;
+  for (const HexCell* c : grid.cells) {
+    const Game::UrbanImprovementType* road = c->urbanType();
+    if (!road) continue;
+    AppendCell(roads, c->xPos, c->zPos);
+    roads += ';' + std::to_string(static_cast<int>(road->type)) + ';';
+  }
+  if (!roads.empty()) out += "Roads\n" + roads + "\n";
   return out;
 }
 
@@ -499,7 +604,9 @@ void HexMapEditor::SaveMapInFile(const std::string& fileName, const std::vector<
   if (!grid) throw std::runtime_error("there is no map to save");
   const HexWorldGenerator* generator = HexWorldGenerator::Instance();
   const std::vector<MapRiverStep> none;
-  if (!Engine::WriteFileAtomic(fileName, MapFileText(*grid, islands, generator ? generator->seamRiverSteps : none)))
+  const HexMapEditor* editor = Instance();
+  if (!Engine::WriteFileAtomic(fileName, MapFileText(*grid, islands, generator ? generator->seamRiverSteps : none,
+                                                     editor ? editor->HandSetHeights() : std::vector<MapCellHeight>{})))
     throw std::runtime_error("cannot write " + fileName);
 }
 

@@ -37,12 +37,9 @@ class HexWorldGenerator;
 class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
  public:
   // What a stroke places: nothing, cleaning, a river, a resource (its ResourceTypeEnum
-  // value + 2) or a starting point.
-  enum class FeatureEnum : int { Nothing = 0, Clean = 1, River = 2, Milk = 3, Whale = 24, House = 25 };
+  // value + 2), a starting point, or a road.
+  enum class FeatureEnum : int { Nothing = 0, Clean = 1, River = 2, Milk = 3, Whale = 24, House = 25, Road = 26 };
   enum class BrushSizeEnum : int { Small = 0, Medium = 1, Big = 2 };
-  // The highlight colours that mark woods on the editor's map.
-  static constexpr HexColor kForestMark{0.18f, 0.55f, 0.20f, 0.85f};
-  static constexpr HexColor kJungleMark{0.05f, 0.38f, 0.12f, 0.85f};
 
   static HexMapEditor* Instance() { return instance_.Get(); }
 
@@ -56,12 +53,20 @@ class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
   std::optional<HexBiomeEnum> biomeSelected;  // none: painting is off
   FeatureEnum featureSelected = FeatureEnum::Nothing;
   BrushSizeEnum brushSizeSelected = BrushSizeEnum::Small;
+  // Heights a stroke sets by hand; none leaves them to the biome.
+  std::optional<int> elevationSelected, waterLevelSelected;
   // The biome list: 0 none, then Ocean, Plain, Grassland, Forest, Jungle, Desert,
   // Tundra, Mountain, Marsh; any other index changes nothing.
   void SelectBiome(int index);
-  // Features 0 to 25 and brushes 0 to 2; other values change nothing.
+  // Features 0 to 26 and brushes 0 to 2; other values change nothing.
   void SelectFeature(int index);
   void SelectBrush(int index);
+  // The height list: 0 none, then elevations 0 to kMaxMapHeight, then water levels 0 to
+  // kMaxMapHeight; any other index changes nothing. Choosing one kind clears the other.
+  void SelectHeight(int index);
+  bool ToolSelected() const {
+    return biomeSelected || featureSelected != FeatureEnum::Nothing || elevationSelected || waterLevelSelected;
+  }
 
   // ---- painting ----
   // The brush's cells around `centre`, centre first then ring by ring (radius 0, 2, 4).
@@ -74,7 +79,11 @@ class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
   void SetFeatures(HexCell* centre, FeatureEnum feature, HexCell* previous);
   void SetFeature(HexCell& cell, FeatureEnum feature, HexCell* previous);
   void RemoveAllFeaturesOnCells(HexCell* centre);
-  // Rivers, resource, icon and starting point go.
+  // The chosen elevation or water level on the brush's cells (never on ice); they are
+  // saved with the map until a biome is painted over them.
+  void UpdateHeights(HexCell* centre);
+  std::vector<MapCellHeight> HandSetHeights() const;
+  // Rivers, roads, resource, icon and starting point go.
   void RemoveAllFeatures(HexCell& cell);
   // What a cell's icon shows: "House", a resource's icon name, or nothing.
   std::string IconOf(const HexCell& cell) const;
@@ -89,7 +98,8 @@ class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
   Engine::Routine WaitOnGeneration();
   // The generator's error for the last map built, "" when it was built.
   std::string lastError;
-  // Every cell but ice becomes open sea; resources, rivers and starting points stay.
+  // Every cell but ice becomes open sea; resources, rivers and starting points stay,
+  // roads and heights set by hand go.
   void ClearMap();
   // Leaves for the main menu (the caller has asked the user).
   void GoBackMainMenu();
@@ -107,10 +117,17 @@ class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
  private:
   bool StartGeneration();
   void SetIcon(HexCell& cell, std::string icon);
+  // Takes a forest's or jungle's trees off the drawn map.
+  void CutWood(HexCell& cell);
+  // Water holds no road.
+  void RemoveRoad(HexCell& cell);
   void ClearIcon(HexCell& cell) { SetIcon(cell, {}); }
 
   static inline Engine::Handle<HexMapEditor> instance_;
+  void MarkHandSet(const HexCell& cell, bool set);
+
   std::vector<std::string> icons_;  // by cell index
+  std::vector<char> handSet_;       // by cell index: heights set by hand
 };
 
 // A map file name as the editor saves it: the extension forced to ".vdnm" and the name
@@ -125,7 +142,9 @@ std::vector<HexIslandEditor> ScanIslands(HexGrid& grid);
 
 // The map file text of the grid and its islands. `seamSteps` are the river steps across
 // the east-west seam that an unwelded grid keeps beside its cells.
+// `heights` are the cells whose heights were set by hand; roads are read from the cells.
 std::string MapFileText(const HexGrid& grid, const std::vector<HexIslandEditor>& islands,
-                        const std::vector<MapRiverStep>& seamSteps = {});
+                        const std::vector<MapRiverStep>& seamSteps = {},
+                        const std::vector<MapCellHeight>& heights = {});
 
 }  // namespace Kelvarin::Hex

@@ -87,6 +87,8 @@ Engine::Routine HexWorldGenerator::Generate() {
   riversLoaded = false;
   startingPoints.clear();
   seamRiverSteps.clear();
+  loadedHeights.clear();
+  loadedRoads.clear();
   lastError.clear();
   // Coasts belong to one map: a second map made by this generator needs its own, or
   // every sea cell of it would read as open sea and turn deep.
@@ -167,6 +169,7 @@ Engine::Routine HexWorldGenerator::Generate() {
     if (type != HexWorldTypeEnum::Load) TurnLakesNextToSeaIntoOcean();
 
     co_await SetTerrainFromBiomes();
+    if (type == HexWorldTypeEnum::Custom) ApplyLoadedHeightsAndRoads();
     co_await Engine::EndOfFrame();
 
     DefineBorders();

@@ -193,6 +193,10 @@ class HexWorldGenerator : public Engine::Component,
   // weld (the map editor's): the cells cannot hold them, so the editor writes them back
   // from here when it saves.
   std::vector<MapRiverStep> seamRiverSteps;
+  // Heights set by hand and roads of the last map read; they are put on the cells once
+  // the biomes have given theirs, so that they win over them.
+  std::vector<MapCellHeight> loadedHeights;
+  std::vector<MapCellRoad> loadedRoads;
   HexWorldTypeEnum loadedWorldType = HexWorldTypeEnum::Custom;
   std::vector<std::vector<HexCell*>> borders;  // coastlines of the foam drawing
   // The sea under the whole map: a copy of the named template (a mesh filter and a mesh
@@ -220,6 +224,7 @@ class HexWorldGenerator : public Engine::Component,
   HexIsland DrawIsland(Random& random, HexIslandSizeEnum size) const;
   void DrawIslandSize(Random& random, HexIsland& island) const;
   void TurnLakesNextToSeaIntoOcean();
+  void ApplyLoadedHeightsAndRoads();
   Engine::Routine SetTerrainFromBiomes();
   void RollResource(HexCell& cell, HexBiomeEnum biome, Random& random) const;
   void RollMapResource(HexCell& cell, Random& random) const;

@@ -208,6 +208,29 @@ void ParseV2(LineReader& reader, MapFileData& data) {
     } else if (*line == "StartingPoints") {
       section.kind = MapFileSection::Kind::StartingPoints;
       section.cells = CellPairs(reader, reader.Expect("the starting points"), data.xSize, data.zSize);
+    } else if (*line == "Heights") {
+      section.kind = MapFileSection::Kind::Heights;
+      std::vector<std::string_view> e = Entries(reader.Expect("the heights"));
+      if (e.size() % 4 != 0) Fail(reader, "a height without its cell, elevation or water level");
+      for (std::size_t i = 0; i < e.size(); i += 4) {
+        const int elevation = Int(reader, e[i + 2], "elevation");
+        const int water = Int(reader, e[i + 3], "water level");
+        if (elevation < 0 || elevation > kMaxMapHeight || water < 0 || water > kMaxMapHeight)
+          Fail(reader, "heights " + std::to_string(elevation) + ";" + std::to_string(water) + " are not 0 to " +
+                           std::to_string(kMaxMapHeight));
+        section.heights.push_back({Cell(reader, e[i], e[i + 1], data.xSize, data.zSize), elevation, water});
+      }
+    } else if (*line == "Roads") {
+      section.kind = MapFileSection::Kind::Roads;
+      std::vector<std::string_view> e = Entries(reader.Expect("the roads"));
+      if (e.size() % 3 != 0) Fail(reader, "a road without its cell or kind");
+      for (std::size_t i = 0; i < e.size(); i += 3) {
+        std::optional<Game::UrbanImprovementTypeEnum> kind =
+            EnumFromInt<Game::UrbanImprovementTypeEnum>(Int(reader, e[i + 2], "road kind"));
+        if (!kind || *kind == Game::UrbanImprovementTypeEnum::None)
+          Fail(reader, "unknown road kind '" + Codec::ShortQuote(e[i + 2]) + "'");
+        section.roads.push_back({Cell(reader, e[i], e[i + 1], data.xSize, data.zSize), *kind});
+      }
     } else {
       continue;  // empty and unknown lines are skipped
     }

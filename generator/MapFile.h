@@ -49,14 +49,35 @@ struct MapFileRiver {
   std::vector<HexDirection> directions;
 };
 
+// A cell whose heights the editor set by hand rather than by its biome.
+struct MapCellHeight {
+  MapCellPos cell;
+  int elevation = 0;
+  int waterLevel = 0;
+  bool operator==(const MapCellHeight&) const = default;
+};
+
+// A cell with a road of some kind; it joins the neighbouring cells that have one.
+struct MapCellRoad {
+  MapCellPos cell;
+  Game::UrbanImprovementTypeEnum kind = Game::UrbanImprovementTypeEnum::Roads;
+  bool operator==(const MapCellRoad&) const = default;
+};
+
+// The highest elevation and water level a map file may give a cell.
+inline constexpr int kMaxMapHeight = 6;
+
 // One keyword section after the islands, kept in file order because the ice section also
 // settles coasts and deep ocean on what the sections before it left.
 struct MapFileSection {
-  enum class Kind { Ice, Resources, Rivers, StartingPoints };
+  // Heights and Roads come after the others; readers that do not know them skip them.
+  enum class Kind { Ice, Resources, Rivers, StartingPoints, Heights, Roads };
   Kind kind = Kind::Ice;
   std::vector<MapCellPos> cells;             // Ice, StartingPoints
   std::vector<Game::ResourceTypeEnum> resources;   // Resources: one per cell, index order
   std::vector<MapFileRiver> rivers;          // Rivers
+  std::vector<MapCellHeight> heights;        // Heights
+  std::vector<MapCellRoad> roads;            // Roads
 };
 
 struct MapFileData {

@@ -23,6 +23,8 @@ std::uint32_t ClockSeed() {
 Engine::Routine HexWorldGenerator::LoadCustomMap(std::string fileName) {
   co_await Engine::EndOfFrame();
   lastError.clear();
+  loadedHeights.clear();
+  loadedRoads.clear();
   std::optional<std::string> text = Engine::ReadFile(fileName);
   if (!text) {
     FailMapLoad("cannot open the map file " + fileName);
@@ -124,7 +126,30 @@ Engine::Routine HexWorldGenerator::LoadCustomMapV2(MapFileData data) {
       case MapFileSection::Kind::StartingPoints:
         for (MapCellPos p : section.cells) startingPoints.push_back(grid.GetCell(p.x, p.z));
         break;
+      case MapFileSection::Kind::Heights:
+        loadedHeights.insert(loadedHeights.end(), section.heights.begin(), section.heights.end());
+        break;
+      case MapFileSection::Kind::Roads:
+        loadedRoads.insert(loadedRoads.end(), section.roads.begin(), section.roads.end());
+        break;
     }
+  }
+}
+
+void HexWorldGenerator::ApplyLoadedHeightsAndRoads() {
+  HexGrid& grid = Grid();
+  for (const MapCellHeight& h : loadedHeights) {
+    HexCell* cell = grid.GetCell(h.cell.x, h.cell.z);
+    if (!cell) continue;
+    cell->SetElevation(h.elevation);
+    cell->SetWaterLevel(h.waterLevel);
+  }
+  // After the heights, so that no road climbs what has become a cliff.
+  const Game::GameData* rules = Game::GameData::instance.get();
+  for (const MapCellRoad& r : loadedRoads) {
+    HexCell* cell = grid.GetCell(r.cell.x, r.cell.z);
+    const Game::UrbanImprovementType* kind = rules ? rules->GetUrbanImprovementType(r.kind) : nullptr;
+    if (cell && kind) cell->SetUrbanType(kind);
   }
 }
 

@@ -16,12 +16,6 @@ namespace Kelvarin::Hex {
 using Engine::Vec2;
 using Engine::Vec3;
 
-namespace {
-
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-}  // namespace
-
 Vec3 HexMapCamera::SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime,
                               float deltaTime) {
   float t = std::max(0.0001f, smoothTime);
@@ -43,11 +37,7 @@ void HexMapCamera::OnCreate() {
   instance_ = this;
   Game::UnitSelectionHooks::SetInstance(*this);
   Game::MapTouchHooks::SetInstance(*this);
-  Engine::Object& root = GetObject();
-  if (Engine::Object* s = root.Child(0)) {
-    swivel = Engine::ObjectHandle(*s);
-    if (Engine::Object* k = s->Child(0)) stick = Engine::ObjectHandle(*k);
-  }
+  FindRigParts(GetObject());
   InitTouchInput();
 }
 
@@ -88,37 +78,15 @@ void HexMapCamera::OnUpdate() {
   }
 }
 
-void HexMapCamera::AdjustZoom(float delta) {
-  zoom = std::clamp(zoom + delta, 0.0f, 1.0f);
-  if (stick) stick->GetTransform().SetLocalPosition({0, 0, Lerp(stickMinZoom, stickMaxZoom, zoom)});
-  if (swivel)
-    swivel->GetTransform().SetLocalRotation(
-        Engine::Quat::AxisAngle(Vec3::Right(), Lerp(swivelMinZoom, swivelMaxZoom, zoom)));
-}
+void HexMapCamera::AdjustZoom(float delta) { ZoomRig(delta); }
 
 void HexMapCamera::AdjustPosition(float xDelta, float zDelta) {
-  Vec3 direction = Rig().LocalRotation() * Vec3(xDelta, 0, zDelta).Normalized();
-  float distance = std::max(std::abs(xDelta), std::abs(zDelta)) *
-                   Lerp(moveSpeedMinZoom, moveSpeedMaxZoom, zoom) * DeltaTime();
-  Rig().SetLocalPosition(ClampPosition(Rig().LocalPosition() + direction * distance));
+  Rig().SetLocalPosition(ClampPosition(PanTarget(Rig(), xDelta, zDelta, DeltaTime())));
 }
 
-void HexMapCamera::AdjustRotation(float delta) {
-  rotationAngle += rotationSpeed * delta * DeltaTime();
-  if (rotationAngle < 0)
-    rotationAngle += 360;
-  else if (rotationAngle >= 360)
-    rotationAngle -= 360;
-  Rig().SetLocalRotation(Engine::Quat::AxisAngle(Vec3::Up(), rotationAngle));
-}
+void HexMapCamera::AdjustRotation(float delta) { TurnRig(Rig(), delta, DeltaTime()); }
 
-Vec3 HexMapCamera::ClampPosition(Vec3 p) const {
-  const HexGrid* g = Grid();
-  if (!g) return p;
-  p.x = std::clamp(p.x, 0.0f, std::max(0.0f, (static_cast<float>(g->cellCountX) - 0.5f) * kColumnStep));
-  p.z = std::clamp(p.z, 0.0f, std::max(0.0f, static_cast<float>(g->cellCountZ - 1) * kRowStep));
-  return p;
-}
+Vec3 HexMapCamera::ClampPosition(Vec3 p) const { return ClampToMap(p, Grid()); }
 
 Vec3 HexMapCamera::GetWorldPoint(Vec2 screen) const {
   Engine::Engine& engine = GetObject().GetEngine();

@@ -18,6 +18,7 @@
 #include "engine/Math.h"
 #include "engine/Slot.h"
 #include "model/hex/HexGrid.h"
+#include "render/CameraRig.h"
 #include "world/Panels.h"
 
 namespace Kelvarin::Game {
@@ -36,33 +37,27 @@ class MapTapHooks : public Engine::Upward<MapTapHooks, "MapTapHooks"> {
   virtual void CellDoubleTapped(HexCell& cell) = 0;
 };
 
-class HexMapCamera : public Engine::Component, public Game::UnitSelectionHooks, public Game::MapTouchHooks {
+class HexMapCamera : public Engine::Component,
+                     public CameraRig,
+                     public Game::UnitSelectionHooks,
+                     public Game::MapTouchHooks {
  public:
   // Distance between two cell centres in a row, and between two rows.
-  static constexpr float kColumnStep = 17.320507f;
-  static constexpr float kRowStep = 15.0f;
-  // Finger movement per frame, in pixels, beyond which a touch becomes a drag.
-  static constexpr float kDragThreshold = 3;
-  static constexpr float kPinchThreshold = 3;
-  static constexpr float kPinchZoomPerPixel = 0.001f;
+  static constexpr float kColumnStep = kRigColumnStep;
+  static constexpr float kRowStep = kRigRowStep;
+
+  HexMapCamera() : CameraRig({-250, -45, 90, 45, 400, 100}) {}
   // A glide ends once every velocity component is below this, in map units per second.
   static constexpr float kSettledSpeed = 0.2f;
 
   static HexMapCamera* Instance() { return instance_.Get(); }
 
   // ---- authored ----
-  float stickMinZoom = -250, stickMaxZoom = -45;
-  float swivelMinZoom = 90, swivelMaxZoom = 45;
-  float moveSpeedMinZoom = 400, moveSpeedMaxZoom = 100;
-  float rotationSpeed = 180;
   // The template of the marker under the selected unit; a plain object without one.
   std::string unitSelectorPrefab = "UnitSelector";
   Engine::Handle<HexGrid> grid;
 
   // ---- rig ----
-  Engine::ObjectHandle swivel, stick;
-  float zoom = 1;
-  float rotationAngle = 0;
   bool isMoving = false;
   float movingSpeed = 1;
   Engine::Vec3 movingDestination;
@@ -73,9 +68,6 @@ class HexMapCamera : public Engine::Component, public Game::UnitSelectionHooks, 
       vecMiddleLeftScreen, vecMiddleRightScreen;
 
   // ---- touch and selection ----
-  Engine::Vec3 world_startPoint, world_delta, new_pos;
-  bool canDrag = false;
-  bool isDraging = false;
   Engine::Handle<Game::Unit> unitSelected;
   bool wasOnGUI = false;
   Engine::ObjectHandle unitSelector;

@@ -64,29 +64,17 @@ void HexMapCamera::OnTouchStart(const Engine::Gesture& g) {
 }
 
 void HexMapCamera::OnTouchDown(const Engine::Gesture& g) {
-  if (g.fingerCount != 1 || !canDrag) return;
-  if (!isDraging && std::abs(g.deltaPosition.x) <= kDragThreshold &&
-      std::abs(g.deltaPosition.y) <= kDragThreshold)
-    return;
-  isDraging = true;
+  if (g.fingerCount != 1 || !canDrag || !DragMoves(g.deltaPosition)) return;
   isMoving = false;
   Engine::Vec3 under = GetWorldPoint(g.position);
   // Off the map there is no point to hold under the finger; measured from the zero
   // point the step would throw the view toward the map's corner.
   if (under == Engine::Vec3::Zero()) return;
-  world_delta = under - world_startPoint;
-  Engine::Vec3 rig = Rig().LocalPosition();
-  new_pos = {rig.x - world_delta.x, rig.y, rig.z - world_delta.z};
-  Rig().SetLocalPosition(ClampPosition(new_pos));
+  Rig().SetLocalPosition(ClampPosition(DragTarget(Rig().LocalPosition(), under)));
   RefreshVisibleFrame();
 }
 
-void HexMapCamera::OnPinch(const Engine::Gesture& g) {
-  if (g.pinchDelta <= kPinchThreshold && g.pinchDelta >= -kPinchThreshold) return;
-  canDrag = false;
-  isDraging = true;
-  AdjustZoom(g.pinchDelta * kPinchZoomPerPixel);
-}
+void HexMapCamera::OnPinch(const Engine::Gesture& g) { PinchZoom(g.pinchDelta); }
 
 void HexMapCamera::OnDoubleTap(const Engine::Gesture& g) {
   if (g.overUi) return;

@@ -19,17 +19,9 @@ using Engine::Vec2;
 using Engine::Vec3;
 using Feature = HexMapEditor::FeatureEnum;
 
-namespace {
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-}  // namespace
-
 void HexMapEditorCamera::OnCreate() {
   instance_ = this;
-  Engine::Object& root = GetObject();
-  if (Engine::Object* s = root.Child(0)) {
-    swivel = Engine::ObjectHandle(*s);
-    if (Engine::Object* k = s->Child(0)) stick = Engine::ObjectHandle(*k);
-  }
+  FindRigParts(GetObject());
   InitTouchInput();
 }
 
@@ -47,37 +39,17 @@ void HexMapEditorCamera::OnUpdate() {
   if (h != 0 || v != 0) AdjustPosition(h, v);
 }
 
-void HexMapEditorCamera::AdjustZoom(float delta) {
-  zoom = std::clamp(zoom + delta, 0.0f, 1.0f);
-  if (stick) stick->GetTransform().SetLocalPosition({0, 0, Lerp(stickMinZoom, stickMaxZoom, zoom)});
-  if (swivel)
-    swivel->GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Vec3::Right(), Lerp(swivelMinZoom, swivelMaxZoom, zoom)));
-}
+float HexMapEditorCamera::DeltaTime() const { return static_cast<float>(GetObject().GetEngine().Time().deltaTime); }
+
+void HexMapEditorCamera::AdjustZoom(float delta) { ZoomRig(delta); }
 
 void HexMapEditorCamera::AdjustPosition(float xDelta, float zDelta) {
-  Engine::Transform& rig = GetTransform();
-  Vec3 direction = rig.LocalRotation() * Vec3(xDelta, 0, zDelta).Normalized();
-  const float dt = static_cast<float>(GetObject().GetEngine().Time().deltaTime);
-  float distance = std::max(std::abs(xDelta), std::abs(zDelta)) * Lerp(moveSpeedMinZoom, moveSpeedMaxZoom, zoom) * dt;
-  rig.SetLocalPosition(ClampPosition(rig.LocalPosition() + direction * distance));
+  GetTransform().SetLocalPosition(ClampPosition(PanTarget(GetTransform(), xDelta, zDelta, DeltaTime())));
 }
 
-void HexMapEditorCamera::AdjustRotation(float delta) {
-  rotationAngle += rotationSpeed * delta * static_cast<float>(GetObject().GetEngine().Time().deltaTime);
-  if (rotationAngle < 0)
-    rotationAngle += 360;
-  else if (rotationAngle >= 360)
-    rotationAngle -= 360;
-  GetTransform().SetLocalRotation(Engine::Quat::AxisAngle(Vec3::Up(), rotationAngle));
-}
+void HexMapEditorCamera::AdjustRotation(float delta) { TurnRig(GetTransform(), delta, DeltaTime()); }
 
-Vec3 HexMapEditorCamera::ClampPosition(Vec3 p) const {
-  const HexGrid* g = Grid();
-  if (!g) return p;
-  p.x = std::clamp(p.x, 0.0f, std::max(0.0f, (static_cast<float>(g->cellCountX) - 0.5f) * kColumnStep));
-  p.z = std::clamp(p.z, 0.0f, std::max(0.0f, static_cast<float>(g->cellCountZ - 1) * kRowStep));
-  return p;
-}
+Vec3 HexMapEditorCamera::ClampPosition(Vec3 p) const { return ClampToMap(p, Grid()); }
 
 void HexMapEditorCamera::CentreOnMap() {
   const HexGrid* g = Grid();
@@ -143,8 +115,7 @@ void HexMapEditorCamera::OnTouchStart(const Engine::Gesture& g) {
     lastCellSelected = nullptr;
     return;
   }
-  const bool tool = e && (e->biomeSelected || e->featureSelected != Feature::Nothing);
-  if (!tool) {
+  if (!e || !e->ToolSelected()) {
     canDrag = true;
     return;
   }
@@ -155,6 +126,7 @@ void HexMapEditorCamera::OnTouchStart(const Engine::Gesture& g) {
   lastCellSelected = cell;
   if (!cell) return;
   if (e->biomeSelected) e->UpdateCells(cell, *e->biomeSelected);
+  e->UpdateHeights(cell);
   if (e->featureSelected == Feature::Clean)
     e->RemoveAllFeaturesOnCells(cell);
   else if (e->featureSelected != Feature::Nothing && e->featureSelected != Feature::River)
@@ -164,16 +136,11 @@ void HexMapEditorCamera::OnTouchStart(const Engine::Gesture& g) {
 void HexMapEditorCamera::OnTouchDown(const Engine::Gesture& g) {
   if (g.fingerCount != 1) return;
   if (canDrag) {
-    if (!isDraging && std::abs(g.deltaPosition.x) <= kDragThreshold && std::abs(g.deltaPosition.y) <= kDragThreshold)
-      return;
-    isDraging = true;
+    if (!DragMoves(g.deltaPosition)) return;
     Vec3 under = GetWorldPoint(g.position);
     // Off the map there is no point to hold under the finger.
     if (under == Vec3::Zero()) return;
-    world_delta = under - world_startPoint;
-    Vec3 rig = GetTransform().LocalPosition();
-    new_pos = {rig.x - world_delta.x, rig.y, rig.z - world_delta.z};
-    GetTransform().SetLocalPosition(ClampPosition(new_pos));
+    GetTransform().SetLocalPosition(ClampPosition(DragTarget(GetTransform().LocalPosition(), under)));
     return;
   }
   // A stroke begun over the interface or off the map paints nothing.
@@ -189,6 +156,10 @@ void HexMapEditorCamera::OnTouchDown(const Engine::Gesture& g) {
     lastCellSelected = cell;
     e->UpdateCells(cell, *e->biomeSelected);
   }
+  if (cell && (e->elevationSelected || e->waterLevelSelected)) {
+    lastCellSelected = cell;
+    e->UpdateHeights(cell);
+  }
 }
 
 void HexMapEditorCamera::OnTouchUp(const Engine::Gesture&) {
@@ -197,12 +168,7 @@ void HexMapEditorCamera::OnTouchUp(const Engine::Gesture&) {
   lastCellSelected = nullptr;
 }
 
-void HexMapEditorCamera::OnPinch(const Engine::Gesture& g) {
-  if (g.pinchDelta <= kPinchThreshold && g.pinchDelta >= -kPinchThreshold) return;
-  canDrag = false;
-  isDraging = true;
-  AdjustZoom(g.pinchDelta * kPinchZoomPerPixel);
-}
+void HexMapEditorCamera::OnPinch(const Engine::Gesture& g) { PinchZoom(g.pinchDelta); }
 
 HexMapEditorCamera& CreateMapEditorCamera(Engine::Engine& engine, HexGrid& grid) {
   Engine::Object& root = engine.CreateObject("Map Editor Camera");

@@ -3,6 +3,7 @@
 // touch input: with no tool chosen a touch pans the view and a pinch zooms it; with a
 // biome or a feature chosen in the editor (Hex::HexMapEditor) a stroke paints it on the
 // cells under the finger with the editor's brush. Keyboard axes pan and the wheel zooms.
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -10,21 +11,19 @@
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "model/hex/HexGrid.h"
+#include "render/CameraRig.h"
 
 namespace Kelvarin::Hex {
 
 class HexCell;
 class HexMapEditor;
 
-class HexMapEditorCamera : public Engine::Component {
+class HexMapEditorCamera : public Engine::Component, public CameraRig {
  public:
-  static constexpr float kColumnStep = 17.320507f;
-  static constexpr float kRowStep = 15.0f;
-  // Finger movement per frame, in pixels, beyond which a touch pans; pinch change below
-  // which a pinch does nothing; zoom per pixel of pinch.
-  static constexpr float kDragThreshold = 3;
-  static constexpr float kPinchThreshold = 3;
-  static constexpr float kPinchZoomPerPixel = 0.001f;
+  static constexpr float kColumnStep = kRigColumnStep;
+  static constexpr float kRowStep = kRigRowStep;
+
+  HexMapEditorCamera() : CameraRig({-700, -90, 90, 45, 900, 150}) {}
 
   static HexMapEditorCamera* Instance() { return instance_.Get(); }
   // Pauses the rig's frame work (wheel and keys); touches go on.
@@ -36,20 +35,12 @@ class HexMapEditorCamera : public Engine::Component {
   }
 
   // ---- authored ----
-  float stickMinZoom = -700, stickMaxZoom = -90;
-  float swivelMinZoom = 90, swivelMaxZoom = 45;
-  float moveSpeedMinZoom = 900, moveSpeedMaxZoom = 150;
-  float rotationSpeed = 180;
   Engine::Handle<HexGrid> grid;
   Engine::Handle<HexMapEditor> editor;
+  // The picture of a starting point on the editor's map.
+  std::string houseIcon = "Icons/Cities/Ancient0";
 
-  // ---- rig and stroke ----
-  Engine::ObjectHandle swivel, stick;
-  float zoom = 1;
-  float rotationAngle = 0;
-  Engine::Vec3 world_startPoint, world_delta, new_pos;
-  bool canDrag = false;
-  bool isDraging = false;
+  // ---- stroke ----
   HexCell* lastCellSelected = nullptr;  // valid for the current stroke only
 
   void AdjustZoom(float delta);
@@ -76,6 +67,7 @@ class HexMapEditorCamera : public Engine::Component {
 
  private:
   HexGrid* Grid() const { return grid ? grid.Get() : HexGrid::Instance(); }
+  float DeltaTime() const;
   HexMapEditor* Editor() const;
   void ApplyFeature(HexCell& cell);
 

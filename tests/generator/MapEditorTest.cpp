@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "engine/Files.h"
 #include "generator/HexMapEditor.h"
@@ -63,7 +64,18 @@ TEST(MapEditorTools, TheListsSelectWhatTheirIndexesName) {
   e.SelectFeature(25);
   EXPECT_EQ(e.featureSelected, Feature::House);
   e.SelectFeature(26);
-  EXPECT_EQ(e.featureSelected, Feature::House);
+  EXPECT_EQ(e.featureSelected, Feature::Road);
+  e.SelectFeature(27);
+  EXPECT_EQ(e.featureSelected, Feature::Road);
+  // Heights: none, elevations 0 to 6, water levels 0 to 6; one kind at a time.
+  const std::tuple<int, std::optional<int>, std::optional<int>> heights[] = {
+      {1, 0, std::nullopt}, {7, 6, std::nullopt}, {8, std::nullopt, 0}, {14, std::nullopt, 6},
+      {15, std::nullopt, 6}, {-1, std::nullopt, 6}, {0, std::nullopt, std::nullopt}};
+  for (auto [index, elevation, water] : heights) {
+    e.SelectHeight(index);
+    EXPECT_EQ(e.elevationSelected, elevation) << index;
+    EXPECT_EQ(e.waterLevelSelected, water) << index;
+  }
   e.SelectBrush(2);
   e.SelectBrush(3);
   EXPECT_EQ(e.brushSizeSelected, Brush::Big);
@@ -86,20 +98,20 @@ TEST(MapEditorPainting, BrushesPaintTheirDiscAndBiomesTheirLook) {
   struct Look {
     HexBiomeEnum biome;
     int texture, elevation;
-    bool highlight;
   };
-  const Look looks[] = {{HexBiomeEnum::Plain, 1, 2, false},    {HexBiomeEnum::Grassland, 2, 2, false},
-                        {HexBiomeEnum::Forest, 2, 2, true},    {HexBiomeEnum::Jungle, 2, 2, true},
-                        {HexBiomeEnum::Marsh, 5, 2, false},    {HexBiomeEnum::Mountain, 6, 4, false},
-                        {HexBiomeEnum::Tundra, 3, 2, false},   {HexBiomeEnum::Desert, 4, 2, false},
-                        {HexBiomeEnum::Snow, 7, 5, false},     {HexBiomeEnum::Ocean, 0, 0, false}};
+  const Look looks[] = {{HexBiomeEnum::Plain, 1, 2},    {HexBiomeEnum::Grassland, 2, 2},
+                        {HexBiomeEnum::Forest, 2, 2},   {HexBiomeEnum::Jungle, 2, 2},
+                        {HexBiomeEnum::Marsh, 5, 2},    {HexBiomeEnum::Mountain, 6, 4},
+                        {HexBiomeEnum::Tundra, 3, 2},   {HexBiomeEnum::Desert, 4, 2},
+                        {HexBiomeEnum::Snow, 7, 5},     {HexBiomeEnum::Ocean, 0, 0}};
   HexCell& c = w.Cell(5, 5);
   for (const Look& l : looks) {
     e.UpdateCell(c, l.biome);
     EXPECT_EQ(c.biome, l.biome);
     EXPECT_EQ(c.TerrainTypeIndex(), l.texture) << static_cast<int>(l.biome);
     EXPECT_EQ(c.Elevation(), l.elevation) << static_cast<int>(l.biome);
-    EXPECT_EQ(c.HighlightShown(), l.highlight) << static_cast<int>(l.biome);
+    // Woods are drawn as trees; no biome marks its cell with a highlight.
+    EXPECT_FALSE(c.HighlightShown()) << static_cast<int>(l.biome);
   }
   EXPECT_EQ(c.WaterLevel(), 2);
   // Ice is never painted.

@@ -121,6 +121,32 @@ TEST_F(MapFiles, LakesTouchingTheSeaJoinItOnlyAlongIncreasingIndex) {
 }
 
 // Broken files: each gives an error, builds nothing and leaves the grid that was there.
+// Heights set by hand and roads follow the other sections; they win over the heights
+// the biomes give, and a road is kept only where the cells allow one.
+TEST_F(MapFiles, HeightsAndRoadsReadAfterTheBiomes) {
+  std::string res;
+  for (int i = 0; i < 64; ++i) res += "0;";
+  // Row 4: plain at 2, 3, 4 and 5; (3, 4) raised to 3, (5, 4) to 5 (a cliff from 4).
+  const std::string text = "2.0\n1\n8;8\n4;2;2;4;2;3;4;2;4;4;2;5;4;\nIce\n\nResources\n" + res +
+                           "\nHeights\n3;4;3;0;5;4;5;1;\nRoads\n2;4;1;3;4;1;4;4;1;5;4;1;\n";
+  TestWorld w(CustomMap(Write("roads.vdnm", text)), HeadlessGeneration::Scene::MapEditor);
+  ASSERT_TRUE(w.Generate());
+  ASSERT_EQ(w.Generator().lastError, "");
+  HexGrid& g = w.Grid();
+  EXPECT_EQ(g.GetCell(2, 4)->Elevation(), 2) << "no height given: the biome's";
+  EXPECT_EQ(g.GetCell(3, 4)->Elevation(), 3);
+  EXPECT_EQ(g.GetCell(5, 4)->Elevation(), 5);
+  EXPECT_EQ(g.GetCell(5, 4)->WaterLevel(), 1);
+  EXPECT_TRUE(g.GetCell(2, 4)->HasRoadThroughEdge(HexDirection::E));
+  EXPECT_TRUE(g.GetCell(3, 4)->HasRoadThroughEdge(HexDirection::W)) << "a road joins both cells";
+  EXPECT_TRUE(g.GetCell(3, 4)->HasRoadThroughEdge(HexDirection::E)) << "one step up";
+  EXPECT_FALSE(g.GetCell(4, 4)->HasRoadThroughEdge(HexDirection::E)) << "no road up a cliff";
+  ASSERT_TRUE(g.GetCell(5, 4)->urbanType());
+  EXPECT_EQ(g.GetCell(5, 4)->urbanType()->type, Game::UrbanImprovementTypeEnum::Roads);
+  EXPECT_FALSE(g.GetCell(2, 5)->HasRoads());
+  EXPECT_EQ(w.Generator().loadedHeights.size(), 2u);
+}
+
 TEST_F(MapFiles, MalformedFilesAreRefusedWithoutTouchingTheGrid) {
   std::string res64;
   for (int i = 0; i < 64; ++i) res64 += "0;";
@@ -160,6 +186,16 @@ TEST_F(MapFiles, MalformedFilesAreRefusedWithoutTouchingTheGrid) {
       {"starting point outside", "2.0\n0\n8;8\nStartingPoints\n3;40\n"},
       {"version 1 bad seed", "1.5\n1\nSmall\nseed;Plain;1;1;\n"},
       {"version 1 unknown biome name", "1.5\n1\nSmall\n5;Lava;1;1;\n"},
+      {"heights line missing", "2.0\n0\n8;8\nHeights\n"},
+      {"height without water level", "2.0\n0\n8;8\nHeights\n1;1;3;\n"},
+      {"elevation too high", "2.0\n0\n8;8\nHeights\n1;1;7;0;\n"},
+      {"negative water level", "2.0\n0\n8;8\nHeights\n1;1;3;-1;\n"},
+      {"height outside", "2.0\n0\n8;8\nHeights\n1;8;3;0;\n"},
+      {"roads line missing", "2.0\n0\n8;8\nRoads\n"},
+      {"road without its kind", "2.0\n0\n8;8\nRoads\n1;1;\n"},
+      {"road of no kind", "2.0\n0\n8;8\nRoads\n1;1;0;\n"},
+      {"unknown road kind", "2.0\n0\n8;8\nRoads\n1;1;9;\n"},
+      {"road outside", "2.0\n0\n8;8\nRoads\n9;1;1;\n"},
       {"binary junk", std::string("\0\xff\xfe\n\x01", 5)},
   };
   HexWorldParam water = ScatteredWorld(1);

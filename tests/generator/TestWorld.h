@@ -56,6 +56,7 @@ inline std::shared_ptr<Game::GameData> SmallRules() {
   for (HexBiomeEnum b : {HexBiomeEnum::Forest, HexBiomeEnum::Jungle, HexBiomeEnum::Marsh, HexBiomeEnum::Tundra,
                          HexBiomeEnum::Ice, HexBiomeEnum::Lake, HexBiomeEnum::Snow})
     terrain(b, {}, {});
+  rules->urbanImprovementTypes.push_back({"Roads", Game::UrbanImprovementTypeEnum::Roads, "", "", 2});
   return rules;
 }
 

@@ -9,7 +9,10 @@
 #include "model/hex/HexGrid.h"
 #include "model/services/Global.h"
 #include "render/HexMapEditorCamera.h"
+#include "render/CellIcons.h"
 #include "render/HexMapMaterials.h"
+#include "render/MapDressingArt.h"
+#include "model/rules/GameData.h"
 #include "render/HexMapScene.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UILoading.h"
@@ -95,10 +98,16 @@ void BuildMapEditorScene(Engine::Engine& engine, const std::shared_ptr<const Map
   Engine::Object& root = engine.CreateObject("MapEditor");
   Hex::HexMapEditor& editor = root.AddComponent<Hex::HexMapEditor>();
   Hex::HexGrid& grid = engine.CreateObject("HexGrid", &root).AddComponent<Hex::HexGrid>();
-  editor.worldGenerator = &engine.CreateObject("HexWorldGenerator", &root).AddComponent<Hex::HexWorldGenerator>();
+  Hex::HexWorldGenerator& generator = engine.CreateObject("HexWorldGenerator", &root).AddComponent<Hex::HexWorldGenerator>();
+  editor.worldGenerator = &generator;
+  // The woods are drawn with the trees of a game's map.
+  if (setup->drawn && Game::GameData::instance)
+    if (std::shared_ptr<Hex::MapDressingArt> art = Hex::MapDressingArt::Load(engine, *Game::GameData::instance))
+      art->Dress(generator);
   if (materials) Hex::UseMapNoise(materials);
   Hex::HexMapEditorCamera& camera = Hex::CreateMapEditorCamera(engine, grid);
   camera.editor = &editor;
+  if (setup->drawn) Hex::RegisterCellIcons(engine, camera.houseIcon);
   engine.CreateObject("EventSystem", &root).AddComponent<Engine::Ui::EventSystem>();
   Engine::Object& screens = engine.CreateObject("Screens", &root);
   screens.AddComponent<ScreenStack>();

@@ -62,6 +62,8 @@ void UIMapEditor::Bind(Bindings& b) {
     d->onValueChanged.AddListener(*this, [editor](int i) { if (auto* e = editor()) e->SelectFeature(i); });
   if (auto* d = ddBrushes_.Get())
     d->onValueChanged.AddListener(*this, [editor](int i) { if (auto* e = editor()) e->SelectBrush(i); });
+  if (auto* d = b.Get<Ui::Dropdown>("Tools/Height").Get())
+    d->onValueChanged.AddListener(*this, [editor](int i) { if (auto* e = editor()) e->SelectHeight(i); });
   auto button = [&](const char* path, void (UIMapEditor::*action)()) {
     if (auto* btn = b.Get<Ui::Button>(path).Get()) btn->onClick.AddListener(*this, [this, action] { (this->*action)(); });
   };

@@ -1,5 +1,5 @@
 #pragma once
-// The map editor's tool panel over the map: the biome, feature and brush lists, and
+// The map editor's tool panel over the map: the biome, feature, brush and height lists, and
 // the buttons New (the new-map dialog), Open and Save (map files in the data folder,
 // through the file browser), Clear and Main menu (each asked first). Saving forces the
 // ".vdnm" extension, keeps the name inside the data folder and replaces the file

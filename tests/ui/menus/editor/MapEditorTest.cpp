@@ -20,6 +20,10 @@
 #include "generator/HexWorldGenerator.h"
 #include "generator/MapFile.h"
 #include "model/hex/HexCell.h"
+#include "engine/Mesh.h"
+#include "engine/Renderers.h"
+#include "model/hex/HexGridChunk.h"
+#include "render/CellIcons.h"
 #include "render/HexMapEditorCamera.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/common/UILoading.h"
@@ -325,6 +329,134 @@ TEST_F(MapEditorFlow, TheCameraZoomsByPinchOnlyPastItsThreshold) {
   engine->Frame();
 }
 
+// Heights chosen in the height list and roads drawn cell to cell are saved with the map
+// and come back when it is opened; cleaning takes a cell's roads away.
+TEST_F(MapEditorFlow, HeightsAndRoadsPaintedByStrokesSurviveSaveAndReopen) {
+  OpenEditor();
+  NewMap("VerySmall");
+  const int cx = Grid().cellCountX / 2, cz = Grid().cellCountZ / 2;
+  Choose("Brush", 1);
+  Choose("Biome", 2);
+  Stroke({&Cell(cx, cz)});
+  Choose("Brush", 0);
+  Choose("Biome", 0);
+  HexCell &raised = Cell(cx - 1, cz), &flooded = Cell(cx + 1, cz);
+  Choose("Height", 1 + 3);  // elevation 3
+  EXPECT_EQ(Editor().elevationSelected, 3);
+  Stroke({&raised});
+  Choose("Height", 1 + 7 + 3);  // water level 3
+  EXPECT_FALSE(Editor().elevationSelected);
+  Stroke({&flooded});
+  Choose("Height", 0);
+  EXPECT_EQ(raised.Elevation(), 3);
+  EXPECT_EQ(flooded.WaterLevel(), 3);
+  EXPECT_TRUE(flooded.IsUnderwater());
+  HexCell &a = Cell(cx - 1, cz + 1), &b = Cell(cx, cz + 1), &c = Cell(cx + 1, cz + 1);
+  Choose("Feature", static_cast<int>(Feature::Road));
+  Stroke({&a, &b, &c});
+  Choose("Feature", 0);
+  EXPECT_TRUE(a.HasRoadThroughEdge(Hex::HexDirection::E));
+  EXPECT_TRUE(b.HasRoadThroughEdge(Hex::HexDirection::E));
+  EXPECT_FALSE(b.HasOutgoingRiver()) << "a road is no river";
+  Hex::HexMapEditorCamera& camera = *Hex::HexMapEditorCamera::Instance();
+  camera.AdjustZoom(1);
+  camera.GetTransform().SetLocalPosition(b.Position());
+  engine->Frame();
+  PictureAs("MapEditorRoadsAndHeights");
+
+  SaveAs("heights");
+  EXPECT_EQ(MessageText(), "Success");
+  Click("UIMapEditor/Tools/Clear");
+  Click("InputBox/Box/Buttons/Ok");
+  EXPECT_EQ(raised.Elevation(), 0);
+  EXPECT_FALSE(a.HasRoads()) << "the sea holds no road";
+  EXPECT_TRUE(Editor().HandSetHeights().empty());
+  Click("UIMapEditor/Tools/Open");
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/heights.vdnm");
+  Click("UIFileBrowser/Box/Buttons/Ok");
+  WaitForMap();
+  EXPECT_EQ(Cell(cx - 1, cz).Elevation(), 3);
+  EXPECT_EQ(Cell(cx + 1, cz).WaterLevel(), 3);
+  EXPECT_EQ(Cell(cx, cz).Elevation(), 2) << "a cell without a height of its own keeps its biome's";
+  EXPECT_TRUE(Cell(cx - 1, cz + 1).HasRoadThroughEdge(Hex::HexDirection::E));
+  EXPECT_TRUE(Cell(cx + 1, cz + 1).HasRoadThroughEdge(Hex::HexDirection::W));
+
+  // Saved again unchanged, the heights are still the ones set by hand; a biome painted
+  // over a raised cell gives it the biome's height again.
+  const std::string first = *Engine::ReadFile(fs::path(Global::persistentDataPath) / "heights.vdnm");
+  SaveAs("heights");
+  EXPECT_EQ(MessageText(), "Success");
+  EXPECT_EQ(*Engine::ReadFile(fs::path(Global::persistentDataPath) / "heights.vdnm"), first);
+  Choose("Biome", 2);
+  Stroke({&Cell(cx - 1, cz)});
+  Choose("Biome", 0);
+  EXPECT_EQ(Cell(cx - 1, cz).Elevation(), 2);
+  EXPECT_EQ(Editor().HandSetHeights().size(), 1u);
+
+  Choose("Feature", static_cast<int>(Feature::Clean));
+  Stroke({&Cell(cx, cz + 1)});
+  EXPECT_FALSE(Cell(cx, cz + 1).HasRoads());
+  EXPECT_FALSE(Cell(cx - 1, cz + 1).HasRoadThroughEdge(Hex::HexDirection::E));
+}
+
+// What the tools paint is drawn as a game draws it: woods as trees, resources and
+// starting points as their icons, changed as the cells are repainted.
+TEST_F(MapEditorFlow, WoodsAndIconsAreDrawnAsTheyArePainted) {
+  if (!offscreen) GTEST_SKIP() << "the map is drawn only where the machine can";
+  OpenEditor();
+  NewMap("VerySmall");
+  const int cx = Grid().cellCountX / 2, cz = Grid().cellCountZ / 2;
+  auto trees = [&](const HexCell& c, bool jungle) -> std::size_t {
+    const Engine::Object* o = (jungle ? c.chunk->allJunglesObj : c.chunk->allForestsObj).Get();
+    const Engine::MeshFilter* f = o ? o->GetComponent<Engine::MeshFilter>() : nullptr;
+    return f && f->SharedMesh() && o->ActiveSelf() ? f->SharedMesh()->VertexCount() : 0;
+  };
+  auto icon = [&](const HexCell& c) -> std::string {
+    const Engine::Object* o = c.imgIcon.Get();
+    const Hex::CellIcon* i = o ? o->GetComponent<Hex::CellIcon>() : nullptr;
+    return i && o->ActiveInHierarchy() ? i->Shown() : std::string();
+  };
+  HexCell &forest = Cell(cx, cz), &jungle = Cell(cx + 2, cz), &plain = Cell(cx - 2, cz), &start = Cell(cx, cz + 2);
+  Choose("Biome", 4);
+  Stroke({&forest, &Cell(cx + 1, cz)});
+  EXPECT_GT(forest.treeVertexCount, 0);
+  const std::size_t wood = trees(forest, false);
+  EXPECT_GE(wood, static_cast<std::size_t>(forest.treeVertexCount + Cell(cx + 1, cz).treeVertexCount));
+  EXPECT_FALSE(forest.HighlightShown()) << "woods are trees, not a coloured mark";
+  Stroke({&forest});
+  EXPECT_EQ(trees(forest, false), wood) << "painting a forest again grows no second wood";
+  Choose("Biome", 5);
+  Stroke({&jungle});
+  EXPECT_GT(trees(jungle, true), 0u);
+  Choose("Biome", 2);
+  Stroke({&plain, &start});
+  Choose("Biome", 0);
+  Choose("Feature", static_cast<int>(Game::ResourceTypeEnum::Horse) + 2);
+  Stroke({&plain});
+  const Game::ResourceType* horse = Game::GameData::instance->GetResourceType(Game::ResourceTypeEnum::Horse);
+  ASSERT_TRUE(horse && plain.GetResourceTypeForAdmin() == horse);
+  EXPECT_EQ(icon(plain), horse->icon);
+  Choose("Feature", 25);
+  Stroke({&start});
+  EXPECT_EQ(icon(start), Hex::HexMapEditorCamera::Instance()->houseIcon);
+  Choose("Feature", 0);
+  Hex::HexMapEditorCamera& camera = *Hex::HexMapEditorCamera::Instance();
+  camera.AdjustZoom(1);
+  camera.GetTransform().SetLocalPosition(forest.Position());
+  engine->Frame();
+  PictureAs("MapEditorWoodsAndIcons");
+
+  // Repainted: the forest's trees go, the mountain takes the starting point's icon away.
+  const auto run = static_cast<std::size_t>(forest.treeVertexCount);
+  Choose("Biome", 2);
+  Stroke({&forest});
+  EXPECT_EQ(trees(forest, false), wood - run);
+  Choose("Biome", 8);
+  Stroke({&start});
+  EXPECT_EQ(icon(start), "");
+  EXPECT_EQ(icon(plain), horse->icon);
+}
+
 // A map saved by the editor is played as a custom world: the world's start-up reads it.
 TEST_F(MapEditorFlow, ASavedMapStartsAGame) {
   OpenEditor();
@@ -335,6 +467,9 @@ TEST_F(MapEditorFlow, ASavedMapStartsAGame) {
   Editor().UpdateCells(&Cell(cx - 12, cz), HexBiomeEnum::Grassland);
   Editor().SetFeature(Cell(cx, cz), Feature::House, nullptr);
   Editor().SetFeature(Cell(cx - 12, cz), Feature::House, nullptr);
+  Editor().brushSizeSelected = HexMapEditor::BrushSizeEnum::Small;
+  Editor().elevationSelected = 3;
+  Editor().UpdateHeights(&Cell(cx + 1, cz));
   const fs::path saved = fs::path(Global::persistentDataPath) / "island.vdnm";
   ASSERT_EQ(SaveMapTo(Global::persistentDataPath, saved), "Success");
   const int width = Grid().cellCountX;
@@ -351,6 +486,7 @@ TEST_F(MapEditorFlow, ASavedMapStartsAGame) {
   ASSERT_TRUE(Hex::HexGrid::Instance());
   EXPECT_EQ(Hex::HexGrid::Instance()->cellCountX, width);
   EXPECT_EQ(Hex::HexGrid::Instance()->GetCell(cx, cz)->biome, HexBiomeEnum::Plain);
+  EXPECT_EQ(Hex::HexGrid::Instance()->GetCell(cx + 1, cz)->Elevation(), 3) << "a height set by hand is played";
 }
 
 }  // namespace
