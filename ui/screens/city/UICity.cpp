@@ -507,7 +507,10 @@ UICellMarker* UICity::NextMarker(std::size_t& used) {
     holder.Destroy();
     return nullptr;
   }
-  Ui::RequireRect(*face).Stretch();
+  // The face at the middle of the marker, its yields in a row under it.
+  Ui::RectTransform& faceRect = Ui::RequireRect(*face);
+  faceRect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  faceRect.SetAnchoredPosition({0, 0});
   UICellMarker& m = holder.AddComponent<UICellMarker>();
   m.face = face;
   if (Ui::Button* b = face->GetComponent<Ui::Button>())
@@ -564,16 +567,16 @@ void UICity::SetUpMarker(UICellMarker& m, Hex::HexCell& cell, UICellMarker::Styl
       Engine::Object& o = GetEngine().CreateObject("Icon", row);
       Ui::RectTransform& r = Ui::RequireRect(o);
       r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-      r.SetSizeDelta({24, 24});
+      r.SetSizeDelta({34, 34});
       Ui::Image& icon = o.AddComponent<Ui::Image>();
       icon.SetRaycastTarget(false);
+      // The amount over the icon's light middle.
       Engine::Object& amount = GetEngine().CreateObject("Amount", &o);
-      Ui::RequireRect(amount).SetAnchors({0.5f, 0}, {0.5f, 0});
-      Ui::RequireRect(amount).SetSizeDelta({30, 16});
-      Ui::RequireRect(amount).SetAnchoredPosition({0, -6});
+      Ui::RequireRect(amount).Stretch();
       Ui::Text& t = amount.AddComponent<Ui::Text>();
       t.SetFont(Ui::Font::Default());
-      t.SetFontSize(14);
+      t.SetFontSize(20);
+      t.SetColor({0.06f, 0.08f, 0.11f, 1});
       t.SetAlignment(Ui::TextAnchor::MiddleCenter);
       t.SetWrap(false);
       t.SetRaycastTarget(false);
@@ -584,7 +587,7 @@ void UICity::SetUpMarker(UICellMarker& m, Hex::HexCell& cell, UICellMarker::Styl
     const CityTexts::YieldIcon& y = yields[i];
     const auto kind = static_cast<std::size_t>(y.kind);
     if (!ShowIcon(*icon, kYieldIcons[kind])) icon->SetColor(kYieldColours[kind]);
-    Ui::RequireRect(icon->GetObject()).SetAnchoredPosition({y.x * 7.0f, 0});
+    Ui::RequireRect(icon->GetObject()).SetAnchoredPosition({y.x * 9.5f, 0});
     SetText(Child<Ui::Text>(icon->GetObject(), "Amount"), y.level >= 4 ? "4+" : std::to_string(y.level));
     icon->GetObject().SetActive(true);
   }

@@ -60,7 +60,7 @@ class UICellMarker : public Engine::Component {
  public:
   enum class Style { AutomaticWorking, CustomWorking, Buy, MoveFloatingCity };
   // Map units per canvas unit, and the height over the cell's ground.
-  static constexpr float kScale = 0.14f;
+  static constexpr float kScale = 0.16f;
   static constexpr float kLift = 7.0f;
 
   Engine::Handle<Hex::HexCell> cell;
