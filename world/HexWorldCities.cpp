@@ -14,6 +14,7 @@
 #include "model/hex/HexMetrics.h"
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
+#include "world/CityScreenSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -182,6 +183,14 @@ City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::stri
   if (!fromNet)
     if (Game::CityProtocolHooks* net = Detail::Net()) net->CreateCity(*city);
   return city;
+}
+
+void HexWorldCities::AddCityToList(City& city) {
+  if (CityListRowsHooks* rows = CityListRowsHooks::Instance()) rows->AddCity(city);
+}
+
+void HexWorldCities::RemoveCityFromList(City& city) {
+  if (CityListRowsHooks* rows = CityListRowsHooks::Instance()) rows->RemoveCity(city);
 }
 
 void HexWorldCities::DestroyCity(City& city, bool fromNet) {

@@ -82,8 +82,10 @@ class HexWorldCities : public Game::CityWorldHooks {
   void EmergencyDefence(Game::City& city) override { AI::EmergencyDefence(city); }
   void CancelTacticsAimedAt(Game::City& city) override { Game::CancelTacticsAimedAt(city); }
   void UpdateTerritory(Game::City&) override {}
-  void AddCityToList(Game::City&) override {}
-  void RemoveCityFromList(Game::City&) override {}
+  // The user's city list, while it lives: a row for a city founded or taken, none for
+  // one razed or lost.
+  void AddCityToList(Game::City& city) override;
+  void RemoveCityFromList(Game::City& city) override;
   void AddPlayerToList(Game::Player&) override {}
   void AddMoonBuilding(const Game::BuildingType&, int) override {}
 

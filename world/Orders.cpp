@@ -389,6 +389,26 @@ bool CanBuyCell(const City& city, const Hex::HexCell& cell) {
   return std::ranges::any_of(cell.neighbors, [&](const Hex::HexCell* n) { return n && n->territory.Get() == &city; });
 }
 
+std::vector<Hex::HexCell*> CityMoveCells(const City& city) {
+  std::vector<Hex::HexCell*> cells;
+  const Hex::HexCell* centre = city.location.Get();
+  // A move under way or none left this turn: nowhere to go until the next one.
+  if (!centre || !city.isFloating || !city.HasBuilding(BuildingTypeEnum::CityJet) || city.isMoving ||
+      city.movePoints <= 0)
+    return cells;
+  for (Hex::HexCell* n : centre->neighbors)
+    if (n && n->biome == Hex::HexBiomeEnum::DeepOcean && !n->city && n->units.empty()) cells.push_back(n);
+  return cells;
+}
+
+OrderOutcome MoveCity(City& city, Hex::HexCell& cell) {
+  return Give({View::CityScreen, View::CityList, View::Map}, [&] {
+    const std::vector<Hex::HexCell*> cells = CityMoveCells(city);
+    if (!UserCity(city) || std::ranges::find(cells, &cell) == cells.end()) return false;
+    return city.MoveToHex(cell, 1, false);
+  });
+}
+
 OrderOutcome BuyCell(City& city, Hex::HexCell& cell) {
   return Give({View::CityScreen, View::CityList, View::ResourceBar, View::Map}, [&] {
     HexWorld* world = HexWorld::Instance();

@@ -100,6 +100,12 @@ int CellPrice(const City& city, const Hex::HexCell& cell);
 // Whether the city may buy the cell: in no territory, within five steps of the centre,
 // next to one of the city's own cells.
 bool CanBuyCell(const City& city, const Hex::HexCell& cell);
+// The cells a floating city with a jet may move to: the neighbours of its centre, in
+// direction order (north-east first), that are deep ocean with no city and no unit; none
+// while it moves or has no move point left.
+std::vector<Hex::HexCell*> CityMoveCells(const City& city);
+// The floating city moves one step to such a cell, for a move point; the move sends itself.
+OrderOutcome MoveCity(City& city, Hex::HexCell& cell);
 
 // ---- other players ----
 // What became of an offer the user made to another player.

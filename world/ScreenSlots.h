@@ -38,6 +38,8 @@ class CityPanelHooks : public Engine::Upward<CityPanelHooks, "UICity"> {
   virtual void Show(City& city) = 0;
   virtual void Hide() = 0;
   virtual bool IsShown() const = 0;
+  // The city it is open on, or null.
+  virtual City* ShownCity() const { return nullptr; }
 };
 
 // The new trade route window, opened by a carrier's trade route order.

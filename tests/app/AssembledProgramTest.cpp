@@ -104,6 +104,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"UIAdvisor", kNone},
       {"UIArmy", kNone},
       {"UICitiesList", kNone},
+      {"UICitiesRows", kNone},
       {"UICity", kNone},
       {"UIDiplomacy", kNone},
       {"UIImprovement", kNone},

@@ -13,6 +13,7 @@
 #include "ui/screens/city/UICities.h"
 #include "ui/screens/city/UICity.h"
 #include "world/AdvisorScene.h"
+#include "world/CityScreenSlots.h"
 #include "world/Panels.h"
 #include "world/ScreenSlots.h"
 #include "world/TechnologySlots.h"
@@ -40,6 +41,8 @@ TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
   // The city panel and the city list serve their slots in the played scene.
   EXPECT_EQ(Game::CityPanelHooks::Instance(), static_cast<Game::CityPanelHooks*>(UICity::Current()));
   EXPECT_EQ(Game::CitiesListHooks::Instance(), static_cast<Game::CitiesListHooks*>(UICities::Current()));
+  EXPECT_EQ(Game::CityListRowsHooks::Instance(), static_cast<Game::CityListRowsHooks*>(UICities::Current()))
+      << "the world keeps the list's rows current";
   EXPECT_NE(UICity::Current(), nullptr);
   // The advisor and the research, spies and moon screens serve their slots.
   engine->Frame();

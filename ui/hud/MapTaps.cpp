@@ -113,11 +113,12 @@ bool MapTaps::Tap(HexCell& cell) {
     TapSpaceBuildingTarget(cell);
     return false;
   }
-  // One of the user's cities, with no unit chosen: the tap opens its panel; a tap while
-  // the panel is open closes it and goes on to the units standing there.
+  // One of the user's cities, with no unit chosen: the tap opens its panel, or turns the
+  // open panel to it; a tap on the land city the panel is open on closes it and goes on
+  // to the units standing there.
   if (Game::City* city = cell.city.Get(); !selected && city && city->player && city->player == UserPlayer())
     if (Game::CityPanelHooks* panel = Game::CityPanelHooks::Instance()) {
-      if (!panel->IsShown()) {
+      if (!panel->IsShown() || panel->ShownCity() != city || city->isFloating) {
         panel->Show(*city);
         return false;
       }

@@ -41,6 +41,7 @@ struct CityPanelDouble : Game::CityPanelHooks {
   void Show(Game::City& c) override { city = &c; }
   void Hide() override { city = nullptr; }
   bool IsShown() const override { return city != nullptr; }
+  Game::City* ShownCity() const override { return city; }
 };
 
 struct SelectionDouble : Game::UnitSelectionHooks {

@@ -113,6 +113,7 @@ void UICityInList::MoveTo() {
 
 void UICities::OnDestroy() {
   CitiesListHooks::ClearInstance(this);
+  CityListRowsHooks::ClearInstance(this);
   if (current_.Get() == this) current_ = {};
 }
 
@@ -120,6 +121,7 @@ void UICities::OnDestroy() {
 void UICities::Bind(Bindings& b) {
   current_ = this;
   CitiesListHooks::SetInstance(*this);
+  CityListRowsHooks::SetInstance(*this);
   Game::ViewRefresh::Listen(Game::View::CityList, *this, [this] {
     if (!IsShown()) return;
     Reconcile();
@@ -144,7 +146,9 @@ void UICities::Bind(Bindings& b) {
       s.SetContent(Engine::Handle<Ui::RectTransform>(&Ui::RequireRect(*content)));
     s.SetHorizontal(false);
     s.SetMovement(Ui::MovementType::Clamped);
-  }
+  }  // The cities the user already holds, in his order; from here on the world adds and
+  // removes rows as cities are founded, taken and lost.
+  Reconcile();
 }
 
 void UICities::Show() {
@@ -157,6 +161,7 @@ void UICities::Show() {
 }
 
 void UICities::AddCity(City& city) {
+  if (city.cityInList) return;
   Engine::Object* content = content_.Get();
   Engine::Object* o = content ? rowTemplate_.Make(*content) : nullptr;
   if (!o) return;

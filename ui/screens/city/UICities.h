@@ -9,6 +9,7 @@
 #include "engine/Handle.h"
 #include "model/cities/CityServices.h"
 #include "ui/common/UIScreen.h"
+#include "world/CityScreenSlots.h"
 #include "world/ScreenSlots.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -45,15 +46,16 @@ enum class CitySort { Founded, Size, Name, Construction };
 // nothing last); equal ones keep their given order.
 std::vector<Game::City*> SortedCities(std::vector<Game::City*> cities, CitySort by);
 
-class UICities : public UIScreen, public Game::CitiesListHooks {
+class UICities : public UIScreen, public Game::CitiesListHooks, public Game::CityListRowsHooks {
  public:
   static UICities* Current() { return current_.Get(); }
   void Show() override;
   void Hide() override { UIScreen::Hide(); }
   bool IsShown() const override { return UIScreen::IsShown(); }
 
-  void AddCity(Game::City& city);
-  void RemoveCity(Game::City& city);
+  // A row for a city that has none (a second call for the same city adds nothing).
+  void AddCity(Game::City& city) override;
+  void RemoveCity(Game::City& city) override;
   // The rows again for the player's cities, in the player's order.
   void Reset(Game::Player& player);
   void SortBy(CitySort by);

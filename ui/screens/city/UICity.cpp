@@ -1,9 +1,14 @@
 #include "ui/screens/city/UICity.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Graphics.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -21,9 +26,11 @@
 #include "model/units/UnitLinks.h"
 #include "render/HexMapCamera.h"
 #include "ui/common/ScreenStack.h"
+#include "ui/common/Sprites.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/screens/city/CityTexts.h"
+#include "world/AdvisorScene.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
 #include "world/Panels.h"
@@ -87,6 +94,9 @@ void UIProductionRow::Init(UICity& panel) {
     info->onClick.AddListener(*this, [this] {
       if (UICity* p = panel_.Get()) p->ShowInfo(*this);
     });
+  // The shipped icon of the type; the layout's plain square stays where there is none.
+  if (Ui::Image* icon = Child<Ui::Image>(o, "Icon").Get())
+    ShowIcon(*icon, building ? building->icon : unit ? unit->icon : std::string());
   if (building) {
     SetText(txtName, Tr(building->name));
     SetText(txtDetail, Tr("CityUpkeep") + " " + std::to_string(building->maintenanceCost));
@@ -106,6 +116,7 @@ void UIProductionRow::Refresh(const std::string& time, bool enabled) {
 // ---- the panel ----
 
 void UICity::OnDestroy() {
+  if (Engine::Object* root = markersRoot_.Get()) root->Destroy();
   CityPanelHooks::ClearInstance(this);
   if (current_.Get() == this) current_ = {};
 }
@@ -118,7 +129,7 @@ void UICity::Bind(Bindings& b) {
   Game::ViewRefresh::Listen(Game::View::CityScreen, *this, [this] {
     if (!IsShown() || !ShownCity()) return;
     RefreshCityInfo();
-    if (PanelOpen(panelCells_.Get())) ShowMarkers();
+    ShowMarkers();
   });
 
   txtName_ = b.Get<Ui::Text>("Banner/Name");
@@ -149,12 +160,11 @@ void UICity::Bind(Bindings& b) {
   panelManage_ = b.Object("Manage");
   panelTrades_ = b.Object("Trades");
   panelCosts_ = b.Object("Costs");
-  panelCells_ = b.Object("Cells");
   popup_ = b.Object("InfoPopup");
   productionList_ = b.Object("Production/List/Viewport/Content");
   unitsHeader_ = b.Object("Production/List/Viewport/Content/UnitsHeader");
   buildingsHeader_ = b.Object("Production/List/Viewport/Content/BuildingsHeader");
-  markersRoot_ = b.Object("Cells/Markers");
+  markersRoot_ = &GetEngine().CreateObject("CityCellMarkers");
   buildingRow_ = b.Template("BuildingRow");
   unitRow_ = b.Template("UnitRow");
   markerTemplate_ = b.Template("CellMarker");
@@ -224,7 +234,6 @@ void UICity::Show(City& city, bool center, bool openProduction) {
   RefreshFocusImages();
   RefreshHappiness();
   buyVisible_ = false;
-  ShowPanel(panelCells_.Get(), !city.isFloating);
   ShowMarkers();
   UIScreen::Show();
 }
@@ -233,8 +242,7 @@ void UICity::Hide() {
   for (auto* p : {panelInfo_.Get(), panelProduction_.Get(), panelTrades_.Get(), panelCosts_.Get(), popup_.Get()})
     ShowPanel(p, false);
   buyVisible_ = false;
-  for (const auto& m : markers_)
-    if (UICellMarker* marker = m.Get()) marker->GetObject().SetActive(false);
+  HideMarkers();
   UIScreen::Hide();
 }
 
@@ -366,13 +374,16 @@ void UICity::ShowHideObsoleteUnits() {
 void UICity::ShowHideProduction() {
   ShowPanel(panelManage_.Get(), false);
   ShowPanel(panelTrades_.Get(), false);
+  // A tutorial party's lessons: choosing what to build, then ending the turn.
   if (PanelOpen(panelProduction_.Get())) {
     ShowPanel(panelProduction_.Get(), false);
     ShowPanel(popup_.Get(), false);
+    Game::StartTutorialChain("EndOfTurnButton1");
     return;
   }
   if (!UserCity()) return;
   ShowPanel(panelProduction_.Get(), true);
+  Game::StartTutorialChain("FirstCityProduction1");
 }
 
 void UICity::ShowHideManage() {
@@ -468,73 +479,169 @@ void UICity::RefreshHappiness() {
   }
 }
 
+// ---- the markers on the map ----
+
+void UICellMarker::Place() {
+  if (const Hex::HexCell* c = cell.Get()) {
+    const Engine::Vec3 p = c->Position();
+    GetObject().GetTransform().SetPosition({p.x, std::max(p.y, c->WaterSurfaceY()) + kLift, p.z});
+  }
+  GetObject().GetTransform().SetLocalScale({kScale, kScale, kScale});
+}
+
+void UICellMarker::OnUpdate() {
+  // Read from wherever the camera looks.
+  if (const Engine::Camera* camera = GetEngine().GetGraphics().MainCamera())
+    GetObject().GetTransform().SetRotation(camera->GetTransform().Rotation());
+}
+
+UICellMarker* UICity::NextMarker(std::size_t& used) {
+  if (used < markers_.size()) return markers_[used++].Get();
+  Engine::Object* root = markersRoot_.Get();
+  if (!root) return nullptr;
+  Engine::Object& holder = GetEngine().CreateObject("CellMarker", root);
+  Ui::RectTransform& rect = Ui::RequireRect(holder);
+  rect.SetSizeDelta({64, 64});
+  Ui::Canvas& canvas = holder.AddComponent<Ui::Canvas>();
+  canvas.SetRenderMode(Ui::RenderMode::WorldSpace);
+  Engine::Object* face = markerTemplate_.Make(holder);
+  if (!face) {
+    holder.Destroy();
+    return nullptr;
+  }
+  // The face at the middle of the marker, its yields in a row under it.
+  Ui::RectTransform& faceRect = Ui::RequireRect(*face);
+  faceRect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  faceRect.SetAnchoredPosition({0, 0});
+  UICellMarker& m = holder.AddComponent<UICellMarker>();
+  m.face = face;
+  if (Ui::Button* b = face->GetComponent<Ui::Button>())
+    b->onClick.AddListener(m, [this, h = Engine::Handle<UICellMarker>(&m)] {
+      if (UICellMarker* marker = h.Get()) MarkerTapped(*marker);
+    });
+  markers_.emplace_back(&m);
+  ++used;
+  return &m;
+}
+
+void UICity::SetUpMarker(UICellMarker& m, Hex::HexCell& cell, UICellMarker::Style style, bool working,
+                         bool visible) {
+  using Style = UICellMarker::Style;
+  const City* c = city_.Get();
+  m.cell = &cell;
+  m.style = style;
+  m.isWorking = working;
+  Engine::Object* face = m.face.Get();
+  if (!c || !c->player || !face) return;
+  // The face: a button to tap for the custom focus, a purchase or a move; nothing to tap
+  // in an automatic focus.
+  Ui::Image* image = face->GetComponent<Ui::Image>();
+  std::string price;
+  if (style == Style::Buy) {
+    m.price = CityTexts::CellPrice(*c, cell);
+    price = std::to_string(m.price);
+  }
+  SetText(Child<Ui::Text>(*face, "Price"), price);
+  if (image) {
+    image->SetEnabled(style != Style::AutomaticWorking);
+    image->SetColor(style == Style::Buy ? kBuy : style == Style::MoveFloatingCity ? Color::White()
+                    : working ? kWorked : kNotWorked);
+  }
+  if (Engine::Object* arrow = FindPath(*face, "Arrow")) {
+    arrow->SetActive(style == Style::MoveFloatingCity);
+    const Hex::HexCell* centre = c->location.Get();
+    int at = 0;
+    if (centre)
+      for (int i = 0; i < 6; ++i)
+        if (centre->neighbors[static_cast<std::size_t>(i)] == &cell) at = i;
+    // North-east first, clockwise; an arrow drawn pointing east.
+    arrow->GetTransform().SetLocalEulerAngles({0, 0, 60.0f - 60.0f * static_cast<float>(at)});
+  }
+  // The yield icons, centred in a row under the face.
+  static constexpr const char* kYieldIcons[4] = {"Icons/UI/Food", "Icons/UI/Production", "Icons/UI/Gold",
+                                                 "Icons/UI/Research"};
+  static const Color kYieldColours[4] = {{0.55f, 0.85f, 0.3f, 1}, {0.85f, 0.55f, 0.25f, 1}, {1, 0.85f, 0.2f, 1},
+                                         {0.35f, 0.65f, 1, 1}};
+  const std::vector<CityTexts::YieldIcon> yields = CityTexts::YieldIcons(CityTexts::CellYields(cell, *c->player));
+  Engine::Object* row = FindPath(*face, "Icons");
+  for (std::size_t i = 0; row && i < yields.size(); ++i) {
+    if (i == m.icons.size()) {
+      Engine::Object& o = GetEngine().CreateObject("Icon", row);
+      Ui::RectTransform& r = Ui::RequireRect(o);
+      r.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+      r.SetSizeDelta({34, 34});
+      Ui::Image& icon = o.AddComponent<Ui::Image>();
+      icon.SetRaycastTarget(false);
+      // The amount over the icon's light middle.
+      Engine::Object& amount = GetEngine().CreateObject("Amount", &o);
+      Ui::RequireRect(amount).Stretch();
+      Ui::Text& t = amount.AddComponent<Ui::Text>();
+      t.SetFont(Ui::Font::Default());
+      t.SetFontSize(20);
+      t.SetColor({0.06f, 0.08f, 0.11f, 1});
+      t.SetAlignment(Ui::TextAnchor::MiddleCenter);
+      t.SetWrap(false);
+      t.SetRaycastTarget(false);
+      m.icons.emplace_back(&icon);
+    }
+    Ui::Image* icon = m.icons[i].Get();
+    if (!icon) continue;
+    const CityTexts::YieldIcon& y = yields[i];
+    const auto kind = static_cast<std::size_t>(y.kind);
+    if (!ShowIcon(*icon, kYieldIcons[kind])) icon->SetColor(kYieldColours[kind]);
+    Ui::RequireRect(icon->GetObject()).SetAnchoredPosition({y.x * 9.5f, 0});
+    SetText(Child<Ui::Text>(icon->GetObject(), "Amount"), y.level >= 4 ? "4+" : std::to_string(y.level));
+    icon->GetObject().SetActive(true);
+  }
+  for (std::size_t i = yields.size(); i < m.icons.size(); ++i)
+    if (Ui::Image* icon = m.icons[i].Get()) icon->GetObject().SetActive(false);
+  m.Place();
+  m.GetObject().SetActive(visible);
+}
+
+void UICity::HideMarkers() {
+  for (const auto& h : markers_)
+    if (UICellMarker* m = h.Get()) m->GetObject().SetActive(false);
+}
+
 void UICity::ShowMarkers() {
   City* c = city_.Get();
-  Engine::Object* root = markersRoot_.Get();
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   std::size_t used = 0;
-  auto next = [&]() -> UICellMarker* {
-    if (used < markers_.size()) return markers_[used++].Get();
-    Engine::Object* o = root ? markerTemplate_.Make(*root) : nullptr;
-    if (!o) return nullptr;
-    UICellMarker& m = o->AddComponent<UICellMarker>();
-    if (Ui::Button* b = o->GetComponent<Ui::Button>())
-      b->onClick.AddListener(m, [this, h = Engine::Handle<UICellMarker>(&m)] {
-        if (UICellMarker* marker = h.Get()) MarkerTapped(*marker);
-      });
-    markers_.emplace_back(&m);
-    ++used;
-    return &m;
-  };
-  const Hex::HexCell* centre = c ? c->location.Get() : nullptr;
-  if (c && centre && grid && !c->isFloating && c->player) {
-    // Laid out as the map lies: offset columns and rows from the centre, the east-west
-    // seam taken the short way round.
-    auto place = [&](UICellMarker& m, const Hex::HexCell& cell) {
-      int dx = cell.xPos - centre->xPos;
-      const int w = grid->cellCountX;
-      if (w > 0) {
-        if (dx > w / 2) dx -= w;
-        if (dx < -w / 2) dx += w;
+  using Style = UICellMarker::Style;
+  if (c && c->location && grid && c->player) {
+    if (c->isFloating) {
+      // A floating city with a jet: one marker per cell it may move to.
+      for (Hex::HexCell* cell : Game::Orders::CityMoveCells(*c))
+        if (UICellMarker* m = NextMarker(used)) SetUpMarker(*m, *cell, Style::MoveFloatingCity, false, true);
+    } else {
+      const Style style = c->manage == CityManageEnum::Custom ? Style::CustomWorking : Style::AutomaticWorking;
+      for (const auto& h : c->territory) {
+        Hex::HexCell* cell = h.Get();
+        if (!cell) continue;
+        const bool working =
+            std::ranges::any_of(c->workingTerritory, [&](const auto& w) { return w.Get() == cell; });
+        if (UICellMarker* m = NextMarker(used)) SetUpMarker(*m, *cell, style, working, true);
       }
-      const int dz = cell.zPos - centre->zPos;
-      const float shift = ((cell.zPos & 1) - (centre->zPos & 1)) * 0.5f;
-      Ui::RequireRect(m.GetObject()).SetAnchoredPosition({(static_cast<float>(dx) + shift) * 58.0f,
-                                                         static_cast<float>(dz) * 46.0f});
-    };
-    auto fill = [&](UICellMarker& m, Hex::HexCell& cell, UICellMarker::Style style, bool working, bool visible) {
-      m.cell = &cell;
-      m.style = style;
-      m.isWorking = working;
-      Engine::Object& o = m.GetObject();
-      const CityTexts::Yields y = CityTexts::CellYields(cell, *c->player);
-      SetText(Child<Ui::Text>(o, "Yields"), CityTexts::YieldLine(y));
-      Color colour = style == UICellMarker::Style::Buy ? kBuy : working ? kWorked : kNotWorked;
-      if (cell.city) colour = Color{1, 1, 1, 1};
-      std::string price;
-      if (style == UICellMarker::Style::Buy) {
-        m.price = CityTexts::CellPrice(*c, cell);
-        price = std::to_string(m.price);
-      }
-      SetText(Child<Ui::Text>(o, "Price"), price);
-      if (Ui::Image* image = o.GetComponent<Ui::Image>()) image->SetColor(colour);
-      Ui::RequireRect(o).SetSizeDelta({56, 44});
-      place(m, cell);
-      o.SetActive(visible);
-    };
-    const auto style = c->manage == CityManageEnum::Custom ? UICellMarker::Style::CustomWorking
-                                                            : UICellMarker::Style::AutomaticWorking;
-    for (const auto& h : c->territory) {
-      Hex::HexCell* cell = h.Get();
-      if (!cell) continue;
-      const bool working = std::ranges::any_of(c->workingTerritory, [&](const auto& w) { return w.Get() == cell; });
-      if (UICellMarker* m = next()) fill(*m, *cell, style, working, true);
+      for (Hex::HexCell* cell : CityTexts::BuyCandidates(*c, *grid))
+        if (UICellMarker* m = NextMarker(used)) SetUpMarker(*m, *cell, Style::Buy, false, buyVisible_);
     }
-    for (Hex::HexCell* cell : CityTexts::BuyCandidates(*c, *grid))
-      if (UICellMarker* m = next()) fill(*m, *cell, UICellMarker::Style::Buy, false, buyVisible_);
   }
   for (std::size_t i = used; i < markers_.size(); ++i)
     if (UICellMarker* m = markers_[i].Get()) m->GetObject().SetActive(false);
+  // Markers nearer the bottom of the screen are drawn over those behind them.
+  std::vector<UICellMarker*> order;
+  for (const auto& h : markers_)
+    if (UICellMarker* m = h.Get()) order.push_back(m);
+  std::ranges::stable_sort(order, std::greater<>{}, [](const UICellMarker* m) {
+    const Hex::HexCell* cell = m->cell.Get();
+    return cell ? cell->zPos : 0;
+  });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i]->GetObject().SetSiblingIndex(i);
+    if (Ui::Canvas* canvas = order[i]->GetObject().GetComponent<Ui::Canvas>())
+      canvas->SetSortingOrder(static_cast<int>(i));
+  }
 }
 
 void UICity::MarkerTapped(UICellMarker& marker) {
@@ -556,6 +663,10 @@ void UICity::MarkerTapped(UICellMarker& marker) {
         buyVisible_ = true;
         ShowMarkers();
       }
+      return;
+    case UICellMarker::Style::MoveFloatingCity:
+      // Under way, the city has no more cells to move to until it stands again.
+      if (Game::Orders::MoveCity(*c, *cell) == Game::OrderOutcome::Done) HideMarkers();
       return;
     case UICellMarker::Style::AutomaticWorking:
       return;
@@ -618,7 +729,7 @@ void UICity::ShowInfo(const UIProductionRow& row) {
   ShowPanel(popup_.Get(), true);
 }
 
-void UICity::SelectNextCity() {
+void UICity::SelectCity(int direction) {
   City* c = city_.Get();
   if (!c || !c->player) return;
   const auto& list = c->player->cities;
@@ -632,26 +743,8 @@ void UICity::SelectNextCity() {
     const auto index = static_cast<std::size_t>(cell->index);
     return index < user->visibility.size() && user->visibility[index];
   };
-  const int i = CityTexts::NextCity(static_cast<int>(it - list.begin()), static_cast<int>(list.size()), sees);
-  if (i >= 0)
-    if (City* found = list[static_cast<std::size_t>(i)].Get()) Show(*found, true, false);
-}
-
-void UICity::SelectPrevCity() {
-  City* c = city_.Get();
-  if (!c || !c->player) return;
-  const auto& list = c->player->cities;
-  const auto it = std::ranges::find_if(list, [&](const auto& h) { return h.Get() == c; });
-  if (it == list.end()) return;
-  const Game::Player* user = Game::UserPlayer();
-  auto sees = [&](int i) {
-    const City* other = list[static_cast<std::size_t>(i)].Get();
-    const Hex::HexCell* cell = other ? other->location.Get() : nullptr;
-    if (!cell || !user) return false;
-    const auto index = static_cast<std::size_t>(cell->index);
-    return index < user->visibility.size() && user->visibility[index];
-  };
-  const int i = CityTexts::PrevCity(static_cast<int>(it - list.begin()), static_cast<int>(list.size()), sees);
+  const int at = static_cast<int>(it - list.begin()), count = static_cast<int>(list.size());
+  const int i = direction > 0 ? CityTexts::NextCity(at, count, sees) : CityTexts::PrevCity(at, count, sees);
   if (i >= 0)
     if (City* found = list[static_cast<std::size_t>(i)].Get()) Show(*found, true, false);
 }

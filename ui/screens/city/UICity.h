@@ -52,15 +52,30 @@ class UIProductionRow : public Engine::Component {
   Engine::Handle<UICity> panel_;
 };
 
-// One marker of the worked-cells view: a cell of the territory (worked or not) or a
-// cell the city may buy, with its yields and price.
+// One marker over a map cell while the panel is open: a cell of the territory (worked or
+// not), a cell the city may buy, or a cell a floating city may move to; it shows the
+// cell's yields and, to buy, its price. A small canvas of its own standing over the cell,
+// turned to the camera.
 class UICellMarker : public Engine::Component {
  public:
-  enum class Style { AutomaticWorking, CustomWorking, Buy };
+  enum class Style { AutomaticWorking, CustomWorking, Buy, MoveFloatingCity };
+  // Map units per canvas unit, and the height over the cell's ground.
+  static constexpr float kScale = 0.16f;
+  static constexpr float kLift = 7.0f;
+
   Engine::Handle<Hex::HexCell> cell;
   Style style = Style::AutomaticWorking;
   bool isWorking = false;
   int price = 0;
+  // The tappable face (the layout's marker) and the yield icons, made on demand and reused.
+  Engine::ObjectHandle face;
+  std::vector<Engine::Handle<Engine::Ui::Image>> icons;
+
+  // Stands over the cell.
+  void Place();
+
+ protected:
+  void OnUpdate() override;
 };
 
 class UICity : public UIScreen, public Game::CityPanelHooks {
@@ -77,7 +92,7 @@ class UICity : public UIScreen, public Game::CityPanelHooks {
     Hide();
     return true;
   }
-  Game::City* ShownCity() const;
+  Game::City* ShownCity() const override;
 
   void RefreshCityInfo();
   void UpdateProduction();
@@ -91,8 +106,8 @@ class UICity : public UIScreen, public Game::CityPanelHooks {
   void ShowHideCityCosts();
   void ShowHideBuyingTerrains();
   void SetManage(Game::CityManageEnum value);
-  void SelectNextCity();
-  void SelectPrevCity();
+  void SelectNextCity() { SelectCity(+1); }
+  void SelectPrevCity() { SelectCity(-1); }
   void AskToRename();
   void AskRazeCity();
 
@@ -115,9 +130,14 @@ class UICity : public UIScreen, public Game::CityPanelHooks {
   void OnDestroy() override;
 
  private:
+  // The next (+1) or previous (-1) of the owner's cities the user sees, shown.
+  void SelectCity(int direction);
   void InitProduction();
   void ListToTop();
   void ShowMarkers();
+  UICellMarker* NextMarker(std::size_t& used);
+  void SetUpMarker(UICellMarker& m, Hex::HexCell& cell, UICellMarker::Style style, bool working, bool visible);
+  void HideMarkers();
   void RefreshFocusImages();
   void RefreshHappiness();
   void RefreshCosts();
@@ -145,8 +165,10 @@ class UICity : public UIScreen, public Game::CityPanelHooks {
       txtSpies_, txtInfoName_, txtInfoBody_;
   Engine::Handle<Engine::Ui::Text> txtCosts_[6];
   Engine::Handle<Engine::Ui::Image> imgBanner_, imgMood_, imgArrow_;
-  Engine::ObjectHandle panelInfo_, panelProduction_, panelManage_, panelTrades_, panelCosts_, panelCells_, popup_;
-  Engine::ObjectHandle productionList_, buildingsHeader_, unitsHeader_, markersRoot_;
+  Engine::ObjectHandle panelInfo_, panelProduction_, panelManage_, panelTrades_, panelCosts_, popup_;
+  Engine::ObjectHandle productionList_, buildingsHeader_, unitsHeader_;
+  // The markers stand on the map, under a root of their own outside the panel's canvas.
+  Engine::ObjectHandle markersRoot_;
   Engine::Handle<Engine::Ui::Image> manageImages_[6];
   Engine::Handle<CustomScrollRect> scroll_;
   RowTemplate buildingRow_, unitRow_, markerTemplate_;

@@ -17,6 +17,8 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/units/Unit.h"
+#include "render/HexMapCamera.h"
+#include "render/HexMapScene.h"
 #include "tests/ui/common/ScreenFixture.h"
 #include "ui/screens/city/CityScreens.h"
 #include "ui/screens/city/UICities.h"
@@ -59,6 +61,10 @@ struct CityFixture : ScreenFixture {
     Game().world->NewTerritory(*city);
     for (int i = 0; i < expansions; ++i) city->ExpandBorders();
     city->SetManage(Game::CityManageEnum::Balanced);
+    // The map camera over the city: the cell markers stand on the map and are tapped
+    // through it.
+    camera_ = &Hex::CreateMapCamera(*engine, *Hex::HexGrid::Instance());
+    camera_->MoveToPosition(cell->Position());
     const CityScreens screens = OpenCityScreens(*stack);
     panel = screens.panel;
     list = screens.list;
@@ -66,6 +72,9 @@ struct CityFixture : ScreenFixture {
     ASSERT_NE(list, nullptr);
     engine->Frame();
   }
+
+  Hex::HexMapCamera& camera() { return *camera_; }
+  Hex::HexMapCamera* camera_ = nullptr;
 
   // A second city of the user a few cells away, on land in no territory.
   Game::City* SecondCity(const std::string& name, int size) {

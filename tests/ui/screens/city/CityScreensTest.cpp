@@ -6,18 +6,23 @@
 
 #include <algorithm>
 
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "model/hex/HexGrid.h"
+#include "model/rules/AdvisorData.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "model/services/Global.h"
 #include "model/units/UnitLinks.h"
 #include "tests/ui/screens/city/CityFixture.h"
+#include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/hud/MapTaps.h"
 #include "ui/screens/city/CityTexts.h"
+#include "world/AdvisorScene.h"
 #include "world/Orders.h"
 
 namespace Kelvarin::UI::Testing {
@@ -35,9 +40,14 @@ struct CityScreens : CityFixture {
     stack->GetObject().GetComponent<Ui::Canvas>()->ForceUpdateLayout();
     return Ui::RequireRect(o).ScreenRect();
   }
-  // A press and a release over the object's centre.
+  // A press and a release over the object's centre; a marker on the map is hit through
+  // the camera.
   void ClickOn(Engine::Object& o) {
-    const Engine::Vec2 at = ScreenRect(o).Center();
+    Engine::Vec2 at = ScreenRect(o).Center();
+    if (UICellMarker* marker = o.GetComponent<UICellMarker>()) {
+      marker->GetObject().GetComponent<Ui::Canvas>()->ForceUpdateLayout();
+      at = Ui::RequireRect(*marker->face.Get()).ScreenRect().Center();
+    }
     events->InjectMove(at);
     events->InjectDown(at);
     events->InjectUp(at);
@@ -354,14 +364,31 @@ TEST_F(CityScreens, TheWorkedCellsShowTheirYieldsAndTheCustomFocusWorksAndReleas
   panel->Show(*city);
   const std::size_t territory = city->territory.size();
   ASSERT_GE(panel->Markers().size(), territory);
-  // Each territory marker shows its cell's yields for the owner.
+  // Each territory marker stands over its cell on the map, outside the panel, and shows
+  // the cell's yields for the owner, one icon and amount per yield.
+  const Engine::Camera* view = engine->GetGraphics().MainCamera();
+  ASSERT_NE(view, nullptr);
   for (std::size_t i = 0; i < territory; ++i) {
-    const UICellMarker* m = panel->Markers()[i].Get();
+    UICellMarker* m = panel->Markers()[i].Get();
     ASSERT_TRUE(m && m->cell);
     EXPECT_EQ(m->style, UICellMarker::Style::AutomaticWorking);
-    const std::string shown = m->GetObject().FindChild("Yields")->GetComponent<Ui::Text>()->GetText();
-    EXPECT_EQ(shown, CityTexts::YieldLine(CityTexts::CellYields(*m->cell, Game().User())));
+    EXPECT_TRUE(m->GetObject().ActiveInHierarchy());
+    EXPECT_EQ(m->GetObject().GetComponentInParent<ScreenStack>(), nullptr) << "on the map, not in the panel";
+    const Engine::Vec3 at = m->GetObject().GetTransform().Position(), cell = m->cell->Position();
+    EXPECT_FLOAT_EQ(at.x, cell.x);
+    EXPECT_FLOAT_EQ(at.z, cell.z);
+    EXPECT_GT(at.y, cell.y);
+    const auto yields = CityTexts::YieldIcons(CityTexts::CellYields(*m->cell, Game().User()));
+    std::vector<std::string> shown, expected;
+    for (const auto& icon : m->icons)
+      if (icon && icon->GetObject().ActiveSelf())
+        shown.push_back(icon->GetObject().FindChild("Amount")->GetComponent<Ui::Text>()->GetText());
+    for (const auto& y : yields) expected.push_back(y.level >= 4 ? "4+" : std::to_string(y.level));
+    EXPECT_EQ(shown, expected);
   }
+  // The centre's marker is where the camera shows the city's cell.
+  const Engine::Vec3 centreOnScreen = view->WorldToScreenPoint(city->location->Position());
+  EXPECT_GT(centreOnScreen.z, 0);
   PictureAs("UICity");
   // Automatic focus: a tap changes nothing.
   const auto worked = city->workingTerritory.size();
@@ -422,7 +449,7 @@ TEST_F(CityScreens, ACellNextToTheTerritoryIsBoughtAtItsDistancesPrice) {
   for (UICellMarker* m : buy) {
     const int d = grid.Distance(city->location->coordinates, m->cell->coordinates);
     EXPECT_EQ(m->price, std::max(0, 40 * d - 40)) << "distance " << d;
-    EXPECT_EQ(m->GetObject().FindChild("Price")->GetComponent<Ui::Text>()->GetText(), std::to_string(m->price));
+    EXPECT_EQ(m->face->FindChild("Price")->GetComponent<Ui::Text>()->GetText(), std::to_string(m->price));
   }
   PictureAs("UICityBuyCells");
   // The dearest one, first without the gold, then with it.
@@ -540,6 +567,150 @@ TEST_F(CityScreens, TheTradesCostsAndHappinessPanelsReadTheCity) {
   EXPECT_EQ(TextAt("UICity/Trades/Routes"), "-");
   Click("UICity/Banner/Close");
   EXPECT_FALSE(panel->IsShown());
+}
+
+}  // namespace
+}  // namespace Kelvarin::UI::Testing
+
+namespace Kelvarin::UI::Testing {
+namespace {
+
+using CityMapFlows = CityScreens;
+
+TEST_F(CityMapFlows, ATapOnAnotherOfTheUsersCitiesTurnsTheOpenPanelToIt) {
+  SetUpCity();
+  Game::City* second = SecondCity("Brest", 3);
+  ASSERT_NE(second, nullptr);
+  MapTaps& taps = engine->CreateObject("MapTaps").AddComponent<MapTaps>();
+  engine->Frame();
+  if (Game::UnitSelectionHooks* s = Game::UnitSelectionHooks::Instance()) s->UnSelectUnit();
+  taps.CellTapped(*city->location.Get());
+  ASSERT_EQ(panel->ShownCity(), city);
+  taps.CellTapped(*second->location.Get());
+  ASSERT_TRUE(panel->IsShown()) << "the panel stays open";
+  EXPECT_EQ(panel->ShownCity(), second);
+  EXPECT_EQ(TextAt("UICity/Banner/Name"), "Brest");
+  // The markers follow: every one in use stands in the second city's territory.
+  for (const auto& h : panel->Markers())
+    if (const UICellMarker* m = h.Get(); m && m->GetObject().ActiveSelf() && m->style != UICellMarker::Style::Buy) {
+      EXPECT_EQ(m->cell->territory.Get(), second);
+    }
+  taps.CellTapped(*second->location.Get());
+  EXPECT_FALSE(panel->IsShown()) << "a tap on the city shown closes it";
+  for (const auto& h : panel->Markers()) EXPECT_FALSE(h->GetObject().ActiveSelf()) << "the markers go with it";
+}
+
+TEST_F(CityMapFlows, TheOpenListFollowsCitiesFoundedAndLost) {
+  SetUpCity();
+  RecordedCityCommands net;
+  list->Show();
+  ASSERT_EQ(list->Rows().size(), 1u);
+  Network();
+  Game::City* second = SecondCity("Brest", 3);
+  Standalone();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(net.sent, std::vector<std::string>{"C21"});
+  ASSERT_EQ(list->Rows().size(), 2u) << "a row at once, the list still open";
+  EXPECT_EQ(second->cityInList.Get(), list->Rows()[1].Get());
+  EXPECT_EQ(list->Rows()[1]->txtName->GetText(), "Brest");
+  // A rival's city gets no row.
+  for (Hex::HexCell* c : Hex::HexGrid::Instance()->GetCellsInRadius(second->location.Get(), 4, 9))
+    if (c && !c->territory && !c->city && !c->IsUnderwater()) {
+      ASSERT_TRUE(Game().world->PlaceCity(Game().Rival(), 3, "Rivalton", c->xPos, c->zPos,
+                                          Game::CityManageEnum::Balanced, false));
+      break;
+    }
+  EXPECT_EQ(list->Rows().size(), 2u);
+  Game().world->DestroyCity(*second, false);
+  ASSERT_EQ(list->Rows().size(), 1u) << "the row goes at once";
+  EXPECT_EQ(list->Rows()[0]->city.Get(), city);
+  EXPECT_FALSE(second->cityInList);
+  engine->Frame();
+  EXPECT_EQ(FindPath(stack->GetObject(), "UICities/Box/List/Viewport/Content")->Children().size(), 1u);
+}
+
+// The advisor's bubble as the panel reaches it: the chains offered, by their events' names.
+struct RecordedAdvisor : Game::AdvisorHooks {
+  std::vector<std::string> shown;
+  Engine::Registration registration = Register(*this);
+  void ShowAdvisorEvents(std::vector<Game::AdvisorEventType*> events) override {
+    for (const Game::AdvisorEventType* e : events) shown.push_back(e->name);
+  }
+};
+
+TEST_F(CityMapFlows, ATutorialPartyIsTaughtTheProductionListAndThenTheEndOfTurn) {
+  SetUpCity();
+  RecordedAdvisor advisor;
+  panel->Show(*city);
+  Click("UICity/Buttons/Production");
+  Click("UICity/Buttons/Production");
+  EXPECT_TRUE(advisor.shown.empty()) << "outside a tutorial no lesson";
+  Game().party->tutorial = true;
+  Click("UICity/Buttons/Production");
+  ASSERT_TRUE(Find("UICity/Production").ActiveSelf());
+  EXPECT_EQ(advisor.shown, (std::vector<std::string>{"FirstCityProduction1", "FirstCityProduction2"}));
+  advisor.shown.clear();
+  Click("UICity/Buttons/Production");
+  EXPECT_EQ(advisor.shown, (std::vector<std::string>{"EndOfTurnButton1", "EndOfTurnButton2"}));
+  // A lesson once on screen is not offered again.
+  Game::AdvisorData::instance->GetEvent("FirstCityProduction1")->alreadyDisplayed = true;
+  advisor.shown.clear();
+  Click("UICity/Buttons/Production");
+  EXPECT_TRUE(advisor.shown.empty());
+  Game().party->tutorial = false;
+}
+
+TEST_F(CityMapFlows, AFloatingCityWithAJetMovesByItsMarkers) {
+  SetUpCity(3, 0);
+  Hex::HexGrid& grid = *Hex::HexGrid::Instance();
+  auto deep = [](const Hex::HexCell* c) {
+    return c && c->biome == Hex::HexBiomeEnum::DeepOcean && !c->city && c->units.empty();
+  };
+  Hex::HexCell* sea = nullptr;
+  for (Hex::HexCell* c : grid.cells)
+    if (deep(c) && std::ranges::count_if(c->neighbors, deep) >= 3) {
+      sea = c;
+      break;
+    }
+  if (!sea) GTEST_SKIP() << "the small world has no open deep ocean";
+  Game::City* floating = Game().world->PlaceFloatingCity(Game().User(), 3, "Nautilus", sea->xPos, sea->zPos);
+  ASSERT_NE(floating, nullptr);
+  camera().MoveToPosition(sea->Position());
+  for (int i = 0; i < 5; ++i) engine->Frame();
+
+  // Without a jet it cannot move: no marker.
+  panel->Show(*floating);
+  for (const auto& h : panel->Markers()) EXPECT_FALSE(h->GetObject().ActiveSelf());
+  panel->Hide();
+
+  floating->AddBuilding(*Game::GameData::instance->GetBuildingType(Game::BuildingTypeEnum::CityJet), false);
+  panel->Show(*floating);
+  const std::vector<Hex::HexCell*> targets = Game::Orders::CityMoveCells(*floating);
+  ASSERT_GE(targets.size(), 1u);
+  std::vector<UICellMarker*> shown;
+  for (const auto& h : panel->Markers())
+    if (UICellMarker* m = h.Get(); m && m->GetObject().ActiveSelf()) shown.push_back(m);
+  ASSERT_EQ(shown.size(), targets.size());
+  for (const UICellMarker* m : shown) {
+    EXPECT_EQ(m->style, UICellMarker::Style::MoveFloatingCity);
+    EXPECT_TRUE(m->face->FindChild("Arrow")->ActiveSelf());
+    EXPECT_NE(std::ranges::find(targets, m->cell.Get()), targets.end());
+  }
+  PictureAs("UICityFloatingMoves");
+  RecordedCityCommands net;
+  Network();
+  Hex::HexCell* to = shown.front()->cell.Get();
+  ClickOn(shown.front()->GetObject());
+  Standalone();
+  EXPECT_EQ(floating->location.Get(), to);
+  EXPECT_TRUE(floating->isMoving);
+  EXPECT_EQ(floating->movePoints, 0);
+  ASSERT_FALSE(net.sent.empty());
+  EXPECT_EQ(net.sent.front(), "C38");
+  engine->Frame();
+  for (const auto& h : panel->Markers()) EXPECT_FALSE(h->GetObject().ActiveSelf()) << "the move takes the markers away";
+  // Under way it has nowhere more to go this turn.
+  EXPECT_TRUE(Game::Orders::CityMoveCells(*floating).empty());
 }
 
 }  // namespace
