@@ -109,9 +109,10 @@ HexCell* HexMapCamera::GetCell(Vec2 screen) const {
 }
 
 Vec3 HexMapCamera::CentringDestination(Vec3 target) const {
-  float h = Rig().Position().y;
-  float pitch = Rig().Rotation().Euler().x;
-  return {target.x, h, target.z - h * std::tan((90 - pitch) * 0.017453292f)};
+  // The view looks along the stick at the rig's own point, whatever the swivel's tilt:
+  // standing on the target centres it. (The root never pitches, so an offset by the
+  // root's pitch would be tan(90 degrees) times the rig's height: the far map edge.)
+  return {target.x, Rig().Position().y, target.z};
 }
 
 void HexMapCamera::MoveToPosition(Vec3 position) {

@@ -130,6 +130,13 @@ TEST(HexMapCamera, CentringAtHeightZeroStandsOnTheTarget) {
   w.camera->MoveToHexCell(w.Cell(3, 4));
   Vec3 cell = w.Cell(3, 4).Position();
   EXPECT_EQ(w.camera->GetTransform().Position(), Vec3(cell.x, 0, cell.z));
+  // A rig once placed at a raised point still centres on its target, not on the map's edge.
+  w.camera->MoveToPosition({20, 6, 20});
+  const Vec3 raised = w.camera->GetTransform().Position();
+  w.camera->MoveToHexCell(w.Cell(3, 4));
+  EXPECT_NEAR(w.camera->GetTransform().Position().x, cell.x, 1e-3f);
+  EXPECT_NEAR(w.camera->GetTransform().Position().z, cell.z, 1e-3f);
+  EXPECT_EQ(w.camera->GetTransform().Position().y, raised.y);
 }
 
 TEST(HexMapCamera, VisibleFrameFollowsTheViewAndFallsBackAtTheMapEdges) {
