@@ -76,21 +76,6 @@ bool Succeeded(const WebAPIResponse<T>& r, const DropBoxClient::Failure& failure
 
 }  // namespace
 
-std::string FormEscape(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
 std::string HeaderJsonString(std::string_view text) {
   // Standard JSON first (quotes, backslashes and control characters escaped), then every
   // byte sequence outside printable ASCII as \u escapes of its UTF-16 units.

@@ -20,6 +20,7 @@
 
 #include "codec/Json.h"
 #include "engine/Preferences.h"
+#include "net/web/WebAPI.h"
 
 namespace Kelvarin::Net {
 
@@ -48,10 +49,8 @@ struct DropBoxShareFileResult {
   static DropBoxShareFileResult FromJson(const Codec::JsonValue& json);
 };
 
-// Escaping for the places values go: a URL's query or a form body (every byte but the
-// unreserved ones as %XX), and a JSON text that is safe in an HTTP header (every byte
-// outside printable ASCII as a \u escape).
-std::string FormEscape(std::string_view value);
+// A JSON text that is safe in an HTTP header (every byte outside printable ASCII as a
+// \u escape). Values in a URL or a form go through FormEscape (net/web/WebAPI.h).
 std::string HeaderJsonString(std::string_view text);
 // Base64 without padding over the URL-safe alphabet (the proof key's form).
 std::string Base64Url(const std::vector<std::uint8_t>& bytes);

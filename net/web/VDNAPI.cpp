@@ -215,7 +215,7 @@ std::optional<std::string> VDNAPI::ConnectWithCredential(User& user) {
 
 std::optional<std::string> VDNAPI::ConnectWithToken() {
   auto r = Send<std::optional<User>>(
-      Request("/api/v1/user/token/" + std::to_string(tokenId.id) + "/" + tokenId.token,
+      Request("/api/v1/user/token/" + std::to_string(tokenId.id) + "/" + FormEscape(tokenId.token),
               WebApiMethodsEnum::GET, false),
       nullptr);
   return UserLogin(std::move(r), std::nullopt, true, false, std::nullopt);
@@ -223,7 +223,7 @@ std::optional<std::string> VDNAPI::ConnectWithToken() {
 
 std::optional<std::string> VDNAPI::ConnectWithMiUser(const std::string& xiaomi_Id) {
   auto r = Send<std::optional<User>>(
-      Request("/api/v1/miuser/" + xiaomi_Id, WebApiMethodsEnum::GET, true), nullptr);
+      Request("/api/v1/miuser/" + FormEscape(xiaomi_Id), WebApiMethodsEnum::GET, true), nullptr);
   if (r.status == 200 && r.data) {
     connectedUser = std::move(*r.data);
     tokenId = {connectedUser->id, connectedUser->token.value_or("")};

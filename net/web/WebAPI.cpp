@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -288,6 +289,21 @@ int WebDecode<int>::Decode(std::string&& body) {
 
 std::uint8_t WebDecode<std::uint8_t>::Decode(std::string&& body) {
   return WebDetail::ParseInteger<std::uint8_t>(body, "byte");
+}
+
+std::string FormEscape(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
 }
 
 }  // namespace Kelvarin::Net

@@ -215,4 +215,8 @@ struct WebDecode<std::vector<T>> {
   }
 };
 
+// A value put into a URL's path or query, or a form body: every byte but the unreserved
+// ones as %XX, so that no value can add a path step, a query or a field of its own.
+std::string FormEscape(std::string_view value);
+
 }  // namespace Kelvarin::Net

@@ -208,6 +208,11 @@ class AccountStandIn {
       for (std::size_t i = 0; i < servers_.size(); ++i) list += (i ? "," : "") + servers_[i];
       res.set_content(list + "]", "application/json");
     });
+    // The store-channel login: recorded and refused, for tests of what reaches the path.
+    s.Get(R"(/api/v1/miuser/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!Enter(req, res)) return;
+      res.status = 404;
+    });
     s.Get("/api/v1/status", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Enter(req, res) || !KeyOk(req, res)) return;
       res.set_content("ok", "text/plain");

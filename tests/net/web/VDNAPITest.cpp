@@ -267,6 +267,14 @@ TEST_F(VDNAPITest, APasswordResetSendsTheCodeAsItsNumber) {
   EXPECT_EQ(VDNAPI::ConnectWithCredential(login), std::nullopt);
 }
 
+// The store-channel login puts its id into the path: escaped, an id cannot step out of
+// it or add a query of its own.
+TEST_F(VDNAPITest, AStoreIdStaysOneStepOfThePath) {
+  EXPECT_NE(VDNAPI::ConnectWithMiUser("a/../b?c=1"), std::nullopt) << "the stand-in refuses it";
+  ASSERT_FALSE(service.Requests().empty());
+  EXPECT_EQ(service.Requests().back().path, "/api/v1/miuser/a/../b?c=1");
+}
+
 TEST(VDNAPIRecords, UsersReadByTheirFieldNames) {
   auto json = Codec::ParseJson(
       "{\"id\":5,\"name\":\"Fa\",\"email\":\"fa@x.test\",\"language\":\"de\",\"token\":\"t\","

@@ -435,11 +435,19 @@ TEST_F(MenuFixture, TheChatRoomIntroducesTheLoggedInAccountUser) {
   user.name = "Zoé 'Z'";
   user.country = "fr";
   user.language = "Français";
+  // Logged out, the badge's Chat button opens nothing.
+  Click("UIMainMenu/User/Buttons/Chat");
+  EXPECT_FALSE(chat->IsShown());
   Net::VDNAPI::connectedUser = user;
+  Net::VDNAPI::tokenId = {12, "session"};
   struct LogOut {
-    ~LogOut() { Net::VDNAPI::connectedUser.reset(); }
+    ~LogOut() {
+      Net::VDNAPI::connectedUser.reset();
+      Net::VDNAPI::tokenId = {};
+    }
   } logOut;
-  chat->Connect();
+  Click("UIMainMenu/User/Buttons/Chat");
+  EXPECT_TRUE(chat->IsShown());
   EXPECT_EQ(service.received.Take(), "{'cmd':'C01','id':12,'name':'Zoé \\'Z\\'','country':'fr','language':'Français'}");
 }
 

@@ -14,6 +14,8 @@
 #include "model/services/Settings.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
+#include "ui/menus/UIChatMessage.h"
+#include "ui/menus/UIMainMenu.h"
 #include "ui/menus/account/AccountTexts.h"
 
 namespace Kelvarin::UI {
@@ -95,7 +97,15 @@ void UIUser::ShowLogin() {
   if (UILogin* login = UILogin::Instance()) login->Show();
 }
 
-void UIUser::ShowChat() {}
+void UIUser::ShowChat() {
+  if (!VDNAPI::IsConnected()) return;
+  UIMainMenu* menu = UIMainMenu::Instance();
+  UIChatMessage* chat = menu ? menu->uiChatMessage.Get() : nullptr;
+  if (!chat) return;
+  // Each opening (re)introduces the user logged in now.
+  chat->Connect();
+  chat->Show();
+}
 
 void UIUser::Refresh() {
   if (Ui::Text* t = greeting_.Get()) t->SetText(Greeting(VDNAPI::IsConnected(), VDNAPI::connectedUser));

@@ -35,7 +35,8 @@ class UIUser : public Engine::Component {
   // Binds the badge's children "Greeting", "Buttons/Login" and "Buttons/Chat".
   void Attach();
   void ShowLogin();
-  // The chat room comes with the chat client; logged out it does nothing.
+  // Logged in: connects the main menu's chat room for this user and shows it; logged
+  // out it does nothing.
   void ShowChat();
   // The greeting from the account client's state.
   void Refresh();
