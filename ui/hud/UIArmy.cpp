@@ -124,4 +124,8 @@ void UIArmy::CreateArmy() {
   Hide();
 }
 
+void UIArmy::OnUpdate() {
+  if (IsShown() && Game::Busy().locked) Hide();
+}
+
 }  // namespace Kelvarin::UI

@@ -53,6 +53,10 @@ class UIArmy : public UIScreen, public Game::ArmyBuilderHooks {
 
   void Bind(Bindings& b) override;
 
+ protected:
+  // Closed with the other windows as an end of turn starts.
+  void OnUpdate() override;
+
  private:
   void ClearUnits();
   UIUnitInArmy* AddRow(Engine::Object& parent, Game::Unit& unit, bool left);

@@ -5,6 +5,7 @@
 #include "model/party/Player.h"
 #include "model/units/UnitLinks.h"
 #include "ui/hud/PanelParts.h"
+#include "world/Orders.h"
 #include "ui/hud/UIArmy.h"
 #include "world/UnitChooserSlots.h"
 
@@ -119,6 +120,10 @@ void UIHexInfo::ShowUIArmy() {
   Hex::HexCell* cell = cell_.Get();
   if (!cell || !ArmyPressable()) return;
   if (auto* builder = dynamic_cast<UIArmy*>(Game::ArmyBuilderHooks::Instance())) builder->ShowFor(*cell, nullptr);
+}
+
+void UIHexInfo::OnUpdate() {
+  if (IsShown() && Game::Busy().locked) Hide();
 }
 
 }  // namespace Kelvarin::UI

@@ -49,6 +49,10 @@ class UIHexInfo : public UIScreen, public Game::CellInfoHooks {
 
   void Bind(Bindings& b) override;
 
+ protected:
+  // Closed with the other windows as an end of turn starts.
+  void OnUpdate() override;
+
  private:
   void ClearUnits();
   void AddUnitInList(Game::Unit& unit);

@@ -89,4 +89,8 @@ void UIImprovement::Show(const std::vector<std::shared_ptr<Game::TerrainImprovem
   if (!IsShown()) UIScreen::Show();
 }
 
+void UIImprovement::OnUpdate() {
+  if (IsShown() && Game::Busy().locked) Hide();
+}
+
 }  // namespace Kelvarin::UI

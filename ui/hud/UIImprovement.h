@@ -48,6 +48,10 @@ class UIImprovement : public UIScreen, public Game::ImprovementChooserHooks {
 
   void Bind(Bindings& b) override;
 
+ protected:
+  // Closed with the other windows as an end of turn starts.
+  void OnUpdate() override;
+
  private:
   void ClearImprovements();
   UIImprovementType* AddRow(Engine::Object& grid);

@@ -91,4 +91,8 @@ void UIPromotions::Promote() {
   Hide();
 }
 
+void UIPromotions::OnUpdate() {
+  if (IsShown() && Game::Busy().locked) Hide();
+}
+
 }  // namespace Kelvarin::UI

@@ -48,6 +48,10 @@ class UIPromotions : public UIScreen, public Game::PromotionChooserHooks {
 
   void Bind(Bindings& b) override;
 
+ protected:
+  // Closed with the other windows as an end of turn starts.
+  void OnUpdate() override;
+
  private:
   void ClearPromotions();
 

@@ -80,4 +80,8 @@ void UITerraforming::Show(Game::Unit& unit) {
   if (!IsShown()) UIScreen::Show();
 }
 
+void UITerraforming::OnUpdate() {
+  if (IsShown() && Game::Busy().locked) Hide();
+}
+
 }  // namespace Kelvarin::UI

@@ -45,6 +45,10 @@ class UITerraforming : public UIScreen, public Game::TerraformChooserHooks {
 
   void Bind(Bindings& b) override;
 
+ protected:
+  // Closed with the other windows as an end of turn starts.
+  void OnUpdate() override;
+
  private:
   void ClearList();
 

@@ -82,4 +82,8 @@ void UIUnitUpgrade::Upgrade() {
   Hide();
 }
 
+void UIUnitUpgrade::OnUpdate() {
+  if (IsShown() && Game::Busy().locked) Hide();
+}
+
 }  // namespace Kelvarin::UI

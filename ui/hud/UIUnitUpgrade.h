@@ -27,6 +27,10 @@ class UIUnitUpgrade : public UIScreen, public Game::UnitUpgradeHooks {
 
   void Bind(Bindings& b) override;
 
+ protected:
+  // Closed with the other windows as an end of turn starts.
+  void OnUpdate() override;
+
  private:
   struct Side {
     Engine::Handle<Engine::Ui::Image> image;

@@ -354,6 +354,43 @@ TEST_F(Upgrades, AUnitWithoutAnUpgradeOpensNoDialog) {
   EXPECT_FALSE(panels.upgrade->IsShown());
 }
 
+TEST_F(Upgrades, AnEndOfTurnClosesThePanelsAndRefusesTheirOrders) {
+  Game::Unit& other = Place(UnitTypeEnum::Warrior, User(), *cell);
+  Game::Unit& worker = Place(UnitTypeEnum::Worker, User(), *cell);
+  User().maxArmySize = 2;
+  unit->xp = 8;
+  const auto promotions = unit->GetAvailablePromotions();
+  ASSERT_FALSE(promotions.empty());
+  panels.upgrade->Show(*unit);
+  panels.army->ShowFor(*cell, unit);
+  panels.promotions->Show(*unit);
+  panels.improvement->Show({}, {}, worker);
+  panels.terraforming->Show(worker);
+  panels.cellInfo->Show(*cell);
+  const UIScreen* all[] = {panels.upgrade, panels.army, panels.promotions, panels.improvement, panels.terraforming,
+                           panels.cellInfo};
+  for (const UIScreen* s : all) ASSERT_TRUE(s->IsShown());
+
+  const UnitActionEnum workerOrder = worker.currentAction;
+  game->world->isEndOfTurn = true;
+  engine->Frame();
+  for (const UIScreen* s : all) EXPECT_FALSE(s->IsShown()) << ClassName(*s);
+  const auto refused = Game::OrderOutcome::Refused;
+  EXPECT_EQ(Game::Orders::Upgrade(*unit, *swordsman), refused);
+  EXPECT_EQ(Game::Orders::CreateArmy(*unit, other), refused);
+  EXPECT_EQ(Game::Orders::Promote(*unit, *promotions.front()), refused);
+  EXPECT_EQ(Game::Orders::Improve(worker, Game::GameData::instance->GetTerrainImprovementType(
+                                              Game::TerrainImprovementTypeEnum::Farm),
+                                  nullptr),
+            refused);
+  EXPECT_EQ(Game::Orders::Terraform(worker, Hex::HexBiomeEnum::Grassland, 4), refused);
+  game->world->isEndOfTurn = false;
+  EXPECT_EQ(unit->type, &Type(UnitTypeEnum::Warrior));
+  EXPECT_EQ(unit->armySize, 1);
+  EXPECT_EQ(unit->rank, 0);
+  EXPECT_EQ(worker.currentAction, workerOrder);
+}
+
 TEST_F(Upgrades, PicturesOfTheThreePanels) {
   TapCell(*cell);
   Press(UnitActionEnum::Upgrade);
