@@ -57,12 +57,13 @@ TEST_F(Army, MergingTwoWarriorsAddsThemUpAsTheArmyRulesCompute) {
   EXPECT_TRUE(Pressable("Army/Merge"));
   EXPECT_EQ(Left()[0]->imgBackground->GetColor(), Engine::Color(0, 1, 0, 1));
   EXPECT_EQ(Left()[1]->imgBackground->GetColor(), Engine::Color(0.5f, 0.5f, 0.5f, 1));
+  const Engine::Handle<Game::Unit> merged(b);  // its object goes at the end of the frame
   Click("Army/Merge");
   EXPECT_FALSE(panels.army->IsShown());
   EXPECT_EQ(a->armySize, 2);
   EXPECT_EQ(a->Power(), 15) << "(10 + 11) x 0.75, truncated";
   EXPECT_EQ(a->defense, 6) << "(5 + 5) x 0.6";
-  EXPECT_TRUE(b->IsDestroyed());
+  EXPECT_TRUE(!merged || merged->IsDestroyed());
   EXPECT_EQ(cell->units.size(), 1u);
 }
 
