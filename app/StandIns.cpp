@@ -1,37 +1,15 @@
 #include "app/StandIns.h"
 
-#include "model/cities/CellYields.h"
-#include "world/Panels.h"
-
 namespace Kelvarin::App {
 
-namespace {
+// Every hook of this build has its real implementer now; a hook that lands before its
+// implementer gets its counted stand-in here.
+struct StandIns::Parts {};
 
-struct Counted {
-  int calls = 0;
-};
-
-// The in-game panels (ui/hud): each call counted, nothing shown.
-struct CellInfoStandIn : Counted, Game::CellInfoHooks {
-  void Show(Hex::HexCell&) override { ++calls; }
-};
-
-}  // namespace
-
-struct StandIns::Parts {
-  CellInfoStandIn cellInfo;
-};
-
-StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
-  Parts& p = *parts_;
-  registrations_.push_back(Game::CellInfoHooks::SetStandIn(p.cellInfo, "CellInfoStandIn"));
-}
+StandIns::StandIns() : parts_(std::make_unique<Parts>()) {}
 
 StandIns::~StandIns() { registrations_.clear(); }
 
-std::vector<StandInCalls> StandIns::Calls() const {
-  const Parts& p = *parts_;
-  return {{"CellInfoStandIn", p.cellInfo.calls}};
-}
+std::vector<StandInCalls> StandIns::Calls() const { return {}; }
 
 }  // namespace Kelvarin::App

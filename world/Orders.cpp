@@ -725,6 +725,121 @@ OrderOutcome PlaceResourceExtractor(int slot, Hex::HexCell& cell) {
   });
 }
 
+// ---- the unit panels' orders ----
+
+namespace {
+
+bool HasUniqueBuilding(const Player* player, BuildingTypeEnum building) {
+  return player && std::ranges::any_of(player->uniqueBuildings,
+                                       [&](const BuildingType* b) { return b && b->type == building; });
+}
+
+// The unit's order is given but it stays in the player's hands: it leaves the units still
+// to order and the end-of-turn button moves on.
+void Ordered(Unit& unit) {
+  if (UIEndOfTurn* button = EndOfTurnButton()) {
+    button->RemoveUnitToCheck(unit);
+    button->RequestRefresh(false);
+  }
+}
+
+}  // namespace
+
+bool MayJoinArmy(const Unit& unit, const Player& user) {
+  if (unit.player != &user || unit.armySize >= user.maxArmySize || !unit.type) return false;
+  return unit.type->category != UnitCategoryEnum::Civilian && unit.type->type != UnitTypeEnum::AtomicBomb &&
+         unit.type->type != UnitTypeEnum::NuclearMissile;
+}
+
+bool MayMerge(const Unit& left, const Unit& right) {
+  return &left != &right && left.type && left.type == right.type && left.player &&
+         left.armySize + right.armySize <= left.player->maxArmySize;
+}
+
+OrderOutcome CreateArmy(Unit& left, Unit& right) {
+  return Give({View::UnitCard, View::UnitList, View::Map}, [&] {
+    HexWorld* world = HexWorld::Instance();
+    const Player* user = UserPlayer();
+    if (!world || !user || left.IsDestroyed() || right.IsDestroyed() || left.isMoving || right.isMoving) return false;
+    if (!MayJoinArmy(left, *user) || !MayJoinArmy(right, *user) || !MayMerge(left, right)) return false;
+    if (!left.Location() || left.Location() != right.Location()) return false;
+    world->CreateArmy(left, right);
+    Ordered(left);
+    return true;
+  });
+}
+
+OrderOutcome Promote(Unit& unit, const UnitPromotion& promotion) {
+  return Give({View::UnitCard, View::UnitList}, [&] {
+    if (unit.IsDestroyed() || !OwnedByUser(unit) || !unit.CanPromote()) return false;
+    const auto offered = unit.GetAvailablePromotions();
+    if (std::ranges::find(offered, &promotion) == offered.end()) return false;
+    unit.AddPromotion(promotion);
+    unit.SetCurrentHitPoints(unit.HitPoints());
+    SendUnit(unit);
+    Ordered(unit);
+    return true;
+  });
+}
+
+OrderOutcome Upgrade(Unit& unit, const UnitType& toType) {
+  return Give({View::UnitCard, View::UnitList, View::ResourceBar}, [&] {
+    HexWorld* world = HexWorld::Instance();
+    if (!world || unit.IsDestroyed() || unit.isMoving || !OwnedByUser(unit) || unit.CanUpgrade() != &toType)
+      return false;
+    if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+    world->UpgradeUnit(unit, toType, false);
+    Ordered(unit);
+    return true;
+  });
+}
+
+int ImprovementTime(const Unit& unit) {
+  const UnitTypeEnum kind = unit.type ? unit.type->type : UnitTypeEnum::None;
+  int turns = kind == UnitTypeEnum::ModernWorker ? 3 : kind == UnitTypeEnum::DroneWorker ? 1 : 6;
+  if (HasUniqueBuilding(unit.player, BuildingTypeEnum::ChichenItza)) --turns;
+  return std::max(turns, 1);
+}
+
+OrderOutcome Improve(Unit& unit, const TerrainImprovementType* improvement, const UrbanImprovementType* road) {
+  return Give({View::UnitCard, View::UnitList}, [&] {
+    if ((improvement == nullptr) == (road == nullptr)) return false;
+    if (unit.IsDestroyed() || !OwnedByUser(unit) || !unit.Location()) return false;
+    // The chooser shows copies with the resource's bonuses; the work keeps the catalogue's
+    // record, which outlives the chooser and is what the cell gets.
+    const GameData* rules = GameData::instance.get();
+    if (improvement) improvement = rules ? rules->GetTerrainImprovementType(improvement->type) : nullptr;
+    if (road) road = rules ? rules->GetUrbanImprovementType(road->type) : nullptr;
+    if (!improvement && !road) return false;
+    const bool improving = unit.currentAction == UnitActionEnum::Improve;
+    const bool same = improving && (improvement ? unit.currentImprovement && unit.currentImprovement->type == improvement->type
+                                                : unit.currentUrban && unit.currentUrban->type == road->type);
+    // The work already under way keeps its progress; any other replaces it at the full time.
+    if (!same) {
+      if (!improving) unit.Improve();
+      unit.currentImprovement = improvement;
+      unit.currentUrban = road;
+      unit.improvementTime = ImprovementTime(unit);
+      SendUnit(unit);
+    }
+    if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+    if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
+    return true;
+  });
+}
+
+OrderOutcome Terraform(Unit& unit, Hex::HexBiomeEnum target, int turns) {
+  return Give({View::UnitCard, View::UnitList}, [&] {
+    if (unit.IsDestroyed() || !OwnedByUser(unit) || !unit.CanTerraform(unit.Location()) || turns < 1) return false;
+    if (unit.currentAction == UnitActionEnum::Terraform && unit.currentTerraforming == target) return true;
+    unit.currentAction = UnitActionEnum::Terraform;
+    unit.currentTerraforming = target;
+    unit.improvementTime = turns;
+    if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
+    return true;
+  });
+}
+
 }  // namespace Orders
 
 }  // namespace Kelvarin::Game

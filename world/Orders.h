@@ -28,7 +28,10 @@ class TradeRoute;
 class Unit;
 struct BuildingType;
 struct TechnologyType;
+struct TerrainImprovementType;
+struct UnitPromotion;
 struct UnitType;
+struct UrbanImprovementType;
 
 // What keeps the game from taking an order now: the input lock (set for the whole of an
 // end of turn, and while a network party waits for its players) and the busy flag (a
@@ -176,6 +179,28 @@ OrderOutcome LaunchSpaceRocket();
 OrderOutcome LaunchOrbitalStrike(int slot, const std::vector<Hex::HexCell*>& zone);
 // The slot's resource extractor moves to the cell; Invalid on a cell that has one.
 OrderOutcome PlaceResourceExtractor(int slot, Hex::HexCell& cell);
+
+// ---- the unit panels' orders ----
+// Whether the unit may join an army of the user's: his own, below his army size limit,
+// neither a civilian nor a nuclear weapon.
+bool MayJoinArmy(const Unit& unit, const Player& user);
+// Whether `right` may merge into `left`: two units of one type record whose army sizes
+// together stay within the limit of the left unit's player.
+bool MayMerge(const Unit& left, const Unit& right);
+// The right unit joins the left one's army (the map operations send both); the left
+// unit leaves the units still to order. Invalid for a pair that may not merge.
+OrderOutcome CreateArmy(Unit& left, Unit& right);
+// The promotion, among those the unit may take now, with the unit fully healed after it.
+OrderOutcome Promote(Unit& unit, const UnitPromotion& promotion);
+// The turns a worker needs for an improvement or a road: 6, 3 for a modern worker, 1 for
+// a drone worker, one less with Chichen Itza, never below 1.
+int ImprovementTime(const Unit& unit);
+// The worker starts the terrain improvement or the road (exactly one of the two given)
+// on its cell. Choosing the work it already does keeps its progress (Done, nothing sent).
+OrderOutcome Improve(Unit& unit, const TerrainImprovementType* improvement, const UrbanImprovementType* road);
+// The worker turns its cell into the biome over `turns`; the same target again keeps it.
+// Nothing is sent: each device's end of turn carries it out. The unit stays selected.
+OrderOutcome Terraform(Unit& unit, Hex::HexBiomeEnum target, int turns);
 
 }  // namespace Orders
 

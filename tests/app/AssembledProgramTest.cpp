@@ -72,7 +72,7 @@ struct GameScene {
 TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
   const std::map<std::string, std::string> expected = {
       {"AutomationHooks", kImplemented},
-      {"CellInfoHooks", "CellInfoStandIn"},
+      {"CellInfoHooks", kNone},  // the game window's cell information panel (ui/hud)
       {"CityProtocolHooks", kImplemented},
       {"CityWorldHooks", kImplemented},
       {"CombatPreviewHooks", kNone},  // the game window's unit panels (ui/hud)
@@ -144,34 +144,12 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
   for (const auto& [name, state] : Served()) EXPECT_EQ(state, kNone) << name;
 }
 
-TEST(AssembledProgram, StandInsCountWhatTheyAreAskedAndGiveWayToTheRealOne) {
-  auto calls = [](const StandIns& s, const std::string& name) {
-    for (const StandInCalls& c : s.Calls())
-      if (c.name == name) return c.calls;
-    return -1;
-  };
-  Engine::Engine engine;
-  Hex::HexCell& cell = engine.CreateObject("Cell").AddComponent<Hex::HexCell>();
-  auto cellInfo = [&] {
-    if (Game::CellInfoHooks* info = Game::CellInfoHooks::Instance()) info->Show(cell);
-  };
-  StandIns standIns;
-  cellInfo();
-  EXPECT_EQ(calls(standIns, "CellInfoStandIn"), 1);
-
-  struct Info : Game::CellInfoHooks {
-    int shown = 0;
-    Engine::Registration registration = Register(*this);
-    void Show(Hex::HexCell&) override { ++shown; }
-  };
-  {
-    Info info;
-    cellInfo();
-    EXPECT_EQ(info.shown, 1);
-    EXPECT_EQ(calls(standIns, "CellInfoStandIn"), 1);
-  }
-  cellInfo();
-  EXPECT_EQ(calls(standIns, "CellInfoStandIn"), 2);
+TEST(AssembledProgram, NoHookIsLeftToAStandIn) {
+  const StandIns standIns;
+  EXPECT_TRUE(standIns.Calls().empty());
+  for (const Engine::SlotState& s : Engine::Slots()) EXPECT_TRUE(s.standIn.empty()) << s.name;
+  // Without the game window nothing answers a double tap on the map.
+  EXPECT_EQ(Game::CellInfoHooks::Instance(), nullptr);
 }
 
 }  // namespace

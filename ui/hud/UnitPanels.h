@@ -1,12 +1,19 @@
 #pragma once
 // The unit panels of the game scene, opened hidden on its screen stack, where each takes
-// its slot: the orders bar, the unit card, the combat preview and the list of units.
+// its slot: the orders bar, the unit card, the combat preview, the list of units, the
+// choosers and dialogs the orders bar opens and the cell information panel.
 namespace Kelvarin::UI {
 
 class ScreenStack;
+class UIArmy;
 class UICombat;
+class UIHexInfo;
+class UIImprovement;
+class UIPromotions;
+class UITerraforming;
 class UIUnit;
 class UIUnitActions;
+class UIUnitUpgrade;
 class UIUnitsList;
 
 struct UnitPanels {
@@ -14,6 +21,12 @@ struct UnitPanels {
   UIUnit* card = nullptr;
   UICombat* preview = nullptr;
   UIUnitsList* list = nullptr;
+  UIArmy* army = nullptr;
+  UIPromotions* promotions = nullptr;
+  UIUnitUpgrade* upgrade = nullptr;
+  UIImprovement* improvement = nullptr;
+  UITerraforming* terraforming = nullptr;
+  UIHexInfo* cellInfo = nullptr;
 };
 UnitPanels OpenUnitPanels(ScreenStack& stack);
 

@@ -1,0 +1,98 @@
+#include "ui/hud/UIPromotions.h"
+
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "model/rules/Records.h"
+#include "ui/hud/ChooserFigures.h"
+#include "ui/hud/PanelParts.h"
+#include "world/Orders.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+
+void UIPromotion::Init(const Game::UnitPromotion& promotion) {
+  promotion_ = &promotion;
+  const PromotionTexts t = PromotionRow(promotion);
+  Parts::Set(txtName, t.name);
+  Parts::Set(txtBonus1, t.bonus1);
+  Parts::Set(txtBonus2, t.bonus2);
+  Parts::Set(txtInfo, t.info);
+  Parts::Shown(imgBonus1, !t.bonus1.empty());
+  Parts::Shown(imgBonus2, !t.bonus2.empty());
+  Parts::PutIcon(imgBonus1, t.bonus1Icon, Parts::kIconPlaceholder);
+  Parts::PutIcon(imgBonus2, t.bonus2Icon, Parts::kIconPlaceholder);
+  Tint(false);
+}
+
+void UIPromotion::Tint(bool selected) {
+  if (Ui::Image* bg = imgBackground.Get()) bg->SetColor(selected ? Parts::kRowGreen : Parts::kRowWhite);
+}
+
+void UIPromotions::Bind(Bindings& b) {
+  // The chooser takes its slot once built, hidden as it starts.
+  PromotionChooserHooks::SetInstance(*this);
+  lstPromotions_ = b.Object("List/Viewport/Content");
+  promotionTemplate_ = b.Template("Row");
+  btnPromotion_ = b.Get<Ui::Button>("Promote");
+  if (Ui::Button* promote = btnPromotion_.Get()) promote->onClick.AddListener(*this, [this] { Promote(); });
+  if (Ui::Button* close = b.Get<Ui::Button>("Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });
+}
+
+void UIPromotions::ClearPromotions() {
+  for (const auto& h : rows_)
+    if (UIPromotion* row = h.Get()) GetEngine().Destroy(&row->GetObject());
+  rows_.clear();
+  selected_.Reset();
+}
+
+void UIPromotions::Show(Game::Unit& unit) {
+  unit_ = &unit;
+  ClearPromotions();
+  if (Engine::Object* list = lstPromotions_.Get())
+    for (const Game::UnitPromotion* promotion : unit.GetAvailablePromotions()) {
+      Engine::Object* o = promotion ? promotionTemplate_.Make(*list) : nullptr;
+      if (!o) continue;
+      auto& row = o->AddComponent<UIPromotion>();
+      row.imgBackground = Engine::Handle<Ui::Image>(o->GetComponent<Ui::Image>());
+      row.txtName = Parts::At<Ui::Text>(*o, "Name");
+      row.imgBonus1 = Parts::At<Ui::Image>(*o, "Bonus1");
+      row.txtBonus1 = Parts::At<Ui::Text>(*o, "Bonus1/Value");
+      row.imgBonus2 = Parts::At<Ui::Image>(*o, "Bonus2");
+      row.txtBonus2 = Parts::At<Ui::Text>(*o, "Bonus2/Value");
+      row.txtInfo = Parts::At<Ui::Text>(*o, "Info");
+      row.Init(*promotion);
+      if (Ui::Button* button = o->GetComponent<Ui::Button>())
+        button->onClick.AddListener(row, [this, &row] { SelectPromotion(row); });
+      rows_.emplace_back(&row);
+    }
+  if (Ui::Button* promote = btnPromotion_.Get()) promote->SetInteractable(false);
+  if (!IsShown()) UIScreen::Show();
+}
+
+void UIPromotions::SelectPromotion(UIPromotion& row) {
+  if (UIPromotion* previous = selected_.Get()) previous->Tint(false);
+  selected_ = &row;
+  row.Tint(true);
+  if (Ui::Button* promote = btnPromotion_.Get()) promote->SetInteractable(true);
+}
+
+bool UIPromotions::PromotePressable() const {
+  const Ui::Button* promote = btnPromotion_.Get();
+  return promote && promote->Interactable();
+}
+
+void UIPromotions::Promote() {
+  UIPromotion* row = selected_.Get();
+  Game::Unit* unit = unit_.Get();
+  if (!row || !unit || !row->Promotion()) return;
+  if (Game::Orders::Promote(*unit, *row->Promotion()) != Game::OrderOutcome::Done) return;
+  ClearPromotions();
+  Hide();
+}
+
+void UIPromotions::OnUpdate() {
+  if (IsShown() && Game::Busy().locked) Hide();
+}
+
+}  // namespace Kelvarin::UI

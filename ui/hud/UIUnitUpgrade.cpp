@@ -1,0 +1,89 @@
+#include "ui/hud/UIUnitUpgrade.h"
+
+#include <string>
+
+#include "engine/ui/Button.h"
+#include "ui/hud/PanelParts.h"
+#include "ui/hud/UnitFigures.h"
+#include "world/Orders.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+
+void UIUnitUpgrade::BindSide(Bindings& b, const char* name, Side& side) {
+  const std::string at(name);
+  side.image = b.Get<Ui::Image>(at + "/Picture");
+  side.letters = b.Get<Ui::Text>(at + "/Picture/Letters");
+  side.name = b.Get<Ui::Text>(at + "/Name");
+  side.power = b.Get<Ui::Text>(at + "/Power/Value");
+  side.defense = b.Get<Ui::Text>(at + "/Defense/Value");
+  side.hp = b.Get<Ui::Text>(at + "/HP/Value");
+  side.move = b.Get<Ui::Text>(at + "/Move/Value");
+}
+
+void UIUnitUpgrade::Bind(Bindings& b) {
+  // The dialog takes its slot once built, hidden as it starts.
+  UnitUpgradeHooks::SetInstance(*this);
+  BindSide(b, "From", from_);
+  BindSide(b, "To", to_);
+  txtCost_ = b.Get<Ui::Text>("Cost/Value");
+  Parts::FixedIcon(GetObject(), "Cost/Icon", "Icons/UI/Gold");
+  imgResource_ = b.Get<Ui::Image>("Resource/Icon");
+  txtResource_ = b.Get<Ui::Text>("Resource/Name");
+  txtInfo_ = b.Get<Ui::Text>("Info");
+  btnUpgrade_ = b.Get<Ui::Button>("Upgrade");
+  if (Ui::Button* upgrade = btnUpgrade_.Get()) upgrade->onClick.AddListener(*this, [this] { Upgrade(); });
+  if (Ui::Button* close = b.Get<Ui::Button>("Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });
+}
+
+namespace {
+
+void FillSide(const auto& side, const std::string& image, const std::string& name, const std::string& power,
+              const std::string& defense, const std::string& hp, const std::string& move, const Game::Player* owner) {
+  // The type's picture, or its owner's colour with the type's letters until it is shipped.
+  const bool shipped = Parts::PutIcon(side.image, image, Engine::Lerp(OwnerColour(owner), Engine::Color::Black(), 0.45f));
+  Parts::Set(side.letters, shipped ? std::string() : Initials(name));
+  Parts::Set(side.name, name);
+  Parts::Set(side.power, power);
+  Parts::Set(side.defense, defense);
+  Parts::Set(side.hp, hp);
+  Parts::Set(side.move, move);
+}
+
+}  // namespace
+
+void UIUnitUpgrade::Show(Game::Unit& unit) {
+  UpgradeFigures f = UpgradeFor(unit);
+  if (!f.to) return;
+  unit_ = &unit;
+  figures_ = std::move(f);
+  const UpgradeFigures& u = figures_;
+  FillSide(from_, u.fromImage, u.fromName, u.fromPower, u.fromDefense, u.fromHP, u.fromMove, unit.player);
+  FillSide(to_, u.toImage, u.toName, u.toPower, u.toDefense, u.toHP, u.toMove, unit.player);
+  Parts::Set(txtCost_, std::to_string(u.cost));
+  Parts::Shown(imgResource_, !u.resourceName.empty());
+  if (!u.resourceName.empty()) Parts::PutIcon(imgResource_, u.resourceIcon, Parts::kIconPlaceholder);
+  Parts::Set(txtResource_, u.resourceName);
+  Parts::Set(txtInfo_, u.info);
+  if (Ui::Button* upgrade = btnUpgrade_.Get()) upgrade->SetInteractable(u.allowed);
+  if (!IsShown()) UIScreen::Show();
+}
+
+bool UIUnitUpgrade::UpgradePressable() const {
+  const Ui::Button* upgrade = btnUpgrade_.Get();
+  return upgrade && upgrade->Interactable();
+}
+
+void UIUnitUpgrade::Upgrade() {
+  Game::Unit* unit = unit_.Get();
+  if (!unit || !figures_.to || !UpgradePressable()) return;
+  if (Game::Orders::Upgrade(*unit, *figures_.to) != Game::OrderOutcome::Done) return;
+  Hide();
+}
+
+void UIUnitUpgrade::OnUpdate() {
+  if (IsShown() && Game::Busy().locked) Hide();
+}
+
+}  // namespace Kelvarin::UI
