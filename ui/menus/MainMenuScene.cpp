@@ -10,6 +10,7 @@
 #include "ui/menus/UIMainMenu.h"
 #include "ui/menus/UIMainMenuSettings.h"
 #include "ui/menus/UIWorldSettings.h"
+#include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/editor/MapEditorScene.h"
 #include "world/WorldScene.h"
 
@@ -37,6 +38,7 @@ class MenuScreens : public Engine::Component {
     // The scene's own dialog boxes (the file browser asks before it deletes).
     stack->Open<UIMessageBox>("MessageBox");
     stack->Open<UIInputBox>("InputBox");
+    OpenLobbyScreens(*stack);
     menu->Show();
   }
 };
