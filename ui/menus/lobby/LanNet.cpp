@@ -1,7 +1,14 @@
 #include "ui/menus/lobby/LanNet.h"
 
+#include <filesystem>
+#include <optional>
+
+#include "codec/Guid.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Object.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
 #include "model/services/MainThreadDispatcher.h"
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
@@ -41,6 +48,24 @@ void LanNet::OnDestroy() {
   discovery_.reset();
   client_.reset();
   server_.reset();
+}
+
+std::string LanNet::DeviceId() {
+  const std::filesystem::path file = std::filesystem::path(Game::Global::persistentDataPath) / "device-id";
+  if (const std::optional<std::string> text = Engine::ReadFile(file, 256)) {
+    std::string id;
+    for (char c : *text)
+      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-') id += c;
+    if (id.size() == 36) return id;
+  }
+  const std::string id = Codec::NewGuid();
+  Engine::WriteFileAtomic(file, id + "\n");
+  return id;
+}
+
+void LanNet::GiveDeviceId() {
+  if (Game::Party* party = Game::Global::party.get(); party && party->userPlayer && party->userPlayer->deviceId.empty())
+    party->userPlayer->deviceId = DeviceId();
 }
 
 bool LanNet::ConnectToOwnHost() {

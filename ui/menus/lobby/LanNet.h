@@ -4,6 +4,7 @@
 // here runs on, the discovery, the game scene's network session and the main-thread
 // dispatcher their events reach the screens through.
 #include <memory>
+#include <string>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
@@ -35,6 +36,12 @@ class LanNet : public Engine::Component {
   // The game port and the discovery port (tests on a shared machine pick their own).
   static inline int port = Game::Global::srvPort;
   static inline int discoveryPort = 42496;
+
+  // This device's name in LAN parties: made once and kept in the data folder, so a saved
+  // LAN game finds its seats again after a restart.
+  static std::string DeviceId();
+  // The user's player takes it when he has none yet.
+  static void GiveDeviceId();
 
   // Hosting a party: a host already on this device answers on loopback; else the host
   // starts here and announces itself. False when neither can be reached.

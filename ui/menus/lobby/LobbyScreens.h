@@ -52,7 +52,6 @@ class UINetParty : public UIScreen {
   void Refresh() override;
 
  protected:
-  void OnCreate() override;
   void OnDestroy() override;
 
  private:
@@ -84,7 +83,6 @@ class UIParties : public UIScreen {
   void Bind(Bindings& b) override;
 
  protected:
-  void OnCreate() override;
   void OnDestroy() override;
 
  private:
@@ -117,7 +115,6 @@ class UILanJoin : public UIScreen {
   void Refresh() override;
 
  protected:
-  void OnCreate() override;
   void OnDestroy() override;
 
  private:

@@ -25,6 +25,7 @@
 #include "net/VDNServer.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
+#include "ui/menus/UIMainMenu.h"
 #include "ui/menus/lobby/LanNet.h"
 #include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/newgame/NewGameScreens.h"
@@ -97,22 +98,27 @@ void LeaveToMenu(const std::string& text) {
     net->Client().Disconnect();
   }
   CloseBoxes();
+  UIMainMenu* menu = UIMainMenu::Instance();
+  if (ScreenStack* stack = ScreenStack::Current(); stack && menu)
+    for (Engine::Object* screen : stack->GetObject().Children())
+      if (screen != &menu->GetObject() && screen->GetComponent<UIScreen>() && !screen->GetComponent<UIMessageBox>())
+        screen->SetActive(false);
+  if (menu) menu->GetObject().SetActive(true);
   Message("", text, 5);
-  for (UIScreen* s : {static_cast<UIScreen*>(UIParties::Current()), static_cast<UIScreen*>(UILanJoin::Current())})
-      if (s && s->IsShown()) s->Hide();
 }
 
 }  // namespace
 
 // --- The waiting room ---------------------------------------------------------------
 
-void UINetParty::OnCreate() { instance_ = Engine::Handle<UINetParty>(this); }
 void UINetParty::OnDestroy() {
   *alive_ = false;
   Unsubscribe();
 }
 
 void UINetParty::Bind(Bindings& b) {
+  // Bound once, before the first show (the screen's object starts hidden).
+  instance_ = Engine::Handle<UINetParty>(this);
   settings_ = Engine::ObjectHandle(b.Object("Settings"));
   members_ = Engine::ObjectHandle(b.Object("Members"));
   settingRow_ = b.Template("Setting");
@@ -132,6 +138,7 @@ void UINetParty::Host(Engine::Object* from) {
   LanNet& net = LanNet::For(GetEngine());
   Net::VDNClient& client = net.Client();
   client.ResetEvents();
+  LanNet::GiveDeviceId();
   const std::shared_ptr<bool> alive = alive_;
   const Engine::ObjectHandle fromHandle(from);
   const std::shared_ptr<Game::Player> me = UserSnapshot();
@@ -279,13 +286,13 @@ void UINetParty::Return() {
 
 // --- The parties list ---------------------------------------------------------------
 
-void UIParties::OnCreate() { instance_ = Engine::Handle<UIParties>(this); }
 void UIParties::OnDestroy() {
   *alive_ = false;
   Unsubscribe();
 }
 
 void UIParties::Bind(Bindings& b) {
+  instance_ = Engine::Handle<UIParties>(this);
   list_ = Engine::ObjectHandle(b.Object("List"));
   partyRow_ = b.Template("Party");
   txtEmpty_ = b.Get<Ui::Text>("Empty");
@@ -360,6 +367,8 @@ void UIParties::Subscribe() {
         Message("", Tr(error), 3);
         return;
       }
+      // The host marks an accepted choice ready; its push may come a moment later.
+      if (Global::party && Global::party->userPlayer) Global::party->userPlayer->status = Game::PlayerStatusEnum::Ready;
       Waiting();
     });
   });
@@ -404,6 +413,9 @@ void UIParties::Joined(const std::string& partyId, bool joined, const std::strin
     return;
   }
   Lobby::ApplyPartyInfo(*party, *listed);
+  if (!uiCivilization)
+    if (ScreenStack* stack = ScreenStack::Current())
+      uiCivilization = Engine::Handle<UICivilization>(stack->Open<UICivilization>("menus/newgame/Civilization"));
   if (UICivilization* civ = uiCivilization.Get()) civ->Show(&GetObject());
 }
 
@@ -470,13 +482,13 @@ void UIParties::Return() {
 
 // --- Joining ------------------------------------------------------------------------
 
-void UILanJoin::OnCreate() { instance_ = Engine::Handle<UILanJoin>(this); }
 void UILanJoin::OnDestroy() {
   *alive_ = false;
   Unsubscribe();
 }
 
 void UILanJoin::Bind(Bindings& b) {
+  instance_ = Engine::Handle<UILanJoin>(this);
   name_ = b.Get<Ui::InputField>("Box/Name/Input");
   address_ = b.Get<Ui::InputField>("Box/Address/Input");
   txtStatus_ = b.Get<Ui::Text>("Box/Status");
@@ -510,6 +522,7 @@ bool UILanJoin::TakeName() {
   if (!party || !party->userPlayer) return false;
   party->userPlayer->name = name;
   party->mode = Game::PartyModeEnum::Lan;
+  LanNet::GiveDeviceId();
   return true;
 }
 
