@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "model/party/Player.h"
 #include "model/services/MainThreadDispatcher.h"
+#include "net/VDNClient.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/menus/lobby/LanNet.h"
 #include "ui/menus/lobby/LobbyScreens.h"

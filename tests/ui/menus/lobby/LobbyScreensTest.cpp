@@ -4,6 +4,8 @@
 // other side of each is a raw connection to a LAN host on loopback.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "codec/Base64.h"
 #include "engine/Files.h"
 #include "net/VDNClient.h"
@@ -198,6 +200,61 @@ TEST_F(LobbyScreens, AJoinerChoosesACivilizationAndWaitsForTheGame) {
   EXPECT_EQ(BoxText(), "You are not one of the players of this saved game");
   EXPECT_FALSE(Lobby::LanNet::Current()->Client().IsConnected());
   EXPECT_FALSE(Game::HexWorld::Instance());
+}
+
+TEST_F(LobbyScreens, AJoinerWithASeatInTheGameReceivedPlaysIt) {
+  const std::filesystem::path saved = data.path / "ours.vdn";
+  {
+    Engine::Engine other(Engine::Testing::QuietConfig(capture, 1.0 / 60));
+    SmallGame small(other);  // its human is "this-device"
+    small.party->mode = Game::PartyModeEnum::Lan;
+    ASSERT_TRUE(small.world->AutoSave(saved.string())) << small.world->lastSaveError;
+  }
+  Game::GameData::Install(ShippedRules());
+  Global::party = std::make_shared<Game::Party>();
+  ASSERT_TRUE(OpenMenu());
+  Global::party->userPlayer->deviceId = "this-device";
+  Device cat(host->Port());
+  cat.Register(0, "Cat", "dev-cat");
+  cat.Send(Net::Testing::CreateRequest({Net::Testing::SeatOf(0, "model")}, 2));
+  ASSERT_TRUE(cat.Next().IsObject());
+  JoinByAddress("Dan", "127.0.0.1");
+  ASSERT_TRUE(Until([&] { return Shown("UIParties"); }));
+  Click("UIParties/List/Party 0/Join");
+  ASSERT_TRUE(Until([&] { return Shown("UICivilization"); }));
+  Click("UICivilization/Next");
+  ASSERT_TRUE(Until([&] { return Shown("InputBox"); }));
+  cat.Send("{'cmd':'C07'}");
+  const std::optional<std::string> bytes = Engine::ReadFile(saved);
+  ASSERT_TRUE(bytes);
+  cat.Send("{'cmd':'C08','party':'" + Codec::EncodeBase64(*bytes) + "'}");
+  Game::HexWorld* world = nullptr;
+  ASSERT_TRUE(Until([&] {
+    world = Game::HexWorld::Instance();
+    return world && world->isStarted;
+  }, 60));
+  EXPECT_EQ(Global::party->userPlayer->deviceId, "this-device");
+  EXPECT_EQ(Global::party->worldParam.worldMapFile, (std::filesystem::path(Global::tempFolder) / "netparty.vdnn").string());
+}
+
+TEST_F(LobbyScreens, AnAnswerOnTheReadThreadChangesNothingBeforeTheMainThreadRuns) {
+  ASSERT_TRUE(OpenMenu());
+  Device cat(host->Port());
+  cat.Register(0, "Cat", "dev-cat");
+  cat.Send(Net::Testing::CreateRequest({Net::Testing::SeatOf(0, "model")}, 2));
+  ASSERT_TRUE(cat.Next().IsObject());
+  JoinByAddress("Dan", "127.0.0.1");
+  ASSERT_TRUE(Until([&] { return Shown("UIParties"); }));
+  Click("UIParties/List/Party 0/Join");
+  ASSERT_TRUE(Until([&] { return Shown("UICivilization"); }));
+  // The host's acceptance of a civilization, as its read thread hands it on.
+  std::thread read([] { Lobby::LanNet::Current()->Client().OnDataReceived("{'cmd':'C05','status':'OK'}"); });
+  read.join();
+  EXPECT_EQ(Global::party->userPlayer->status, PlayerStatusEnum::None);
+  EXPECT_FALSE(Shown("InputBox"));
+  ASSERT_TRUE(Until([&] { return Shown("InputBox"); }));
+  EXPECT_EQ(Global::party->userPlayer->status, PlayerStatusEnum::Ready);
+  EXPECT_EQ(TextAt("InputBox/Box/Title"), "Joined");
 }
 
 }  // namespace
