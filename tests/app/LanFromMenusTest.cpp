@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -120,13 +121,15 @@ struct MenuDevice : LobbyFixture {
     Click("UIParties/List/Party 0/Join");
     ASSERT_TRUE(Until([&] { return Shown("UICivilization"); }, 30));
     Choose("UICivilization/Choice/Civilization", 3);
+    static std::atomic<long> s02{-1};
+    Lobby::LanNet::Current()->Client().SavedPartyReceived.Subscribe([](const std::string& d) { s02 = static_cast<long>(d.size()); });
     Click("UICivilization/Next");
     Game::HexWorld* world = World(240);
     if (!world) {
       const Game::HexWorld* w = Game::HexWorld::Instance();
-      out << "no-world instance=" << (w != nullptr) << " generating=" << (w && w->isGenerating)
+      out << "no-world s02=" << s02.load() << " instance=" << (w != nullptr) << " generating=" << (w && w->isGenerating)
           << " queued=" << Utils::MainThreadDispatcher::QueuedCount() << " map=" << Game::Global::party->worldParam.worldMapFile
-          << " errors=" << capture.errors.size() << (capture.errors.empty() ? "" : " " + capture.errors.front()) << std::endl;
+          << " box=" << TextAt("MessageBox/Box/Message") << " errors=" << capture.errors.size() << (capture.errors.empty() ? "" : " " + capture.errors.front()) << std::endl;
     }
     ASSERT_TRUE(world) << "the joiner's world did not start: " << TextAt("MessageBox/Box/Message");
     out << "world " << Players() << std::endl;

@@ -131,6 +131,9 @@ void UINetParty::Bind(Bindings& b) {
 void UINetParty::Unsubscribe() {
   for (const auto& u : unsubscribe_) u();
   unsubscribe_.clear();
+  // Work the old handlers queued and the main thread has not run yet is dropped.
+  *alive_ = false;
+  alive_ = std::make_shared<bool>(true);
 }
 
 void UINetParty::Host(Engine::Object* from) {
@@ -261,6 +264,13 @@ void UINetParty::PartyInfo(const std::shared_ptr<Game::Party>& received) {
 void UINetParty::StartGame() {
   LanNet* net = LanNet::Current();
   if (!net || !StartEnabled()) return;
+  // LAN members all register with id 0 (the host knows them by device); the game they
+  // will share needs one id per player, given here where it is made.
+  if (Game::Party* party = Global::party.get()) {
+    int id = 0;
+    for (const auto& p : party->players)
+      if (p && p->control == Game::PlayerControlEnum::Human) p->id = ++id;
+  }
   Message("Start", Tr("Start of the game, please wait ..."), 100);
   net->Client().StartParty();
 }
@@ -302,6 +312,9 @@ void UIParties::Bind(Bindings& b) {
 void UIParties::Unsubscribe() {
   for (const auto& u : unsubscribe_) u();
   unsubscribe_.clear();
+  // Work the old handlers queued and the main thread has not run yet is dropped.
+  *alive_ = false;
+  alive_ = std::make_shared<bool>(true);
 }
 
 void UIParties::Show(Engine::Object* from, std::vector<std::shared_ptr<Game::Party>> parties) {
@@ -510,6 +523,9 @@ void UILanJoin::SetStatus(const std::string& text) {
 void UILanJoin::Unsubscribe() {
   for (const auto& u : unsubscribe_) u();
   unsubscribe_.clear();
+  // Work the old handlers queued and the main thread has not run yet is dropped.
+  *alive_ = false;
+  alive_ = std::make_shared<bool>(true);
 }
 
 bool UILanJoin::TakeName() {
