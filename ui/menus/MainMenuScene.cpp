@@ -12,6 +12,7 @@
 #include "ui/menus/UIMainMenuSettings.h"
 #include "ui/menus/UIWorldSettings.h"
 #include "ui/menus/account/AccountScreens.h"
+#include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/editor/MapEditorScene.h"
 #include "world/WorldScene.h"
 
@@ -43,6 +44,7 @@ class MenuScreens : public Engine::Component {
     stack->Open<UIMessageBox>("MessageBox");
     stack->Open<UIInputBox>("InputBox");
     OpenAccountScreens(*stack, menu->GetObject());
+    OpenLobbyScreens(*stack);
     menu->Show();
   }
 };

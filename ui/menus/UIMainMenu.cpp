@@ -18,6 +18,7 @@
 #include "model/services/TranslationManager.h"
 #include "model/rules/GameData.h"
 #include "ui/menus/CatalogueTranslation.h"
+#include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/MemInfo.h"
 #include "net/web/DropBoxClient.h"
 #include "net/web/VDNAPI.h"
@@ -97,6 +98,10 @@ void UIMainMenu::Bind(Bindings& b) {
   if (auto* c = btnContinue_.Get()) c->onClick.AddListener(*this, [this] { ContinueLastGame(); });
   if (auto* n = b.Get<Ui::Button>("Buttons/NewGame").Get()) n->onClick.AddListener(*this, [this] { NewGame(); });
   if (auto* l = b.Get<Ui::Button>("Buttons/Load").Get()) l->onClick.AddListener(*this, [this] { LoadFile(); });
+  if (auto* j = b.Get<Ui::Button>("Buttons/JoinLan").Get())
+    j->onClick.AddListener(*this, [this] {
+      if (UILanJoin* join = UILanJoin::Current()) join->Show(&GetObject());
+    });
   if (auto* s = b.Get<Ui::Button>("Buttons/Settings").Get()) s->onClick.AddListener(*this, [this] { ShowSettings(); });
   if (auto* q = b.Get<Ui::Button>("Buttons/Quit").Get()) q->onClick.AddListener(*this, [this] { QuitGame(); });
   if (auto* m = b.Get<Ui::Button>("Buttons/MapEditor").Get()) m->onClick.AddListener(*this, [this] { OpenMapEditor(); });

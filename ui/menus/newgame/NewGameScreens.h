@@ -103,6 +103,8 @@ class UICivilization : public UIScreen {
   Engine::Handle<UIPartyOptions> uiPartyOptions;
   int nbPoints = 6;
   bool comeFromPartyOptions = false;
+  // Opened by the LAN parties list for a new member: the choice goes to the host.
+  bool forNetParty = false;
   int playerIndex = 0;
   std::shared_ptr<Game::Player> player;
 
@@ -147,10 +149,13 @@ class UIPartyOptions : public UIScreen {
   void SetTimePerTurn(int index);
   void SetColor(const std::string& toggleName, bool on);
   void StartGame();
+  // The creator's name for a LAN party; with one, the party is hosted.
+  void NameEntered(InputBoxResponseEnum response, const std::string& input);
   void Bind(Bindings& b) override;
   void Refresh() override;
 
  private:
+  void AskName(const std::string& title);
   void ShowColor();
   Engine::ObjectHandle gridColors_, timeRow_;
   Engine::Handle<Engine::Ui::Dropdown> mode_, humans_, ai_, level_, era_, time_;

@@ -14,7 +14,10 @@
 #include "model/rules/Abilities.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
+#include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
+#include "ui/common/UIMessageBox.h"
+#include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/newgame/NewGameScreens.h"
 
 namespace Kelvarin::UI {
@@ -212,6 +215,7 @@ void UICivilization::Init() {
 
 void UICivilization::Show(Engine::Object* from) {
   comeFromPartyOptions = from && from->Name() == "UIPartyOptions";
+  forNetParty = from && from->Name() == "UIParties";
   SetMessage("");
   if (comeFromPartyOptions && Global::party && Global::party->players.size() > 1) {
     playerIndex = 1;
@@ -328,6 +332,10 @@ void UICivilization::ResetCivilization() {
 
 void UICivilization::ShowPartyOptions() {
   if (nbPoints < 0) return;
+  if (forNetParty) {
+    if (UIParties* list = UIParties::Current()) list->CivilizationChosen();
+    return;
+  }
   if (!comeFromPartyOptions) {
     if (UIPartyOptions* next = uiPartyOptions.Get()) next->Show(&GetObject());
     return;
@@ -349,6 +357,8 @@ void UICivilization::ShowPartyOptions() {
 }
 
 bool UICivilization::OnBack() {
+  if (forNetParty)
+    if (UIParties* list = UIParties::Current()) list->QuitParty();
   if (comeFromPartyOptions && Global::party) {
     auto& players = Global::party->players;
     const auto user = Global::party->userPlayer;
@@ -371,9 +381,8 @@ void UIPartyOptions::Bind(Bindings& b) {
   timeRow_ = Engine::ObjectHandle(b.Object("Options/Time"));
   gridColors_ = Engine::ObjectHandle(b.Object("Options/Colours"));
   auto tr = [](const char* k) { return TranslationManager::GetTranslationOrKey(k); };
-  // The network modes start from the lobby screens.
   if (Ui::Dropdown* d = mode_.Get()) {
-    d->SetOptions(Options({tr("Standalone"), tr("LocalMultiplayer")}));
+    d->SetOptions(Options({tr("Standalone"), tr("LocalMultiplayer"), tr("Lan"), tr("Online")}));
     d->onValueChanged.AddListener(*this, [this](int v) { SetPartyMode(v); });
   }
   if (Ui::Dropdown* d = humans_.Get()) {
@@ -461,7 +470,7 @@ void UIPartyOptions::Refresh() {
       d->RefreshShownValue();
     }
   };
-  set(mode_, p->mode == Game::PartyModeEnum::LocalMultiplayer ? 1 : 0);
+  set(mode_, std::clamp(static_cast<int>(p->mode), 0, 3));
   set(humans_, std::clamp(p->numHumans - 1, 0, 7));
   set(ai_, std::clamp(p->numAI, 0, 13));
   set(level_, std::clamp(static_cast<int>(p->aiLevel), 0, 3));
@@ -484,12 +493,12 @@ void UIPartyOptions::Refresh() {
       else if (name == "TestPerformances") on = p->testPerformances;
       t->SetIsOnWithoutNotify(on);
     }
-  SetPartyMode(p->mode == Game::PartyModeEnum::LocalMultiplayer ? 1 : 0);
+  SetPartyMode(std::clamp(static_cast<int>(p->mode), 0, 3));
   ShowColor();
 }
 
 void UIPartyOptions::SetPartyMode(int value) {
-  if (value < 0 || value > 1 || !Global::party) return;
+  if (value < 0 || value > 3 || !Global::party) return;
   Global::party->mode = static_cast<Game::PartyModeEnum>(value);
   if (Engine::Object* g = gridColors_.Get()) g->SetActive(value == 0);
   if (Engine::Object* t = timeRow_.Get()) t->SetActive(value != 0);
@@ -552,9 +561,40 @@ void UIPartyOptions::StartGame() {
       NewGame::AddHotSeatHumans(*party);
       if (UICivilization* civ = uiCivilization.Get()) civ->Show(&GetObject());
       return;
+    case Game::PartyModeEnum::Lan:
+      if (party->numHumans < 2) return;
+      AskName("Name");
+      return;
+    case Game::PartyModeEnum::Online:
+      if (UIMessageBox* box = UIMessageBox::Instance())
+        box->Show("", TranslationManager::GetTranslationOrKey("Online games are not available yet"), 3, true, nullptr,
+                  false);
+      return;
     default:
       return;
   }
+}
+
+void UIPartyOptions::AskName(const std::string& title) {
+  if (UIInputBox* box = UIInputBox::Instance())
+    box->Show(title, TranslationManager::GetTranslationOrKey("Please enter your name:"), true, Game::Settings::name,
+              [self = Engine::Handle<UIPartyOptions>(this)](InputBoxResponseEnum r, const std::string& text) {
+                if (UIPartyOptions* o = self.Get()) o->NameEntered(r, text);
+              });
+}
+
+void UIPartyOptions::NameEntered(InputBoxResponseEnum response, const std::string& input) {
+  if (response != InputBoxResponseEnum::Ok) return;
+  const std::string name = Lobby::CleanName(input);
+  if (name.empty()) {
+    AskName("Name is mandatory");
+    return;
+  }
+  Game::Settings::SetName(name);
+  if (!Global::party || !Global::party->userPlayer) return;
+  Global::party->userPlayer->name = name;
+  if (Global::party->mode != Game::PartyModeEnum::Lan) return;
+  if (UINetParty* room = UINetParty::Current()) room->Host(&GetObject());
 }
 
 }  // namespace Kelvarin::UI

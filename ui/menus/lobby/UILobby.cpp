@@ -1,0 +1,651 @@
+// The LAN lobby screens: joining by announcement or address, the parties list, the
+// waiting room of the creator.
+#include <algorithm>
+#include <filesystem>
+
+#include "codec/Base64.h"
+#include "codec/Guid.h"
+#include "codec/Json.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "generator/SavedGameInfo.h"
+#include "model/party/Party.h"
+#include "model/party/Player.h"
+#include "model/services/DevLog.h"
+#include "model/services/Global.h"
+#include "model/services/MainThreadDispatcher.h"
+#include "model/services/Settings.h"
+#include "model/services/TranslationManager.h"
+#include "net/VDNClient.h"
+#include "net/VDNNetworkDiscovery.h"
+#include "net/VDNServer.h"
+#include "ui/common/ScreenStack.h"
+#include "ui/common/UIMessageBox.h"
+#include "ui/menus/UIMainMenu.h"
+#include "ui/menus/lobby/LanNet.h"
+#include "ui/menus/lobby/LobbyScreens.h"
+#include "ui/menus/newgame/NewGameScreens.h"
+
+namespace Kelvarin::UI {
+
+namespace Ui = Engine::Ui;
+using Game::Global;
+using Lobby::LanNet;
+using Utils::TranslationManager;
+
+namespace {
+
+std::string Tr(const std::string& key) { return TranslationManager::GetTranslationOrKey(key); }
+
+void Message(const std::string& title, const std::string& text, float seconds) {
+  if (UIMessageBox* box = UIMessageBox::Instance()) box->Show(title, text, seconds, true, nullptr, false);
+}
+void CloseBoxes() {
+  if (UIMessageBox* box = UIMessageBox::Instance()) box->ForceCloseNoEnd();
+  if (UIInputBox* box = UIInputBox::Instance()) box->ForceCloseNoEnd();
+}
+
+// Work for the main thread, dropped when the screen that asked is gone by then.
+void Post(const std::shared_ptr<bool>& alive, std::function<void()> work) {
+  Utils::MainThreadDispatcher::Enqueue(std::function<void()>([alive, work = std::move(work)] {
+    if (*alive) work();
+  }));
+}
+
+template <class E, class H>
+void On(std::vector<std::function<void()>>& unsubscribe, E& event, H&& handler) {
+  const auto token = event.Subscribe(std::forward<H>(handler));
+  unsubscribe.push_back([&event, token] { event.Unsubscribe(token); });
+}
+
+// Who this device is, copied on the main thread for the requests the handshake sends.
+std::shared_ptr<Game::Player> UserSnapshot() {
+  auto me = std::make_shared<Game::Player>();
+  if (const Game::Party* party = Global::party.get(); party && party->userPlayer) {
+    me->id = party->userPlayer->id;
+    me->deviceId = party->userPlayer->deviceId;
+    me->name = party->userPlayer->name;
+    me->civilization = party->userPlayer->civilization;
+  }
+  return me;
+}
+
+std::shared_ptr<Game::Party> ReadParty(const Net::Record& record) {
+  if (!record) return nullptr;
+  try {
+    return Game::Party::FromJson(*record);
+  } catch (const std::exception& e) {
+    Game::DevLog(std::string("lobby: a party that does not read: ") + e.what(), Engine::LogLevel::Warning);
+    return nullptr;
+  }
+}
+
+void SetText(Engine::Object& row, std::string_view path, const std::string& text) {
+  if (Engine::Object* o = FindPath(row, path))
+    if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(text);
+}
+
+std::string YesNo(bool on) { return Tr(on ? "YES" : "NO"); }
+
+// A message that leaves the lobby for the main menu, the network closed behind it.
+void LeaveToMenu(const std::string& text) {
+  if (LanNet* net = LanNet::Current()) {
+    net->Client().ResetEvents();
+    net->Client().Disconnect();
+  }
+  CloseBoxes();
+  UIMainMenu* menu = UIMainMenu::Instance();
+  if (ScreenStack* stack = ScreenStack::Current(); stack && menu)
+    for (Engine::Object* screen : stack->GetObject().Children())
+      if (screen != &menu->GetObject() && screen->GetComponent<UIScreen>() && !screen->GetComponent<UIMessageBox>())
+        screen->SetActive(false);
+  if (menu) menu->GetObject().SetActive(true);
+  Message("", text, 5);
+}
+
+}  // namespace
+
+// --- The waiting room ---------------------------------------------------------------
+
+void UINetParty::OnDestroy() {
+  *alive_ = false;
+  Unsubscribe();
+}
+
+void UINetParty::Bind(Bindings& b) {
+  // Bound once, before the first show (the screen's object starts hidden).
+  instance_ = Engine::Handle<UINetParty>(this);
+  settings_ = Engine::ObjectHandle(b.Object("Settings"));
+  members_ = Engine::ObjectHandle(b.Object("Members"));
+  settingRow_ = b.Template("Setting");
+  memberRow_ = b.Template("Member");
+  btnStart_ = b.Get<Ui::Button>("Buttons/Start");
+  if (Ui::Button* s = btnStart_.Get()) s->onClick.AddListener(*this, [this] { StartGame(); });
+  if (auto* back = b.Get<Ui::Button>("Buttons/Back").Get()) back->onClick.AddListener(*this, [this] { Return(); });
+}
+
+void UINetParty::Unsubscribe() {
+  for (const auto& u : unsubscribe_) u();
+  unsubscribe_.clear();
+  // Work the old handlers queued and the main thread has not run yet is dropped.
+  *alive_ = false;
+  alive_ = std::make_shared<bool>(true);
+}
+
+void UINetParty::Host(Engine::Object* from) {
+  Unsubscribe();
+  LanNet& net = LanNet::For(GetEngine());
+  Net::VDNClient& client = net.Client();
+  client.ResetEvents();
+  LanNet::GiveDeviceId();
+  const std::shared_ptr<bool> alive = alive_;
+  const Engine::ObjectHandle fromHandle(from);
+  const std::shared_ptr<Game::Player> me = UserSnapshot();
+  On(unsubscribe_, client.ClientConnected, [alive, &client, me] {
+    Post(alive, [&client, me] { client.InitPlayer(*me); });
+  });
+  On(unsubscribe_, client.ClientInitialized, [alive, &client] { Post(alive, [&client] { client.CreateParty(); }); });
+  // Raised on the main thread.
+  On(unsubscribe_, client.PartyCreated, [this, fromHandle] {
+    if (Global::party && Global::party->userPlayer) Global::party->userPlayer->status = Game::PlayerStatusEnum::Ready;
+    CloseBoxes();
+    ShowRoom(fromHandle.Get());
+  });
+  On(unsubscribe_, client.ErrorReceived, [alive](const std::string&, const std::string& error, const std::string& text) {
+    Post(alive, [error, text] {
+      std::string shown = text.empty() ? error : text;
+      if (shown.find("too old") != std::string::npos) shown = Tr("GameTooOldPleaseUpdate");
+      Message("Error", shown, 3);
+    });
+  });
+  On(unsubscribe_, client.ClientDisconnected, [this, alive, fromHandle] {
+    Post(alive, [this, fromHandle] {
+      const Engine::Object* options = fromHandle.Get();
+      if ((options && options->ActiveSelf()) || IsShown()) Message("Error", Tr("You have been disconnected from the server"), 5);
+      if (IsShown()) Return();
+    });
+  });
+  Subscribe();
+  Message("Starting", Tr("Starting the server, please wait ..."), 120);
+  if (!net.ConnectToOwnHost()) {
+    Unsubscribe();
+    const std::string why = net.Server().LastError();
+    Message("Error", Tr("The host could not be reached") + (why.empty() ? "" : ": " + why), 5);
+  }
+}
+
+void UINetParty::Subscribe() {
+  LanNet* net = LanNet::Current();
+  if (!net) return;
+  Net::VDNClient& client = net->Client();
+  const std::shared_ptr<bool> alive = alive_;
+  On(unsubscribe_, client.PartyInfoReceived, [this, alive](const Net::Record& r) {
+    Post(alive, [this, r] { PartyInfo(ReadParty(r)); });
+  });
+  On(unsubscribe_, client.PartyStarted, [alive] {
+    Post(alive, [] {
+      CloseBoxes();
+      if (UINetParty* room = UINetParty::Current()) {
+        room->Unsubscribe();
+        room->GetEngine().LoadScene("World");
+      }
+    });
+  });
+}
+
+void UINetParty::ShowRoom(Engine::Object* from) {
+  Refresh();
+  UIScreen::Show(from);
+}
+
+void UINetParty::Refresh() {
+  const Game::Party* party = Global::party.get();
+  if (!party) return;
+  if (Engine::Object* list = settings_.Get()) {
+    for (Engine::Object* c : list->Children()) c->Destroy();
+    const Hex::HexWorldParam& w = party->worldParam;
+    const std::pair<const char*, std::string> lines[] = {
+        {"NetPartySize", Tr(Lobby::SizeClassKey(w.xSize, w.zSize))},
+        {"NetPartyClimate", Tr(std::string(Kelvarin::EnumName(w.climat)))},
+        {"NetPartyWorldType", Tr(std::string(Kelvarin::EnumName(w.worldType)))},
+        {"NetPartyFogOfWar", YesNo(w.useFogOfWar)},
+        {"NetPartyResources", std::to_string(w.resourceAmount) + "%"},
+        {"NetPartyStartGold", std::to_string(party->startGold)},
+        {"NetPartyProduction", std::to_string(party->productionSpeed) + "x"},
+        {"NetPartyStartTech", Tr(Lobby::StartTechKey(*party))},
+        {"NetPartyBarbarians", YesNo(!party->noBarbarians)},
+        {"NetPartySpies", YesNo(!party->noSpy)},
+        {"NetPartyAlwaysAtWar", YesNo(party->alwaysAtWar)},
+        {"NetPartyTurnTime", Lobby::TurnTimeText(party->timePerTurn)},
+    };
+    for (const auto& [key, value] : lines)
+      if (Engine::Object* row = settingRow_.Make(*list)) {
+        row->SetName(key);
+        SetText(*row, "Label", Tr(key));
+        SetText(*row, "Value", value);
+      }
+  }
+  rows_.clear();
+  if (Engine::Object* list = members_.Get()) {
+    for (Engine::Object* c : list->Children()) c->Destroy();
+    for (const auto& p : party->players) {
+      if (!p || p->control != Game::PlayerControlEnum::Human) continue;
+      rows_.push_back({p->id, p->deviceId, p->name, p->status});
+      Engine::Object* row = memberRow_.Make(*list);
+      if (!row) continue;
+      row->SetName("Member " + std::to_string(rows_.size() - 1));
+      SetText(*row, "Name", p->name);
+      const std::string icon = Lobby::StatusIcon(p->status);
+      SetText(*row, "Status", Tr(icon == "OK" ? "NetPartyReady" : "NetPartyWaiting"));
+      if (Engine::Object* mark = FindPath(*row, "Mark"))
+        if (auto* img = mark->GetComponent<Ui::Image>())
+          img->SetColor(icon == "OK" ? Engine::Color(0, 1, 0) : Engine::Color(0.5f, 0.5f, 0.5f));
+    }
+  }
+  if (Ui::Button* s = btnStart_.Get()) s->SetInteractable(StartEnabled());
+}
+
+bool UINetParty::StartEnabled() const {
+  const Game::Party* party = Global::party.get();
+  return party && Lobby::CanStart(rows_, party->numHumans);
+}
+
+void UINetParty::PartyInfo(const std::shared_ptr<Game::Party>& received) {
+  Game::Party* party = Global::party.get();
+  if (!received || !party) return;
+  Lobby::ApplyPartyInfo(*party, *received);
+  Refresh();
+}
+
+void UINetParty::StartGame() {
+  LanNet* net = LanNet::Current();
+  if (!net || !StartEnabled()) return;
+  // LAN members all register with id 0 (the host knows them by device); the game they
+  // will share needs one id per player, given here where it is made.
+  if (Game::Party* party = Global::party.get()) {
+    int id = 0;
+    for (const auto& p : party->players)
+      if (p && p->control == Game::PlayerControlEnum::Human) p->id = ++id;
+  }
+  Message("Start", Tr("Start of the game, please wait ..."), 100);
+  net->Client().StartParty();
+}
+
+void UINetParty::Return() {
+  Unsubscribe();
+  if (Game::Party* party = Global::party.get()) {
+    if (party->userPlayer) party->userPlayer->status = Game::PlayerStatusEnum::None;
+    party->id = Codec::NewGuid();
+    std::erase_if(party->players, [&](const auto& p) { return p != party->userPlayer; });
+  }
+  if (LanNet* net = LanNet::Current()) {
+    net->Client().ResetEvents();
+    if (net->Client().IsConnected()) net->Client().Disconnect();
+    if (net->Server().IsStarted()) {
+      net->Server().ResetEvents();
+      net->Server().Stop();
+    }
+    if (net->Discovery().IsRunning()) net->Discovery().Stop();
+  }
+  Hide();
+}
+
+// --- The parties list ---------------------------------------------------------------
+
+void UIParties::OnDestroy() {
+  *alive_ = false;
+  Unsubscribe();
+}
+
+void UIParties::Bind(Bindings& b) {
+  instance_ = Engine::Handle<UIParties>(this);
+  list_ = Engine::ObjectHandle(b.Object("List"));
+  partyRow_ = b.Template("Party");
+  txtEmpty_ = b.Get<Ui::Text>("Empty");
+  if (auto* back = b.Get<Ui::Button>("Back").Get()) back->onClick.AddListener(*this, [this] { Return(); });
+}
+
+void UIParties::Unsubscribe() {
+  for (const auto& u : unsubscribe_) u();
+  unsubscribe_.clear();
+  // Work the old handlers queued and the main thread has not run yet is dropped.
+  *alive_ = false;
+  alive_ = std::make_shared<bool>(true);
+}
+
+void UIParties::Show(Engine::Object* from, std::vector<std::shared_ptr<Game::Party>> parties) {
+  parties_.clear();
+  for (auto& p : parties)
+    if (p) parties_.push_back(std::move(p));
+  Engine::Object* list = list_.Get();
+  if (list) {
+    for (Engine::Object* c : list->Children()) c->Destroy();
+    const Game::Player* user = Global::party ? Global::party->userPlayer.get() : nullptr;
+    int index = 0;
+    for (const auto& party : parties_) {
+      Engine::Object* row = partyRow_.Make(*list);
+      if (!row) continue;
+      row->SetName("Party " + std::to_string(index++));
+      int humans = 0;
+      for (const auto& p : party->players)
+        if (p && p->control == Game::PlayerControlEnum::Human) ++humans;
+      const std::string creator = party->creator ? party->creator->name : std::string();
+      SetText(*row, "Creator", creator);
+      SetText(*row, "Humans", std::to_string(humans) + "/" + std::to_string(party->numHumans));
+      const Hex::HexWorldParam& w = party->worldParam;
+      SetText(*row, "Settings",
+              Tr(Lobby::SizeClassKey(w.xSize, w.zSize)) + " - " + std::string(Kelvarin::EnumName(w.worldType)) + " - " +
+                  std::to_string(party->numAI) + " AI - " + Lobby::TurnTimeText(party->timePerTurn));
+      if (Engine::Object* waiting = FindPath(*row, "WaitingOnYou"))
+        waiting->SetActive(user && Lobby::SeatOf(*party, *user));
+      if (Engine::Object* join = FindPath(*row, "Join"))
+        if (auto* button = join->GetComponent<Ui::Button>())
+          button->onClick.AddListener(*this, [this, id = party->id] { Join(id); });
+    }
+  }
+  if (Ui::Text* t = txtEmpty_.Get()) t->GetObject().SetActive(parties_.empty());
+  Unsubscribe();
+  Subscribe();
+  UIScreen::Show(from);
+}
+
+void UIParties::Subscribe() {
+  LanNet* net = LanNet::Current();
+  if (!net) return;
+  Net::VDNClient& client = net->Client();
+  const std::shared_ptr<bool> alive = alive_;
+  On(unsubscribe_, client.PartyJoined, [this, alive](const std::string& id, bool joined, const std::string& error) {
+    Post(alive, [this, id, joined, error] { Joined(id, joined, error); });
+  });
+  On(unsubscribe_, client.PartyInfoReceived, [this, alive](const Net::Record& r) {
+    Post(alive, [this, r] {
+      const std::shared_ptr<Game::Party> received = ReadParty(r);
+      Game::Party* party = Global::party.get();
+      if (!received || !party || received->id != party->id) return;
+      // What the host pushes is the party the civilization screen and the game start from.
+      Lobby::ApplyPartyInfo(*party, *received);
+      if (received->status == Game::PartyStatusEnum::Starting || received->status == Game::PartyStatusEnum::Playing) {
+        CloseBoxes();
+        Message("Starting", Tr("Server is genereting the world, please wait ..."), 200);
+      }
+    });
+  });
+  On(unsubscribe_, client.CivilizationSet, [this, alive](const std::string& error) {
+    Post(alive, [this, error] {
+      if (!error.empty()) {
+        Message("", Tr(error), 3);
+        return;
+      }
+      // The host marks an accepted choice ready; its push may come a moment later.
+      if (Global::party && Global::party->userPlayer) Global::party->userPlayer->status = Game::PlayerStatusEnum::Ready;
+      Waiting();
+    });
+  });
+  On(unsubscribe_, client.SavedPartyReceived, [this, alive](const std::string& data) {
+    Post(alive, [this, data] { SavedGame(data); });
+  });
+  On(unsubscribe_, client.ClientDisconnected, [alive] {
+    Post(alive, [] {
+      UIParties* list = UIParties::Current();
+      if (!list) return;
+      list->Unsubscribe();
+      LeaveToMenu(Tr("You have been disconnected from the server"));
+    });
+  });
+}
+
+void UIParties::Join(const std::string& partyId) {
+  LanNet* net = LanNet::Current();
+  if (!net) return;
+  Message("Join", Tr("Connection in progress, please wait ..."), 20);
+  net->Client().JoinParty(partyId);
+}
+
+void UIParties::Joined(const std::string& partyId, bool joined, const std::string& error) {
+  const auto it = std::find_if(parties_.begin(), parties_.end(), [&](const auto& p) { return p->id == partyId; });
+  if (it == parties_.end()) return;
+  Game::Party* party = Global::party.get();
+  if (!party) return;
+  if (!joined) {
+    Message("Join Party Error", error, 5);
+    if (Engine::Object* list = list_.Get())
+      if (Engine::Object* row = FindPath(*list, "Party " + std::to_string(it - parties_.begin()))) row->SetActive(false);
+    return;
+  }
+  if (UIMessageBox* box = UIMessageBox::Instance()) box->ForceCloseNoEnd();
+  const std::shared_ptr<Game::Party> listed = *it;
+  party->id = partyId;
+  party->mode = Game::PartyModeEnum::Lan;
+  party->numHumans = listed->numHumans;
+  if (party->userPlayer && Lobby::SeatOf(*listed, *party->userPlayer)) {
+    Waiting();  // a returning member: the game comes from the others
+    return;
+  }
+  Lobby::ApplyPartyInfo(*party, *listed);
+  if (!uiCivilization)
+    if (ScreenStack* stack = ScreenStack::Current())
+      uiCivilization = Engine::Handle<UICivilization>(stack->Open<UICivilization>("menus/newgame/Civilization"));
+  if (UICivilization* civ = uiCivilization.Get()) civ->Show(&GetObject());
+}
+
+void UIParties::CivilizationChosen() {
+  LanNet* net = LanNet::Current();
+  const Game::Party* party = Global::party.get();
+  if (!net || !party || !party->userPlayer) return;
+  net->Client().SetPlayerCivilization(*party->userPlayer);
+}
+
+void UIParties::Waiting() {
+  if (UIInputBox* box = UIInputBox::Instance())
+    box->Show("Joined", Tr("Waiting on all players... Click on a button to quit the game."), false, "",
+              [this, alive = alive_](UIInputBox::Response, const std::string&) {
+                if (*alive) QuitParty();
+              });
+}
+
+void UIParties::QuitParty() {
+  if (LanNet* net = LanNet::Current()) net->Client().QuitParty();
+}
+
+void UIParties::SavedGame(const std::string& base64) {
+  Game::Party* party = Global::party.get();
+  if (!party || !party->userPlayer) return;
+  const Codec::Bytes bytes = Codec::DecodeBase64(base64);
+  const std::filesystem::path file = std::filesystem::path(Global::tempFolder) / "netparty.vdnn";
+  if (bytes.empty() ||
+      !Engine::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    Unsubscribe();
+    LeaveToMenu(Tr("The game received could not be read"));
+    return;
+  }
+  const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(file);
+  if (!info) {
+    Unsubscribe();
+    LeaveToMenu(Tr("The game received could not be read") + ": " + info.error);
+    return;
+  }
+  info.party->mode = Game::PartyModeEnum::Lan;
+  if (!Lobby::SeatOf(*info.party, *party->userPlayer)) {
+    // Loading it would give this device somebody else's seat.
+    Unsubscribe();
+    LeaveToMenu(Tr("You are not part of this saved game"));
+    return;
+  }
+  party->worldParam.worldMapFile = file.string();
+  party->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
+  party->creator = nullptr;
+  CloseBoxes();
+  Unsubscribe();
+  GetEngine().LoadScene("World");
+}
+
+void UIParties::Return() {
+  Unsubscribe();
+  if (LanNet* net = LanNet::Current()) {
+    net->Client().ResetEvents();
+    net->Client().Disconnect();
+    net->Discovery().Stop();
+  }
+  Hide();
+}
+
+// --- Joining ------------------------------------------------------------------------
+
+void UILanJoin::OnDestroy() {
+  *alive_ = false;
+  Unsubscribe();
+}
+
+void UILanJoin::Bind(Bindings& b) {
+  instance_ = Engine::Handle<UILanJoin>(this);
+  name_ = b.Get<Ui::InputField>("Box/Name/Input");
+  address_ = b.Get<Ui::InputField>("Box/Address/Input");
+  txtStatus_ = b.Get<Ui::Text>("Box/Status");
+  if (auto* s = b.Get<Ui::Button>("Box/Buttons/Search").Get()) s->onClick.AddListener(*this, [this] { Search(); });
+  if (auto* j = b.Get<Ui::Button>("Box/Buttons/Join").Get()) j->onClick.AddListener(*this, [this] { JoinByAddress(); });
+  if (auto* back = b.Get<Ui::Button>("Box/Buttons/Back").Get()) back->onClick.AddListener(*this, [this] { Return(); });
+}
+
+void UILanJoin::Refresh() {
+  if (Ui::InputField* f = name_.Get(); f && f->GetText().empty()) f->SetTextWithoutNotify(Game::Settings::name);
+  SetStatus("");
+}
+
+std::string UILanJoin::Status() const { return txtStatus_ ? txtStatus_->GetText() : std::string(); }
+void UILanJoin::SetStatus(const std::string& text) {
+  if (Ui::Text* t = txtStatus_.Get()) t->SetText(text);
+}
+
+void UILanJoin::Unsubscribe() {
+  for (const auto& u : unsubscribe_) u();
+  unsubscribe_.clear();
+  // Work the old handlers queued and the main thread has not run yet is dropped.
+  *alive_ = false;
+  alive_ = std::make_shared<bool>(true);
+}
+
+bool UILanJoin::TakeName() {
+  const std::string name = Lobby::CleanName(name_ ? name_->GetText() : std::string());
+  if (name.empty()) {
+    SetStatus(Tr("Name is mandatory"));
+    return false;
+  }
+  Game::Party* party = Global::party.get();
+  if (!party || !party->userPlayer) return false;
+  party->userPlayer->name = name;
+  party->mode = Game::PartyModeEnum::Lan;
+  LanNet::GiveDeviceId();
+  return true;
+}
+
+void UILanJoin::Search() {
+  if (searching_ || !TakeName()) return;
+  LanNet& net = LanNet::For(GetEngine());
+  Net::VDNNetworkDiscovery& discovery = net.Discovery();
+  SetStatus(Tr("Looking for a Server, please wait ..."));
+  discovery.port = LanNet::discoveryPort;
+  const std::shared_ptr<bool> alive = alive_;
+  // Reported on the main thread.
+  discovery.DataReceived.Subscribe([this, alive](const Utils::IPv4Address& address) {
+    if (!*alive || !searching_) return;
+    searching_ = false;
+    StopRoutine(search_);
+    if (LanNet* n = LanNet::Current()) n->Discovery().Stop();
+    SetStatus(Tr("Server found, connecting ..."));
+    Connect(address);
+  });
+  if (!discovery.StartDiscovery(false)) {
+    SetStatus(Tr("No server found"));
+    return;
+  }
+  searching_ = true;
+  search_ = StartRoutine(SearchTimeOut(), "SearchTimeOut");
+}
+
+Engine::Routine UILanJoin::SearchTimeOut() {
+  co_await Engine::Seconds(10);
+  if (!searching_) co_return;
+  searching_ = false;
+  SetStatus(Tr("No server found"));
+  if (LanNet* n = LanNet::Current()) n->Discovery().Stop();
+}
+
+void UILanJoin::JoinByAddress() {
+  if (!TakeName()) return;
+  const std::string typed = address_ ? address_->GetText() : std::string();
+  const std::optional<Utils::IPv4Address> address = Lobby::ParseAddress(typed);
+  if (!address) {
+    SetStatus(Tr("Not an address") + ": " + typed);
+    return;
+  }
+  Connect(*address);
+}
+
+void UILanJoin::Connect(const Utils::IPv4Address& address) {
+  LanNet& net = LanNet::For(GetEngine());
+  Net::VDNClient& client = net.Client();
+  Unsubscribe();
+  client.ResetEvents();
+  // A connection left from a game quit is closed first: the host then keeps the seat for
+  // this device, and the new connection registers afresh.
+  if (client.IsConnected()) client.Disconnect();
+  const std::shared_ptr<bool> alive = alive_;
+  const std::shared_ptr<Game::Player> me = UserSnapshot();
+  On(unsubscribe_, client.ClientConnected, [alive, &client, me] {
+    Post(alive, [&client, me] { client.InitPlayer(*me); });
+  });
+  On(unsubscribe_, client.ClientInitialized, [alive, &client] { Post(alive, [&client] { client.GetParties(); }); });
+  On(unsubscribe_, client.GetPartiesReceived, [this, alive](const Net::Records& records) {
+    Post(alive, [this, records] {
+      std::vector<std::shared_ptr<Game::Party>> parties;
+      for (const Net::Record& r : records)
+        if (auto p = ReadParty(r)) parties.push_back(std::move(p));
+      Unsubscribe();
+      SetStatus("");
+      if (UIParties* list = uiParties.Get()) list->Show(&GetObject(), std::move(parties));
+    });
+  });
+  On(unsubscribe_, client.ErrorReceived, [this, alive](const std::string&, const std::string& error, const std::string& text) {
+    Post(alive, [this, error, text] {
+      SetStatus(text.empty() ? error : text);
+      Unsubscribe();
+      if (LanNet* n = LanNet::Current()) n->Client().Disconnect();
+    });
+  });
+  On(unsubscribe_, client.ClientDisconnected, [this, alive] {
+    Post(alive, [this] {
+      if (IsShown()) SetStatus(Tr("You have been disconnected from the server"));
+      Unsubscribe();
+    });
+  });
+  if (!client.Connect(address, LanNet::port)) {
+    Unsubscribe();
+    // The player learns it at once rather than when a wait runs out.
+    SetStatus(Tr("The connection failed") + ": " + address.ToString());
+  }
+}
+
+void UILanJoin::Return() {
+  searching_ = false;
+  StopRoutine(search_);
+  Unsubscribe();
+  if (LanNet* net = LanNet::Current()) {
+    if (net->Discovery().IsRunning()) net->Discovery().Stop();
+    net->Client().ResetEvents();
+    net->Client().Disconnect();
+  }
+  Hide();
+}
+
+void OpenLobbyScreens(ScreenStack& stack) {
+  auto* join = stack.Open<UILanJoin>("menus/lobby/LanJoin");
+  auto* list = stack.Open<UIParties>("menus/lobby/Parties");
+  stack.Open<UINetParty>("menus/lobby/NetParty");
+  if (join && list) join->uiParties = Engine::Handle<UIParties>(list);
+}
+
+}  // namespace Kelvarin::UI
