@@ -321,8 +321,6 @@ void HexMapEditor::RemoveRoad(HexCell& cell) {
 void HexMapEditor::CutWood(HexCell& cell) {
   if (cell.biome != HexBiomeEnum::Forest && cell.biome != HexBiomeEnum::Jungle) return;
   DestroyForest(cell);
-  // The run is gone from the wood's mesh; a second cut must not take the next cell's.
-  cell.treeVertexCount = 0;
 }
 
 void HexMapEditor::SetIcon(HexCell& cell, std::string icon) {

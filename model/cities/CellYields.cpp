@@ -293,6 +293,8 @@ void DestroyForest(HexCell& cell) {
     if (other && other != &cell && other->biome == cell.biome && other->treeVertexIndex > start)
       other->treeVertexIndex -= count;
   }
+  // The run is gone: cut again, the cell must not take the next cell's trees.
+  cell.treeVertexCount = 0;
 }
 
 void AddForest(HexCell& cell) {

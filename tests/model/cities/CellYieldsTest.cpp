@@ -287,6 +287,10 @@ TEST(CellForest, CuttingTreesShiftsTheLaterSpans) {
   EXPECT_EQ(mesh->Vertices()[4].x, 12.0f);
   EXPECT_EQ(mesh->Uv(0)[7].x, 15.0f);
   EXPECT_NE(mesh->ChannelVersion(Engine::MeshChannel::Uv0), uvBefore);  // sent again
+  // Cut a second time, the cell has no trees left to give: c keeps its own.
+  Hex::DestroyForest(b);
+  EXPECT_EQ(mesh->VertexCount(), 8u);
+  EXPECT_EQ(c.treeVertexIndex, 4);
 
   HexCell& grass = w.Cell(3, 0);
   Hex::DestroyForest(grass);  // not a forest: nothing to cut, no mesh asked for
