@@ -373,12 +373,13 @@ TEST_F(Dressed, CuttingAWoodRemovesExactlyItsRunAndGrowingOneAppendsIt) {
   const std::vector<Vec3> before = mesh->Vertices();
   std::vector<Vec3> want(before.begin(), before.begin() + b.treeVertexIndex);
   want.insert(want.end(), before.begin() + b.treeVertexIndex + b.treeVertexCount, before.end());
-  const int cStart = c.treeVertexIndex;
+  const int cStart = c.treeVertexIndex, bCount = b.treeVertexCount;
 
   DestroyForest(b);
   mesh = Forest(0);
   EXPECT_EQ(mesh->Vertices(), want);
-  EXPECT_EQ(c.treeVertexIndex, cStart - b.treeVertexCount);
+  EXPECT_EQ(c.treeVertexIndex, cStart - bCount);
+  EXPECT_EQ(b.treeVertexCount, 0) << "the cut cell keeps no run";
   EXPECT_EQ(a.treeVertexIndex, 0);
   ASSERT_EQ(mesh->Indices().size() * 2, mesh->VertexCount() * 3);
   // Every quad still names its own four vertices, in the runs' new places.
