@@ -59,7 +59,10 @@ std::string Players() {
 
 struct MenuDevice : LobbyFixture {
   fs::path root = Env("VDN_LOBBY_DIR");
-  std::ofstream out{root / (Env("VDN_LOBBY_ROLE") + ".txt")};
+  // Only a device the loopback test started writes its log: run by itself the fixture
+  // leaves nothing in the working folder.
+  std::ofstream out = Env("VDN_LOBBY_ROLE").empty() ? std::ofstream{}
+                                                    : std::ofstream{root / (Env("VDN_LOBBY_ROLE") + ".txt")};
   MenuDevice() { Lobby::LanNet::port = std::atoi(Env("VDN_LOBBY_PORT").c_str()); }
 
   bool WaitFile(const std::string& name, double seconds) {
