@@ -3,7 +3,9 @@
 // connection instead of reaching the chat room.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/Base64.h"
@@ -87,6 +89,10 @@ TEST(VDNChat, ConnectingAgainKeepsTheOneConnectionAndAClosedOneDropsItsSubscribe
   // A malformed text from the service closes the connection and every subscription.
   service.Push("{'cmd':'C02','player':'x','message':'not base64!'}");
   EXPECT_EQ(ann.closed.Take(), true);
+  // The subscriptions go on the read thread just after the close is told.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ann.chat.MessageReceived.HasSubscribers() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(ann.chat.MessageReceived.HasSubscribers());
 
   // The next connection reaches only who subscribed after the close.
