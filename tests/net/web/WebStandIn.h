@@ -29,31 +29,24 @@
 #include <utility>
 #include <vector>
 
+#include "tests/engine/TempDir.h"
+
 namespace Kelvarin::TestWeb {
 
 namespace fs = std::filesystem;
 
-// A folder removed with everything in it when the object goes.
+// A folder removed with everything in it when the object goes: a fresh one of the shared
+// test helper, so that concurrent runs never meet in one folder.
 class TempFolder {
  public:
-  explicit TempFolder(const std::string& stem) {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
+  explicit TempFolder(const std::string& /*stem*/) {}
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  const fs::path& path() const { return dir_.path; }
+  std::string File(const std::string& name) const { return (dir_.path / name).string(); }
 
  private:
-  fs::path path_;
+  Engine::Testing::TempDir dir_;
 };
 
 // A certificate authority and certificates it signs, written as PEM files.
