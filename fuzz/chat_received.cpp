@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/FrameDecoder.h"
+#include "fuzz/FramedFeed.h"
 #include "net/VDNChat.h"
 
 namespace {
@@ -44,19 +44,8 @@ struct Receiver {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Receiver r;
-  if (size == 0) return 0;
-  // The first byte picks the read size, so frames are cut at every kind of boundary.
-  const std::size_t step = 1 + data[0] % 64;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  Net::FrameDecoder decoder(8192);
   r.chat.ResetEvents();
   r.Subscribe();
-  for (std::size_t pos = 0; pos < bytes.size(); pos += step) {
-    const bool go = decoder.Feed(bytes.substr(pos, step), [&](std::string_view message) {
-      r.chat.OnDataReceived(std::string(message));
-      return true;
-    });
-    if (!go) break;
-  }
+  Fuzz::FeedInFrames(data, size, 8192, [&](std::string_view message) { r.chat.OnDataReceived(std::string(message)); });
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/FrameDecoder.h"
+#include "fuzz/FramedFeed.h"
 #include "net/VDNClient.h"
 
 namespace {
@@ -39,20 +39,8 @@ struct Receiver {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Receiver r;
-  if (size == 0) return 0;
-  // The first byte picks the read size, so frames are cut at every kind of boundary.
-  const std::size_t step = 1 + data[0] % 64;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  Net::FrameDecoder decoder(4096);
   r.client.ResetEvents();
   r.Subscribe();
-  for (std::size_t pos = 0; pos < bytes.size(); pos += step) {
-    const bool go = decoder.Feed(bytes.substr(pos, step), [&](std::string_view message) {
-      if (message.size() >= 4096) __builtin_trap();
-      r.client.OnDataReceived(std::string(message));
-      return true;
-    });
-    if (!go) break;
-  }
+  Fuzz::FeedInFrames(data, size, 4096, [&](std::string_view message) { r.client.OnDataReceived(std::string(message)); });
   return 0;
 }
