@@ -1,6 +1,5 @@
 #include "render/CellIcons.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -8,11 +7,9 @@
 #include "engine/Graphics.h"
 #include "engine/Object.h"
 #include "engine/Texture.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "generator/HexMapEditor.h"
-#include "model/hex/HexGridChunk.h"
 #include "render/CellLabels.h"
 
 namespace Kelvarin::Hex {
@@ -35,25 +32,11 @@ std::string CellIconPath(std::string_view name, std::string_view housePicture) {
   return std::string(name == kHouseIconName ? housePicture : name);
 }
 
-HexCell* CellIcon::Cell() {
-  if (HexCell* c = cell_.Get()) return c;
-  Engine::Object* canvas = GetObject().Parent();
-  Engine::Object* chunkObject = canvas ? canvas->Parent() : nullptr;
-  const HexGridChunk* chunk = chunkObject ? chunkObject->GetComponent<HexGridChunk>() : nullptr;
-  if (!chunk) return nullptr;
-  for (HexCell* c : chunk->cells)
-    if (c && c->imgIcon.Get() == &GetObject()) cell_ = c;
-  return cell_.Get();
-}
+HexCell* CellIcon::Cell() { return FindMarkedCell(GetObject(), cell_, &HexCell::imgIcon); }
 
 void CellIcon::Build() {
   Engine::Object& root = GetObject();
-  auto& rect = root.AddComponent<Engine::Ui::RectTransform>();
-  rect.SetSizeDelta({kSize, kSize});
-  auto& canvas = root.AddComponent<Engine::Ui::Canvas>();
-  canvas.SetRenderMode(Engine::Ui::RenderMode::WorldSpace);
-  // Icons mark cells; strokes go through them to the map.
-  canvas.SetReceivesPointer(false);
+  MakeMarkerCanvas(root, kSize);
   Engine::Object& picture = root.GetEngine().CreateObject("Icon", &root);
   auto& r = picture.AddComponent<Engine::Ui::RectTransform>();
   r.SetAnchors({0, 0}, {1, 1});
@@ -83,12 +66,7 @@ void CellIcon::Sync() {
     image_->SetColor(Engine::Color::White());
     image_->SetEnabled(picture != nullptr);
   }
-  // On the cell's ground, or on the water over a sunken cell, as the labels lie.
-  const float ground = cell->IsUnderwater() ? std::max(cell->Position().y, cell->WaterSurfaceY()) : cell->Position().y;
-  Engine::Transform& t = GetTransform();
-  Engine::Vec3 at = t.LocalPosition();
-  at.z = -(ground + kLift);
-  if (!(at == t.LocalPosition())) t.SetLocalPosition(at);
+  LayOnCellGround(GetTransform(), *cell, kLift);
 }
 
 void RegisterCellIcons(Engine::Engine& engine, std::string housePicture) {

@@ -45,26 +45,39 @@ void Stretch(Engine::Ui::RectTransform& r) {
 
 }  // namespace
 
-HexCell* CellLabel::Cell() {
-  if (HexCell* c = cell_.Get()) return c;
-  Engine::Object* canvas = GetObject().Parent();
+HexCell* FindMarkedCell(Engine::Object& marker, Engine::Handle<HexCell>& cache, Engine::ObjectHandle HexCell::*slot) {
+  if (HexCell* c = cache.Get()) return c;
+  Engine::Object* canvas = marker.Parent();
   Engine::Object* chunkObject = canvas ? canvas->Parent() : nullptr;
   const HexGridChunk* chunk = chunkObject ? chunkObject->GetComponent<HexGridChunk>() : nullptr;
   if (!chunk) return nullptr;
   for (HexCell* c : chunk->cells)
-    if (c && c->uiRect.Get() == &GetObject()) cell_ = c;
-  return cell_.Get();
+    if (c && (c->*slot).Get() == &marker) cache = c;
+  return cache.Get();
 }
+
+void MakeMarkerCanvas(Engine::Object& root, float side) {
+  auto& rect = root.AddComponent<Engine::Ui::RectTransform>();
+  rect.SetSizeDelta({side, side});
+  auto& canvas = root.AddComponent<Engine::Ui::Canvas>();
+  canvas.SetRenderMode(Engine::Ui::RenderMode::WorldSpace);
+  // Markers label cells; taps and strokes go through them to the map.
+  canvas.SetReceivesPointer(false);
+}
+
+void LayOnCellGround(Engine::Transform& t, const HexCell& cell, float lift) {
+  const float ground = cell.IsUnderwater() ? std::max(cell.Position().y, cell.WaterSurfaceY()) : cell.Position().y;
+  Engine::Vec3 at = t.LocalPosition();
+  at.z = -(ground + lift);
+  if (!(at == t.LocalPosition())) t.SetLocalPosition(at);
+}
+
+HexCell* CellLabel::Cell() { return FindMarkedCell(GetObject(), cell_, &HexCell::uiRect); }
 
 void CellLabel::Build() {
   Engine::Object& root = GetObject();
   Engine::Engine& e = root.GetEngine();
-  auto& rect = root.AddComponent<Engine::Ui::RectTransform>();
-  rect.SetSizeDelta({kSize, kSize});
-  auto& canvas = root.AddComponent<Engine::Ui::Canvas>();
-  canvas.SetRenderMode(Engine::Ui::RenderMode::WorldSpace);
-  // Labels mark cells; taps go through them to the map.
-  canvas.SetReceivesPointer(false);
+  MakeMarkerCanvas(root, kSize);
 
   Engine::Object& ring = e.CreateObject("Highlight", &root);
   Stretch(ring.AddComponent<Engine::Ui::RectTransform>());
@@ -87,13 +100,8 @@ void CellLabel::Sync() {
   HexCell* cell = Cell();
   if (!cell) return;
   if (!highlight_ || !text_) Build();
-  // The grid puts the label at the cell's ground; it lies a little above, and on the
-  // water over a sunken cell.
-  const float ground = cell->IsUnderwater() ? std::max(cell->Position().y, cell->WaterSurfaceY()) : cell->Position().y;
-  Engine::Transform& t = GetTransform();
-  Engine::Vec3 at = t.LocalPosition();
-  at.z = -(ground + kLift);
-  if (!(at == t.LocalPosition())) t.SetLocalPosition(at);
+  // The grid puts the label at the cell's ground; it lies a little above.
+  LayOnCellGround(GetTransform(), *cell, kLift);
   const HexColor& h = cell->imgHighlight;
   highlight_->SetColor({h.r, h.g, h.b, h.a});
   text_->SetText(cell->txtMovePoint);

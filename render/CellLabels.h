@@ -14,6 +14,7 @@
 namespace Kelvarin::Engine {
 class Engine;
 class Object;
+class Transform;
 }  // namespace Kelvarin::Engine
 namespace Kelvarin::Engine::Ui {
 class Image;
@@ -51,6 +52,15 @@ class CellLabel : public Engine::Component {
   Engine::Handle<Engine::Ui::Image> highlight_;
   Engine::Handle<Engine::Ui::Text> text_;
 };
+
+// What a cell's label and its icon share: both are world-space canvases under a chunk's
+// grid canvas, found back from the cell that names them, lying on the cell's ground.
+// The cell of `marker`, found through the chunk that holds it, where `slot` names the marker.
+HexCell* FindMarkedCell(Engine::Object& marker, Engine::Handle<HexCell>& cache, Engine::ObjectHandle HexCell::*slot);
+// Makes `root` a square world-space canvas of `side` units that lets taps through to the map.
+void MakeMarkerCanvas(Engine::Object& root, float side);
+// Keeps the marker `lift` over the cell's ground, or over the water on a sunken cell.
+void LayOnCellGround(Engine::Transform& t, const HexCell& cell, float lift);
 
 // Registers the "HexCellLabel" template the grid makes each cell's label from.
 void RegisterCellLabels(Engine::Engine& engine);
