@@ -9,10 +9,10 @@
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/backend/OffscreenBackend.h"
-#include "engine/backend/WindowBackend.h"
 #include "engine/Version.h"
 #include "net/web/DropBoxClient.h"
 #include "app/AutoplayCommand.h"
+#include "app/Display.h"
 #include "app/GalaxyCommand.h"
 #include "app/ModeliseCommand.h"
 #include "app/GameScreens.h"
@@ -76,26 +76,10 @@ int RunGame(Context& ctx) {
   ctx.out << "vdn " << Engine::kVersion << "\n";
 
   Engine::Log log;
-  std::unique_ptr<Engine::Backend> backend;
-  Engine::OffscreenBackend* offscreen = nullptr;
-  std::string why;
-  if (o.screenshot) {
-    auto b = Engine::OffscreenBackend::Create(log, 1280, 720, &why);
-    if (!b) {
-      ctx.err << "vdn: cannot draw off-screen for the screenshot: " << why << "\n";
-      return 1;
-    }
-    offscreen = b.get();
-    backend = std::move(b);
-    ctx.out << "mode: off-screen\n";
-  } else if (o.headless || NoDisplay(ctx.env)) {
-    ctx.out << "mode: headless\n";
-  } else if (auto b = Engine::WindowBackend::Create(log, {}, &why)) {
-    backend = std::move(b);
-    ctx.out << "mode: windowed\n";
-  } else {
-    ctx.out << "mode: headless (no window could be opened: " << why << ")\n";
-  }
+  std::optional<Display> display = OpenDisplay(ctx, log, "vdn");
+  if (!display) return 1;
+  Engine::OffscreenBackend* offscreen = display->offscreen;
+  ctx.out << "mode: " << display->mode << "\n";
   ctx.out << "data folder: " << folders.data.string() << "\n"
           << "config folder: " << folders.config.string() << "\n"
           << "engine: scene objects, components, step routines, templates, scenes,\n"
@@ -104,7 +88,7 @@ int RunGame(Context& ctx) {
 
   // Each game draws a different stream; tests and `vdn generate` give their own seeds.
   Engine::EngineConfig config;
-  config.backend = std::move(backend);
+  config.backend = std::move(display->backend);
   config.log = &log;
   config.randomSeed = static_cast<std::int32_t>(
       std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/Display.h"
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/backend/OffscreenBackend.h"
-#include "engine/backend/WindowBackend.h"
 #include "galaxy/GalaxyPanels.h"
 #include "galaxy/GalaxyScene.h"
 #include "galaxy/SpaceGrid.h"
@@ -27,23 +27,12 @@ int GalaxyCommand(Context& ctx) {
     return 1;
   }
   Engine::Log log;
-  std::unique_ptr<Engine::Backend> backend;
-  Engine::OffscreenBackend* offscreen = nullptr;
-  std::string why;
-  if (o.screenshot) {
-    auto b = Engine::OffscreenBackend::Create(log, 1280, 720, &why);
-    if (!b) {
-      ctx.err << "vdn galaxy: cannot draw off-screen for the screenshot: " << why << "\n";
-      return 1;
-    }
-    offscreen = b.get();
-    backend = std::move(b);
-  } else if (!o.headless && !NoDisplay(ctx.env)) {
-    backend = Engine::WindowBackend::Create(log, {}, &why);
-    if (!backend) ctx.out << "vdn galaxy: no window could be opened (" << why << "); headless\n";
-  }
+  std::optional<Display> display = OpenDisplay(ctx, log, "vdn galaxy");
+  if (!display) return 1;
+  Engine::OffscreenBackend* offscreen = display->offscreen;
+  if (display->WindowFailed()) ctx.out << "vdn galaxy: " << display->mode << "\n";
   Engine::EngineConfig config;
-  config.backend = std::move(backend);
+  config.backend = std::move(display->backend);
   config.log = &log;
   config.randomSeed = static_cast<std::int32_t>(std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);
   Engine::Engine engine(std::move(config));
