@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "ui/common/Sprites.h"
 #include "ui/common/UIScreen.h"
+#include "ui/hud/ChooserFigures.h"
 
 namespace Kelvarin::UI::Parts {
 
@@ -67,5 +68,33 @@ inline void YieldIcons(Engine::Object& row, std::string_view suffix = "") {
   FixedIcon(row, std::string("Production") + std::string(suffix), "Icons/UI/Production");
   FixedIcon(row, std::string("Gold") + std::string(suffix), "Icons/UI/Gold");
 }
+
+// The widgets of a unit's row, as the army builder and the cell panel lay it out: rank and
+// army badges, name, hit points, power, defence and moves.
+struct UnitRowWidgets {
+  Engine::Handle<Engine::Ui::Image> imgRank, imgArmy;
+  Engine::Handle<Engine::Ui::Text> txtUnit, txtHP, txtPower, txtDefense, txtMove;
+
+  void BindRow(Engine::Object& row) {
+    imgRank = At<Engine::Ui::Image>(row, "Rank");
+    imgArmy = At<Engine::Ui::Image>(row, "Army");
+    txtUnit = At<Engine::Ui::Text>(row, "Name");
+    txtHP = At<Engine::Ui::Text>(row, "HP");
+    txtPower = At<Engine::Ui::Text>(row, "Power");
+    txtDefense = At<Engine::Ui::Text>(row, "Defense");
+    txtMove = At<Engine::Ui::Text>(row, "Move");
+  }
+  void FillRow(const Game::Unit& unit) {
+    const UnitRowTexts t = UnitRow(unit);
+    Set(txtUnit, t.name);
+    Set(txtHP, t.hp);
+    Set(txtPower, t.power);
+    Set(txtDefense, t.defense);
+    Set(txtMove, t.move);
+    PutIcon(imgRank, t.rankIcon, kIconPlaceholder);
+    Shown(imgArmy, !t.armyIcon.empty());
+    if (!t.armyIcon.empty()) PutIcon(imgArmy, t.armyIcon, kIconPlaceholder);
+  }
+};
 
 }  // namespace Kelvarin::UI::Parts

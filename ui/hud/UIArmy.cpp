@@ -15,15 +15,7 @@ namespace Ui = Engine::Ui;
 void UIUnitInArmy::Init(Game::Unit& unit, bool left) {
   unit_ = &unit;
   left_ = left;
-  const UnitRowTexts t = UnitRow(unit);
-  Parts::Set(txtUnit, t.name);
-  Parts::Set(txtHP, t.hp);
-  Parts::Set(txtPower, t.power);
-  Parts::Set(txtDefense, t.defense);
-  Parts::Set(txtMove, t.move);
-  Parts::PutIcon(imgRank, t.rankIcon, Parts::kIconPlaceholder);
-  Parts::Shown(imgArmy, !t.armyIcon.empty());
-  if (!t.armyIcon.empty()) Parts::PutIcon(imgArmy, t.armyIcon, Parts::kIconPlaceholder);
+  FillRow(unit);
   Tint(false);
 }
 
@@ -59,13 +51,7 @@ UIUnitInArmy* UIArmy::AddRow(Engine::Object& parent, Game::Unit& unit, bool left
   if (!o) return nullptr;
   auto& row = o->AddComponent<UIUnitInArmy>();
   row.imgBackground = Engine::Handle<Ui::Image>(o->GetComponent<Ui::Image>());
-  row.imgRank = Parts::At<Ui::Image>(*o, "Rank");
-  row.imgArmy = Parts::At<Ui::Image>(*o, "Army");
-  row.txtUnit = Parts::At<Ui::Text>(*o, "Name");
-  row.txtHP = Parts::At<Ui::Text>(*o, "HP");
-  row.txtPower = Parts::At<Ui::Text>(*o, "Power");
-  row.txtDefense = Parts::At<Ui::Text>(*o, "Defense");
-  row.txtMove = Parts::At<Ui::Text>(*o, "Move");
+  row.BindRow(*o);
   row.Init(unit, left);
   if (Ui::Button* button = o->GetComponent<Ui::Button>())
     button->onClick.AddListener(row, [this, &row] { SelectUnit(row); });

@@ -9,6 +9,7 @@
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
+#include "ui/hud/PanelParts.h"
 #include "world/UnitChooserSlots.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -19,15 +20,14 @@ class Text;
 
 namespace Kelvarin::UI {
 
-class UIUnitInArmy : public Engine::Component {
+class UIUnitInArmy : public Engine::Component, public Parts::UnitRowWidgets {
  public:
   void Init(Game::Unit& unit, bool left);
   void Tint(bool selected);
   Game::Unit* RowUnit() const { return unit_.Get(); }
   bool IsLeft() const { return left_; }
 
-  Engine::Handle<Engine::Ui::Image> imgBackground, imgRank, imgArmy;
-  Engine::Handle<Engine::Ui::Text> txtUnit, txtHP, txtPower, txtDefense, txtMove;
+  Engine::Handle<Engine::Ui::Image> imgBackground;
 
  private:
   Engine::Handle<Game::Unit> unit_;

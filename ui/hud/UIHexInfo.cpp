@@ -15,15 +15,7 @@ namespace Ui = Engine::Ui;
 
 void UIUnitInHex::Init(Game::Unit& unit) {
   unit_ = &unit;
-  const UnitRowTexts t = UnitRow(unit);
-  Parts::Set(txtUnit, t.name);
-  Parts::Set(txtHP, t.hp);
-  Parts::Set(txtPower, t.power);
-  Parts::Set(txtDefense, t.defense);
-  Parts::Set(txtMove, t.move);
-  Parts::PutIcon(imgRank, t.rankIcon, Parts::kIconPlaceholder);
-  Parts::Shown(imgArmy, !t.armyIcon.empty());
-  if (!t.armyIcon.empty()) Parts::PutIcon(imgArmy, t.armyIcon, Parts::kIconPlaceholder);
+  FillRow(unit);
 }
 
 void UIUnitInHex::Select() {
@@ -72,13 +64,7 @@ void UIHexInfo::AddUnitInList(Game::Unit& unit) {
   Engine::Object* o = list ? unitTemplate_.Make(*list) : nullptr;
   if (!o) return;
   auto& row = o->AddComponent<UIUnitInHex>();
-  row.imgRank = Parts::At<Ui::Image>(*o, "Rank");
-  row.imgArmy = Parts::At<Ui::Image>(*o, "Army");
-  row.txtUnit = Parts::At<Ui::Text>(*o, "Name");
-  row.txtHP = Parts::At<Ui::Text>(*o, "HP");
-  row.txtPower = Parts::At<Ui::Text>(*o, "Power");
-  row.txtDefense = Parts::At<Ui::Text>(*o, "Defense");
-  row.txtMove = Parts::At<Ui::Text>(*o, "Move");
+  row.BindRow(*o);
   row.Init(unit);
   if (Ui::Button* button = o->GetComponent<Ui::Button>()) button->onClick.AddListener(row, [&row] { row.Select(); });
   rows_.emplace_back(&row);

@@ -9,6 +9,7 @@
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
+#include "ui/hud/PanelParts.h"
 #include "ui/hud/ChooserFigures.h"
 #include "world/Panels.h"
 
@@ -20,16 +21,13 @@ class Text;
 
 namespace Kelvarin::UI {
 
-class UIUnitInHex : public Engine::Component {
+class UIUnitInHex : public Engine::Component, public Parts::UnitRowWidgets {
  public:
   void Init(Game::Unit& unit);
   // Selects the unit through the map camera (the orders bar only for the user's own) and
   // closes the panel.
   void Select();
   Game::Unit* RowUnit() const { return unit_.Get(); }
-
-  Engine::Handle<Engine::Ui::Image> imgRank, imgArmy;
-  Engine::Handle<Engine::Ui::Text> txtUnit, txtHP, txtPower, txtDefense, txtMove;
 
  private:
   Engine::Handle<Game::Unit> unit_;
