@@ -24,6 +24,7 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
+#include "tests/ui/hud/DrawnWorldFixture.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UIEndOfTurnButton.h"
@@ -38,58 +39,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct HudPictures : ::testing::Test {
-  Engine::Testing::LogCapture capture;
-  Engine::OffscreenBackend* offscreen = nullptr;
-  std::unique_ptr<Engine::Engine> engine;
-  const fs::path data = fs::path(VDN_SOURCE_DIR) / "data";
-  std::shared_ptr<Game::Party> party;
+struct HudPictures : Testing::DrawnWorldFixture {
   Game::HexWorld* world = nullptr;
 
-  void SetUp() override {
-    if (!Engine::OffscreenBackend::Available()) GTEST_SKIP() << "no off-screen drawing here";
-    Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
-    auto b = Engine::OffscreenBackend::Create(capture.log, 1280, 720, nullptr, 1.0 / 60);
-    if (!b) GTEST_SKIP() << "no off-screen drawing here";
-    offscreen = b.get();
-    config.backend = std::move(b);
-    engine = std::make_unique<Engine::Engine>(std::move(config));
-    engine->GetGraphics().SetScreenSize(1280, 720);
-    engine->GetGraphics().SetAssets(Engine::Assets(data));
-    Utils::TranslationManager::SetAssets(Engine::Assets(data));
-    Utils::TranslationManager::LoadJson("en");
-    std::shared_ptr<Game::GameData> rules = Game::InstallRules(data / "rules");
-    party = NewGameForOnePerson(*rules, 7, 1);
-  }
-  void TearDown() override {
-    if (engine) {
-      EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
-    }
-    engine.reset();
-    Game::Global::party = std::make_shared<Game::Party>();
-  }
-  void Start() {
-    world = &BuildDrawnWorldScene(*engine, data);
-    world->saveParty = [](const std::string&) { return std::string(); };
-    const Engine::Handle<Game::HexWorld> w(world);
-    ASSERT_TRUE(engine->RunUntil([&] { return !w || w->isStarted; }, 20000));
-    // The tutorial question answered no.
-    if (UIInputBox* question = UIInputBox::Instance(); question && question->IsShown()) question->ForceCloseNoEnd();
-    for (int i = 0; i < 5; ++i) engine->Frame();
-  }
+  void Start() { world = StartWorld(5); }
   template <class S>
   S* Screen() {
     const std::vector<S*> found = ScreenStack::Current()->GetObject().GetComponentsInChildren<S>(true);
     return found.empty() ? nullptr : found.front();
-  }
-  void Picture(const std::string& name) {
-    engine->Frame();
-    engine->Frame();
-    const char* dir = std::getenv("VDN_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    EXPECT_TRUE(offscreen->SaveScreenshot(fs::path(dir) / (name + ".png")));
   }
 };
 

@@ -25,6 +25,7 @@
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
+#include "tests/ui/hud/DrawnWorldFixture.h"
 #include "render/HexMapCamera.h"
 #include "render/HexMapMaterials.h"
 #include "render/SeamCopy.h"
@@ -44,42 +45,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DrawnScene : ::testing::Test {
-  Engine::Testing::LogCapture capture;
-  Engine::OffscreenBackend* offscreen = nullptr;
-  std::unique_ptr<Engine::Engine> engine;
-  const fs::path data = fs::path(VDN_SOURCE_DIR) / "data";
-
-  void SetUp() override {
-    if (!Engine::OffscreenBackend::Available()) GTEST_SKIP() << "no off-screen drawing here";
-    Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
-    auto b = Engine::OffscreenBackend::Create(capture.log, 1280, 720, nullptr, 1.0 / 60);
-    if (!b) GTEST_SKIP() << "no off-screen drawing here";
-    offscreen = b.get();
-    config.backend = std::move(b);
-    engine = std::make_unique<Engine::Engine>(std::move(config));
-    engine->GetGraphics().SetScreenSize(1280, 720);
-    engine->GetGraphics().SetAssets(Engine::Assets(data));
-    Utils::TranslationManager::SetAssets(Engine::Assets(data));
-    Utils::TranslationManager::LoadJson("en");
-    std::shared_ptr<Game::GameData> rules = Game::InstallRules(data / "rules");
-    // A new game of one person against two computer players on a small world.
-    NewGameForOnePerson(*rules, 7);
-  }
-  void TearDown() override {
-    if (engine) {
-      EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
-    }
-    engine.reset();
-    Game::Global::party = std::make_shared<Game::Party>();
-  }
-  void Picture(const std::string& name) {
-    engine->Frame();
-    const char* dir = std::getenv("VDN_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    EXPECT_TRUE(offscreen->SaveScreenshot(fs::path(dir) / (name + ".png")));
+struct DrawnScene : Testing::DrawnWorldFixture {
+  // A new game of one person against two computer players on a small world.
+  DrawnScene() {
+    computerPlayers = 2;
+    pictureFrames = 1;
   }
   void ClickAt(Engine::Object& o) {
     for (Engine::Object* root : engine->Roots())

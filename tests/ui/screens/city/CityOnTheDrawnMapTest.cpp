@@ -26,6 +26,7 @@
 #include "model/units/Unit.h"
 #include "render/HexMapCamera.h"
 #include "tests/engine/Probe.h"
+#include "tests/ui/hud/DrawnWorldFixture.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UIWorldWindow.h"
@@ -38,45 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CityOnTheDrawnMap : ::testing::Test {
-  Engine::Testing::LogCapture capture;
-  Engine::OffscreenBackend* offscreen = nullptr;
-  std::unique_ptr<Engine::Engine> engine;
-  const fs::path data = fs::path(VDN_SOURCE_DIR) / "data";
-  std::shared_ptr<Game::Party> party;
-
-  void SetUp() override {
-    if (!Engine::OffscreenBackend::Available()) GTEST_SKIP() << "no off-screen drawing here";
-    Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
-    auto b = Engine::OffscreenBackend::Create(capture.log, 1280, 720, nullptr, 1.0 / 60);
-    if (!b) GTEST_SKIP() << "no off-screen drawing here";
-    offscreen = b.get();
-    config.backend = std::move(b);
-    engine = std::make_unique<Engine::Engine>(std::move(config));
-    engine->GetGraphics().SetScreenSize(1280, 720);
-    engine->GetGraphics().SetAssets(Engine::Assets(data));
-    Utils::TranslationManager::SetAssets(Engine::Assets(data));
-    Utils::TranslationManager::LoadJson("en");
-    party = NewGameForOnePerson(*Game::InstallRules(data / "rules"), 7, 1);
-  }
-  void TearDown() override {
-    if (engine) {
-      EXPECT_TRUE(capture.errors.empty()) << capture.errors.front();
-    }
-    engine.reset();
-    Game::Global::party = std::make_shared<Game::Party>();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine->Frame();
-  }
-  void Picture(const std::string& name) {
-    Frames(2);
-    const char* dir = std::getenv("VDN_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    EXPECT_TRUE(offscreen->SaveScreenshot(fs::path(dir) / (name + ".png")));
-  }
+struct CityOnTheDrawnMap : Testing::DrawnWorldFixture {
   Engine::Vec2 OnScreen(UICellMarker& m) {
     m.GetObject().GetComponent<Engine::Ui::Canvas>()->ForceUpdateLayout();
     return Engine::Ui::RequireRect(*m.face.Get()).ScreenRect().Center();
@@ -91,12 +54,9 @@ struct CityOnTheDrawnMap : ::testing::Test {
 };
 
 TEST_F(CityOnTheDrawnMap, TheMarkersStandOverTheCellsAndATapBuysOne) {
-  Game::HexWorld& world = BuildDrawnWorldScene(*engine, data);
-  world.saveParty = [](const std::string&) { return std::string(); };
-  const Engine::Handle<Game::HexWorld> w(&world);
-  ASSERT_TRUE(engine->RunUntil([&] { return !w || w->isStarted; }, 20000));
-  if (UIInputBox* question = UIInputBox::Instance(); question && question->IsShown()) question->ForceCloseNoEnd();
-  Frames(3);
+  Game::HexWorld* started = StartWorld();
+  ASSERT_NE(started, nullptr);
+  Game::HexWorld& world = *started;
   ScreenStack* stack = ScreenStack::Current();
   ASSERT_NE(stack, nullptr);
   const CityScreens screens = OpenCityScreens(*stack);
