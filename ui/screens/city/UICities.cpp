@@ -11,6 +11,7 @@
 #include "model/units/UnitLinks.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/screens/city/CityTexts.h"
+#include "ui/screens/city/UICity.h"
 #include "world/Orders.h"
 
 namespace Kelvarin::UI {
@@ -107,7 +108,11 @@ void UICityInList::Refresh() {
 void UICityInList::MoveTo() {
   City* c = city.Get();
   if (!c) return;
-  if (Game::CityPanelHooks* panel = Game::CityPanelHooks::Instance()) panel->Show(*c);
+  // From the list the camera glides to the city, the production list stays closed.
+  if (UICity* panel = UICity::Current())
+    panel->Show(*c, true, false);
+  else if (Game::CityPanelHooks* hooks = Game::CityPanelHooks::Instance())
+    hooks->Show(*c);
   if (UICities* list = list_.Get()) list->Hide();
 }
 

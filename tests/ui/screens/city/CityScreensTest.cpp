@@ -142,10 +142,14 @@ TEST_F(CityScreens, TheListShowsEveryCitySortsAndOpensTheOneTapped) {
   EXPECT_EQ(nameAt(0), "Avalon");
   PictureAs("UICities");
 
+  camera().MoveToPosition(city->GetObject().GetTransform().Position());
   ClickOn(*content()[1]);
   EXPECT_FALSE(list->IsShown());
   ASSERT_TRUE(panel->IsShown());
   EXPECT_EQ(panel->ShownCity(), second);
+  const Engine::Vec3 onSecond =
+      camera().ClampPosition(camera().CentringDestination(second->GetObject().GetTransform().Position()));
+  EXPECT_EQ(camera().GetTransform().LocalPosition(), onSecond) << "the camera moves to the city opened from the list";
   EXPECT_FALSE(Find("UICity/Production").ActiveSelf()) << "opened from the list, the production list stays closed";
 
   // The next and previous controls go round the user's cities.
