@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "generator/HexWorldGenerator.h"
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
@@ -16,6 +17,7 @@
 #include "render/HexMapMaterials.h"
 #include "render/HexMapScene.h"
 #include "render/PieceArt.h"
+#include "render/SeamCopy.h"
 #include "world/HexWorld.h"
 
 namespace Kelvarin::Game {
@@ -26,6 +28,12 @@ GameDrawing::GameDrawing(Engine::Engine& engine, const GameData& rules)
   // The scene's grid exists before it generates: it must hand the drawing's noise on.
   if (Hex::HexGrid* grid = Hex::HexGrid::Instance()) grid->settings.noiseSource = materials_->noise;
   const HexWorld* world = HexWorld::Instance();
+  // The columns by the seam are drawn again past each edge, as in the played game, with
+  // the sea and the fog the generator lays over them.
+  if (world)
+    if (Hex::HexWorldGenerator* gen = world->worldGenerator.Get()) gen->seamCopyColumns = Hex::SeamCopy::kCellColumns;
+  if (Hex::HexGrid* grid = Hex::HexGrid::Instance())
+    engine.CreateObject("Seam Copy").AddComponent<Hex::SeamCopy>().Follow(*grid);
   art_->RegisterTemplates(engine, rules, world ? world->barbarianCampTemplate : "Cities/BarbarianCamp");
   Anim::RegisterCombatEffects(engine, rules);
 }

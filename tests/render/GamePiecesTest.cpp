@@ -42,6 +42,8 @@
 #include "render/GameDrawing.h"
 #include "world/CombatVisuals.h"
 #include "render/PieceArt.h"
+#include "render/SeamCopy.h"
+#include "generator/HexWorldGenerator.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
 
@@ -437,6 +439,13 @@ TEST(GamePieces, DrawnOffScreen) {
       g.engine->Instantiate(w.prefabFile, over + Engine::Vec3(-12, 4, -4), Engine::Quat::AxisAngle(Engine::Vec3::Up(), 90));
       break;
     }
+  // The pictures show the columns past the seam as the played game does.
+  const Hex::SeamCopy* seam = nullptr;
+  for (Engine::Object* root : g.engine->Roots())
+    if (!seam) seam = root->GetComponentInChildren<Hex::SeamCopy>();
+  ASSERT_TRUE(seam);
+  EXPECT_EQ(seam->Following(), &grid);
+  EXPECT_EQ(world.worldGenerator->seamCopyColumns, Hex::SeamCopy::kCellColumns);
   Engine::Camera& camera = g.drawing->ShowCell(grid, *home, 1.0f);
   g.engine->RunFrames(6);
   const std::vector<std::uint8_t> frame = offscreen->ReadFrame();
