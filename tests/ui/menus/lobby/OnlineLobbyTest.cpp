@@ -29,8 +29,10 @@ struct OnlineLobby : LobbyFixture {
   TestWeb::AccountStandIn service;
   TestWeb::WorldServerStandIn world;
   int account = 0;
+  std::vector<std::string> logLines;
 
   OnlineLobby() {
+    capture.log.AddSink([this](Engine::LogLevel, std::string_view m) { logLines.emplace_back(m); });
     Net::WebAPI::SetCaBundle(service.CaFile());
     VDNAPI::Reset();
     VDNAPI::baseUrl = service.Base();
@@ -176,6 +178,12 @@ TEST_F(OnlineLobby, ACreatorLogsInChoosesAServerAndWaitsInTheRoom) {
   Click("UIPartyOptions/Start");
   ASSERT_TRUE(ChooserListed());
   EXPECT_FALSE(Shown("UILogin"));
+
+  const std::string token = service.Find("nia@example.test")->token;
+  for (const std::string& line : logLines) {
+    EXPECT_EQ(line.find("pw-nia"), std::string::npos) << line;
+    EXPECT_EQ(line.find(token), std::string::npos) << line;
+  }
 }
 
 TEST_F(OnlineLobby, WithoutALoginOrAServerNothingIsSentAndTheOptionsStay) {
