@@ -102,6 +102,10 @@ void UIMainMenu::Bind(Bindings& b) {
     j->onClick.AddListener(*this, [this] {
       if (UILanJoin* join = UILanJoin::Current()) join->Show(&GetObject());
     });
+  if (auto* o = b.Get<Ui::Button>("Buttons/JoinOnline").Get())
+    o->onClick.AddListener(*this, [this] {
+      if (UIParties* list = UIParties::Current()) list->JoinOnline(*this);
+    });
   if (auto* s = b.Get<Ui::Button>("Buttons/Settings").Get()) s->onClick.AddListener(*this, [this] { ShowSettings(); });
   if (auto* q = b.Get<Ui::Button>("Buttons/Quit").Get()) q->onClick.AddListener(*this, [this] { QuitGame(); });
   if (auto* m = b.Get<Ui::Button>("Buttons/MapEditor").Get()) m->onClick.AddListener(*this, [this] { OpenMapEditor(); });

@@ -208,10 +208,36 @@ class AccountStandIn {
       for (std::size_t i = 0; i < servers_.size(); ++i) list += (i ? "," : "") + servers_[i];
       res.set_content(list + "]", "application/json");
     });
-    // The store-channel login: recorded and refused, for tests of what reaches the path.
+    // The store channel: its users are created with their channel id and log in by that
+    // id alone; an unknown id is refused.
+    s.Post("/api/v1/miuser/", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!Enter(req, res) || !KeyOk(req, res)) return;
+      auto json = Codec::ParseJson(req.body);
+      std::lock_guard lock(mutex_);
+      for (auto& [id, a] : accounts_) {
+        if (a.name == Field(json, "name")) {
+          res.status = 409;
+          res.set_content("already used", "text/plain");
+          return;
+        }
+      }
+      const int id = nextId_++;
+      accounts_[id] = {id, Field(json, "name"), Field(json, "email"), Field(json, "password"),
+                       Field(json, "country"), Field(json, "language"), NewToken()};
+      channelIds_[Field(json, "xiaomi_Id")] = id;
+      res.set_content(UserJson(accounts_[id]), "application/json");
+    });
     s.Get(R"(/api/v1/miuser/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      if (!Enter(req, res)) return;
-      res.status = 404;
+      if (!Enter(req, res) || !KeyOk(req, res)) return;
+      std::lock_guard lock(mutex_);
+      auto it = channelIds_.find(req.matches[1]);
+      if (it == channelIds_.end()) {
+        res.status = 404;
+        return;
+      }
+      Account& a = accounts_[it->second];
+      a.token = NewToken();
+      res.set_content(UserJson(a), "application/json");
     });
     s.Get("/api/v1/status", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Enter(req, res) || !KeyOk(req, res)) return;
@@ -255,6 +281,7 @@ class AccountStandIn {
   std::unique_ptr<WebStandIn> web_;
   std::mutex mutex_;
   std::map<int, Account> accounts_;
+  std::map<std::string, int> channelIds_;  // store-channel id to account id
   std::vector<std::string> servers_;
   std::vector<Seen> seen_;
   std::chrono::milliseconds delay_{0};

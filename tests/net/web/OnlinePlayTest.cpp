@@ -8,31 +8,18 @@
 #include "net/Transport.h"
 #include "net/VDNClient.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/net/web/WorldServerStandIn.h"
 
 namespace Kelvarin::Net {
 namespace {
 
 using Testing::Inbox;
 
-// An online world server on loopback: it answers the lobby's and the online codes the
-// way the world servers do and writes down every request it receives.
+// The online codes against a world server on loopback.
 struct WorldServerStandIn : ::testing::Test {
   void SetUp() override {
-    host.ClientConnected.Subscribe([this](const std::shared_ptr<ClientData>&) { connections.Put(1); });
-    host.DataReceived.Subscribe([this](const std::string& m, const std::shared_ptr<ClientData>& from) {
-      const Codec::JsonValue request = Codec::ParseJson(m);
-      const std::string code = request.At(0).AsString();
-      received.Put(m);
-      std::string answer;
-      if (code == "C01") answer = "{'cmd':'C01','status':'OK'}";
-      if (code == "C02") answer = "{'cmd':'C02','status':'OK','party':{'id':'online-7','name':'Our world'}}";
-      if (code == "C04") answer = "{'cmd':'C04','status':'OK','party':'online-7','joined':'True'}";
-      if (code == "C91") answer = "{\"cmd\":\"C91\",\"status\":\"OK\",\"parties\":[{\"id\":\"saved-1\"},{\"id\":\"saved-2\"}]}";
-      if (code == "C92") answer = "{'cmd':'C92','status':'OK','data':'U0FWRUQ='}";
-      if (!answer.empty()) host.SendData(answer, *from);
-    });
-    ASSERT_TRUE(host.Start(0));
-    OnlinePlay::gamePort = host.Port();
+    ASSERT_TRUE(world.Start());
+    OnlinePlay::gamePort = world.Port();
     server.name = "Local";
     server.ipV4 = "127.0.0.1";
     server.status = ServerStatus::Up;
@@ -47,22 +34,12 @@ struct WorldServerStandIn : ::testing::Test {
   }
   const Game::Player& Me() const { return *Game::Global::party->userPlayer; }
   void TearDown() override {
-    host.Stop();
+    world.Stop();
     VDNAPI::Reset();
     OnlinePlay::gamePort = Game::Global::srvPort;
     Game::Global::party = std::make_shared<Game::Party>();
   }
-  // The next request's code, skipping the registrations.
-  std::string NextCode(std::string* text = nullptr) {
-    for (;;) {
-      auto m = received.Take();
-      if (!m) return "none";
-      const std::string code = Codec::ParseJson(*m).At(0).AsString();
-      if (code == "C01") continue;
-      if (text) *text = *m;
-      return code;
-    }
-  }
+  std::string NextCode(std::string* text = nullptr) { return world.NextCode(text); }
   // A client whose events are written as lines; the main thread's queue is run at once.
   void Listen(VDNClient& client, Inbox<std::string>& events) {
     client.SetMainThreadPost([](std::function<void()> f) { f(); });
@@ -80,9 +57,7 @@ struct WorldServerStandIn : ::testing::Test {
     });
   }
 
-  Server host{Testing::LoopbackOnly};
-  Inbox<std::string> received;
-  Inbox<int> connections;
+  TestWeb::WorldServerStandIn world;
   WorldServer server;
 };
 
@@ -143,8 +118,8 @@ TEST_F(WorldServerStandIn, NothingConnectsWithoutALoginOrAPlayableServer) {
     EXPECT_TRUE(OnlinePlay::CreateParty(client, server, Me()).has_value());
     EXPECT_FALSE(client.IsConnected());
   }
-  EXPECT_FALSE(connections.Take(std::chrono::milliseconds(100)));
-  EXPECT_EQ(received.Size(), 0u);
+  EXPECT_FALSE(world.connections.Take(std::chrono::milliseconds(100)));
+  EXPECT_EQ(world.received.Size(), 0u);
 }
 
 }  // namespace

@@ -275,6 +275,49 @@ TEST_F(VDNAPITest, AStoreIdStaysOneStepOfThePath) {
   EXPECT_EQ(service.Requests().back().path, "/api/v1/miuser/a/../b?c=1");
 }
 
+// A store-channel user is made once with a throwaway password, then comes back by his
+// channel id alone: that is all the channel gives the game.
+TEST_F(VDNAPITest, AStoreChannelUserIsCreatedThenLogsInByHisChannelId) {
+  User user;
+  user.name = "Lin";
+  user.email = "2882303761517";
+  user.xiaomi_Id = "2882303761517";
+  user.country = "CN";
+  user.language = "zh";
+  user.password = "5c1f0e62-8a07-4b1e-9d55-0f3a3b7c2e19";
+  EXPECT_EQ(VDNAPI::CreateXiaomiUser(user), std::nullopt);
+  const auto sent = service.Requests().back();
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(sent.path, "/api/v1/miuser/");
+  EXPECT_EQ(sent.Header("Authorization"), TestWeb::kTestApiKey);
+  EXPECT_NE(sent.body.find("\"xiaomi_Id\":\"2882303761517\""), std::string::npos) << sent.body;
+  EXPECT_FALSE(user.password.has_value()) << "wiped once sent";
+  ASSERT_TRUE(VDNAPI::IsConnected());
+  ASSERT_TRUE(VDNAPI::connectedUser);
+  EXPECT_EQ(VDNAPI::connectedUser->name, "Lin");
+  EXPECT_EQ(Me().name, "Lin");
+  EXPECT_EQ(Settings::lastEmail, "") << "the channel's logins leave the remembered e-mail alone";
+
+  // A name already taken is refused in words the player reads, and nobody is logged in.
+  VDNAPI::Reset();
+  User twin = user;
+  twin.xiaomi_Id = "2882303761518";
+  twin.password = "another-throwaway";
+  EXPECT_EQ(VDNAPI::CreateXiaomiUser(twin), Utils::TranslationManager::GetTranslationOrKey("NameAlreadyUsed"));
+  EXPECT_FALSE(twin.password.has_value());
+  EXPECT_FALSE(VDNAPI::IsConnected());
+
+  // The next start: the channel id alone is the login.
+  VDNAPI::Reset();
+  EXPECT_EQ(VDNAPI::ConnectWithMiUser("2882303761517"), std::nullopt);
+  EXPECT_EQ(service.Requests().back().path, "/api/v1/miuser/2882303761517");
+  EXPECT_TRUE(service.Requests().back().body.empty());
+  EXPECT_TRUE(VDNAPI::IsConnected());
+  EXPECT_EQ(VDNAPI::connectedUser->name, "Lin");
+  EXPECT_NE(VDNAPI::ConnectWithMiUser("2882303761518"), std::nullopt) << "the refused twin was never made";
+  EXPECT_FALSE(VDNAPI::IsConnected());
+}
+
 TEST(VDNAPIRecords, UsersReadByTheirFieldNames) {
   auto json = Codec::ParseJson(
       "{\"id\":5,\"name\":\"Fa\",\"email\":\"fa@x.test\",\"language\":\"de\",\"token\":\"t\","

@@ -360,10 +360,16 @@ void UIServers::AddRow(const Net::WorldServer& server, int index) {
     if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(server.name);
   if (Engine::Object* o = FindPath(*row, "Message"))
     if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(server.message);
-  if (Engine::Object* o = FindPath(*row, "Icon"))
+  if (Engine::Object* o = FindPath(*row, "Icon")) {
+    // Without a picture of its own the icon stays empty rather than a blank square.
+    bool shown = false;
     if (auto* img = o->GetComponent<Ui::Image>(); img && !server.icon.empty())
-      if (auto texture = Engine::DecodeImage(server.icon, "server-" + std::to_string(server.id)))
+      if (auto texture = Engine::DecodeImage(server.icon, "server-" + std::to_string(server.id))) {
         img->SetSprite(Ui::Sprite::Of(std::move(texture)));
+        shown = true;
+      }
+    o->SetActive(shown);
+  }
   if (auto* img = row->GetComponent<Ui::Image>()) img->SetColor(kWhite);
   if (auto* button = row->GetComponent<Ui::Button>()) button->onClick.AddListener(*this, [this, index] { Select(index); });
 }

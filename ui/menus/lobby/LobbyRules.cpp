@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "codec/Text.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 
@@ -96,6 +97,17 @@ std::string CleanName(const std::string& typed) {
   const auto first = out.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
   return out.substr(first, out.find_last_not_of(" \t") - first + 1);
+}
+
+SavedRowTexts SavedRowOf(const Game::Party& party) {
+  SavedRowTexts t;
+  t.name = party.name.empty() ? party.id : party.name;
+  if (party.updateDate) t.date = Codec::FormatUtcTime(*party.updateDate);
+  t.turn = std::to_string(party.turnNumber);
+  for (const auto& p : party.players)
+    if (p && p->control == Game::PlayerControlEnum::Human) ++t.humans;
+  t.computers = std::max(0, party.numAI);
+  return t;
 }
 
 }  // namespace Kelvarin::UI::Lobby

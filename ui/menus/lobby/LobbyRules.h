@@ -50,6 +50,15 @@ void ApplyPartyInfo(Game::Party& current, const Game::Party& received);
 // This device's seat in a party (by device id in a LAN party, by id otherwise).
 std::shared_ptr<Game::Player> SeatOf(const Game::Party& party, const Game::Player& user);
 
+// One saved online game as its row shows it: its name, its last save's date
+// ("yyyy-MM-dd HH:mm:ss", UTC; empty when unknown), its turn and its players
+// ("2 humans, 3 AI" as numbers: humans first).
+struct SavedRowTexts {
+  std::string name, date, turn;
+  int humans = 0, computers = 0;
+};
+SavedRowTexts SavedRowOf(const Game::Party& party);
+
 // "a.b.c.d" as typed by a player (spaces around are ignored); none for anything else.
 std::optional<Utils::IPv4Address> ParseAddress(const std::string& text);
 

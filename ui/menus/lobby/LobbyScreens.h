@@ -9,12 +9,14 @@
 // its work on the main-thread dispatcher, where statuses, the party and the screens are
 // changed and the next request is sent.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 #include "ui/common/UIScreen.h"
+#include "net/Protocol.h"
 #include "ui/menus/lobby/LobbyRules.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -26,6 +28,9 @@ class Text;
 
 namespace Kelvarin::Game {
 class Party;
+}
+namespace Kelvarin::Net {
+struct WorldServer;
 }
 
 namespace Kelvarin::UI {
@@ -41,8 +46,13 @@ class UINetParty : public UIScreen {
   // registers and creates the party; the room opens when the host has made it. `from`
   // is the party options' object.
   void Host(Engine::Object* from);
+  // The same for an online party: created on the chosen world server, which names it
+  // with the party's record once made.
+  void HostOnline(Engine::Object* from, const Net::WorldServer& server);
   // Opens the room over `from` for the party as it stands.
   void ShowRoom(Engine::Object* from);
+  // A saved party taken back to its host: the room follows the host's pushes from now.
+  void ShowResumed(Engine::Object* from);
   void StartGame();
   void Return();
 
@@ -57,6 +67,7 @@ class UINetParty : public UIScreen {
  private:
   void Subscribe();
   void Unsubscribe();
+  void SubscribeHandshake(Engine::Object* from, bool online);
   void PartyInfo(const std::shared_ptr<Game::Party>& received);
   static inline Engine::Handle<UINetParty> instance_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -73,6 +84,13 @@ class UIParties : public UIScreen {
   Engine::Handle<UICivilization> uiCivilization;
 
   void Show(Engine::Object* from, std::vector<std::shared_ptr<Game::Party>> parties);
+  // The menu's online join: a world server is chosen over `from`, which runs the wait,
+  // and its parties are listed with the account's saved online games. Logged out, the
+  // player is told to log in first.
+  void JoinOnline(UIScreen& from);
+  // A saved online game's row: the server sends the game, which is resumed in the room.
+  void ResumeSaved(const std::string& partyId);
+  const std::vector<std::shared_ptr<Game::Party>>& SavedParties() const { return saved_; }
   // The row's join button.
   void Join(const std::string& partyId);
   // The civilization screen's choice for a new member (sends it; the game follows).
@@ -89,14 +107,22 @@ class UIParties : public UIScreen {
   void Subscribe();
   void Unsubscribe();
   void Joined(const std::string& partyId, bool joined, const std::string& error);
+  static Engine::Routine SelectOnlineServer(Engine::Handle<UIParties> list, Engine::Handle<UIScreen> from);
+  void ConnectOnline(Engine::Object* from, const Net::WorldServer& server);
+  void ListSaved(const Net::Records& records);
+  void SavedOnlineGame(const std::optional<std::string>& base64);
+  void Resumed();
   void Waiting();
   void SavedGame(const std::string& base64);
   static inline Engine::Handle<UIParties> instance_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<std::function<void()>> unsubscribe_;
-  std::vector<std::shared_ptr<Game::Party>> parties_;
+  std::vector<std::shared_ptr<Game::Party>> parties_, saved_;
   Engine::ObjectHandle list_;
-  RowTemplate partyRow_;
+  RowTemplate partyRow_, savedRow_, headerRow_;
+  // The screen the online join came from: the room of a resumed game returns there.
+  Engine::ObjectHandle onlineFrom_;
+  bool resuming_ = false;
   Engine::Handle<Engine::Ui::Text> txtEmpty_;
 };
 

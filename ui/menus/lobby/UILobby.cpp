@@ -23,9 +23,11 @@
 #include "net/VDNClient.h"
 #include "net/VDNNetworkDiscovery.h"
 #include "net/VDNServer.h"
+#include "net/web/OnlinePlay.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIMainMenu.h"
+#include "ui/menus/account/AccountScreens.h"
 #include "ui/menus/lobby/LanNet.h"
 #include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/newgame/NewGameScreens.h"
@@ -143,22 +145,66 @@ void UINetParty::Host(Engine::Object* from) {
   client.ResetEvents();
   LanNet::GiveDeviceId();
   const std::shared_ptr<bool> alive = alive_;
-  const Engine::ObjectHandle fromHandle(from);
   const std::shared_ptr<Game::Player> me = UserSnapshot();
   On(unsubscribe_, client.ClientConnected, [alive, &client, me] {
     Post(alive, [&client, me] { client.InitPlayer(*me); });
   });
   On(unsubscribe_, client.ClientInitialized, [alive, &client] { Post(alive, [&client] { client.CreateParty(); }); });
+  SubscribeHandshake(from, false);
+  Message("Starting", Tr("Starting the server, please wait ..."), 120);
+  if (!net.ConnectToOwnHost()) {
+    Unsubscribe();
+    const std::string why = net.Server().LastError();
+    Message("Error", Tr("The host could not be reached") + (why.empty() ? "" : ": " + why), 5);
+  }
+}
+
+void UINetParty::HostOnline(Engine::Object* from, const Net::WorldServer& server) {
+  Unsubscribe();
+  LanNet& net = LanNet::For(GetEngine());
+  Net::VDNClient& client = net.Client();
+  client.ResetEvents();
+  // A connection left to a LAN host would take the requests meant for the world server.
+  if (client.IsConnected()) client.Disconnect();
+  LanNet::GiveDeviceId();
+  SubscribeHandshake(from, true);
+  Message("Online", Tr("Connection in progress, please wait ..."), 20);
+  // Registration and creation go out together; the server answers them in order.
+  if (auto error = Net::OnlinePlay::CreateParty(client, server, *UserSnapshot())) {
+    Unsubscribe();
+    client.ResetEvents();
+    Message("Error", Tr(*error), 5);
+  }
+}
+
+// What both network modes wait for once the creation is asked: the host's party, or why not.
+void UINetParty::SubscribeHandshake(Engine::Object* from, bool online) {
+  LanNet& net = LanNet::For(GetEngine());
+  Net::VDNClient& client = net.Client();
+  const std::shared_ptr<bool> alive = alive_;
+  const Engine::ObjectHandle fromHandle(from);
   // Raised on the main thread.
-  On(unsubscribe_, client.PartyCreated, [this, fromHandle] {
+  On(unsubscribe_, client.PartyCreated, [this, fromHandle, online, &client] {
     if (Global::party && Global::party->userPlayer) Global::party->userPlayer->status = Game::PlayerStatusEnum::Ready;
+    // The world server keeps the party's record under the id it gave.
+    if (online) client.SaveOnlinePartyInfo();
     CloseBoxes();
     ShowRoom(fromHandle.Get());
   });
-  On(unsubscribe_, client.ErrorReceived, [alive](const std::string&, const std::string& error, const std::string& text) {
-    Post(alive, [error, text] {
+  On(unsubscribe_, client.ErrorReceived, [this, alive, online](const std::string&, const std::string& error,
+                                                               const std::string& text) {
+    Post(alive, [this, error, text, online] {
       std::string shown = text.empty() ? error : text;
       if (shown.find("too old") != std::string::npos) shown = Tr("GameTooOldPleaseUpdate");
+      // A world server that refused the registration may still answer the creation sent
+      // with it: the room must not open on a session the server does not accept.
+      if (online && !IsShown()) {
+        Unsubscribe();
+        if (LanNet* net = LanNet::Current()) {
+          net->Client().ResetEvents();
+          net->Client().Disconnect();
+        }
+      }
       Message("Error", shown, 3);
     });
   });
@@ -170,12 +216,6 @@ void UINetParty::Host(Engine::Object* from) {
     });
   });
   Subscribe();
-  Message("Starting", Tr("Starting the server, please wait ..."), 120);
-  if (!net.ConnectToOwnHost()) {
-    Unsubscribe();
-    const std::string why = net.Server().LastError();
-    Message("Error", Tr("The host could not be reached") + (why.empty() ? "" : ": " + why), 5);
-  }
 }
 
 void UINetParty::Subscribe() {
@@ -195,6 +235,12 @@ void UINetParty::Subscribe() {
       }
     });
   });
+}
+
+void UINetParty::ShowResumed(Engine::Object* from) {
+  Unsubscribe();
+  Subscribe();
+  ShowRoom(from);
 }
 
 void UINetParty::ShowRoom(Engine::Object* from) {
@@ -265,8 +311,9 @@ void UINetParty::StartGame() {
   LanNet* net = LanNet::Current();
   if (!net || !StartEnabled()) return;
   // LAN members all register with id 0 (the host knows them by device); the game they
-  // will share needs one id per player, given here where it is made.
-  if (Game::Party* party = Global::party.get()) {
+  // will share needs one id per player, given here where it is made. Online members
+  // keep their accounts' ids.
+  if (Game::Party* party = Global::party.get(); party && party->mode == Game::PartyModeEnum::Lan) {
     int id = 0;
     for (const auto& p : party->players)
       if (p && p->control == Game::PlayerControlEnum::Human) p->id = ++id;
@@ -305,6 +352,8 @@ void UIParties::Bind(Bindings& b) {
   instance_ = Engine::Handle<UIParties>(this);
   list_ = Engine::ObjectHandle(b.Object("List"));
   partyRow_ = b.Template("Party");
+  savedRow_ = b.Template("Saved");
+  headerRow_ = b.Template("Header");
   txtEmpty_ = b.Get<Ui::Text>("Empty");
   if (auto* back = b.Get<Ui::Button>("Back").Get()) back->onClick.AddListener(*this, [this] { Return(); });
 }
@@ -348,9 +397,18 @@ void UIParties::Show(Engine::Object* from, std::vector<std::shared_ptr<Game::Par
     }
   }
   if (Ui::Text* t = txtEmpty_.Get()) t->GetObject().SetActive(parties_.empty());
+  saved_.clear();
+  const bool online = Global::party && Global::party->mode == Game::PartyModeEnum::Online;
+  if (Engine::Object* header = online && list ? headerRow_.Make(*list) : nullptr) {
+    // The account's saved games follow the open parties once the server has listed them.
+    header->SetName("SavedHeader");
+    SetText(*header, "Text", Tr("Your saved online games") + " " + Tr("Looking for them ..."));
+  }
   Unsubscribe();
   Subscribe();
   UIScreen::Show(from);
+  if (online)
+    if (LanNet* net = LanNet::Current()) net->Client().GetSavedParties();
 }
 
 void UIParties::Subscribe() {
@@ -388,6 +446,14 @@ void UIParties::Subscribe() {
   On(unsubscribe_, client.SavedPartyReceived, [this, alive](const std::string& data) {
     Post(alive, [this, data] { SavedGame(data); });
   });
+  On(unsubscribe_, client.SavedPartiesReceived, [this, alive](const Net::Records& records) {
+    Post(alive, [this, records] { ListSaved(records); });
+  });
+  On(unsubscribe_, client.PartyDataReceived, [this, alive](const std::optional<std::string>& data) {
+    Post(alive, [this, data] { SavedOnlineGame(data); });
+  });
+  // Raised on the main thread; only a resumed saved game creates a party from here.
+  On(unsubscribe_, client.PartyCreated, [this] { Resumed(); });
   On(unsubscribe_, client.ClientDisconnected, [alive] {
     Post(alive, [] {
       UIParties* list = UIParties::Current();
@@ -419,7 +485,7 @@ void UIParties::Joined(const std::string& partyId, bool joined, const std::strin
   if (UIMessageBox* box = UIMessageBox::Instance()) box->ForceCloseNoEnd();
   const std::shared_ptr<Game::Party> listed = *it;
   party->id = partyId;
-  party->mode = Game::PartyModeEnum::Lan;
+  if (party->mode != Game::PartyModeEnum::Online) party->mode = Game::PartyModeEnum::Lan;
   party->numHumans = listed->numHumans;
   if (party->userPlayer && Lobby::SeatOf(*listed, *party->userPlayer)) {
     Waiting();  // a returning member: the game comes from the others
@@ -468,7 +534,8 @@ void UIParties::SavedGame(const std::string& base64) {
     LeaveToMenu(Tr("The game received could not be read") + ": " + info.error);
     return;
   }
-  info.party->mode = Game::PartyModeEnum::Lan;
+  // Seats are matched the way the party plays: by device on the LAN, by account online.
+  info.party->mode = party->mode == Game::PartyModeEnum::Online ? party->mode : Game::PartyModeEnum::Lan;
   if (!Lobby::SeatOf(*info.party, *party->userPlayer)) {
     // Loading it would give this device somebody else's seat.
     Unsubscribe();
@@ -491,6 +558,157 @@ void UIParties::Return() {
     net->Discovery().Stop();
   }
   Hide();
+}
+
+// --- Online -------------------------------------------------------------------------
+
+void UIParties::JoinOnline(UIScreen& from) {
+  if (!Net::VDNAPI::IsConnected()) {
+    Message("", Tr("Please log in to play online"), 3);
+    return;
+  }
+  from.StartRoutine(SelectOnlineServer(Engine::Handle<UIParties>(this), Engine::Handle<UIScreen>(&from)),
+                    "SelectOnlineServerAndConnect");
+}
+
+Engine::Routine UIParties::SelectOnlineServer(Engine::Handle<UIParties> list, Engine::Handle<UIScreen> from) {
+  const Engine::Handle<UIServers> chooser(UIServers::Instance());
+  if (!chooser || !from) co_return;
+  // The chooser is modal: `from` stays shown, and runs this wait, under it.
+  chooser->Show(&from->GetObject());
+  while (chooser && chooser->IsShown()) co_await Engine::EndOfFrame();
+  const std::optional<Net::WorldServer> server = chooser ? chooser->Chosen() : std::nullopt;
+  if (!server || !list || !from) co_return;
+  list->ConnectOnline(&from->GetObject(), *server);
+}
+
+void UIParties::ConnectOnline(Engine::Object* from, const Net::WorldServer& server) {
+  Game::Party* party = Global::party.get();
+  if (!party || !party->userPlayer) return;
+  LanNet& net = LanNet::For(GetEngine());
+  Net::VDNClient& client = net.Client();
+  Unsubscribe();
+  client.ResetEvents();
+  // A connection left to a LAN host would take the requests meant for the world server.
+  if (client.IsConnected()) client.Disconnect();
+  LanNet::GiveDeviceId();
+  party->mode = Game::PartyModeEnum::Online;
+  onlineFrom_ = Engine::ObjectHandle(from);
+  const std::shared_ptr<bool> alive = alive_;
+  const Engine::ObjectHandle fromHandle(from);
+  On(unsubscribe_, client.ClientInitialized, [alive, &client] { Post(alive, [&client] { client.GetParties(); }); });
+  On(unsubscribe_, client.GetPartiesReceived, [this, alive, fromHandle](const Net::Records& records) {
+    Post(alive, [this, fromHandle, records] {
+      std::vector<std::shared_ptr<Game::Party>> parties;
+      for (const Net::Record& r : records)
+        if (auto p = ReadParty(r)) parties.push_back(std::move(p));
+      CloseBoxes();
+      Show(fromHandle.Get(), std::move(parties));
+    });
+  });
+  On(unsubscribe_, client.ErrorReceived, [this, alive](const std::string&, const std::string& error, const std::string& text) {
+    Post(alive, [this, error, text] {
+      std::string shown = text.empty() ? error : text;
+      if (shown.find("too old") != std::string::npos) shown = Tr("GameTooOldPleaseUpdate");
+      Unsubscribe();
+      if (LanNet* n = LanNet::Current()) n->Client().ResetEvents();
+      Message("Error", shown, 3);
+    });
+  });
+  On(unsubscribe_, client.ClientDisconnected, [this, alive] {
+    Post(alive, [this] {
+      Unsubscribe();
+      Message("", Tr("You have been disconnected from the server"), 5);
+    });
+  });
+  Message("Online", Tr("Connection in progress, please wait ..."), 20);
+  if (auto error = Net::OnlinePlay::Open(client, server, *UserSnapshot())) {
+    Unsubscribe();
+    client.ResetEvents();
+    Message("Error", Tr(*error), 5);
+  }
+}
+
+void UIParties::ListSaved(const Net::Records& records) {
+  saved_.clear();
+  for (const Net::Record& r : records)
+    if (auto p = ReadParty(r)) saved_.push_back(std::move(p));
+  Engine::Object* list = list_.Get();
+  if (!list) return;
+  if (Engine::Object* header = FindPath(*list, "SavedHeader"))
+    SetText(*header, "Text", Tr(saved_.empty() ? "You have no saved online game" : "Your saved online games"));
+  int index = 0;
+  for (const auto& party : saved_) {
+    Engine::Object* row = savedRow_.Make(*list);
+    if (!row) continue;
+    row->SetName("Saved " + std::to_string(index++));
+    const Lobby::SavedRowTexts texts = Lobby::SavedRowOf(*party);
+    SetText(*row, "Name", texts.name);
+    SetText(*row, "Date", texts.date);
+    SetText(*row, "Turn", Tr("SavedTurn") + " " + texts.turn);
+    SetText(*row, "Players", Tr("SavedHumans") + ": " + std::to_string(texts.humans) + " - AI: " +
+                                 std::to_string(texts.computers));
+    if (Engine::Object* resume = FindPath(*row, "Resume"))
+      if (auto* button = resume->GetComponent<Ui::Button>())
+        button->onClick.AddListener(*this, [this, id = party->id] { ResumeSaved(id); });
+  }
+}
+
+void UIParties::ResumeSaved(const std::string& partyId) {
+  LanNet* net = LanNet::Current();
+  if (!net || partyId.empty()) return;
+  Message("", Tr("Loading the saved game, please wait ..."), 10);
+  net->Client().GetPartyData(partyId);
+}
+
+void UIParties::SavedOnlineGame(const std::optional<std::string>& base64) {
+  Game::Party* party = Global::party.get();
+  LanNet* net = LanNet::Current();
+  if (!party || !party->userPlayer || !net) return;
+  const Codec::Bytes bytes = base64 ? Codec::DecodeBase64(*base64) : Codec::Bytes{};
+  const std::filesystem::path file = std::filesystem::path(Global::tempFolder) / "onlinetemp.vdn";
+  if (bytes.empty() ||
+      !Engine::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    Message("Error", Tr("The game received could not be read"), 4);
+    return;
+  }
+  const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(file);
+  if (!info) {
+    Message("Error", Tr("The game received could not be read") + ": " + info.error, 4);
+    return;
+  }
+  // The account's own seat; a game without one is not this player's to resume.
+  const std::shared_ptr<Game::Party> resumed = info.party;
+  resumed->mode = Game::PartyModeEnum::Online;
+  const std::shared_ptr<Game::Player> seat =
+      party->userPlayer->id != 0 ? Lobby::SeatOf(*resumed, *party->userPlayer) : nullptr;
+  if (!seat) {
+    Message("Error", Tr("You are not part of this saved game"), 4);
+    return;
+  }
+  resumed->worldParam.worldMapFile = file.string();
+  resumed->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
+  resumed->userPlayer = seat;
+  resumed->creator = seat;
+  Global::party = resumed;
+  resuming_ = true;
+  net->Client().CreateParty();
+}
+
+void UIParties::Resumed() {
+  if (!resuming_) return;
+  resuming_ = false;
+  Game::Party* party = Global::party.get();
+  LanNet* net = LanNet::Current();
+  UINetParty* room = UINetParty::Current();
+  if (!party || !party->userPlayer || !net || !room) return;
+  party->userPlayer->status = Game::PlayerStatusEnum::Ready;
+  net->Client().SetStatus(Game::PlayerStatusEnum::Ready);
+  CloseBoxes();
+  Engine::Object* from = onlineFrom_.Get();
+  Unsubscribe();
+  Hide();
+  room->ShowResumed(from);
 }
 
 // --- Joining ------------------------------------------------------------------------

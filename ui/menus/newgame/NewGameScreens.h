@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Handle.h"
+#include "engine/Routine.h"
 #include "model/Enums.h"
 #include "ui/common/UIScreen.h"
 #include "ui/menus/newgame/NewGameChoices.h"
@@ -157,6 +158,10 @@ class UIPartyOptions : public UIScreen {
  private:
   void AskName(const std::string& title);
   void ShowColor();
+  // An online party: a world server is chosen (after a login when needed), then the
+  // party is created there.
+  Engine::Routine SelectServerAndConnect();
+  Engine::RoutineHandle choosing_;
   Engine::ObjectHandle gridColors_, timeRow_;
   Engine::Handle<Engine::Ui::Dropdown> mode_, humans_, ai_, level_, era_, time_;
   std::vector<std::pair<std::string, Engine::Handle<Engine::Ui::Toggle>>> flags_;

@@ -17,6 +17,7 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "ui/common/UIMessageBox.h"
+#include "ui/menus/account/AccountScreens.h"
 #include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/newgame/NewGameScreens.h"
 
@@ -566,13 +567,31 @@ void UIPartyOptions::StartGame() {
       AskName("Name");
       return;
     case Game::PartyModeEnum::Online:
-      if (UIMessageBox* box = UIMessageBox::Instance())
-        box->Show("", TranslationManager::GetTranslationOrKey("Online games are not available yet"), 3, true, nullptr,
-                  false);
+      if (party->numHumans < 2) return;
+      if (Net::VDNAPI::IsConnected() && Net::VDNAPI::connectedUser && Net::VDNAPI::connectedUser->name)
+        user.name = *Net::VDNAPI::connectedUser->name;
+      StopRoutine(choosing_);
+      choosing_ = StartRoutine(SelectServerAndConnect(), "SelectServerAndConnect");
       return;
     default:
       return;
   }
+}
+
+Engine::Routine UIPartyOptions::SelectServerAndConnect() {
+  co_await Engine::EndOfFrame();
+  const Engine::Handle<UIServers> chooser(UIServers::Instance());
+  if (!chooser) {
+    if (UIMessageBox* box = UIMessageBox::Instance())
+      box->Show("", TranslationManager::GetTranslationOrKey("Online games are not available"), 3, true, nullptr, false);
+    co_return;
+  }
+  // The chooser is modal: this screen stays shown, and this routine runs, under it.
+  chooser->Show(&GetObject());
+  while (chooser && chooser->IsShown()) co_await Engine::EndOfFrame();
+  const std::optional<Net::WorldServer> server = chooser ? chooser->Chosen() : std::nullopt;
+  if (!server) co_return;
+  if (UINetParty* room = UINetParty::Current()) room->HostOnline(&GetObject(), *server);
 }
 
 void UIPartyOptions::AskName(const std::string& title) {

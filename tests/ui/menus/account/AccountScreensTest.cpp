@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "codec/Base64.h"
+#include "engine/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -241,6 +243,10 @@ TEST_F(AccountFixture, TheServerChooserAsksForALoginAndListsTheStates) {
   service.AddServer("{\"id\":1,\"name\":\"North\",\"ipV4\":\"127.0.0.1\",\"status\":0,\"message\":\"Down for repairs\"}");
   service.AddServer("{\"id\":2,\"name\":\"South\",\"ipV4\":\"127.0.0.1\",\"status\":1,\"message\":\"Open\"}");
   service.AddServer("{\"id\":3,\"name\":\"East\",\"ipV4\":\"127.0.0.1\",\"status\":2,\"message\":\"Full\"}");
+  // A server with a picture of its own: a 2 by 2 orange square.
+  const std::vector<std::uint8_t> orange = {255, 128, 0, 255, 255, 128, 0, 255, 255, 128, 0, 255, 255, 128, 0, 255};
+  service.AddServer("{\"id\":4,\"name\":\"West\",\"ipV4\":\"127.0.0.1\",\"status\":1,\"message\":\"Open\",\"icon\":\"" +
+                    Codec::EncodeBase64(Engine::EncodePng(orange, 2, 2)) + "\"}");
   UIMainMenu* menu = OpenMenu();
   ASSERT_TRUE(Waited(*this, [this] { return LoginButtonOn(); }));
 
@@ -252,7 +258,10 @@ TEST_F(AccountFixture, TheServerChooserAsksForALoginAndListsTheStates) {
   LogIn("kit@example.test", "pw-kit");
   CloseMessage();
   RunSeconds(0.05);
-  ASSERT_EQ(chooser->RowCount(), 3);
+  ASSERT_EQ(chooser->RowCount(), 4);
+  EXPECT_FALSE(Find("UIServers/Box/List/Server0/Icon").ActiveSelf()) << "no picture: no blank square either";
+  ASSERT_TRUE(Find("UIServers/Box/List/Server3/Icon").ActiveSelf());
+  EXPECT_TRUE(Find("UIServers/Box/List/Server3/Icon").GetComponent<Ui::Image>()->GetSprite().texture);
   EXPECT_EQ(TextAt("UIServers/Box/List/Server0/Name"), "North");
   EXPECT_EQ(TextAt("UIServers/Box/List/Server2/Message"), "Full");
   auto colour = [this](const std::string& path) { return Find(path).GetComponent<Ui::Image>()->GetColor(); };
