@@ -48,6 +48,15 @@ void NetworkSession::ClearNetEvents() {
   unsubscribe_.clear();
 }
 
+void NetworkSession::CloseNetwork() {
+  ClearNetEvents();
+  // The subscribers go first: nobody is told of a close the user asked for.
+  client_.ResetEvents();
+  if (server_) server_->ResetEvents();
+  if (client_.IsConnected()) client_.Disconnect();
+  if (server_ && server_->IsStarted()) server_->Stop();
+}
+
 void NetworkSession::InitNetwork(bool loadingSavedGame) {
   ClearNetEvents();
   client_.ResetEvents();

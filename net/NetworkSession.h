@@ -34,6 +34,7 @@ class NetworkSession : public Utils::MainThreadDispatcher::NetworkHooks, public 
   void InitNetwork(bool loadingSavedGame) override;
   // The scene's handlers leave the client's events.
   void ClearNetEvents() override;
+  void CloseNetwork() override;
 
   // ---- the application's pause, resume and quit ----
   bool IsConnected() const override;

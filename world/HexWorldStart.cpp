@@ -306,6 +306,7 @@ void HexWorld::UnsubscribeSceneHandlers() {
 
 void HexWorld::QuitGame() {
   UnsubscribeSceneHandlers();
+  if (SceneNetworkHooks* net = SceneNetworkHooks::Instance()) net->CloseNetwork();
   GetEngine().LoadScene("MainMenu");
 }
 

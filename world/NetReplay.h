@@ -53,6 +53,10 @@ class SceneNetworkHooks : public Engine::Upward<SceneNetworkHooks, "SceneNetwork
   virtual ~SceneNetworkHooks() = default;
   virtual void InitNetwork(bool loadingSavedGame) = 0;
   virtual void ClearNetEvents() = 0;
+  // Leaving the game: every subscriber of the client and of a host on this device goes,
+  // the connection closes and that host stops, so the menus' next join or party starts
+  // from a closed client.
+  virtual void CloseNetwork() = 0;
 };
 
 namespace NetReplay {

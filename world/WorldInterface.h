@@ -1,8 +1,9 @@
 #pragma once
 // What the game scene's controller asks of its window: the dialog boxes, the loading
 // overlay, the interface's own start-up steps and the cities' outlines. The window
-// registers them while it lives; headless nothing is registered, the controller's
-// message list alone records what would be shown and every step is skipped.
+// registers them while it lives (without it, the game menu's boxes serve the dialogs);
+// with nothing registered the controller's message list alone records what would be
+// shown and every step is skipped.
 // Main thread only.
 #include <functional>
 #include <optional>

@@ -2,7 +2,8 @@
 // each a process of its own (this test binary again) driven by injected clicks and
 // typing. The creator hosts and starts, the joiner finds the party by address, and both
 // reach the world with the same players; the creator then quits the game and joins it
-// again, and the joiner's world hands the game over to him.
+// again, and the joiner's world hands the game over to him. Under xvfb-run the same
+// game runs once more with each device in a window, drawing the program's game scene.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "app/Cli.h"
+#include "app/GameScreens.h"
 #include "engine/Paths.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "tests/engine/TempDir.h"
 #include "tests/ui/menus/lobby/LobbyFixture.h"
+#include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "world/HexWorld.h"
 
@@ -63,22 +65,43 @@ struct MenuDevice : LobbyFixture {
   // leaves nothing in the working folder.
   std::ofstream out = Env("VDN_LOBBY_ROLE").empty() ? std::ofstream{}
                                                     : std::ofstream{root / (Env("VDN_LOBBY_ROLE") + ".txt")};
-  MenuDevice() { Lobby::LanNet::port = std::atoi(Env("VDN_LOBBY_PORT").c_str()); }
+  MenuDevice() {
+    Lobby::LanNet::port = std::atoi(Env("VDN_LOBBY_PORT").c_str());
+    // In a window the device plays the program's drawn game scene, as the program does.
+    if (window) {
+      engine->GetGraphics().SetAssets(assets);
+      MainMenuSetup setup{assets, ShippedRules(), {}};
+      setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { App::BuildPlayedWorldScene(e, root); };
+      RegisterGameScenes(*engine, std::move(setup));
+    }
+  }
+  // The window as the player sees it, as $VDN_SCREENSHOT_DIR/<name>.png.
+  void WindowPicture(const std::string& name) {
+    const std::string dir = Env("VDN_SCREENSHOT_DIR");
+    if (!window || dir.empty()) return;
+    engine->RunFrames(30);
+    fs::create_directories(dir);
+    EXPECT_TRUE(window->SaveScreenshot(fs::path(dir) / (name + ".png"))) << name;
+  }
+  // The stack whose child at `path` is shown: the drawn game has the window's and the
+  // world menu's.
+  ScreenStack* StackShowing(std::string_view path) {
+    for (ScreenStack* s : engine->FindComponents<ScreenStack>())
+      if (Engine::Object* o = FindPath(s->GetObject(), path); o && o->ActiveSelf()) return s;
+    return nullptr;
+  }
 
   bool WaitFile(const std::string& name, double seconds) {
     return Until([&] { return fs::exists(root / name); }, seconds);
   }
-  // The game's name, asked of the creator once the world is made.
-  void NameTheGame(Game::HexWorld& world) {
-    // The box comes up in the frames after the world is made.
-    Until([&] { return Shown("InputBox"); }, 5);
-    out << "name-asked " << (Shown("InputBox") ? "in-box" : "no-box") << std::endl;
-    if (Shown("InputBox")) {
-      Type("Loopback");
-      Click("InputBox/Box/Buttons/Ok");
-    } else {
-      world.PartyNameEntered(InputBoxResponseEnum::Ok, "Loopback");
-    }
+  // The game's name, asked of the creator in the world's box once the world is made.
+  bool NameTheGame() {
+    if (!Until([&] { return StackShowing("InputBox"); }, 10)) return false;
+    stack = StackShowing("InputBox");
+    Type("Loopback");
+    Click("InputBox/Box/Buttons/Ok");
+    Rebind();
+    return Game::Global::party->name == "Loopback";
   }
   Game::HexWorld* World(double seconds) {
     Game::HexWorld* w = nullptr;
@@ -97,8 +120,8 @@ struct MenuDevice : LobbyFixture {
     Click("UINetParty/Buttons/Start");
     Game::HexWorld* world = World(120);
     ASSERT_TRUE(world) << "the creator's world did not start";
-    NameTheGame(*world);
-    if (!world->lastSaveError.empty()) out << "save-error " << world->lastSaveError << std::endl;
+    ASSERT_TRUE(NameTheGame()) << "the world did not ask for the game's name";
+    EXPECT_EQ(world->lastSaveError, "") << "the game sent to the others";
     out << "world " << Players() << std::endl;
     ASSERT_TRUE(WaitFile("joiner-in-world", 180)) << "the joiner never reached the world";
     // The creator leaves the game and comes back to it by the menus.
@@ -111,6 +134,10 @@ struct MenuDevice : LobbyFixture {
     world = World(120);
     ASSERT_TRUE(world) << "the game was not handed over: " << TextAt("MessageBox/Box/Message");
     out << "rejoined " << Players() << std::endl;
+    Touch(root / "creator-back");
+    WindowPicture("LanCreatorWindow");
+    // The joiner's picture is of the world with both devices in it.
+    WaitFile("joiner-picture", 60);
     Touch(root / "creator-done");
   }
 
@@ -124,21 +151,17 @@ struct MenuDevice : LobbyFixture {
     Click("UIParties/List/Party 0/Join");
     ASSERT_TRUE(Until([&] { return Shown("UICivilization"); }, 30));
     Choose("UICivilization/Choice/Civilization", 3);
-    static std::atomic<long> s02{-1};
-    Lobby::LanNet::Current()->Client().SavedPartyReceived.Subscribe([](const std::string& d) { s02 = static_cast<long>(d.size()); });
     Click("UICivilization/Next");
     Game::HexWorld* world = World(240);
-    if (!world) {
-      const Game::HexWorld* w = Game::HexWorld::Instance();
-      out << "no-world s02=" << s02.load() << " instance=" << (w != nullptr) << " generating=" << (w && w->isGenerating)
-          << " queued=" << Utils::MainThreadDispatcher::QueuedCount() << " map=" << Game::Global::party->worldParam.worldMapFile
-          << " box=" << TextAt("MessageBox/Box/Message") << " errors=" << capture.errors.size() << (capture.errors.empty() ? "" : " " + capture.errors.front()) << std::endl;
-    }
-    ASSERT_TRUE(world) << "the joiner's world did not start: " << TextAt("MessageBox/Box/Message");
+    ASSERT_TRUE(world) << "the joiner's world did not start: " << TextAt("MessageBox/Box/Message")
+                       << (capture.errors.empty() ? "" : " " + capture.errors.front());
     out << "world " << Players() << std::endl;
     Touch(root / "joiner-in-world");
     // The world stays for the hand-over to the creator.
-    WaitFile("creator-done", 300);
+    WaitFile("creator-back", 300);
+    WindowPicture("LanJoinerWindow");
+    Touch(root / "joiner-picture");
+    WaitFile("creator-done", 60);
   }
 };
 
@@ -164,6 +187,8 @@ pid_t Spawn(const std::string& role, const std::string& filter, int port, const 
     setenv("VDN_LOBBY_ROLE", role.c_str(), 1);
     setenv("VDN_LOBBY_PORT", std::to_string(port).c_str(), 1);
     setenv("VDN_LOBBY_DIR", dir.c_str(), 1);
+    // The proof run under a display: each device in a window of its own.
+    if (role != "host" && !Env("VDN_LOBBY_WINDOWS").empty()) setenv("VDN_TEST_WINDOW", ("vdn " + role).c_str(), 1);
     const std::string log = (dir / (role + ".log")).string();
     if (FILE* f = freopen(log.c_str(), "w", stdout)) (void)f;
     if (FILE* f = freopen(log.c_str(), "a", stderr)) (void)f;
@@ -225,7 +250,55 @@ TEST(LanFromMenus, TwoDevicesMeetInTheWorldAndTheCreatorComesBack) {
   EXPECT_EQ(line(c, "rejoined"), players) << "the creator is back in the same party";
   EXPECT_EQ(line(c, "listed"), "waiting-on-you");
   EXPECT_EQ(line(j, "wrong-address"), "No host answered at this address: 127.0.0.2");
-  std::cout << "creator:\n" << c << "joiner:\n" << j << "host:\n" << Slurp(root / "host.txt");
+  if (HasFailure()) std::cout << "creator:\n" << c << "joiner:\n" << j << "host:\n" << Slurp(root / "host.txt");
+}
+
+// The same game on one display of its own (xvfb-run), each device drawing in a window
+// as the program does: both windows reach the world, and their pictures are kept in
+// $VDN_SCREENSHOT_DIR when it is set.
+TEST(LanFromMenus, TwoWindowsOnOneDisplayReachTheSameWorld) {
+  if (!Env("VDN_LOBBY_ROLE").empty() || !Env("VDN_LOBBY_WINDOWS").empty()) GTEST_SKIP();
+  const fs::path xvfb = "/usr/bin/xvfb-run";
+  if (!fs::exists(xvfb)) GTEST_SKIP() << "no xvfb-run here";
+#if defined(__SANITIZE_ADDRESS__)
+  // Two games drawn in software under the sanitizers take minutes; the run without them
+  // is the proof.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
+  Engine::Testing::TempDir temp;
+  const fs::path pictures = Env("VDN_SCREENSHOT_DIR").empty() ? temp.path : fs::path(Env("VDN_SCREENSHOT_DIR"));
+  for (const char* name : {"LanCreatorWindow.png", "LanJoinerWindow.png"}) fs::remove(pictures / name);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const fs::path log = temp.path / "windows.log";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A group of its own, so that a run out of time takes the display server with it.
+    setpgid(0, 0);
+    setenv("VDN_LOBBY_WINDOWS", "1", 1);
+    setenv("VDN_SCREENSHOT_DIR", pictures.c_str(), 1);
+    if (FILE* f = freopen(log.c_str(), "w", stdout)) (void)f;
+    if (FILE* f = freopen(log.c_str(), "a", stderr)) (void)f;
+    execl(xvfb.c_str(), "xvfb-run", "-a", "-s", "-screen 0 1600x900x24", self.c_str(),
+          "--gtest_filter=LanFromMenus.TwoDevicesMeetInTheWorldAndTheCreatorComesBack", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + 300s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int s = 0;
+    if (waitpid(pid, &s, WNOHANG) == pid) {
+      status = WIFEXITED(s) ? WEXITSTATUS(s) : 128;
+      break;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  if (status == -1) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(status, 0) << Slurp(log);
+  for (const char* name : {"LanCreatorWindow.png", "LanJoinerWindow.png"})
+    EXPECT_GT(fs::exists(pictures / name) ? fs::file_size(pictures / name) : 0u, 1000u) << name << "\n" << Slurp(log);
 }
 
 }  // namespace

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "ai/CombatSystem.h"
 #include "model/cities/TradeRoute.h"
 #include "model/party/Diplomacy.h"
 #include "model/services/ViewRefresh.h"
+#include "net/NetworkSession.h"
 #include "net/VDNClient.h"
+#include "net/VDNServer.h"
+#include "tests/net/NetTestSupport.h"
 #include "tests/model/units/UnitTestWorld.h"
 #include "tests/world/RecordingPanels.h"
 #include "world/HexWorld.h"
@@ -254,11 +260,12 @@ TEST(Orders, ACompletedUnitOrderLeavesTheListsAndRefreshesTheButtonOnceAFrame) {
 
 // Leaving the game takes the scene's network and touch handlers away, whichever way.
 struct RecordingLeave : SceneNetworkHooks, MapTouchHooks {
-  int netCleared = 0, touchReset = 0;
+  int netCleared = 0, netClosed = 0, touchReset = 0;
   Engine::Registration net = SceneNetworkHooks::Register(*this);
   Engine::Registration touch = MapTouchHooks::Register(*this);
   void InitNetwork(bool) override {}
   void ClearNetEvents() override { ++netCleared; }
+  void CloseNetwork() override { ++netClosed; }
   void ResetTouchInput() override { ++touchReset; }
 };
 
@@ -274,7 +281,36 @@ TEST(Orders, LeavingTheGameUnsubscribesTheNetworkAndTouchHandlers) {
     s.w.RunFrames(3);
     EXPECT_EQ(leave.netCleared, 1);
     EXPECT_EQ(leave.touchReset, 1);
+    EXPECT_EQ(leave.netClosed, clearMemory ? 0 : 1);
   }
+}
+
+// Quitting a network game closes the connection and stops a host this device started,
+// so that the menus' next join or party does not find a client still registered.
+TEST(Orders, QuittingANetworkGameClosesTheConnectionAndTheHostStartedHere) {
+  OrdersScene s;
+  Net::VDNServer server(&Net::Testing::LoopbackOnly);
+  ASSERT_TRUE(server.Start(0));
+  Net::VDNClient client;
+  client.recording = false;
+  ASSERT_TRUE(client.Connect(Net::Testing::Loopback(), server.Port()));
+  std::atomic<int> toldOfLoss{0};
+  {
+    Net::NetworkSession session(client, &server);
+    session.InitNetwork(false);
+    // A handler subscribed after the scene's (the connected-players strip's, a chat's):
+    // the close the user asked for is not reported to it as a lost connection.
+    client.ClientDisconnected.Subscribe([&toldOfLoss] { ++toldOfLoss; });
+    s.world->QuitGame();
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_FALSE(server.IsStarted());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(toldOfLoss.load(), 0);
+  // Quitting a game without a connection changes nothing and closes nothing twice.
+  Net::NetworkSession idle(client);
+  s.world->QuitGame();
+  EXPECT_FALSE(client.IsConnected());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenu.h"
 #include "world/HexWorld.h"
+#include "world/WorldInterface.h"
 
 namespace Kelvarin::UI {
 
@@ -190,6 +191,42 @@ void UIWorldSettings::GoMainMenu() {
 
 namespace {
 
+// The world's own questions and messages (the name of a new network game, the tutorial
+// offer) in a scene without the game's window: they go to the panel's boxes. A window
+// made later takes the slot over.
+class WorldMenuDialogs : public Engine::Component, public Game::WorldDialogs {
+ public:
+  Engine::Handle<UIMessageBox> message;
+  Engine::Handle<UIInputBox> input;
+
+  void InstallDialogs() override {
+    if (UIMessageBox* box = message.Get()) {
+      UIMessageBox::SetInstance(box);
+      box->ForceCloseNoEnd();
+    }
+    if (UIInputBox* box = input.Get()) {
+      UIInputBox::SetInstance(box);
+      box->ForceCloseNoEnd();
+    }
+  }
+  void ShowMessage(const std::string& title, const std::string& text, float seconds, bool blockBackground,
+                   std::function<void()> endAction, bool isBlocked, bool mustRun) override {
+    if (UIMessageBox* box = message.Get())
+      box->Show(title, text, seconds, blockBackground, std::move(endAction), isBlocked,
+                mustRun ? UIMessageBox::EndKeep::MustRun : UIMessageBox::EndKeep::Replaceable);
+  }
+  void ForceCloseMessage() override {
+    if (UIMessageBox* box = message.Get()) box->ForceCloseNoEnd();
+  }
+  void AskInput(const std::string& title, const std::string& text, bool withField, const std::string& defaultValue,
+                std::function<void(InputBoxResponseEnum, const std::string&)> answer) override {
+    if (UIInputBox* box = input.Get()) box->Show(title, text, withField, defaultValue, std::move(answer));
+  }
+
+ protected:
+  void OnDestroy() override { Game::WorldDialogs::ClearInstance(this); }
+};
+
 // Opens the panel, its browser and its button once the stack beside it has started.
 class WorldMenuScreens : public Engine::Component {
  public:
@@ -202,10 +239,16 @@ class WorldMenuScreens : public Engine::Component {
     stack->options.assets = &assets;
     auto* settings = stack->Open<UIWorldSettings>("menus/WorldSettings");
     // A scene drawn without the game's window has no dialog boxes of its own; the panel
-    // asks through these then.
+    // and the world ask through these then.
     if (!UIInputBox::Instance()) {
-      stack->Open<UIMessageBox>("MessageBox");
-      stack->Open<UIInputBox>("InputBox");
+      auto* message = stack->Open<UIMessageBox>("MessageBox");
+      auto* input = stack->Open<UIInputBox>("InputBox");
+      if (!Game::WorldDialogs::Instance()) {
+        auto& dialogs = GetObject().AddComponent<WorldMenuDialogs>();
+        dialogs.message = message;
+        dialogs.input = input;
+        Game::WorldDialogs::SetInstance(dialogs);
+      }
     }
     auto* opener = stack->Open<UIMenuButton>("menus/WorldMenuButton");
     if (!settings || !opener) return;

@@ -5,7 +5,9 @@
 // driven through the real event system: Click("Screen/Path/To/Child"), Type(...),
 // Press(key), Drag(...), Hover(...), Wheel(...); Game() is a small real game to show.
 // Picture(screen) writes the off-screen frame as $VDN_SCREENSHOT_DIR/<ScreenClass>.png
-// (UIMessageBox.png) when that variable is set, for a person to look at.
+// (UIMessageBox.png) when that variable is set, for a person to look at. With
+// VDN_TEST_WINDOW set (a proof run under a display) the engine draws in a window of
+// that title instead.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/backend/OffscreenBackend.h"
+#include "engine/backend/WindowBackend.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -36,7 +39,8 @@ inline constexpr int kWidth = 1280, kHeight = 720;
 
 struct ScreenFixture : ::testing::Test {
   Engine::Testing::LogCapture capture;
-  Engine::OffscreenBackend* offscreen = nullptr;  // null: headless
+  Engine::OffscreenBackend* offscreen = nullptr;  // null: headless or windowed
+  Engine::WindowBackend* window = nullptr;        // null: off-screen or headless
   std::unique_ptr<Engine::Engine> engine;
   Engine::Assets assets{std::filesystem::path(VDN_SOURCE_DIR) / "data"};
   ScreenStack* stack = nullptr;
@@ -45,7 +49,19 @@ struct ScreenFixture : ::testing::Test {
 
   ScreenFixture() {
     Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
-    if (Engine::OffscreenBackend::Available())
+    if (const char* title = std::getenv("VDN_TEST_WINDOW"); title && *title) {
+      Engine::WindowOptions options;
+      options.title = title;
+      options.width = kWidth;
+      options.height = kHeight;
+      options.vsync = false;
+      options.resizable = false;
+      if (auto b = Engine::WindowBackend::Create(capture.log, options)) {
+        window = b.get();
+        config.backend = std::move(b);
+      }
+    }
+    if (!window && Engine::OffscreenBackend::Available())
       if (auto b = Engine::OffscreenBackend::Create(capture.log, kWidth, kHeight, nullptr, 1.0 / 60)) {
         offscreen = b.get();
         config.backend = std::move(b);

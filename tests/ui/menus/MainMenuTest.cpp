@@ -256,6 +256,11 @@ TEST_F(MenuFixture, LoadInTheGameLoadsTheChosenGame) {
   engine->LoadScene("World");
   Game::HexWorld* world = WorldStarted();
   ASSERT_TRUE(world);
+  // A new game first offers the tutorial, in the world menu's box of this scene.
+  ASSERT_TRUE(Find("InputBox").ActiveSelf());
+  EXPECT_EQ(TextAt("InputBox/Box/Title"), "Tutorial");
+  Click("InputBox/Box/Buttons/Cancel");
+  EXPECT_FALSE(Global::party->tutorial);
   Global::party->turnNumber = 5;
   const Seen saved = Look(*Global::party);
 

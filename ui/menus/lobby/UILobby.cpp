@@ -808,8 +808,8 @@ void UILanJoin::Connect(const Utils::IPv4Address& address) {
   Net::VDNClient& client = net.Client();
   Unsubscribe();
   client.ResetEvents();
-  // A connection left from a game quit is closed first: the host then keeps the seat for
-  // this device, and the new connection registers afresh.
+  // A connection still open is closed first: the host then keeps the seat for this
+  // device, and the new connection registers afresh.
   if (client.IsConnected()) client.Disconnect();
   const std::shared_ptr<bool> alive = alive_;
   const std::shared_ptr<Game::Player> me = UserSnapshot();

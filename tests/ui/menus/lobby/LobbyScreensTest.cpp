@@ -104,6 +104,20 @@ TEST_F(LobbyScreens, TheCreatorWaitsForEverySeatAndStartsTheGame) {
   for (const auto& p : Global::party->players)
     if (p->control == Game::PlayerControlEnum::Human) ++humans;
   EXPECT_EQ(humans, 2);
+
+  // The creator names the new game in the world's box; the saved game then goes to the
+  // others.
+  ASSERT_TRUE(Until([&] { return Shown("InputBox"); }, 10)) << "the world asks for the game's name";
+  EXPECT_EQ(TextAt("InputBox/Box/Message"), "Enter a name for your game:");
+  PictureAs("LanGameNameBox");
+  Type("Bob's Bay");
+  Click("InputBox/Box/Buttons/Ok");
+  EXPECT_FALSE(Shown("InputBox"));
+  EXPECT_EQ(Global::party->name, "Bobs Bay") << "a quote would end the name early in the records";
+  bool received = false;
+  for (Codec::JsonValue m = bob.Next(); m.IsObject() && !received; m = bob.Next())
+    received = m.At(0).AsString() == "S02";
+  EXPECT_TRUE(received) << "the named game reaches the joiner";
 }
 
 TEST_F(LobbyScreens, LeavingTheRoomDropsTheOthersAndTheNextPartyIsNew) {
