@@ -78,8 +78,8 @@ TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
   EXPECT_EQ(drawn, units);
   engine->RunFrames(30);
   PictureAs("ContinuedDrawnGame");
-  // The Store tab opens the scene's store: the shipped build's, which says it has none.
-  // on the window's own stack, beside the menus' one.
+  // The Store tab, on the window's own stack beside the menus' one, opens the scene's
+  // store: the shipped build's, which says it has none.
   stack = engine->FindComponents<UIWorldWindow>().front()->GetObject().GetComponent<ScreenStack>();
   ASSERT_TRUE(stack);
   Click("StoreTab/Open");
