@@ -5,7 +5,10 @@ Every "Icons/..." and "Images/..." path of data/rules/*.json gets a picture: a t
 the colour of its kind (units by category, technologies by era, buildings by category,
 civilizations and their countries by a colour of their own) with an emblem of its folder
 and the name's initials, so two icons of one list never look alike. Icons are 64 x 64,
-pictures (Images/) 128 x 128. Deterministic: the same files on every run.
+pictures (Images/) 128 x 128. Every "Flags/..." path (the countries of the chat's user
+list) gets a placeholder flag of 48 x 32 made up here from its code alone: two or three
+bands in colours of its own and the code's letters, so no two codes look alike; none is
+any country's real flag. Deterministic: the same files on every run.
 
     scripts/make-icons.py [--data data]
 """
@@ -85,12 +88,13 @@ def initials(name):
     return "".join(w[0] for w in words[:3]).upper()
 
 
-def write_png(path, size, pixels):
+def write_png(path, size, pixels, height=None):
+    width, height = size, height or size
     rows = []
-    for y in range(size):
+    for y in range(height):
         row = bytearray(b"\x00")
-        for x in range(size):
-            row += bytes(max(0, min(255, int(round(c * 255)))) for c in pixels[y * size + x])
+        for x in range(width):
+            row += bytes(max(0, min(255, int(round(c * 255)))) for c in pixels[y * width + x])
         rows.append(bytes(row))
 
     def chunk(kind, data):
@@ -98,7 +102,7 @@ def write_png(path, size, pixels):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
     png += chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -173,6 +177,45 @@ def draw(path, name, hue, sat, val, kind, size):
     write_png(path, size, pixels)
 
 
+FLAG_W, FLAG_H = 48, 32
+
+
+def draw_flag(path, code):
+    """A made-up flag for a country code: bands in colours picked from the code, the
+    letters of the code in the middle band."""
+    seed = stable_unit("flag:" + code)
+    bands = 2 + int(seed * 100) % 2
+    vertical = int(seed * 1000) % 2 == 1
+    hues = [stable_unit(code + str(i)) for i in range(bands)]
+    colours = [colorsys.hsv_to_rgb(h, 0.35 + 0.5 * stable_unit(code + "s" + str(i)),
+                                   0.55 + 0.4 * stable_unit(code + "v" + str(i)))
+               for i, h in enumerate(hues)]
+    text = re.sub(r"[^A-Za-z0-9]", "", code).upper()[:3] or "?"
+    tw, th = 6 * len(text) - 1, 7
+    tx, ty = (FLAG_W - tw) // 2, (FLAG_H - th) // 2
+    lit = set()
+    for i, ch in enumerate(text):
+        for gy, row in enumerate(FONT.get(ch, FONT["0"])):
+            for gx, bit in enumerate(row):
+                if bit == "1":
+                    lit.add((tx + i * 6 + gx, ty + gy))
+    outline = {(x + dx, y + dy) for x, y in lit for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - lit
+    pixels = []
+    for y in range(FLAG_H):
+        for x in range(FLAG_W):
+            if x == 0 or y == 0 or x == FLAG_W - 1 or y == FLAG_H - 1:
+                c = (0.1, 0.1, 0.12)
+            elif (x, y) in lit:
+                c = (1, 1, 1)
+            elif (x, y) in outline:
+                c = (0.08, 0.08, 0.1)
+            else:
+                band = (x * bands // FLAG_W) if vertical else (y * bands // FLAG_H)
+                c = colours[band]
+            pixels.append((c[0], c[1], c[2], 1.0))
+    write_png(path, FLAG_W, pixels, FLAG_H)
+
+
 def collect(data):
     """Every picture path the rules name, with the record that names it."""
     found = {}
@@ -184,7 +227,7 @@ def collect(data):
         elif isinstance(x, list):
             for v in x:
                 walk(v, record)
-        elif isinstance(x, str) and (x.startswith("Icons/") or x.startswith("Images/")):
+        elif isinstance(x, str) and x.startswith(("Icons/", "Images/", "Flags/")):
             found.setdefault(x, record)
 
     for f in sorted(glob.glob(os.path.join(data, "rules", "*.json"))):
@@ -219,6 +262,9 @@ def main():
     args = parser.parse_args()
     found = collect(args.data)
     for path, record in sorted(found.items()):
+        if path.startswith("Flags/"):
+            draw_flag(os.path.join(args.data, path + ".png"), path.split("/")[-1])
+            continue
         kind = path.split("/")[1]
         size = 128 if path.startswith("Images/") else 64
         hue, sat, val = style(path, record)

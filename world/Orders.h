@@ -202,6 +202,17 @@ OrderOutcome Improve(Unit& unit, const TerrainImprovementType* improvement, cons
 // Nothing is sent: each device's end of turn carries it out. The unit stays selected.
 OrderOutcome Terraform(Unit& unit, Hex::HexBiomeEnum target, int turns);
 
+// ---- the store ----
+// A donation of the product: the purchasing service answers through the store's buttons
+// (thanks, or why it failed); Invalid without a store or for a product it does not sell.
+OrderOutcome Donate(const std::string& productId);
+// The earlier donations bought again from the platform's store, where it restores them.
+OrderOutcome RestorePurchases();
+enum class VideoReward { Gold, Research };
+// A rewarded video for the user: watched to its end it gives `amount` of gold or research
+// points, once a turn. Invalid without a store or for a negative amount.
+OrderOutcome WatchVideo(VideoReward reward, int amount);
+
 }  // namespace Orders
 
 }  // namespace Kelvarin::Game

@@ -167,6 +167,7 @@ void RewardedVideos::ShowAdvertisement(Player& player, Reward reward, int amount
       }
     }
     adsViewedLastTurn = true;
+    if (rewarded) rewarded(*p);
   });
 }
 

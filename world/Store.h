@@ -170,6 +170,8 @@ class RewardedVideos {
       : ads_(ads), message_(std::move(message)), log_(std::move(log)) {}
 
   bool adsViewedLastTurn = false;
+  // Told of each reward given, after the player changed.
+  std::function<void(Player&)> rewarded;
   // A new turn allows the next video.
   void OnNewTurn() { adsViewedLastTurn = false; }
   // Plays a video and, when it was watched to its end, gives `player` the reward.

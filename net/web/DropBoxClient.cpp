@@ -42,6 +42,48 @@ bool Flag(const JsonValue& json, std::string_view key) {
 void RequireObject(const JsonValue& json) {
   if (!json.IsObject()) throw Codec::JsonError("JSON object expected", Codec::JsonError::npos);
 }
+// The object at `key`, or null when missing or null; another kind fails the answer.
+const JsonValue* Child(const JsonValue& json, std::string_view key) {
+  const JsonValue* v = json.Find(key);
+  if (!v || v->IsNull()) return nullptr;
+  RequireObject(*v);
+  return v;
+}
+template <class Each>
+void ForEach(const JsonValue& json, std::string_view key, Each each) {
+  const JsonValue* v = json.Find(key);
+  if (!v || v->IsNull()) return;
+  if (!v->IsArray()) throw Codec::JsonError("JSON array expected", Codec::JsonError::npos);
+  for (std::size_t i = 0; i < v->Size(); ++i) {
+    RequireObject(v->At(i));
+    each(v->At(i));
+  }
+}
+std::uint64_t Count(const JsonValue& json, std::string_view key) {
+  const JsonValue* v = json.Find(key);
+  if (!v || v->IsNull()) return 0;
+  const std::int64_t n = v->AsInt64();
+  if (n < 0) throw Codec::JsonError("JSON: '" + std::string(key) + "' below 0", Codec::JsonError::npos);
+  return static_cast<std::uint64_t>(n);
+}
+double Degrees(const JsonValue& json, std::string_view key, double limit) {
+  const JsonValue* v = json.Find(key);
+  if (!v || v->IsNull()) return 0;
+  const double d = v->AsDouble();
+  if (!(d >= -limit && d <= limit))
+    throw Codec::JsonError("JSON: '" + std::string(key) + "' is not a position on the globe", Codec::JsonError::npos);
+  return d;
+}
+
+DropBoxMediaDetails MediaDetails(const JsonValue& json, bool video) {
+  DropBoxMediaDetails d;
+  if (const JsonValue* size = Child(json, "dimensions")) d.dimensions = DropBoxDimensions{Count(*size, "height"), Count(*size, "width")};
+  if (const JsonValue* at = Child(json, "location"))
+    d.location = DropBoxGpsCoordinates{Degrees(*at, "latitude", 90), Degrees(*at, "longitude", 180)};
+  d.time_taken = Text(json, "time_taken");
+  if (video) d.duration = Count(json, "duration");
+  return d;
+}
 
 bool Configured(const std::string& host, const DropBoxClient::Failure& failure) {
   if (!host.empty()) return true;
@@ -156,6 +198,24 @@ DropBoxMetadata DropBoxMetadata::FromJson(const JsonValue& json) {
   m.path_lower = Text(json, "path_lower");
   m.path_display = Text(json, "path_display");
   m.shared_folder_id = Text(json, "shared_folder_id");
+  if (const JsonValue* media = Child(json, "media_info")) {
+    DropBoxMediaInfo info;
+    info.pending = Flag(*media, "pending");
+    if (const JsonValue* meta = Child(*media, "metadata")) {
+      if (const JsonValue* photo = Child(*meta, "photo")) info.photo = MediaDetails(*photo, false);
+      if (const JsonValue* video = Child(*meta, "video")) info.video = MediaDetails(*video, true);
+    }
+    m.media_info = std::move(info);
+  }
+  if (const JsonValue* sharing = Child(json, "sharing_info"))
+    m.sharing_info = DropBoxFileSharingInfo{Flag(*sharing, "read_only"), Text(*sharing, "parent_shared_folder_id"),
+                                            Text(*sharing, "modified_by")};
+  ForEach(json, "property_groups", [&](const JsonValue& g) {
+    DropBoxPropertyGroup group{Text(g, "template_id"), {}};
+    ForEach(g, "fields", [&](const JsonValue& f) { group.fields.push_back({Text(f, "name"), Text(f, "value")}); });
+    m.property_groups.push_back(std::move(group));
+  });
+  m.has_explicit_shared_members = Flag(json, "has_explicit_shared_members");
   return m;
 }
 

@@ -29,11 +29,45 @@ struct DropBoxToken {
   static DropBoxToken FromJson(const Codec::JsonValue& json);
 };
 
+// What the listing says of a photo or a video, when it was asked for media details.
+// Sizes and durations are never negative; a position lies on the globe.
+struct DropBoxDimensions {
+  std::uint64_t height = 0, width = 0;
+};
+struct DropBoxGpsCoordinates {
+  double latitude = 0, longitude = 0;
+};
+struct DropBoxMediaDetails {
+  std::optional<DropBoxDimensions> dimensions;
+  std::optional<DropBoxGpsCoordinates> location;
+  std::string time_taken;
+  std::uint64_t duration = 0;  // videos only, in milliseconds
+};
+struct DropBoxMediaInfo {
+  bool pending = false;
+  std::optional<DropBoxMediaDetails> photo, video;
+};
+struct DropBoxFileSharingInfo {
+  bool read_only = false;
+  std::string parent_shared_folder_id, modified_by;
+};
+struct DropBoxPropertyField {
+  std::string name, value;
+};
+struct DropBoxPropertyGroup {
+  std::string template_id;
+  std::vector<DropBoxPropertyField> fields;
+};
+
 struct DropBoxMetadata {
   std::string tag;  // "file" or "folder"
   std::string name, id, client_modified, server_modified, rev;
   std::int32_t size = 0;
   std::string path_lower, path_display, shared_folder_id;
+  std::optional<DropBoxMediaInfo> media_info;
+  std::optional<DropBoxFileSharingInfo> sharing_info;
+  std::vector<DropBoxPropertyGroup> property_groups;
+  bool has_explicit_shared_members = false;
   static DropBoxMetadata FromJson(const Codec::JsonValue& json);
 };
 

@@ -79,6 +79,7 @@ void LoggedIn(const std::optional<std::string>& email) {
     party->userPlayer->id = VDNAPI::tokenId.id;
     party->userPlayer->name = VDNAPI::connectedUser ? VDNAPI::connectedUser->name.value_or("") : "";
   }
+  if (VDNAPI::sessionChanged) VDNAPI::sessionChanged();
 }
 
 void LoggedOut(bool dropId) {
@@ -92,6 +93,7 @@ void LoggedOut(bool dropId) {
     party->userPlayer->id = 0;
     party->userPlayer->name = Game::Settings::name;
   }
+  if (VDNAPI::sessionChanged) VDNAPI::sessionChanged();
 }
 
 // The logins whose answer is the user: the session comes from it.

@@ -9,6 +9,7 @@
 // logs a URL, and the texts handed back for display have the token blanked out. A
 // password given to a call is wiped from the caller's User when the call returns.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ class VDNAPI {
 
   static inline TokenId tokenId;
   static inline std::optional<User> connectedUser;
+  // Told on the main thread after each login and after each failed one that dropped the
+  // session (the main menu's chat connects for the new user, or closes).
+  static inline std::function<void()> sessionChanged;
 
   // Each gives nothing on success, else the text to show.
   static std::optional<std::string> Register(User& user);

@@ -6,9 +6,11 @@
 #include "engine/Graphics.h"
 #include "engine/Renderers.h"
 #include "model/party/Player.h"
+#include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/common/UILoading.h"
+#include "ui/hud/UIStore.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "ui/screens/city/UICities.h"
 #include "ui/screens/city/UICity.h"
@@ -76,6 +78,15 @@ TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
   EXPECT_EQ(drawn, units);
   engine->RunFrames(30);
   PictureAs("ContinuedDrawnGame");
+  // The Store tab, on the window's own stack beside the menus' one, opens the scene's
+  // store: the shipped build's, which says it has none.
+  stack = engine->FindComponents<UIWorldWindow>().front()->GetObject().GetComponent<ScreenStack>();
+  ASSERT_TRUE(stack);
+  Click("StoreTab/Open");
+  const std::vector<UIStore*> stores = engine->FindComponents<UIStore>(true);
+  ASSERT_EQ(stores.size(), 1u);
+  EXPECT_TRUE(stores[0]->IsShown());
+  EXPECT_EQ(TextAt("Store/Box/Status"), Utils::TranslationManager::GetTranslationOrKey("StoreUnavailable"));
 }
 
 }  // namespace

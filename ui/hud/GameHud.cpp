@@ -9,6 +9,7 @@
 #include "ui/hud/UIConnectedPlayers.h"
 #include "ui/hud/UIEndOfTurnButton.h"
 #include "ui/hud/UINotifications.h"
+#include "ui/hud/UIStore.h"
 #include "ui/hud/UITopBar.h"
 #include "world/HexWorld.h"
 
@@ -50,6 +51,11 @@ GameHud OpenGameHud(ScreenStack& stack, bool network) {
       hud.players = strip;
     }
   }
+  const std::vector<UIStore*> stores = stack.GetObject().GetComponentsInChildren<UIStore>(true);
+  UIStore* store = stores.empty() ? stack.Open<UIStore>("hud/Store") : stores.front();
+  if (store && stores.empty())
+    if (UIStoreTab* tab = OpenOnce<UIStoreTab>(stack, "hud/StoreTab")) tab->store = store;
+  hud.store = store;
   Engine::Object& object = stack.GetObject();
   SoundManager* music = object.GetComponent<SoundManager>();
   if (!music && first) {

@@ -71,7 +71,9 @@ std::string StartSavedGame(Engine::Engine& engine, const std::optional<fs::path>
 void UIMainMenu::OnCreate() { instance_ = this; }
 
 void UIMainMenu::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset();
+  if (instance_.Get() != this) return;
+  instance_.Reset();
+  Net::VDNAPI::sessionChanged = nullptr;
 }
 
 void UIMainMenu::StartMusic() {
@@ -159,9 +161,14 @@ void UIMainMenu::InitNewParty() {
     chat->address = Global::apiIP;
     chat->port = Global::chatSrvPort;
     chat->connectedUser = []() -> std::optional<Net::ChatUser> {
-      if (!Net::VDNAPI::connectedUser) return std::nullopt;
+      // A failed login keeps the last user's record but no session: nobody to introduce.
+      if (!Net::VDNAPI::IsConnected() || !Net::VDNAPI::connectedUser) return std::nullopt;
       const Net::User& u = *Net::VDNAPI::connectedUser;
       return Net::ChatUser{u.id, u.name.value_or(""), u.country.value_or(""), u.language.value_or("")};
+    };
+    // Each login connects the chat for its user; a dropped session closes it.
+    Net::VDNAPI::sessionChanged = [room = Engine::Handle<UIChatMessage>(chat)] {
+      if (UIChatMessage* c = room.Get()) c->Connect();
     };
   }
   if (auto* browser = fileBrowser.Get()) {

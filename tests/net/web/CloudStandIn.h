@@ -26,6 +26,8 @@ class CloudStandIn {
   std::string accessToken = "tok-123";
   std::map<std::string, std::string> files;  // lower-case path -> bytes
   std::vector<std::string> folders;
+  // More members of a listed entry, by its path (a JSON text: ",\"key\":value...").
+  std::map<std::string, std::string> entryExtras;
 
   CloudStandIn() {
     auto& s = web_.server();
@@ -38,7 +40,9 @@ class CloudStandIn {
       auto add = [&](const std::string& tag, const std::string& p, std::size_t size) {
         if (!entries.empty()) entries += ",";
         entries += "{\".tag\":" + Q(tag) + ",\"name\":" + Q(p.substr(p.rfind('/') + 1)) + ",\"path_lower\":" + Q(p) +
-                   ",\"path_display\":" + Q(p) + ",\"id\":" + Q("id:" + p) + ",\"size\":" + std::to_string(size) + "}";
+                   ",\"path_display\":" + Q(p) + ",\"id\":" + Q("id:" + p) + ",\"size\":" + std::to_string(size);
+        if (auto extra = entryExtras.find(p); extra != entryExtras.end()) entries += extra->second;
+        entries += "}";
       };
       for (const std::string& f : folders)
         if (f.substr(0, f.rfind('/')) == path) add("folder", f, 0);

@@ -184,6 +184,88 @@ TEST_F(Cloud, ASavedGameGoesUpIsListedComesBackAndIsDeleted) {
   EXPECT_TRUE(DropBoxClient::IsAuthorized()) << "a refusal that is not a 401 keeps the token";
 }
 
+// The listing's media, sharing and property details are read; a value outside what it
+// can be (a negative size, a place off the globe, a flag of another kind) fails the
+// listing rather than showing a wrong one.
+TEST_F(Cloud, TheListingReadsMediaSharingAndPropertiesAndRefusesOddValues) {
+  Approve();
+  DropBoxClient::GetToken(service.code, nullptr, Fail());
+  service.files["/maps/isle.png"] = "png";
+  service.files["/maps/tour.mp4"] = "mp4";
+  service.entryExtras["/maps/isle.png"] =
+      ",\"media_info\":{\"pending\":false,\"metadata\":{\"photo\":{\"dimensions\":{\"height\":768,\"width\":1024},"
+      "\"location\":{\"latitude\":-33.5,\"longitude\":151.25},\"time_taken\":\"2026-01-02T03:04:05Z\"}}},"
+      "\"sharing_info\":{\"read_only\":true,\"parent_shared_folder_id\":\"84528192421\",\"modified_by\":\"dbid:AAH4\"},"
+      "\"property_groups\":[{\"template_id\":\"ptid:1a5n2i6d3OYEAAAAAAAAAYa\",\"fields\":[{\"name\":\"Map\",\"value\":\"isle\"}]}],"
+      "\"has_explicit_shared_members\":true";
+  service.entryExtras["/maps/tour.mp4"] =
+      ",\"media_info\":{\"pending\":true,\"metadata\":{\"video\":{\"dimensions\":{\"height\":18446744073709551615,"
+      "\"width\":1},\"duration\":90000}}}";
+  std::vector<DropBoxMetadata> entries;
+  const auto list = [&] {
+    entries.clear();
+    DropBoxClient::ListFolder("/maps", true, false, true,
+                              [&](const DropBoxListFolderResult& r, const std::string&) { entries = r.entries; }, Fail());
+  };
+  list();
+  ASSERT_EQ(failures.size(), 1u) << "a height no picture has (beyond 2^63) is refused";
+  failures.clear();
+  service.entryExtras["/maps/tour.mp4"] =
+      ",\"media_info\":{\"pending\":true,\"metadata\":{\"video\":{\"dimensions\":{\"height\":1080,"
+      "\"width\":1920},\"duration\":90000}}}";
+  list();
+  ASSERT_TRUE(failures.empty()) << failures.front();
+  ASSERT_EQ(entries.size(), 2u);
+  const DropBoxMetadata& photo = entries[0];
+  ASSERT_TRUE(photo.media_info && photo.media_info->photo && !photo.media_info->video);
+  EXPECT_FALSE(photo.media_info->pending);
+  const DropBoxMediaDetails& p = *photo.media_info->photo;
+  ASSERT_TRUE(p.dimensions && p.location);
+  EXPECT_EQ(p.dimensions->width, 1024u);
+  EXPECT_EQ(p.dimensions->height, 768u);
+  EXPECT_DOUBLE_EQ(p.location->latitude, -33.5);
+  EXPECT_DOUBLE_EQ(p.location->longitude, 151.25);
+  EXPECT_EQ(p.time_taken, "2026-01-02T03:04:05Z");
+  ASSERT_TRUE(photo.sharing_info);
+  EXPECT_TRUE(photo.sharing_info->read_only);
+  EXPECT_EQ(photo.sharing_info->parent_shared_folder_id, "84528192421");
+  EXPECT_EQ(photo.sharing_info->modified_by, "dbid:AAH4");
+  ASSERT_EQ(photo.property_groups.size(), 1u);
+  EXPECT_EQ(photo.property_groups[0].template_id, "ptid:1a5n2i6d3OYEAAAAAAAAAYa");
+  ASSERT_EQ(photo.property_groups[0].fields.size(), 1u);
+  EXPECT_EQ(photo.property_groups[0].fields[0].name, "Map");
+  EXPECT_EQ(photo.property_groups[0].fields[0].value, "isle");
+  EXPECT_TRUE(photo.has_explicit_shared_members);
+  const DropBoxMetadata& video = entries[1];
+  ASSERT_TRUE(video.media_info && video.media_info->video);
+  EXPECT_TRUE(video.media_info->pending);
+  EXPECT_EQ(video.media_info->video->duration, 90000u);
+  EXPECT_EQ(video.media_info->video->dimensions->width, 1920u);
+  EXPECT_FALSE(video.media_info->video->location);
+  EXPECT_FALSE(video.sharing_info);
+  EXPECT_TRUE(video.property_groups.empty());
+
+  const std::string odd[] = {
+      ",\"media_info\":{\"metadata\":{\"photo\":{\"dimensions\":{\"height\":-1,\"width\":2}}}}",
+      ",\"media_info\":{\"metadata\":{\"video\":{\"duration\":-5}}}",
+      ",\"media_info\":{\"metadata\":{\"photo\":{\"location\":{\"latitude\":91,\"longitude\":0}}}}",
+      ",\"media_info\":{\"metadata\":{\"photo\":{\"location\":{\"latitude\":0,\"longitude\":-180.5}}}}",
+      ",\"media_info\":{\"pending\":\"maybe\"}",
+      ",\"media_info\":[]",
+      ",\"sharing_info\":{\"read_only\":1}",
+      ",\"property_groups\":{\"template_id\":\"x\"}",
+      ",\"property_groups\":[{\"fields\":[7]}]",
+  };
+  for (const std::string& extra : odd) {
+    SCOPED_TRACE(extra);
+    service.entryExtras["/maps/tour.mp4"] = extra;
+    failures.clear();
+    list();
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(entries.empty());
+  }
+}
+
 TEST_F(Cloud, ARevokedTokenIsForgottenOnItsFirstRefusal) {
   Approve();
   DropBoxClient::GetToken(service.code, nullptr, Fail());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "model/rules/GameData.h"
 #include "model/services/MainThreadDispatcher.h"
@@ -106,6 +107,16 @@ TEST_F(ChatRoom, ItListsThePresentShowsWhatTheySendAndSendsWhatTheUserTypes) {
   ASSERT_TRUE(FramesUntil([&] { return window->UserNames().size() == 2; }));
   EXPECT_EQ(window->UserNames(), (std::vector<std::string>{"Bob", "Eve <b>"}));
   EXPECT_EQ(Find("UIChatMessage/Box/Users/Viewport/Content").Children().size(), 2u);
+  // A country of the rules shows its flag (the shipped placeholder); an unknown one keeps
+  // the plain square.
+  const auto flagShown = [&](std::size_t row) {
+    const Engine::Object* r = Find("UIChatMessage/Box/Users/Viewport/Content").Child(row);
+    const Engine::Object* flag = r ? r->FindChild("Flag") : nullptr;
+    const Engine::Ui::Image* image = flag ? flag->GetComponent<Engine::Ui::Image>() : nullptr;
+    return image && image->GetSprite().texture != nullptr;
+  };
+  EXPECT_TRUE(flagShown(0)) << "de";
+  EXPECT_FALSE(flagShown(1)) << "xx";
 
   const std::string markup = "<color=red>red</color> \"quoted\" and 'single'";
   bob.chat.SendMessage(markup);

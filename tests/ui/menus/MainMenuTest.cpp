@@ -451,6 +451,9 @@ TEST_F(MenuFixture, TheChatRoomIntroducesTheLoggedInAccountUser) {
       Net::VDNAPI::tokenId = {};
     }
   } logOut;
+  // As a login does once it has the session.
+  ASSERT_TRUE(Net::VDNAPI::sessionChanged);
+  Net::VDNAPI::sessionChanged();
   Click("UIMainMenu/User/Buttons/Chat");
   EXPECT_TRUE(chat->IsShown());
   EXPECT_EQ(service.received.Take(), "{'cmd':'C01','id':12,'name':'Zoé \\'Z\\'','country':'fr','language':'Français'}");

@@ -101,10 +101,8 @@ void UIUser::ShowChat() {
   if (!VDNAPI::IsConnected()) return;
   UIMainMenu* menu = UIMainMenu::Instance();
   UIChatMessage* chat = menu ? menu->uiChatMessage.Get() : nullptr;
-  if (!chat) return;
-  // Each opening (re)introduces the user logged in now.
-  chat->Connect();
-  chat->Show();
+  // The login connected it already.
+  if (chat) chat->Show();
 }
 
 void UIUser::Refresh() {

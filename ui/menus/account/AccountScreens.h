@@ -35,8 +35,8 @@ class UIUser : public Engine::Component {
   // Binds the badge's children "Greeting", "Buttons/Login" and "Buttons/Chat".
   void Attach();
   void ShowLogin();
-  // Logged in: connects the main menu's chat room for this user and shows it; logged
-  // out it does nothing.
+  // Logged in: shows the main menu's chat room (the login connected it); logged out it
+  // does nothing.
   void ShowChat();
   // The greeting from the account client's state.
   void Refresh();

@@ -14,11 +14,14 @@
 #include "engine/ui/InputField.h"
 #include "model/services/Settings.h"
 #include "net/web/VDNAPI.h"
+#include "tests/net/ChatServiceStandIn.h"
 #include "tests/net/web/AccountStandIn.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/account/AccountScreens.h"
 #include "ui/menus/account/AccountTexts.h"
+#include "ui/menus/UIChatMessage.h"
+#include "ui/menus/UIMainMenu.h"
 
 namespace Kelvarin::UI {
 namespace {
@@ -171,6 +174,41 @@ TEST_F(AccountFixture, RefusedLoginsAndTheirMessages) {
   EXPECT_FALSE(UILogin::Instance()->IsShown());
   EXPECT_EQ(UIUser::Instance()->GreetingText(), "Hi Hal");
   for (const std::string& line : logLines) EXPECT_EQ(line.find("right-pw"), std::string::npos) << line;
+}
+
+// The chat room connects as the user logs in, not when it is first opened, and a login
+// that fails drops the session and the chat with it.
+TEST_F(AccountFixture, TheChatConnectsAtLoginAndClosesWhenTheSessionDrops) {
+  Net::Testing::ChatServiceStandIn chatService;
+  const int id = service.AddAccount("Hal", "hal@example.test", "right-pw");
+  UIMainMenu* menu = OpenMenu();
+  ASSERT_TRUE(menu);
+  UIChatMessage* chat = menu->uiChatMessage.Get();
+  ASSERT_TRUE(chat);
+  chat->address = "127.0.0.1";
+  chat->port = chatService.Port();
+  ASSERT_TRUE(Waited(*this, [this] { return LoginButtonOn(); }));
+  EXPECT_FALSE(chat->Chat().IsConnected()) << "nobody logged in yet";
+
+  Click("UIMainMenu/User/Buttons/Login");
+  LogIn("hal@example.test", "right-pw");
+  ASSERT_EQ(Shown(), "Login / Connected");
+  EXPECT_TRUE(chat->Chat().IsConnected());
+  EXPECT_FALSE(chat->IsShown()) << "connected, not opened";
+  EXPECT_EQ(chatService.received.Take(),
+            "{'cmd':'C01','id':" + std::to_string(id) + ",'name':'Hal','country':'us','language':'en'}");
+  CloseMessage();
+  Click("UIMainMenu/User/Buttons/Chat");
+  EXPECT_TRUE(chat->IsShown());
+  EXPECT_EQ(chatService.received.Take(std::chrono::milliseconds(200)), std::nullopt) << "opening does not introduce again";
+  chat->Hide();
+
+  Click("UIMainMenu/User/Buttons/Login");
+  LogIn("hal@example.test", "wrong-pw");
+  EXPECT_EQ(Shown(), "Login / Error: Error");
+  EXPECT_FALSE(VDNAPI::IsConnected());
+  EXPECT_FALSE(chat->Chat().IsConnected()) << "the dropped session closed the chat";
+  ASSERT_TRUE(Waited(*this, [&] { return chatService.Present() == 0; }));
 }
 
 TEST_F(AccountFixture, AnExpiredTokenOrAServiceThatIsDownLeavesTheMenuWorking) {
