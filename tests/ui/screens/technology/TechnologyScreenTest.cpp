@@ -3,9 +3,12 @@
 // a technology not yet open, and the announcement after the turn that completes one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
@@ -60,6 +63,23 @@ TEST_F(TechnologyScreens, TheEndOfTurnButtonsSlotOpensTheListAndARowChoosesTheRe
   EXPECT_EQ(window->Rows().size(), open.size());
   const std::string row = "UITechnology/Research/List/Viewport/Content/" + std::string(Kelvarin::EnumName(open.back()->type));
   EXPECT_EQ(TextAt(row + "/Name"), Utils::TranslationManager::GetTranslationOrKey(open.back()->name));
+  // Each row under its technology's icon, with what it unlocks as the shipped icons
+  // rather than their names.
+  std::size_t pictured = 0;
+  for (const Game::TechnologyType* tech : open) {
+    const std::string at = "UITechnology/Research/List/Viewport/Content/" + std::string(Kelvarin::EnumName(tech->type));
+    ASSERT_TRUE(Shipped(tech->icon)) << tech->icon;
+    EXPECT_EQ(DrawnTexture(at + "/Icon"), Shipped(tech->icon));
+    const std::vector<Unlock> unlocks = ResearchRowUnlocks(*Game::GameData::instance, *tech);
+    for (std::size_t i = 0; i < std::min<std::size_t>(unlocks.size(), 5); ++i) {
+      const std::string feature = at + "/Features/Feature" + std::to_string(i + 1);
+      ASSERT_TRUE(Shipped(unlocks[i].icon)) << unlocks[i].icon;
+      EXPECT_EQ(DrawnTexture(feature), Shipped(unlocks[i].icon)) << feature;
+      EXPECT_EQ(TextAt(feature + "/Label"), "") << feature;
+      ++pictured;
+    }
+  }
+  EXPECT_GT(pictured, 0u) << "the open technologies unlock something";
   PictureAs("TechnologyResearchList");
   Click(row);
   EXPECT_EQ(user.currentResearch, open.back());
@@ -103,6 +123,23 @@ TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReach
   ASSERT_TRUE(Shipped(unlocks.front().icon)) << unlocks.front().icon;
   EXPECT_EQ(DrawnTexture(pottery), Shipped(unlocks.front().icon));
   EXPECT_EQ(TextAt(pottery + "/Label"), "");
+  // An icon keeps its square however few share the node's row.
+  engine->Frame();
+  std::size_t single = 0;
+  for (const auto& tech : Game::GameData::instance->technologies) {
+    if (tech.type == TechnologyTypeEnum::None) continue;
+    const std::size_t count =
+        std::min<std::size_t>(TreeNodeUnlocks(*Game::GameData::instance, tech, CivilizationOf(user)).size(), 4);
+    if (count == 1) ++single;
+    const std::string node = "UITechnology/Tree/Scroll/Viewport/Content/" + std::string(Kelvarin::EnumName(tech.type));
+    for (std::size_t i = 0; i < count; ++i) {
+      const Engine::Ui::Rect drawn =
+          Engine::Ui::RequireRect(Find(node + "/Icons/Icon" + std::to_string(i + 1))).ScreenRect();
+      EXPECT_GT(drawn.width, 0) << node;
+      EXPECT_FLOAT_EQ(drawn.width, drawn.height) << node << " icon " << i + 1;
+    }
+  }
+  EXPECT_GT(single, 0u) << "some technology unlocks one thing only";
   PictureAs("TechnologyTree");
 
   // Writing needs Pottery: its detail offers no research, and the order is refused.
