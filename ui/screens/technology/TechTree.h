@@ -65,7 +65,10 @@ struct Unlock {
   UnlockKind kind = UnlockKind::Building;
   std::string name;
   std::string icon;
+  std::string image;  // a unit's large picture; empty for the others
 };
+// What a row of the detail window shows: a unit's large picture, the icon of the others.
+const std::string& DetailPicture(const Unlock& unlock);
 // A research row's five: every building, its units, improvements and urban improvements.
 std::vector<Unlock> ResearchRowUnlocks(const Game::GameData& rules, const Game::TechnologyType& tech);
 // A tree node's four: buildings of no or the user's civilization first.

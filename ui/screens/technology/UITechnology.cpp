@@ -194,7 +194,10 @@ void UITechnology::ShowTechDetail(const TechnologyType& tech) {
   if (Ui::Text* t = detailDescription_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.description));
   for (const Unlock& u : DiscoveredUnlocks(*rules, tech, CivilizationOf(*user), SIZE_MAX)) {
     Engine::Object* row = detailRowTemplate_.Make(list->GetObject());
-    if (row) SetText(*row, "Label", TranslationManager::GetTranslationOrKey(u.name));
+    if (!row) continue;
+    SetText(*row, "Label", TranslationManager::GetTranslationOrKey(u.name));
+    if (Engine::Object* icon = FindPath(*row, "Icon"))
+      if (auto* img = icon->GetComponent<Ui::Image>()) ShowIcon(*img, DetailPicture(u));
   }
   // Research is chosen here only among the technologies open to it.
   const std::vector<const TechnologyType*> open = user->GetTechnologiesToResearch();

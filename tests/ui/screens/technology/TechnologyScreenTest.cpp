@@ -155,6 +155,33 @@ TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReach
   Click("UITechnology/Detail/Buttons/Close");
   EXPECT_EQ(window->DetailShown(), nullptr);
 
+  // The detail's rows: a unit under its large picture, the others under their icons.
+  const Game::TechnologyType& archery = Tech(TechnologyTypeEnum::Archery);
+  window->ShowTechDetail(archery);
+  const std::vector<Unlock> listed =
+      DiscoveredUnlocks(*Game::GameData::instance, archery, CivilizationOf(user), SIZE_MAX);
+  engine->Frame();  // the rows of the detail shown before are gone
+  const std::vector<Engine::Object*> rows = Find("UITechnology/Detail/List/Viewport/Content").Children();
+  ASSERT_EQ(rows.size(), listed.size());
+  bool unitSeen = false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (listed[i].kind == UnlockKind::Unit) {
+      unitSeen = true;
+      const Game::UnitType* type = nullptr;
+      for (const auto& t : Game::GameData::instance->unitTypes)
+        if (t.name == listed[i].name) type = &t;
+      ASSERT_TRUE(type);
+      EXPECT_EQ(DetailPicture(listed[i]), type->image);
+    }
+    ASSERT_TRUE(Shipped(DetailPicture(listed[i]))) << DetailPicture(listed[i]);
+    Engine::Object* icon = FindPath(*rows[i], "Icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->GetComponent<Engine::Ui::Image>()->GetSprite().texture, Shipped(DetailPicture(listed[i])));
+  }
+  EXPECT_TRUE(unitSeen) << "archery unlocks a unit";
+  PictureAs("TechnologyDetailUnit");
+  window->HideTechDetail();
+
   // Pottery is open: a tap on its node, then on the detail's research.
   Click("UITechnology/Tree/Scroll/Viewport/Content/Pottery");
   ASSERT_EQ(window->DetailShown(), &Tech(TechnologyTypeEnum::Pottery));
