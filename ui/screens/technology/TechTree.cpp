@@ -115,14 +115,6 @@ void AddOthers(const Game::GameData& rules, const TechnologyType& tech, std::vec
       out.push_back({UnlockKind::Urban, t->name, t->icon, {}});
 }
 
-}  // namespace
-
-const std::string& DetailPicture(const Unlock& unlock) {
-  return unlock.kind == UnlockKind::Unit && !unlock.image.empty() ? unlock.image : unlock.icon;
-}
-
-namespace {
-
 std::vector<Unlock> Capped(std::vector<Unlock> all, std::size_t most) {
   if (all.size() > most) all.resize(most);
   return all;
@@ -163,6 +155,17 @@ std::vector<Unlock> DiscoveredUnlocks(const Game::GameData& rules, const Technol
   }
   AddOthers(rules, tech, out);
   return Capped(std::move(out), most);
+}
+
+std::vector<Unlock> DetailUnlocks(const Game::GameData& rules, const TechnologyType& tech,
+                                  Game::CivilizationEnum civilization) {
+  std::vector<Unlock> out = DiscoveredUnlocks(rules, tech, civilization, SIZE_MAX);
+  std::stable_partition(out.begin(), out.end(), [](const Unlock& u) { return u.kind == UnlockKind::Unit; });
+  return out;
+}
+
+const std::string& DetailPicture(const Unlock& unlock) {
+  return unlock.kind == UnlockKind::Unit && !unlock.image.empty() ? unlock.image : unlock.icon;
 }
 
 }  // namespace Kelvarin::UI

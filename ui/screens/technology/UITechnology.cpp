@@ -192,7 +192,7 @@ void UITechnology::ShowTechDetail(const TechnologyType& tech) {
   Rows::Clear(list->GetObject());
   if (Ui::Text* t = detailName_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.name));
   if (Ui::Text* t = detailDescription_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.description));
-  for (const Unlock& u : DiscoveredUnlocks(*rules, tech, CivilizationOf(*user), SIZE_MAX)) {
+  for (const Unlock& u : DetailUnlocks(*rules, tech, CivilizationOf(*user))) {
     Engine::Object* row = detailRowTemplate_.Make(list->GetObject());
     if (!row) continue;
     SetText(*row, "Label", TranslationManager::GetTranslationOrKey(u.name));

@@ -159,7 +159,7 @@ TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReach
   const Game::TechnologyType& archery = Tech(TechnologyTypeEnum::Archery);
   window->ShowTechDetail(archery);
   const std::vector<Unlock> listed =
-      DiscoveredUnlocks(*Game::GameData::instance, archery, CivilizationOf(user), SIZE_MAX);
+      DetailUnlocks(*Game::GameData::instance, archery, CivilizationOf(user));
   engine->Frame();  // the rows of the detail shown before are gone
   const std::vector<Engine::Object*> rows = Find("UITechnology/Detail/List/Viewport/Content").Children();
   ASSERT_EQ(rows.size(), listed.size());
