@@ -13,6 +13,7 @@
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "ui/common/ScreenStack.h"
+#include "ui/common/Sprites.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/screens/moon/MoonBase.h"
 #include "world/Orders.h"
@@ -30,6 +31,12 @@ Game::Player* User() { return Game::Global::party ? Game::Global::party->userPla
 void SetText(Engine::Object& root, std::string_view path, const std::string& text) {
   if (Engine::Object* o = FindPath(root, path))
     if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(text);
+}
+
+// A building's shipped icon; without one, a plain slate badge.
+void ShowBuildingIcon(Engine::Object& root, const Game::BuildingType& building) {
+  if (Engine::Object* o = FindPath(root, "Icon"))
+    if (auto* img = o->GetComponent<Ui::Image>()) ShowIconOrPlain(*img, building.icon, {0.23f, 0.3f, 0.39f, 1});
 }
 
 const Game::BuildingType* SlotBuilding(int slot) {
@@ -69,6 +76,7 @@ void UIMoon::Refresh() {
     for (Engine::Object* child : cell->Children()) child->SetActive(b != nullptr);
     if (!b) continue;
     SetText(*cell, "Name", TranslationManager::GetTranslationOrKey(b->name));
+    ShowBuildingIcon(*cell, *b);
     if (b->energyRequired >= 0 && b->energyRequired <= 5)
       for (int p = 1; p <= 5; ++p)
         if (Engine::Object* pip = FindPath(*cell, "Pips/Pip" + std::to_string(p))) pip->SetActive(p <= b->energyRequired);
@@ -144,6 +152,7 @@ void UIMoonBuildings::Refresh() {
     if (!row) continue;
     row->SetName("Slot" + std::to_string(i));
     SetText(*row, "Name", TranslationManager::GetTranslationOrKey(b->name));
+    ShowBuildingIcon(*row, *b);
     SetText(*row, "Energy", std::to_string(b->energy));
     SetText(*row, "EnergyRequired", std::to_string(b->energyRequired));
     Engine::Object* action = FindPath(*row, "Action");

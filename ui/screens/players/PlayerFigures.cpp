@@ -31,6 +31,9 @@ PlayerFigures FiguresOf(const Game::Player& user, const Game::Player& player) {
   f.population = std::to_string(player.biggerScore);
   f.extent = std::to_string(player.widerScore);
   f.relation = Relation(user, player);
+  if (player.civilization) f.icon = player.civilization->iconFile;
+  if (const std::shared_ptr<Game::Diplomacy> d = user.GetDiplomacy(player); d && d->diplomacy)
+    f.relationIcon = d->diplomacy->icon;
   return f;
 }
 

@@ -20,6 +20,9 @@ namespace Kelvarin::UI {
 struct PlayerFigures {
   std::string name, power, research, population, extent;
   Game::DiplomacyTypeEnum relation = Game::DiplomacyTypeEnum::Unknown;  // the user's with him
+  // The shipped pictures' paths, empty where there is none: his civilization's and that
+  // of the relation in force.
+  std::string icon, relationIcon;
 };
 PlayerFigures FiguresOf(const Game::Player& user, const Game::Player& player);
 

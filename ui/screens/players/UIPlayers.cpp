@@ -7,6 +7,7 @@
 #include "model/party/Player.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/UnitLinks.h"
+#include "ui/common/Sprites.h"
 #include "ui/screens/RowKit.h"
 #include "ui/screens/diplomacy/UIDiplomacies.h"
 #include "ui/screens/players/PlayerFigures.h"
@@ -40,8 +41,13 @@ void UIPlayers::Fill(Row& row) {
   const std::shared_ptr<Game::Player> player = row.player.lock();
   if (!o || !player || !user) return;
   const PlayerFigures f = FiguresOf(*user, *player);
-  if (Engine::Object* swatch = FindPath(*o, "Colour"))
-    if (auto* img = swatch->GetComponent<Engine::Ui::Image>()) img->SetColor({player->color.r, player->color.g, player->color.b, 1});
+  // Without a shipped picture the civilization is a plain badge of the player's colour, the
+  // relation a slate one beside its name.
+  if (Engine::Object* icon = FindPath(*o, "Icon"))
+    if (auto* img = icon->GetComponent<Engine::Ui::Image>())
+      ShowIconOrPlain(*img, f.icon, {player->color.r, player->color.g, player->color.b, 1});
+  if (Engine::Object* icon = FindPath(*o, "Diplomacy"))
+    if (auto* img = icon->GetComponent<Engine::Ui::Image>()) ShowIconOrPlain(*img, f.relationIcon, {0.23f, 0.3f, 0.39f, 1});
   Rows::SetText(*o, "Name", f.name);
   Rows::SetText(*o, "Relation", RelationText(f.relation), RelationColor(f.relation));
   Rows::SetText(*o, "Power", f.power);

@@ -9,8 +9,22 @@
 #include "model/party/Diplomacy.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
+#include "model/rules/GameData.h"
+#include "model/rules/Records.h"
 
 namespace Kelvarin::UI {
+
+std::string CityStageIcon(const Game::City& city) {
+  const Game::GameData* rules = Game::GameData::instance.get();
+  if (!rules || !city.player) return {};
+  const Game::Era* era = rules->GetEra(city.player->era);
+  const Game::CitySize* stage = era ? era->GetCitySize(city.size) : nullptr;
+  return stage ? stage->icon : std::string();
+}
+
+std::string CivilizationIcon(const Game::Player& player) {
+  return player.civilization ? player.civilization->iconFile : std::string();
+}
 
 SpyRowText SpyRowOf(const Game::Spy& spy) {
   SpyRowText r;
@@ -18,7 +32,11 @@ SpyRowText SpyRowOf(const Game::Spy& spy) {
   r.name = spy.name;
   r.action = std::string(Kelvarin::EnumName(spy.currentAction));
   r.turns = std::to_string(spy.nbTurnsLeft);
-  if (const Game::City* c = spy.city.Get()) r.city = c->cityName;
+  if (const Game::City* c = spy.city.Get()) {
+    r.city = c->cityName;
+    r.cityIcon = CityStageIcon(*c);
+    if (c->player) r.ownerIcon = CivilizationIcon(*c->player);
+  }
   r.xp = std::clamp(static_cast<float>(spy.xp) / static_cast<float>(Game::Spy::kXpPerLevel), 0.0f, 1.0f);
   r.canOrder = spy.nbTurnsLeft <= 0;
   return r;
@@ -46,7 +64,8 @@ std::vector<DestinationCity> DestinationCities(const Game::Spy& spy, const Game:
     if (!cell || cell->index < 0) continue;
     const auto i = static_cast<std::size_t>(cell->index);
     if (i >= user.visibility.size() || !user.visibility[i]) continue;
-    out.push_back({c, std::to_string(c->size), c->cityName, std::to_string(spy.TimeToArriveAtCity(*c))});
+    out.push_back(
+        {c, std::to_string(c->size), c->cityName, std::to_string(spy.TimeToArriveAtCity(*c)), CityStageIcon(*c)});
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
+#include "ui/common/Sprites.h"
 #include "ui/screens/RowKit.h"
 #include "ui/screens/spies/SpyRows.h"
 #include "world/Orders.h"
@@ -25,6 +26,19 @@ namespace {
 
 Game::Player* User() { return Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr; }
 
+// Where a picture is not shipped its image stays a plain badge: the layout's slate for a
+// city, the owner's colour for a civilization.
+constexpr Engine::Color kCityPlain{0.23f, 0.3f, 0.39f, 1};
+
+Engine::Color PlainOf(const Game::Player* player) {
+  return player ? Engine::Color{player->color.r, player->color.g, player->color.b, 1} : kCityPlain;
+}
+
+void ShowAt(Engine::Object& root, std::string_view path, const std::string& icon, Engine::Color plain) {
+  if (Engine::Object* o = FindPath(root, path))
+    if (auto* img = o->GetComponent<Ui::Image>()) ShowIconOrPlain(*img, icon, plain);
+}
+
 }  // namespace
 
 void UISpyInList::Refresh() {
@@ -37,6 +51,9 @@ void UISpyInList::Refresh() {
   SetText(row, "Action", r.action);
   SetText(row, "Turns", r.turns);
   SetText(row, "City", r.city);
+  const Game::City* city = s->city.Get();
+  ShowAt(row, "CityIcon", r.cityIcon, kCityPlain);
+  ShowAt(row, "CityOwner", r.ownerIcon, PlainOf(city ? city->player : nullptr));
   Rows::SetFill(row, "Xp/Fill", r.xp);
   if (Engine::Object* order = FindPath(row, "Order"))
     if (auto* dropdown = order->GetComponent<Ui::Dropdown>()) {
@@ -132,6 +149,7 @@ void UISpies::ChangeDestination(UISpyInList& row) {
     Engine::Object* icon = Rows::Make(playerIcon_, players->GetObject(), "Player" + std::to_string(p->id));
     if (!icon) continue;
     SetText(*icon, "Label", p->name);
+    ShowAt(*icon, "Icon", CivilizationIcon(*p), PlainOf(p));
     if (auto* btn = icon->GetComponent<Ui::Button>()) btn->onClick.AddListener(*this, [this, p] { SelectPlayer(*p); });
   }
   destination_->SetActive(true);
@@ -151,6 +169,7 @@ void UISpies::SelectPlayer(Game::Player& player) {
     SetText(*r, "Size", d.size);
     SetText(*r, "Name", d.name);
     SetText(*r, "Time", d.time);
+    ShowAt(*r, "Icon", d.icon, kCityPlain);
     Engine::Handle<Game::City> target(d.city);
     if (auto* btn = r->GetComponent<Ui::Button>())
       btn->onClick.AddListener(*this, [this, target] {

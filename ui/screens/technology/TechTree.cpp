@@ -106,13 +106,13 @@ bool ForCivilization(const Game::BuildingType& b, Game::CivilizationEnum civiliz
 
 void AddOthers(const Game::GameData& rules, const TechnologyType& tech, std::vector<Unlock>& out) {
   for (Game::UnitTypeEnum u : tech.units)
-    if (const Game::UnitType* t = rules.GetUnitType(u)) out.push_back({UnlockKind::Unit, t->name, t->icon});
+    if (const Game::UnitType* t = rules.GetUnitType(u)) out.push_back({UnlockKind::Unit, t->name, t->icon, t->image});
   for (Game::TerrainImprovementTypeEnum i : tech.improvements)
     if (const Game::TerrainImprovementType* t = rules.GetTerrainImprovementType(i))
-      out.push_back({UnlockKind::Improvement, t->name, t->icon});
+      out.push_back({UnlockKind::Improvement, t->name, t->icon, {}});
   for (Game::UrbanImprovementTypeEnum i : tech.urbans)
     if (const Game::UrbanImprovementType* t = rules.GetUrbanImprovementType(i))
-      out.push_back({UnlockKind::Urban, t->name, t->icon});
+      out.push_back({UnlockKind::Urban, t->name, t->icon, {}});
 }
 
 std::vector<Unlock> Capped(std::vector<Unlock> all, std::size_t most) {
@@ -125,7 +125,7 @@ std::vector<Unlock> Capped(std::vector<Unlock> all, std::size_t most) {
 std::vector<Unlock> ResearchRowUnlocks(const Game::GameData& rules, const TechnologyType& tech) {
   std::vector<Unlock> out;
   for (Game::BuildingTypeEnum b : tech.buildings)
-    if (const Game::BuildingType* t = rules.GetBuildingType(b)) out.push_back({UnlockKind::Building, t->name, t->icon});
+    if (const Game::BuildingType* t = rules.GetBuildingType(b)) out.push_back({UnlockKind::Building, t->name, t->icon, {}});
   AddOthers(rules, tech, out);
   return Capped(std::move(out), 5);
 }
@@ -135,7 +135,7 @@ std::vector<Unlock> TreeNodeUnlocks(const Game::GameData& rules, const Technolog
   std::vector<Unlock> out;
   for (Game::BuildingTypeEnum b : tech.buildings)
     if (const Game::BuildingType* t = rules.GetBuildingType(b); t && ForCivilization(*t, civilization))
-      out.push_back({UnlockKind::Building, t->name, t->icon});
+      out.push_back({UnlockKind::Building, t->name, t->icon, {}});
   AddOthers(rules, tech, out);
   return Capped(std::move(out), 4);
 }
@@ -151,10 +151,21 @@ std::vector<Unlock> DiscoveredUnlocks(const Game::GameData& rules, const Technol
     const bool replaced = std::any_of(kept.begin(), kept.end(), [&](const Game::BuildingType* other) {
       return other != b && other->replaceBuilding == b->type;
     });
-    if (!replaced) out.push_back({UnlockKind::Building, b->name, b->icon});
+    if (!replaced) out.push_back({UnlockKind::Building, b->name, b->icon, {}});
   }
   AddOthers(rules, tech, out);
   return Capped(std::move(out), most);
+}
+
+std::vector<Unlock> DetailUnlocks(const Game::GameData& rules, const TechnologyType& tech,
+                                  Game::CivilizationEnum civilization) {
+  std::vector<Unlock> out = DiscoveredUnlocks(rules, tech, civilization, SIZE_MAX);
+  std::stable_partition(out.begin(), out.end(), [](const Unlock& u) { return u.kind == UnlockKind::Unit; });
+  return out;
+}
+
+const std::string& DetailPicture(const Unlock& unlock) {
+  return unlock.kind == UnlockKind::Unit && !unlock.image.empty() ? unlock.image : unlock.icon;
 }
 
 }  // namespace Kelvarin::UI

@@ -65,16 +65,22 @@ struct Unlock {
   UnlockKind kind = UnlockKind::Building;
   std::string name;
   std::string icon;
+  std::string image;  // a unit's large picture; empty for the others
 };
+// What a row of the detail window shows: a unit's large picture, the icon of the others.
+const std::string& DetailPicture(const Unlock& unlock);
 // A research row's five: every building, its units, improvements and urban improvements.
 std::vector<Unlock> ResearchRowUnlocks(const Game::GameData& rules, const Game::TechnologyType& tech);
 // A tree node's four: buildings of no or the user's civilization first.
 std::vector<Unlock> TreeNodeUnlocks(const Game::GameData& rules, const Game::TechnologyType& tech,
                                     Game::CivilizationEnum civilization);
-// The announcement's six (the detail window takes them all): a building replaced by
-// another of the same technology is left out, as are buildings of other civilizations.
+// The announcement's six: a building replaced by another of the same technology is left
+// out, as are buildings of other civilizations.
 std::vector<Unlock> DiscoveredUnlocks(const Game::GameData& rules, const Game::TechnologyType& tech,
                                       Game::CivilizationEnum civilization, std::size_t most = 6);
+// The detail window's rows: the same, all of them, the units first.
+std::vector<Unlock> DetailUnlocks(const Game::GameData& rules, const Game::TechnologyType& tech,
+                                  Game::CivilizationEnum civilization);
 
 // The user's civilization, None without one.
 Game::CivilizationEnum CivilizationOf(const Game::Player& player);

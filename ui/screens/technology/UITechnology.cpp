@@ -34,12 +34,9 @@ namespace {
 
 Game::Player* User() { return Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr; }
 
-enum class UnlockShown { Name, Icon };
-
-// Fills the slots "<prefix>1".. with the unlocks, the slots left over hidden. Shown as
-// icons, an unlock whose icon is not shipped keeps its name on the plain slot.
-void FillUnlocks(Engine::Object& parent, std::string_view prefix, const std::vector<Unlock>& unlocks, int slots,
-                 UnlockShown shown = UnlockShown::Name) {
+// Fills the slots "<prefix>1".. with the unlocks' icons, the slots left over hidden. An
+// unlock whose icon is not shipped keeps its name on the plain slot.
+void FillUnlocks(Engine::Object& parent, std::string_view prefix, const std::vector<Unlock>& unlocks, int slots) {
   for (int i = 0; i < slots; ++i) {
     Engine::Object* slot = FindPath(parent, std::string(prefix) + std::to_string(i + 1));
     if (!slot) continue;
@@ -48,7 +45,7 @@ void FillUnlocks(Engine::Object& parent, std::string_view prefix, const std::vec
     if (!used) continue;
     const Unlock& unlock = unlocks[static_cast<std::size_t>(i)];
     Ui::Image* image = slot->GetComponent<Ui::Image>();
-    const bool icon = shown == UnlockShown::Icon && image && ShowIcon(*image, unlock.icon);
+    const bool icon = image && ShowIcon(*image, unlock.icon);
     SetText(*slot, "Label", icon ? std::string() : TranslationManager::GetTranslationOrKey(unlock.name));
   }
 }
@@ -118,6 +115,8 @@ void UITechnology::Refresh() {
     Engine::Object* row = Rows::Make(rowTemplate_, list->GetObject(), std::string(Kelvarin::EnumName(tech->type)));
     if (!row) continue;
     rows_.push_back(tech);
+    if (Engine::Object* icon = FindPath(*row, "Icon"))
+      if (auto* img = icon->GetComponent<Ui::Image>()) ShowIcon(*img, tech->icon);
     SetText(*row, "Name", TranslationManager::GetTranslationOrKey(tech->name));
     SetText(*row, "Time", r.time);
     Rows::SetFill(*row, "Bar/Fill", r.fill);
@@ -161,7 +160,7 @@ void UITechnology::BuildTree() {
     Ui::RequireRect(*node).SetAnchoredPosition(n.position);
     SetText(*node, "Name", TranslationManager::GetTranslationOrKey(tech->name));
     if (Engine::Object* icons = FindPath(*node, "Icons"))
-      FillUnlocks(*icons, "Icon", TreeNodeUnlocks(*rules, *tech, CivilizationOf(*user)), 4, UnlockShown::Icon);
+      FillUnlocks(*icons, "Icon", TreeNodeUnlocks(*rules, *tech, CivilizationOf(*user)), 4);
     if (auto* btn = node->GetComponent<Ui::Button>())
       btn->onClick.AddListener(*this, [this, tech] { ShowTechDetail(*tech); });
     nodes_.emplace_back(tech, Engine::Handle<Ui::Image>(node->GetComponent<Ui::Image>()));
@@ -193,9 +192,12 @@ void UITechnology::ShowTechDetail(const TechnologyType& tech) {
   Rows::Clear(list->GetObject());
   if (Ui::Text* t = detailName_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.name));
   if (Ui::Text* t = detailDescription_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.description));
-  for (const Unlock& u : DiscoveredUnlocks(*rules, tech, CivilizationOf(*user), SIZE_MAX)) {
+  for (const Unlock& u : DetailUnlocks(*rules, tech, CivilizationOf(*user))) {
     Engine::Object* row = detailRowTemplate_.Make(list->GetObject());
-    if (row) SetText(*row, "Label", TranslationManager::GetTranslationOrKey(u.name));
+    if (!row) continue;
+    SetText(*row, "Label", TranslationManager::GetTranslationOrKey(u.name));
+    if (Engine::Object* icon = FindPath(*row, "Icon"))
+      if (auto* img = icon->GetComponent<Ui::Image>()) ShowIcon(*img, DetailPicture(u));
   }
   // Research is chosen here only among the technologies open to it.
   const std::vector<const TechnologyType*> open = user->GetTechnologiesToResearch();

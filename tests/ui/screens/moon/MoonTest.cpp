@@ -3,11 +3,13 @@
 // done, and a launcher's target choice started from the list.
 #include <gtest/gtest.h>
 
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "model/hex/HexGrid.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "tests/ui/common/ScreenFixture.h"
+#include "tests/ui/common/ShownIcons.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/screens/moon/MoonBase.h"
 #include "ui/screens/moon/UIMoon.h"
@@ -17,6 +19,8 @@ namespace Kelvarin::UI {
 namespace {
 
 using Game::BuildingTypeEnum;
+using Testing::DrawnTexture;
+using Testing::ShippedTexture;
 
 TEST(MoonBase, TheBalanceIsFreeOverTotalAndAnEnergyBuildingGoesOnlyIfTheRestSuffices) {
   Game::BuildingType plant, lab, dome, small;
@@ -74,6 +78,12 @@ TEST_F(MoonPanels, TheListShowsTheSlotsAndTheBaseDemolishesWhatTheEnergyAllows) 
   EXPECT_EQ(TextAt(std::string(kRows) + "Slot1/Energy"), "6");
   EXPECT_EQ(FindPath(stack->GetObject(), std::string(kRows) + "Slot1/Action"), nullptr)
       << "an energy module has no action";
+  // Each row and each board cell under its building's shipped icon.
+  const auto shipped = [&](int slot) { return ShippedTexture(Game().User().moonBuildings[static_cast<std::size_t>(slot)]->icon); };
+  for (int slot : {0, 1, 2, 3, 5}) {
+    ASSERT_NE(shipped(slot), nullptr) << Game().User().moonBuildings[static_cast<std::size_t>(slot)]->icon;
+    EXPECT_EQ(DrawnTexture(Find(std::string(kRows) + "Slot" + std::to_string(slot) + "/Icon")), shipped(slot)) << slot;
+  }
   Picture(*list);
 
   Click("UIMoonBuildings/Panel/Buttons/ShowMoon");
@@ -84,6 +94,9 @@ TEST_F(MoonPanels, TheListShowsTheSlotsAndTheBaseDemolishesWhatTheEnergyAllows) 
   EXPECT_FALSE(Find("UIMoon/Box/Board/Slot4/Name").ActiveSelf()) << "an empty slot shows nothing";
   EXPECT_TRUE(Find("UIMoon/Box/Board/Slot2/Pips/Pip3").ActiveSelf());
   EXPECT_FALSE(Find("UIMoon/Box/Board/Slot2/Pips/Pip4").ActiveSelf()) << "three pips for three energy";
+  for (int slot : {0, 1, 2, 3, 5})
+    EXPECT_EQ(DrawnTexture(Find("UIMoon/Box/Board/Slot" + std::to_string(slot) + "/Icon")), shipped(slot)) << slot;
+  EXPECT_FALSE(Find("UIMoon/Box/Board/Slot4/Icon").ActiveSelf());
   Picture(*moon);
 
   // The energy module cannot go: the base would run short.
@@ -104,6 +117,18 @@ TEST_F(MoonPanels, TheListShowsTheSlotsAndTheBaseDemolishesWhatTheEnergyAllows) 
   EXPECT_EQ(Game().User().moonBuildings[5], nullptr);
   EXPECT_EQ(moon->EnergyText(), "2 / 10");
   EXPECT_EQ(FindPath(stack->GetObject(), std::string(kRows) + "Slot5"), nullptr) << "its row is gone";
+  // A building without a shipped icon in that cell leaves no trace of the lab's.
+  Game::BuildingType unpictured;
+  unpictured.name = "Unpictured";
+  unpictured.icon = "Icons/Buildings/NoSuchPicture";
+  Game().User().moonBuildings[5] = &unpictured;
+  moon->Refresh();
+  auto* cellIcon = Find("UIMoon/Box/Board/Slot5/Icon").GetComponent<Engine::Ui::Image>();
+  ASSERT_TRUE(cellIcon);
+  EXPECT_EQ(cellIcon->GetSprite().texture, nullptr);
+  EXPECT_EQ(cellIcon->GetColor(), Engine::Color(0.23f, 0.3f, 0.39f, 1));
+  Game().User().moonBuildings[5] = nullptr;
+  moon->Refresh();
 
   // An extractor goes with its place on the map: the slot's next building has none.
   Game::Player& user = Game().User();

@@ -3,6 +3,9 @@
 // the relations board names who the user has met and draws every relation, his or not.
 #include <gtest/gtest.h>
 
+#include "engine/ui/Graphic.h"
+#include "model/rules/Records.h"
+#include "tests/ui/common/ShownIcons.h"
 #include "tests/ui/screens/OtherPlayersFixture.h"
 #include "ui/screens/players/PlayerFigures.h"
 
@@ -10,6 +13,8 @@ namespace Kelvarin::UI {
 namespace {
 
 using Game::DiplomacyTypeEnum;
+using Testing::DrawnTexture;
+using Testing::ShippedTexture;
 
 struct PlayersList : Testing::OtherPlayersFixture {
   // A third civilization, related to each player of the party as given.
@@ -48,7 +53,7 @@ TEST_F(PlayersList, ShowsTheMetCivilizationsWithTheirScoresAndLosesAnEliminatedO
   rival->researchScore = 17;
   rival->biggerScore = 9;
   rival->widerScore = 130;
-  AddPlayer("Cyra", DiplomacyTypeEnum::Unknown, DiplomacyTypeEnum::War);
+  const std::shared_ptr<Game::Player> cyra = AddPlayer("Cyra", DiplomacyTypeEnum::Unknown, DiplomacyTypeEnum::War);
   OpenList();
   ASSERT_EQ(Rows("UIPlayers/Box/List"), (std::vector<std::string>{"Borin"})) << "Cyra is not met";
   EXPECT_EQ(TextAt("UIPlayers/Box/List/Borin/Relation"), "Friendship");
@@ -57,6 +62,13 @@ TEST_F(PlayersList, ShowsTheMetCivilizationsWithTheirScoresAndLosesAnEliminatedO
   EXPECT_EQ(TextAt("UIPlayers/Box/List/Borin/Population"), "9");
   EXPECT_EQ(TextAt("UIPlayers/Box/List/Borin/Extent"), "130");
   EXPECT_EQ(rival->playerInList.Get(), static_cast<Engine::Component*>(static_cast<UIScreen*>(players)));
+  // His civilization's picture and that of the relation, as shipped.
+  const auto relationIcon = [&](DiplomacyTypeEnum type) { return ShippedTexture(Rules().GetDiplomacyType(type)->icon); };
+  ASSERT_TRUE(rival->civilization);
+  ASSERT_NE(ShippedTexture(rival->civilization->iconFile), nullptr) << rival->civilization->iconFile;
+  EXPECT_EQ(DrawnTexture(Find("UIPlayers/Box/List/Borin/Icon")), ShippedTexture(rival->civilization->iconFile));
+  ASSERT_NE(relationIcon(DiplomacyTypeEnum::Friend), nullptr);
+  EXPECT_EQ(DrawnTexture(Find("UIPlayers/Box/List/Borin/Diplomacy")), relationIcon(DiplomacyTypeEnum::Friend));
   Picture(*players);
 
   rival->powerScore = 50;
@@ -64,6 +76,7 @@ TEST_F(PlayersList, ShowsTheMetCivilizationsWithTheirScoresAndLosesAnEliminatedO
   players->RefreshAllPlayers();
   EXPECT_EQ(TextAt("UIPlayers/Box/List/Borin/Power"), "50");
   EXPECT_EQ(TextAt("UIPlayers/Box/List/Borin/Relation"), "War");
+  EXPECT_EQ(DrawnTexture(Find("UIPlayers/Box/List/Borin/Diplomacy")), relationIcon(DiplomacyTypeEnum::War));
 
   // The world removes the eliminated player while the list is shown.
   world->RemovePlayer(*rival);
@@ -72,6 +85,16 @@ TEST_F(PlayersList, ShowsTheMetCivilizationsWithTheirScoresAndLosesAnEliminatedO
   EXPECT_TRUE(players->Listed().empty());
   EXPECT_FALSE(rival->playerInList) << "the row's link goes with it";
   players->RemovePlayer(*rival);  // no row: nothing happens
+
+  // A civilization without a picture is a plain badge of its player's colour.
+  Relate(*user, *cyra, DiplomacyTypeEnum::None);
+  cyra->civilization = nullptr;
+  players->AddPlayer(cyra);
+  auto* badge = Find("UIPlayers/Box/List/Cyra/Icon").GetComponent<Engine::Ui::Image>();
+  ASSERT_TRUE(badge);
+  EXPECT_EQ(badge->GetSprite().texture, nullptr);
+  EXPECT_EQ(badge->GetColor(), Engine::Color(0.9f, 0.8f, 0.2f, 1));
+  EXPECT_EQ(DrawnTexture(Find("UIPlayers/Box/List/Cyra/Diplomacy")), relationIcon(DiplomacyTypeEnum::None));
 }
 
 TEST_F(PlayersList, ARowOpensTheNegotiationUnlessEverybodyIsAlwaysAtWar) {

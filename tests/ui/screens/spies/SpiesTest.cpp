@@ -11,6 +11,7 @@
 #include "model/party/Diplomacy.h"
 #include "model/rules/GameData.h"
 #include "tests/ui/common/ScreenFixture.h"
+#include "tests/ui/common/ShownIcons.h"
 #include "ui/screens/spies/SpyRows.h"
 #include "ui/screens/spies/UISpies.h"
 #include "world/Orders.h"
@@ -19,6 +20,8 @@ namespace Kelvarin::UI {
 namespace {
 
 using Game::SpyActionEnum;
+using Testing::DrawnTexture;
+using Testing::ShippedTexture;
 
 struct SpiesPanel : Testing::ScreenFixture {
   UISpies* panel = nullptr;
@@ -79,6 +82,12 @@ TEST_F(SpiesPanel, RowsShowEachSpyAndOrdersAreTakenOrRefusedByWhereTheSpyStands)
   EXPECT_EQ(TextAt(row + "/City"), "Elsewhere");
   EXPECT_EQ(TextAt(row + "/Action"), "DefendCity");
   EXPECT_EQ(Order(*abroad).Value(), Kelvarin::ToInt(SpyActionEnum::DefendCity));
+  // The city it stands in as its size's picture in the owner's era, beside the owner's
+  // civilization.
+  ASSERT_NE(ShippedTexture(CityStageIcon(*foreign)), nullptr) << CityStageIcon(*foreign);
+  EXPECT_EQ(DrawnTexture(Find(row + "/CityIcon")), ShippedTexture(CityStageIcon(*foreign)));
+  ASSERT_NE(ShippedTexture(CivilizationIcon(Game().Rival())), nullptr) << CivilizationIcon(Game().Rival());
+  EXPECT_EQ(DrawnTexture(Find(row + "/CityOwner")), ShippedTexture(CivilizationIcon(Game().Rival())));
   Picture(*panel);
 
   // At home only DefendCity and MoveToCity: Surveillance puts the selector back.
@@ -125,6 +134,13 @@ TEST_F(SpiesPanel, ASpyIsSentToACityChosenInTheDestinationWindow) {
   Click("UISpies/Destination/Players/Player" + std::to_string(Game().Rival().id));
   const std::string target = cities + "City" + std::to_string(foreign->id);
   EXPECT_EQ(TextAt(target + "/Time"), std::to_string(spy->TimeToArriveAtCity(*foreign)));
+  // Each player under his civilization's picture, each city under its size's.
+  for (Game::Player* p : {&Game().User(), &Game().Rival()}) {
+    ASSERT_NE(ShippedTexture(CivilizationIcon(*p)), nullptr);
+    EXPECT_EQ(DrawnTexture(Find("UISpies/Destination/Players/Player" + std::to_string(p->id) + "/Icon")),
+              ShippedTexture(CivilizationIcon(*p)));
+  }
+  EXPECT_EQ(DrawnTexture(Find(target + "/Icon")), ShippedTexture(CityStageIcon(*foreign)));
   PictureAs("SpiesDestination");
   const int turns = spy->TimeToArriveAtCity(*foreign);
   Click(target);
@@ -133,6 +149,28 @@ TEST_F(SpiesPanel, ASpyIsSentToACityChosenInTheDestinationWindow) {
   EXPECT_EQ(spy->city.Get(), foreign);
   EXPECT_EQ(spy->nbTurnsLeft, turns);
   EXPECT_EQ(TextAt("UISpies/Panel/List/Viewport/Content/Spy" + std::to_string(spy->id) + "/City"), "Elsewhere");
+}
+
+TEST_F(SpiesPanel, ACityIsPicturedByItsSizesStageInItsOwnersEra) {
+  // Stages start at sizes 1, 4, 8, 12, 16 and 24; past the last the last one stays.
+  struct Case {
+    Game::EraEnum era;
+    int size;
+    const char* icon;
+  };
+  for (const Case& c : {Case{Game::EraEnum::Ancient, 3, "Icons/Cities/Ancient0"},
+                        Case{Game::EraEnum::Ancient, 4, "Icons/Cities/Ancient1"},
+                        Case{Game::EraEnum::Medieval, 9, "Icons/Cities/Medieval2"},
+                        Case{Game::EraEnum::Modern, 40, "Icons/Cities/Modern5"}}) {
+    Game().Rival().era = c.era;
+    foreign->size = c.size;
+    EXPECT_EQ(CityStageIcon(*foreign), c.icon) << c.size;
+  }
+  // A spy in a city no one owns any more shows no city picture.
+  Game::Player* owner = foreign->player;
+  foreign->player = nullptr;
+  EXPECT_EQ(CityStageIcon(*foreign), "");
+  foreign->player = owner;
 }
 
 TEST(SpyRows, AnUnmetPlayerAndTheBarbariansGetNoIconAndTheUserComesFirst) {

@@ -146,6 +146,9 @@ TEST(TechTree, EachScreenListsItsShareOfWhatATechnologyUnlocks) {
   const std::vector<Unlock> discovered = DiscoveredUnlocks(rules, t, Game::CivilizationEnum::None);
   EXPECT_EQ(kinds(discovered), (std::vector{K::Building, K::Unit, K::Unit, K::Unit, K::Improvement}))
       << "the replaced monument left out";
+  EXPECT_EQ(kinds(DetailUnlocks(rules, t, Game::CivilizationEnum::None)),
+            (std::vector{K::Unit, K::Unit, K::Unit, K::Building, K::Improvement}))
+      << "the detail window lists the units first";
   // Buildings of another civilization only: the node starts with the units.
   for (Game::BuildingType& b : rules.buildingTypes)
     if (b.type == Game::BuildingTypeEnum::Granary || b.type == Game::BuildingTypeEnum::Monument)

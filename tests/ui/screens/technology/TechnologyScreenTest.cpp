@@ -3,9 +3,12 @@
 // a technology not yet open, and the announcement after the turn that completes one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
@@ -60,6 +63,23 @@ TEST_F(TechnologyScreens, TheEndOfTurnButtonsSlotOpensTheListAndARowChoosesTheRe
   EXPECT_EQ(window->Rows().size(), open.size());
   const std::string row = "UITechnology/Research/List/Viewport/Content/" + std::string(Kelvarin::EnumName(open.back()->type));
   EXPECT_EQ(TextAt(row + "/Name"), Utils::TranslationManager::GetTranslationOrKey(open.back()->name));
+  // Each row under its technology's icon, with what it unlocks as the shipped icons
+  // rather than their names.
+  std::size_t pictured = 0;
+  for (const Game::TechnologyType* tech : open) {
+    const std::string at = "UITechnology/Research/List/Viewport/Content/" + std::string(Kelvarin::EnumName(tech->type));
+    ASSERT_TRUE(Shipped(tech->icon)) << tech->icon;
+    EXPECT_EQ(DrawnTexture(at + "/Icon"), Shipped(tech->icon));
+    const std::vector<Unlock> unlocks = ResearchRowUnlocks(*Game::GameData::instance, *tech);
+    for (std::size_t i = 0; i < std::min<std::size_t>(unlocks.size(), 5); ++i) {
+      const std::string feature = at + "/Features/Feature" + std::to_string(i + 1);
+      ASSERT_TRUE(Shipped(unlocks[i].icon)) << unlocks[i].icon;
+      EXPECT_EQ(DrawnTexture(feature), Shipped(unlocks[i].icon)) << feature;
+      EXPECT_EQ(TextAt(feature + "/Label"), "") << feature;
+      ++pictured;
+    }
+  }
+  EXPECT_GT(pictured, 0u) << "the open technologies unlock something";
   PictureAs("TechnologyResearchList");
   Click(row);
   EXPECT_EQ(user.currentResearch, open.back());
@@ -103,6 +123,23 @@ TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReach
   ASSERT_TRUE(Shipped(unlocks.front().icon)) << unlocks.front().icon;
   EXPECT_EQ(DrawnTexture(pottery), Shipped(unlocks.front().icon));
   EXPECT_EQ(TextAt(pottery + "/Label"), "");
+  // An icon keeps its square however few share the node's row.
+  engine->Frame();
+  std::size_t single = 0;
+  for (const auto& tech : Game::GameData::instance->technologies) {
+    if (tech.type == TechnologyTypeEnum::None) continue;
+    const std::size_t count =
+        std::min<std::size_t>(TreeNodeUnlocks(*Game::GameData::instance, tech, CivilizationOf(user)).size(), 4);
+    if (count == 1) ++single;
+    const std::string node = "UITechnology/Tree/Scroll/Viewport/Content/" + std::string(Kelvarin::EnumName(tech.type));
+    for (std::size_t i = 0; i < count; ++i) {
+      const Engine::Ui::Rect drawn =
+          Engine::Ui::RequireRect(Find(node + "/Icons/Icon" + std::to_string(i + 1))).ScreenRect();
+      EXPECT_GT(drawn.width, 0) << node;
+      EXPECT_FLOAT_EQ(drawn.width, drawn.height) << node << " icon " << i + 1;
+    }
+  }
+  EXPECT_GT(single, 0u) << "some technology unlocks one thing only";
   PictureAs("TechnologyTree");
 
   // Writing needs Pottery: its detail offers no research, and the order is refused.
@@ -117,6 +154,33 @@ TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReach
   EXPECT_EQ(user.currentResearch, before);
   Click("UITechnology/Detail/Buttons/Close");
   EXPECT_EQ(window->DetailShown(), nullptr);
+
+  // The detail's rows: a unit under its large picture, the others under their icons.
+  const Game::TechnologyType& archery = Tech(TechnologyTypeEnum::Archery);
+  window->ShowTechDetail(archery);
+  const std::vector<Unlock> listed =
+      DetailUnlocks(*Game::GameData::instance, archery, CivilizationOf(user));
+  engine->Frame();  // the rows of the detail shown before are gone
+  const std::vector<Engine::Object*> rows = Find("UITechnology/Detail/List/Viewport/Content").Children();
+  ASSERT_EQ(rows.size(), listed.size());
+  bool unitSeen = false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (listed[i].kind == UnlockKind::Unit) {
+      unitSeen = true;
+      const Game::UnitType* type = nullptr;
+      for (const auto& t : Game::GameData::instance->unitTypes)
+        if (t.name == listed[i].name) type = &t;
+      ASSERT_TRUE(type);
+      EXPECT_EQ(DetailPicture(listed[i]), type->image);
+    }
+    ASSERT_TRUE(Shipped(DetailPicture(listed[i]))) << DetailPicture(listed[i]);
+    Engine::Object* icon = FindPath(*rows[i], "Icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->GetComponent<Engine::Ui::Image>()->GetSprite().texture, Shipped(DetailPicture(listed[i])));
+  }
+  EXPECT_TRUE(unitSeen) << "archery unlocks a unit";
+  PictureAs("TechnologyDetailUnit");
+  window->HideTechDetail();
 
   // Pottery is open: a tap on its node, then on the detail's research.
   Click("UITechnology/Tree/Scroll/Viewport/Content/Pottery");
