@@ -107,7 +107,7 @@ int RunGame(Context& ctx) {
   Game::Settings::LoadPlayerPrefs();
   // The online services: their addresses, then the stored session (checked by the
   // main menu's start, only when the service's key is set).
-  Net::ApplyOnlineSettings(preferences);
+  Net::ApplyOnlineSettings(preferences, &secrets);
   Net::WebAPI::Init();
   Net::VDNAPI::Init();
   // The cloud storage keeps its token in the same protected store; its hosts and app

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/web/DropBoxClient.h"
 #include "net/web/OnlinePlay.h"
 #include "net/web/VDNAPI.h"
 #include "net/web/WebAPI.h"
@@ -44,6 +45,38 @@ TEST(OnlineSettings, StoredAddressesReplaceTheDefaultsOnlyWhenUsable) {
   WebAPI::SetCaBundle("");
   VDNAPI::baseUrl = url;
   OnlinePlay::gamePort = port;
+}
+
+TEST(OnlineSettings, TheCloudIsConfiguredFromThePreferencesAndItsSecretFromTheProtectedStore) {
+  TestWeb::TempFolder folder("vdn-cloud-settings");
+  Engine::Preferences prefs(folder.File("prefs.txt"));
+  Engine::Preferences secrets(folder.File("secrets.txt"));
+  // As the program starts: nothing set in the source.
+  DropBoxClient::authorizeHost.clear();
+  DropBoxClient::apiHost.clear();
+  DropBoxClient::contentHost.clear();
+  DropBoxClient::appKey.clear();
+  ApplyOnlineSettings(prefs, &secrets);
+  EXPECT_TRUE(DropBoxClient::apiHost.empty() && DropBoxClient::appKey.empty()) << "nothing stored: no cloud";
+  EXPECT_FALSE(DropBoxClient::Authorize()) << "an unconfigured cloud never opens a page";
+
+  prefs.SetString("vdn_dropbox_authorize_host", "https://127.0.0.1:9443/");
+  prefs.SetString("vdn_dropbox_api_host", "https://127.0.0.1:9444");
+  prefs.SetString("vdn_dropbox_content_host", "file:///etc/passwd");
+  prefs.SetString("vdn_dropbox_app_key", "abc123");
+  prefs.SetString("vdn_dropbox_app_secret", "not-here");  // a secret in the preferences is ignored
+  secrets.SetString("vdn_dropbox_app_secret", "s3cret");
+  ApplyOnlineSettings(prefs, &secrets);
+  EXPECT_EQ(DropBoxClient::authorizeHost, "https://127.0.0.1:9443");
+  EXPECT_EQ(DropBoxClient::apiHost, "https://127.0.0.1:9444");
+  EXPECT_TRUE(DropBoxClient::contentHost.empty()) << "only http and https addresses";
+  EXPECT_EQ(DropBoxClient::appKey, "abc123");
+  EXPECT_EQ(DropBoxClient::appSecret, "s3cret");
+
+  DropBoxClient::authorizeHost.clear();
+  DropBoxClient::apiHost.clear();
+  DropBoxClient::appKey.clear();
+  DropBoxClient::appSecret.clear();
 }
 
 }  // namespace
