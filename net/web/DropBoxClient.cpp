@@ -233,7 +233,22 @@ DropBoxListFolderResult DropBoxListFolderResult::FromJson(const JsonValue& json)
 
 DropBoxShareFileResult DropBoxShareFileResult::FromJson(const JsonValue& json) {
   RequireObject(json);
-  return {Text(json, ".tag"), Text(json, "url"), Text(json, "id"), Text(json, "name"), Text(json, "path_lower")};
+  DropBoxShareFileResult r;
+  r.tag = Text(json, ".tag");
+  r.url = Text(json, "url");
+  r.id = Text(json, "id");
+  r.name = Text(json, "name");
+  r.path_lower = Text(json, "path_lower");
+  if (const JsonValue* p = Child(json, "link_permissions"))
+    r.link_permissions = DropBoxShareFileLinkPermissions{
+        Flag(*p, "can_set_expiry"),        Flag(*p, "can_remove_expiry"), Flag(*p, "allow_download"),
+        Flag(*p, "can_allow_download"),    Flag(*p, "can_disallow_download"), Flag(*p, "can_comments"),
+        Flag(*p, "team_restricts_comments")};
+  r.client_modified = Text(json, "client_modified");
+  r.server_modified = Text(json, "server_modified");
+  r.rev = Text(json, "rev");
+  if (const JsonValue* size = json.Find("size"); size && !size->IsNull()) r.size = size->AsInt();  // range-checked
+  return r;
 }
 
 void DropBoxClient::Attach(Engine::Preferences* secrets) { gSecrets = secrets; }

@@ -78,8 +78,15 @@ struct DropBoxListFolderResult {
   static DropBoxListFolderResult FromJson(const Codec::JsonValue& json);
 };
 
+struct DropBoxShareFileLinkPermissions {
+  bool can_set_expiry = false, can_remove_expiry = false, allow_download = false, can_allow_download = false,
+       can_disallow_download = false, can_comments = false, team_restricts_comments = false;
+};
 struct DropBoxShareFileResult {
   std::string tag, url, id, name, path_lower;
+  std::optional<DropBoxShareFileLinkPermissions> link_permissions;
+  std::string client_modified, server_modified, rev;
+  std::int32_t size = 0;
   static DropBoxShareFileResult FromJson(const Codec::JsonValue& json);
 };
 

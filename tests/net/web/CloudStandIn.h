@@ -28,6 +28,8 @@ class CloudStandIn {
   std::vector<std::string> folders;
   // More members of a listed entry, by its path (a JSON text: ",\"key\":value...").
   std::map<std::string, std::string> entryExtras;
+  // Fields added to every share answer, after its link and path.
+  std::string shareExtras;
 
   CloudStandIn() {
     auto& s = web_.server();
@@ -93,7 +95,9 @@ class CloudStandIn {
     s.Post("/2/sharing/create_shared_link_with_settings", [this](const httplib::Request& q, httplib::Response& a) {
       if (!Allowed(q, a)) return;
       const std::string path = Codec::ParseJson(q.body).Find("path")->AsString();
-      a.set_content("{\".tag\":\"file\",\"url\":" + Q("https://share.invalid/s" + path) + ",\"path_lower\":" + Q(path) + "}",
+      std::lock_guard g(lock_);
+      a.set_content("{\".tag\":\"file\",\"url\":" + Q("https://share.invalid/s" + path) + ",\"path_lower\":" + Q(path) +
+                        shareExtras + "}",
                     "application/json");
     });
     web_.Start();

@@ -169,9 +169,34 @@ TEST_F(Cloud, ASavedGameGoesUpIsListedComesBackAndIsDeleted) {
   }
   EXPECT_EQ(service.Requests().back().apiArg, "{ \"path\": \"/saves/my \\\"best\\\" \\u00e9.vdn\"}");
 
-  std::string link;
-  DropBoxClient::ShareFile(remote, [&](const DropBoxShareFileResult& r) { link = r.url; }, Fail());
-  EXPECT_EQ(link, "https://share.invalid/s" + remote);
+  std::optional<DropBoxShareFileResult> shared;
+  service.shareExtras =
+      ",\"link_permissions\":{\"can_set_expiry\":true,\"allow_download\":true,\"team_restricts_comments\":true},"
+      "\"client_modified\":\"2026-12-01T10:00:00Z\",\"server_modified\":\"2026-12-01T10:00:05Z\","
+      "\"rev\":\"a1c10ce0dd78\",\"size\":14";
+  DropBoxClient::ShareFile(remote, [&](const DropBoxShareFileResult& r) { shared = r; }, Fail());
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->url, "https://share.invalid/s" + remote);
+  ASSERT_TRUE(shared->link_permissions);
+  EXPECT_TRUE(shared->link_permissions->can_set_expiry && shared->link_permissions->allow_download &&
+              shared->link_permissions->team_restricts_comments);
+  EXPECT_FALSE(shared->link_permissions->can_comments || shared->link_permissions->can_remove_expiry);
+  EXPECT_EQ(shared->server_modified, "2026-12-01T10:00:05Z");
+  EXPECT_EQ(shared->rev, "a1c10ce0dd78");
+  EXPECT_EQ(shared->size, 14);
+  // A link answer that cannot be right fails the share, and nothing is handed on.
+  for (const char* odd : {",\"size\":4294967296", ",\"link_permissions\":[]",
+                          ",\"link_permissions\":{\"allow_download\":\"yes\"}", ",\"rev\":7"}) {
+    SCOPED_TRACE(odd);
+    service.shareExtras = odd;
+    shared.reset();
+    const std::size_t before = failures.size();
+    DropBoxClient::ShareFile(remote, [&](const DropBoxShareFileResult& r) { shared = r; }, Fail());
+    EXPECT_FALSE(shared);
+    EXPECT_EQ(failures.size(), before + 1);
+  }
+  failures.clear();
+  service.shareExtras.clear();
 
   DropBoxClient::Delete(remote, nullptr, Fail());
   EXPECT_TRUE(service.files.empty());
