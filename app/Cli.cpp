@@ -148,7 +148,7 @@ int RunGame(Context& ctx) {
       ctx.err << "vdn: the main menu did not open\n";
       return 1;
     }
-    ctx.out << "main menu: New game, Continue, Load a game, Join a LAN game, Map editor, Settings, Quit\n"
+    ctx.out << "main menu: New game, Continue, Load a game, Join a LAN game, Play online, Map editor, Settings, Quit\n"
             << "continue: " << UI::UIMainMenu::Instance()->AutoSaveText() << "\n";
     return 0;
   }
@@ -171,7 +171,7 @@ const std::vector<Command>& Commands() {
       {"run", "start the game (the default)", RunGame,
        "Usage: vdn [options] [run]\n\n"
        "Starts the game on its main menu (New game, Continue, Load a game, Join a LAN\n"
-       "game, Map editor, Settings, Quit); headless\n"
+       "game, Play online, Map editor, Settings, Quit); headless\n"
        "it prints what the menu offers and ends, or runs --frames N frames.\n"
        "The program's options (vdn --help) go before or after the name:\n"
        "--headless, --frames N, --screenshot F, --data-dir DIR, --assets-dir DIR.\n"},

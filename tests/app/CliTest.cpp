@@ -113,7 +113,7 @@ TEST(CommandLine, ProgramResults) {
   EXPECT_TRUE(windowOrWhy) << windowed.out;
   EXPECT_NE(windowed.out.find("data folder: /games"), std::string::npos);
   // Without a window the menu starts up, says what it offers, and the run ends.
-  EXPECT_NE(windowed.out.find("main menu: New game, Continue, Load a game, Join a LAN game, Map editor, Settings, Quit\n"),
+  EXPECT_NE(windowed.out.find("main menu: New game, Continue, Load a game, Join a LAN game, Play online, Map editor, Settings, Quit\n"),
             std::string::npos)
       << windowed.out;
   EXPECT_NE(windowed.out.find("continue: "), std::string::npos) << windowed.out;
