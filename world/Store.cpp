@@ -2,12 +2,14 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "model/party/MapProtocolHooks.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
 #include "model/services/ViewRefresh.h"
+#include "model/units/UnitLinks.h"
 #include "world/Orders.h"
 #include "world/TechnologySlots.h"
 
@@ -185,6 +187,11 @@ void WorldStore::OnCreate() {
   auto log = [engine](const std::string& line) { engine->GetLog().Info("store: " + line); };
   manager_ = std::make_unique<IAPManager>(*purchasing_, show, log);
   videos_ = std::make_unique<RewardedVideos>(*ads_, show, log);
+  // A reward changes the user's gold or research: the other devices hear of it.
+  videos_->rewarded = [](Player& player) {
+    if (IsNetworkParty())
+      if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(player);
+  };
   manager_->Init();
 }
 

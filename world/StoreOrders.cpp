@@ -1,7 +1,6 @@
 // The user's store orders: donations, restoring them and rewarded videos.
 #include <algorithm>
 
-#include "model/party/MapProtocolHooks.h"
 #include "model/party/Player.h"
 #include "model/units/UnitLinks.h"
 #include "world/Orders.h"
@@ -31,11 +30,6 @@ OrderOutcome WatchVideo(VideoReward reward, int amount) {
   WorldStore* store = WorldStore::Instance();
   Player* user = UserPlayer();
   if (!store || !user || amount < 0) return OrderOutcome::Invalid;
-  // The reward changes the user's gold or research: the other devices hear of it.
-  store->Videos().rewarded = [](Player& player) {
-    if (IsNetworkParty())
-      if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(player);
-  };
   store->Videos().ShowAdvertisement(
       *user, reward == VideoReward::Gold ? RewardedVideos::Reward::Gold : RewardedVideos::Reward::Search, amount);
   return OrderOutcome::Done;

@@ -3,6 +3,7 @@
 // (no store at all) saying so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "model/party/Player.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
+#include "net/Protocol.h"
+#include "net/VDNClient.h"
 #include "tests/ui/hud/HudFixture.h"
 #include "tests/world/SimulatedStore.h"
 #include "ui/common/UIMessageBox.h"
@@ -64,14 +67,6 @@ struct StorePanel : Testing::HudFixture {
     Engine::Object* row = Find("Store/Box/Donations").Child(i);
     EXPECT_TRUE(row) << "no donation row " << i;
     return row ? *row : Find("Store/Box/Donations");
-  }
-  void ClickOn(Engine::Object& o) {
-    stack->GetObject().GetComponent<Engine::Ui::Canvas>()->ForceUpdateLayout();
-    const Engine::Vec2 at = Engine::Ui::RequireRect(o).ScreenRect().Center();
-    events->InjectMove(at);
-    events->InjectDown(at);
-    events->InjectUp(at);
-    engine->Frame();
   }
   void Buy(std::size_t i) { ClickOn(*FindPath(Row(i), "Buy")); }
   std::string Shown() { return box->IsVisible() ? TextAt("MessageBox/Box/Message") : std::string("(no message)"); }
@@ -162,6 +157,24 @@ TEST_F(StorePanel, OneVideoATurnAndOnlyAWatchedOneRewards) {
   EXPECT_EQ(videos->shown, 3);
   // The points went to the research, which may have completed it and started from 0.
   EXPECT_TRUE(user.searchPoints == points + kVideoResearch || user.searchPoints == 0) << user.searchPoints;
+}
+
+TEST_F(StorePanel, AWatchedVideoInANetworkGameTellsTheOtherDevices) {
+  Open(true);
+  Net::VDNClient client;  // records what it would send
+  Game().party->mode = Game::PartyModeEnum::Lan;
+  const auto updates = [&] {
+    return std::count_if(client.sent.begin(), client.sent.end(),
+                         [](const Net::SentCommand& c) { return c.code == Net::Codes::fc_UpdatePlayer; });
+  };
+  Click("StoreTab/Open");
+  videos->next = Game::AdResult::Skipped;
+  Click("Store/Box/Videos/Gold");
+  EXPECT_EQ(updates(), 0) << "nothing changed";
+  videos->next = Game::AdResult::Finished;
+  Click("Store/Box/Videos/Gold");
+  EXPECT_EQ(updates(), 1) << "the new gold goes to the others";
+  Game().party->mode = Game::PartyModeEnum::Standalone;
 }
 
 TEST_F(StorePanel, NotDuringAnEndOfTurn) {
