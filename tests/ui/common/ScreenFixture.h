@@ -104,8 +104,11 @@ struct ScreenFixture : ::testing::Test {
     return Engine::Ui::RequireRect(Find(path)).ScreenRect().Center();
   }
   // A press and a release over the child's centre, then a frame.
-  void Click(std::string_view path) {
-    Engine::Vec2 at = Centre(path);
+  void Click(std::string_view path) { ClickOn(Find(path)); }
+  // The same over any object under the stack's canvas (a row made from a template).
+  void ClickOn(Engine::Object& o) {
+    stack->GetObject().GetComponent<Engine::Ui::Canvas>()->ForceUpdateLayout();
+    const Engine::Vec2 at = Engine::Ui::RequireRect(o).ScreenRect().Center();
     events->InjectMove(at);
     events->InjectDown(at);
     events->InjectUp(at);

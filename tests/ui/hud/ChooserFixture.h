@@ -19,15 +19,7 @@
 namespace Kelvarin::UI::Testing {
 
 struct ChooserFixture : UnitPanelsFixture {
-  // A press and a release over the object's centre, through the event system.
-  void ClickOn(Engine::Object& o) {
-    stack->GetObject().GetComponent<Engine::Ui::Canvas>()->ForceUpdateLayout();
-    const Engine::Vec2 at = Engine::Ui::RequireRect(o).ScreenRect().Center();
-    events->InjectMove(at);
-    events->InjectDown(at);
-    events->InjectUp(at);
-    engine->Frame();
-  }
+  using ScreenFixture::ClickOn;
   template <class Row>
   void ClickOn(const Engine::Handle<Row>& row) {
     ASSERT_TRUE(row);

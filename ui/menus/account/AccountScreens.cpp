@@ -400,6 +400,16 @@ void UIServers::Validate() {
   UIScreen::Hide();
 }
 
+Engine::Routine UIServers::ChooseOver(const Engine::Handle<UIScreen>& from, std::optional<Net::WorldServer>& chosen) {
+  chosen.reset();
+  const Engine::Handle<UIServers> chooser(Instance());
+  if (!chooser || !from) co_return;
+  chooser->Show(&from->GetObject());
+  const auto open = [chooser] { return chooser && chooser->IsShown(); };
+  while (open()) co_await Engine::EndOfFrame();
+  if (chooser && from) chosen = chooser->Chosen();
+}
+
 std::optional<Net::WorldServer> UIServers::Chosen() const {
   if (!confirmed_ || selected_ < 0 || selected_ >= RowCount()) return std::nullopt;
   return servers_[static_cast<std::size_t>(selected_)];

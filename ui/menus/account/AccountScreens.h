@@ -128,6 +128,11 @@ class UIServers : public UIScreen {
   void Hide();
   // The confirmed server, or nothing (closed without a choice, or not confirmed yet).
   std::optional<Net::WorldServer> Chosen() const;
+  // Shows the chooser over `from` (modal: `from` stays shown, and the caller waits under
+  // it) until it closes, then puts the confirmed server in `chosen`; nothing when there is
+  // no chooser, it was closed without a choice, or either screen went meanwhile. Both are
+  // the caller's named locals: the wait keeps references to them.
+  static Engine::Routine ChooseOver(const Engine::Handle<UIScreen>& from, std::optional<Net::WorldServer>& chosen);
   int SelectedRow() const { return selected_; }
   int RowCount() const;
   void Bind(Bindings& b) override;

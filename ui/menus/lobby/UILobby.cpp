@@ -43,6 +43,13 @@ namespace {
 
 std::string Tr(const std::string& key) { return TranslationManager::GetTranslationOrKey(key); }
 
+// What a host's or world server's refusal shows: its text, else its code; an old client
+// is told to update.
+std::string RefusalText(const std::string& error, const std::string& text) {
+  const std::string shown = text.empty() ? error : text;
+  return shown.find("too old") != std::string::npos ? Tr("GameTooOldPleaseUpdate") : shown;
+}
+
 void Message(const std::string& title, const std::string& text, float seconds) {
   if (UIMessageBox* box = UIMessageBox::Instance()) box->Show(title, text, seconds, true, nullptr, false);
 }
@@ -194,8 +201,7 @@ void UINetParty::SubscribeHandshake(Engine::Object* from, bool online) {
   On(unsubscribe_, client.ErrorReceived, [this, alive, online](const std::string&, const std::string& error,
                                                                const std::string& text) {
     Post(alive, [this, error, text, online] {
-      std::string shown = text.empty() ? error : text;
-      if (shown.find("too old") != std::string::npos) shown = Tr("GameTooOldPleaseUpdate");
+      const std::string shown = RefusalText(error, text);
       // A world server that refused the registration may still answer the creation sent
       // with it: the room must not open on a session the server does not accept.
       if (online && !IsShown()) {
@@ -572,12 +578,9 @@ void UIParties::JoinOnline(UIScreen& from) {
 }
 
 Engine::Routine UIParties::SelectOnlineServer(Engine::Handle<UIParties> list, Engine::Handle<UIScreen> from) {
-  const Engine::Handle<UIServers> chooser(UIServers::Instance());
-  if (!chooser || !from) co_return;
-  // The chooser is modal: `from` stays shown, and runs this wait, under it.
-  chooser->Show(&from->GetObject());
-  while (chooser && chooser->IsShown()) co_await Engine::EndOfFrame();
-  const std::optional<Net::WorldServer> server = chooser ? chooser->Chosen() : std::nullopt;
+  // `from` runs this wait under the chooser.
+  std::optional<Net::WorldServer> server;
+  co_await UIServers::ChooseOver(from, server);
   if (!server || !list || !from) co_return;
   list->ConnectOnline(&from->GetObject(), *server);
 }
@@ -608,8 +611,7 @@ void UIParties::ConnectOnline(Engine::Object* from, const Net::WorldServer& serv
   });
   On(unsubscribe_, client.ErrorReceived, [this, alive](const std::string&, const std::string& error, const std::string& text) {
     Post(alive, [this, error, text] {
-      std::string shown = text.empty() ? error : text;
-      if (shown.find("too old") != std::string::npos) shown = Tr("GameTooOldPleaseUpdate");
+      const std::string shown = RefusalText(error, text);
       Unsubscribe();
       if (LanNet* n = LanNet::Current()) n->Client().ResetEvents();
       Message("Error", shown, 3);

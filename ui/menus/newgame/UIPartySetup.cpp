@@ -580,16 +580,15 @@ void UIPartyOptions::StartGame() {
 
 Engine::Routine UIPartyOptions::SelectServerAndConnect() {
   co_await Engine::EndOfFrame();
-  const Engine::Handle<UIServers> chooser(UIServers::Instance());
-  if (!chooser) {
+  if (!UIServers::Instance()) {
     if (UIMessageBox* box = UIMessageBox::Instance())
       box->Show("", TranslationManager::GetTranslationOrKey("Online games are not available"), 3, true, nullptr, false);
     co_return;
   }
-  // The chooser is modal: this screen stays shown, and this routine runs, under it.
-  chooser->Show(&GetObject());
-  while (chooser && chooser->IsShown()) co_await Engine::EndOfFrame();
-  const std::optional<Net::WorldServer> server = chooser ? chooser->Chosen() : std::nullopt;
+  // This screen stays shown, and this routine runs, under the chooser.
+  const Engine::Handle<UIScreen> self(this);
+  std::optional<Net::WorldServer> server;
+  co_await UIServers::ChooseOver(self, server);
   if (!server) co_return;
   if (UINetParty* room = UINetParty::Current()) room->HostOnline(&GetObject(), *server);
 }
