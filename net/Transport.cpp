@@ -559,18 +559,35 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
                                      return !stopped;
                                    });
       const std::size_t now = decoder.Pending();
-      // Only reads that leave a message unfinished touch the shared count.
+      // Only reads that leave a message unfinished touch the shared count. Growing is
+      // decided and written in one step, and a refused session gives back its share in that
+      // same step: with a check after the add, two sessions reading at once could both see
+      // the other's bytes and both be closed.
+      bool tooMuch = false;
       if (now > heldHere) {
-        held_ += now - heldHere;
+        const std::size_t grow = now - heldHere;
+        std::size_t total = held_.load();
+        for (;;) {
+          if (total + grow > maxHeldBytes) {
+            if (held_.compare_exchange_weak(total, total - heldHere)) {
+              tooMuch = true;
+              heldHere = 0;
+              break;
+            }
+          } else if (held_.compare_exchange_weak(total, total + grow)) {
+            heldHere = now;
+            break;
+          }
+        }
       } else if (now < heldHere) {
         held_ -= heldHere - now;
+        heldHere = now;
       }
-      heldHere = now;
       if (!ok) {
         if (!stopped) Log("a message from " + c->peer + " was too long: connection closed");
         break;
       }
-      if (heldHere > 0 && held_.load() > maxHeldBytes) {
+      if (tooMuch) {
         Log("unfinished messages hold too much memory: the connection from " + c->peer + " is closed");
         break;
       }
