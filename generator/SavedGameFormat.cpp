@@ -925,7 +925,7 @@ std::shared_ptr<Game::Party> GetPartyInfoFromFile(const std::string& fileName) {
 
 std::string GameTooOldText() {
   return Utils::TranslationManager::GetTranslation(kGameTooOldKey)
-      .value_or("This game was saved by a newer version. Please update the game to open it.");
+      .value_or("A newer version of the game is needed. Please update the game.");
 }
 
 bool CheckIfPartyVersionIsSupported(const Game::Party& party) {

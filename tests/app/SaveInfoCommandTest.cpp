@@ -39,7 +39,7 @@ TEST(SaveInfoCommand, PrintsTheHeaderOrFailsWithTheError) {
   std::string newerLayout = good;
   newerLayout.replace(0, 3, "2.10");
   newerLayout.replace(newerLayout.find("10.5;20;-3"), 10, "a camera of the future");
-  const std::string tooNew = "Error: This game was saved by a newer version. Please update the game to open it.\n";
+  const std::string tooNew = "Error: A newer version of the game is needed. Please update the game.\n";
   for (const Case& c : {Case{"cut.vdn", good.substr(0, good.size() / 2), "Error: line "},
                         Case{"newer.vdn", newer, tooNew.c_str()},
                         Case{"newer-layout.vdn", newerLayout, tooNew.c_str()},

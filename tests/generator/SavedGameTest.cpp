@@ -282,7 +282,7 @@ TEST(SavedGame, VersionsCompareByParts) {
   TempDir dir;
   ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "new.vdn", newer));
   GameScene s(LoadParam((dir.path / "new.vdn").string()));
-  EXPECT_EQ(s.gen.generator->lastError, "Error: This game was saved by a newer version. Please update the game to open it.");
+  EXPECT_EQ(s.gen.generator->lastError, "Error: A newer version of the game is needed. Please update the game.");
   auto info = Hex::GetPartyInfoFromFile((dir.path / "new.vdn").string());
   EXPECT_FALSE(Hex::CheckIfPartyVersionIsSupported(*info));
 }

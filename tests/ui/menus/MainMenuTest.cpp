@@ -221,7 +221,7 @@ TEST_F(MenuFixture, ADamagedOrNewerFileShowsItsErrorAndChangesNothing) {
   };
   const Case cases[] = {
       {"damaged.vdn", "2.8\nnot a saved game at all\n", "Error: "},
-      {"newer.vdn", "9.4\nwhatever a later version writes\n", "Error: This game was saved by a newer version"},
+      {"newer.vdn", "9.4\nwhatever a later version writes\n", "Error: A newer version of the game is needed"},
       {"empty.vdn", "", "Error: "},
   };
   const std::shared_ptr<Game::Party> before = Global::party;

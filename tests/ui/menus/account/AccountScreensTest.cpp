@@ -318,6 +318,16 @@ TEST_F(AccountFixture, TheServerChooserAsksForALoginAndListsTheStates) {
   EXPECT_EQ(colour("UIServers/Box/List/Server1").r, 0.f);
   EXPECT_EQ(colour("UIServers/Box/List/Server2").r, 1.f) << "the previous row turns white again";
   EXPECT_EQ(colour("UIServers/Box/List/Server2").b, 1.f);
+  if (offscreen) {
+    // A green light on the green row of the choice must still be seen: what rings it is dark.
+    engine->Frame();
+    const std::vector<std::uint8_t> frame = offscreen->ReadFrame();
+    const Engine::Vec2 light = Centre("UIServers/Box/List/Server1/Status");
+    const int x = static_cast<int>(light.x + 10.5f), y = static_cast<int>(light.y);
+    ASSERT_TRUE(x >= 0 && x < Testing::kWidth && y >= 0 && y < Testing::kHeight);
+    const std::uint8_t* ring = &frame[(static_cast<std::size_t>(y) * Testing::kWidth + x) * 4];
+    EXPECT_LT(ring[1], 100) << "beside the light: " << int(ring[0]) << "," << int(ring[1]) << "," << int(ring[2]);
+  }
   Picture(*chooser);
   Click("UIServers/Box/Buttons/Validate");
   EXPECT_FALSE(chooser->IsShown());
