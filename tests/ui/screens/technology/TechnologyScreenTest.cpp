@@ -297,9 +297,13 @@ TEST_F(TechnologyScreens, TheDetailReachedThroughTheTreeReadsTheRulesFiguresOfIt
   EXPECT_FALSE(Find(w + "Category").ActiveSelf());
 
   // Rows in order: the unit, the buildings the user's civilization gets, the improvement.
-  std::vector<std::string> names;
-  for (Engine::Object* row : Find("UITechnology/Detail/List/Viewport/Content").Children())
-    if (!row->DestroyPending()) names.push_back(FindPath(*row, "Name")->GetComponent<Engine::Ui::Text>()->GetText());
+  auto rowNames = [&] {
+    std::vector<std::string> names;
+    for (Engine::Object* row : Find("UITechnology/Detail/List/Viewport/Content").Children())
+      if (!row->DestroyPending()) names.push_back(FindPath(*row, "Name")->GetComponent<Engine::Ui::Text>()->GetText());
+    return names;
+  };
+  const std::vector<std::string> names = rowNames();
   std::vector<std::string> expected = {TranslationManager::GetTranslationOrKey(caravan.name)};
   for (const Game::BuildingType* b : ShownBuildings(rules, currency, CivilizationOf(user)))
     expected.push_back(TranslationManager::GetTranslationOrKey(b->name));
@@ -307,6 +311,21 @@ TEST_F(TechnologyScreens, TheDetailReachedThroughTheTreeReadsTheRulesFiguresOfIt
       rules.GetTerrainImprovementType(Game::TerrainImprovementTypeEnum::TradingPost)->name));
   EXPECT_EQ(names, expected);
   PictureAs("TechnologyDetailFigures");
+  const std::string market = TranslationManager::GetTranslationOrKey("Market");
+  const std::string pelourinho = TranslationManager::GetTranslationOrKey("Pelourinho");
+  ASSERT_NE(CivilizationOf(user), Game::CivilizationEnum::Brazil);
+  EXPECT_NE(std::ranges::find(names, market), names.end());
+  EXPECT_EQ(std::ranges::find(names, pelourinho), names.end()) << "another civilization's building";
+  // For the civilization whose own building replaces the market, only that one is listed.
+  const Game::Civilization* civilization = user.civilization;
+  user.civilization = rules.GetCivilization(Game::CivilizationEnum::Brazil);
+  ASSERT_TRUE(user.civilization);
+  window->ShowTechDetail(currency);
+  engine->Frame();
+  const std::vector<std::string> brazilian = rowNames();
+  EXPECT_EQ(std::ranges::find(brazilian, market), brazilian.end());
+  EXPECT_NE(std::ranges::find(brazilian, pelourinho), brazilian.end());
+  user.civilization = civilization;
 
   // Every technology's rows hold their figures.
   for (const Game::TechnologyType& tech : rules.technologies) {
