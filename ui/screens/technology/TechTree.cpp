@@ -140,19 +140,27 @@ std::vector<Unlock> TreeNodeUnlocks(const Game::GameData& rules, const Technolog
   return Capped(std::move(out), 4);
 }
 
-std::vector<Unlock> DiscoveredUnlocks(const Game::GameData& rules, const TechnologyType& tech,
-                                      Game::CivilizationEnum civilization, std::size_t most) {
+std::vector<const Game::BuildingType*> ShownBuildings(const Game::GameData& rules, const TechnologyType& tech,
+                                                     Game::CivilizationEnum civilization) {
   std::vector<const Game::BuildingType*> kept;
   for (Game::BuildingTypeEnum b : tech.buildings)
     if (const Game::BuildingType* t = rules.GetBuildingType(b); t && ForCivilization(*t, civilization))
       kept.push_back(t);
-  std::vector<Unlock> out;
+  std::vector<const Game::BuildingType*> out;
   for (const Game::BuildingType* b : kept) {
     const bool replaced = std::any_of(kept.begin(), kept.end(), [&](const Game::BuildingType* other) {
       return other != b && other->replaceBuilding == b->type;
     });
-    if (!replaced) out.push_back({UnlockKind::Building, b->name, b->icon, {}});
+    if (!replaced) out.push_back(b);
   }
+  return out;
+}
+
+std::vector<Unlock> DiscoveredUnlocks(const Game::GameData& rules, const TechnologyType& tech,
+                                      Game::CivilizationEnum civilization, std::size_t most) {
+  std::vector<Unlock> out;
+  for (const Game::BuildingType* b : ShownBuildings(rules, tech, civilization))
+    out.push_back({UnlockKind::Building, b->name, b->icon, {}});
   AddOthers(rules, tech, out);
   return Capped(std::move(out), most);
 }

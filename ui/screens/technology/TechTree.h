@@ -12,6 +12,7 @@
 #include "model/Enums.h"
 
 namespace Kelvarin::Game {
+struct BuildingType;
 class GameData;
 class Player;
 struct TechnologyType;
@@ -74,6 +75,10 @@ std::vector<Unlock> ResearchRowUnlocks(const Game::GameData& rules, const Game::
 // A tree node's four: buildings of no or the user's civilization first.
 std::vector<Unlock> TreeNodeUnlocks(const Game::GameData& rules, const Game::TechnologyType& tech,
                                     Game::CivilizationEnum civilization);
+// The buildings a technology brings the civilization: those of no or of that
+// civilization, less each one another of them replaces.
+std::vector<const Game::BuildingType*> ShownBuildings(const Game::GameData& rules, const Game::TechnologyType& tech,
+                                                     Game::CivilizationEnum civilization);
 // The announcement's six: a building replaced by another of the same technology is left
 // out, as are buildings of other civilizations.
 std::vector<Unlock> DiscoveredUnlocks(const Game::GameData& rules, const Game::TechnologyType& tech,

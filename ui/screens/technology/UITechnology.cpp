@@ -1,6 +1,7 @@
 #include "ui/screens/technology/UITechnology.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "ui/common/Sprites.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/screens/RowKit.h"
+#include "ui/screens/technology/TechDetailFigures.h"
 #include "ui/screens/technology/TechTree.h"
 #include "world/AdvisorScene.h"
 #include "world/Orders.h"
@@ -50,6 +52,62 @@ void FillUnlocks(Engine::Object& parent, std::string_view prefix, const std::vec
   }
 }
 
+// The picture at `path`; an image the rules give nothing for is left out.
+void Picture(Engine::Object& row, std::string_view path, const std::string& icon) {
+  Engine::Object* slot = FindPath(row, path);
+  if (!slot) return;
+  Ui::Image* image = slot->GetComponent<Ui::Image>();
+  if (icon.empty() || !image) {
+    slot->SetActive(false);
+    return;
+  }
+  ShowIcon(*image, icon);
+}
+
+// A figure with the rules' icon beside it.
+void Figure(Engine::Object& row, std::string_view path, const Game::GameData& rules, Game::IconTypeEnum icon,
+            const std::string& value) {
+  Engine::Object* cell = FindPath(row, path);
+  if (!cell) return;
+  Picture(*cell, "Icon", RulesIcon(rules, icon));
+  SetText(*cell, "Value", value);
+}
+
+void FillUnitRow(Engine::Object& row, const Game::GameData& rules, const UnitDetailFigures& f) {
+  Picture(row, "Icon", f.image);
+  SetText(row, "Name", f.name);
+  Picture(row, "Kind/Dimension", f.dimensionIcon);
+  Picture(row, "Kind/CombatType", f.combatTypeIcon);
+  Figure(row, "Kind/Cost", rules, Game::IconTypeEnum::Gold, f.cost);
+  Figure(row, "Figures/Power", rules, Game::IconTypeEnum::Power, f.power);
+  Figure(row, "Figures/Defense", rules, Game::IconTypeEnum::Defense, f.defense);
+  Figure(row, "Figures/AttackRange", rules, Game::IconTypeEnum::AttackRange, f.attackRange);
+  Figure(row, "Figures/Visibility", rules, Game::IconTypeEnum::Visibility, f.visibility);
+}
+
+constexpr std::array<std::string_view, kBuildingYields> kYieldCells = {
+    "Gold", "Search", "Production", "Food", "Culture", "Defense", "HP", "Happy", "SpyDefense"};
+
+void FillBuildingRow(Engine::Object& row, const Game::GameData& rules, const BuildingDetailFigures& f) {
+  Picture(row, "Icon", f.icon);
+  SetText(row, "Name", f.name);
+  Picture(row, "Category", f.categoryIcon);
+  Figure(row, "Upkeep/Maintenance", rules, Game::IconTypeEnum::Maintenance, f.maintenance);
+  for (std::size_t i = 0; i < kBuildingYields; ++i)
+    Figure(row, std::string("Yields/") + std::string(kYieldCells[i]), rules, YieldIcon(static_cast<BuildingYield>(i)),
+           f.yields[i]);
+  if (Engine::Object* requirements = FindPath(row, "Notes/Requirements")) {
+    if (f.requirements) {
+      SetText(row, "Notes/Requirements", *f.requirements);
+    } else {
+      requirements->SetName("");
+      requirements->SetActive(false);
+      requirements->Destroy();
+    }
+  }
+  SetText(row, "Notes/Info", f.info);
+}
+
 }  // namespace
 
 void UITechnology::Bind(Bindings& b) {
@@ -57,7 +115,9 @@ void UITechnology::Bind(Bindings& b) {
   list_ = b.Get<Ui::RectTransform>("Research/List/Viewport/Content");
   rowTemplate_ = b.Template("ResearchRow");
   nodeTemplate_ = b.Template("TreeNode");
-  detailRowTemplate_ = b.Template("DetailRow");
+  unitRowTemplate_ = b.Template("UnitRow");
+  buildingRowTemplate_ = b.Template("BuildingRow");
+  improvementRowTemplate_ = b.Template("ImprovementRow");
   tree_ = b.Object("Tree");
   treeContent_ = b.Get<Ui::RectTransform>("Tree/Scroll/Viewport/Content");
   detail_ = b.Object("Detail");
@@ -192,12 +252,20 @@ void UITechnology::ShowTechDetail(const TechnologyType& tech) {
   Rows::Clear(list->GetObject());
   if (Ui::Text* t = detailName_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.name));
   if (Ui::Text* t = detailDescription_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.description));
+  Engine::Object& rows = list->GetObject();
+  for (Game::UnitTypeEnum u : tech.units)
+    if (const Game::UnitType* type = rules->GetUnitType(u))
+      if (Engine::Object* row = Rows::Make(unitRowTemplate_, rows, std::string(Kelvarin::EnumName(u))))
+        FillUnitRow(*row, *rules, UnitDetail(*rules, *type));
+  for (const Game::BuildingType* b : ShownBuildings(*rules, tech, CivilizationOf(*user)))
+    if (Engine::Object* row = Rows::Make(buildingRowTemplate_, rows, std::string(Kelvarin::EnumName(b->type))))
+      FillBuildingRow(*row, *rules, BuildingDetail(*rules, *b));
   for (const Unlock& u : DetailUnlocks(*rules, tech, CivilizationOf(*user))) {
-    Engine::Object* row = detailRowTemplate_.Make(list->GetObject());
+    if (u.kind != UnlockKind::Improvement && u.kind != UnlockKind::Urban) continue;
+    Engine::Object* row = Rows::Make(improvementRowTemplate_, rows, u.name);
     if (!row) continue;
-    SetText(*row, "Label", TranslationManager::GetTranslationOrKey(u.name));
-    if (Engine::Object* icon = FindPath(*row, "Icon"))
-      if (auto* img = icon->GetComponent<Ui::Image>()) ShowIcon(*img, DetailPicture(u));
+    SetText(*row, "Name", TranslationManager::GetTranslationOrKey(u.name));
+    Picture(*row, "Icon", u.icon);
   }
   // Research is chosen here only among the technologies open to it.
   const std::vector<const TechnologyType*> open = user->GetTechnologiesToResearch();

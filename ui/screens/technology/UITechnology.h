@@ -50,7 +50,7 @@ class UITechnology : public UIScreen, public Game::TechnologyWindowHooks {
   Engine::ObjectHandle tree_, detail_;
   Engine::Handle<Engine::Ui::Text> detailName_, detailDescription_;
   Engine::Handle<Engine::Ui::Button> detailResearch_;
-  RowTemplate rowTemplate_, nodeTemplate_, detailRowTemplate_;
+  RowTemplate rowTemplate_, nodeTemplate_, unitRowTemplate_, buildingRowTemplate_, improvementRowTemplate_;
   std::vector<const Game::TechnologyType*> rows_;
   std::vector<std::pair<const Game::TechnologyType*, Engine::Handle<Engine::Ui::Image>>> nodes_;
   const Game::TechnologyType* detailTech_ = nullptr;

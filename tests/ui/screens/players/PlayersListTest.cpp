@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "model/services/TranslationManager.h"
 #include "model/rules/Records.h"
 #include "tests/ui/common/ShownIcons.h"
 #include "tests/ui/screens/OtherPlayersFixture.h"
@@ -95,6 +98,42 @@ TEST_F(PlayersList, ShowsTheMetCivilizationsWithTheirScoresAndLosesAnEliminatedO
   EXPECT_EQ(badge->GetSprite().texture, nullptr);
   EXPECT_EQ(badge->GetColor(), Engine::Color(0.9f, 0.8f, 0.2f, 1));
   EXPECT_EQ(DrawnTexture(Find("UIPlayers/Box/List/Cyra/Diplomacy")), relationIcon(DiplomacyTypeEnum::None));
+}
+
+// A column's text is drawn whole, inside its own column: a clipped relation name (the
+// longest of the shipped ones) or a header running into the next column shows.
+TEST_F(PlayersList, EveryColumnHoldsItsTextWithTheLongestRelationName) {
+  const Game::DiplomacyType* longest = nullptr;
+  std::size_t longestLength = 0;
+  for (const Game::DiplomacyType& t : Rules().diplomacyTypes) {
+    const std::size_t length = Utils::TranslationManager::GetTranslationOrKey(t.name).size();
+    if (t.type != DiplomacyTypeEnum::Unknown && length > longestLength) longest = &t, longestLength = length;
+  }
+  ASSERT_TRUE(longest);
+  Relate(*user, *rival, longest->type);
+  rival->powerScore = rival->researchScore = rival->biggerScore = rival->widerScore = 88888;
+  OpenList();
+  engine->Frame();
+  ASSERT_EQ(TextAt("UIPlayers/Box/List/Borin/Relation"), Utils::TranslationManager::GetTranslationOrKey(longest->name));
+  const auto fitsInOrder = [&](const std::string& at, const std::vector<std::string>& columns) {
+    float lastRight = -1e9f;
+    for (const std::string& column : columns) {
+      Engine::Object& o = Find(at + "/" + column);
+      const Engine::Ui::Rect rect = Engine::Ui::RequireRect(o).ScreenRect();
+      EXPECT_GE(rect.x, lastRight) << column << " overlaps the column before it";
+      lastRight = rect.x + rect.width;
+      if (auto* text = o.GetComponent<Engine::Ui::Text>()) {
+        EXPECT_LE(text->PreferredSize(0), Engine::Ui::RequireRect(o).GetRect().width) << column << ": \"" << text->GetText() << "\" is clipped";
+      }
+    }
+  };
+  fitsInOrder("UIPlayers/Box/List/Borin", {"Icon", "Name", "Diplomacy", "Relation", "Power", "Research", "Population", "Extent"});
+  fitsInOrder("UIPlayers/Box/Header", {"Name", "Relation", "Power", "Research", "Population", "Extent"});
+  // The row stays inside the window.
+  const Engine::Ui::Rect box = Engine::Ui::RequireRect(Find("UIPlayers/Box")).ScreenRect();
+  const Engine::Ui::Rect extent = Engine::Ui::RequireRect(Find("UIPlayers/Box/List/Borin/Extent")).ScreenRect();
+  EXPECT_LE(extent.x + extent.width, box.x + box.width);
+  PictureAs("UIPlayersLongestRelation");
 }
 
 TEST_F(PlayersList, ARowOpensTheNegotiationUnlessEverybodyIsAlwaysAtWar) {

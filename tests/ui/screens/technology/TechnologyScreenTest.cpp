@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/Texture.h"
 #include "engine/ui/Button.h"
@@ -15,6 +16,7 @@
 #include "tests/ui/common/ScreenFixture.h"
 #include "ui/common/Sprites.h"
 #include "ui/common/UIWidgets.h"
+#include "ui/screens/technology/TechTree.h"
 #include "ui/screens/technology/UITechnology.h"
 #include "ui/screens/technology/UITechnologyDiscovered.h"
 #include "model/party/Party.h"
@@ -194,6 +196,145 @@ TEST_F(TechnologyScreens, TheTreeChoosesAnOpenTechnologyAndRefusesOneNotYetReach
   window->Show();
   Click("UITechnology/Research/Buttons/TreeButton");
   EXPECT_EQ(colour(TechnologyTypeEnum::Pottery), Engine::Color(0.5f, 1, 1, 1));
+}
+
+// Every drawn piece of a detail row lies inside the row, clear of the others, and holds
+// its text whole; "what" names the row in a failure.
+void ExpectRowFits(Engine::Object& row, const std::string& what) {
+  const Engine::Ui::Rect inside = Engine::Ui::RequireRect(row).ScreenRect();
+  std::vector<std::pair<std::string, Engine::Ui::Rect>> drawn;
+  std::function<void(Engine::Object&, const std::string&)> walk = [&](Engine::Object& o, const std::string& at) {
+    if (!o.ActiveSelf() || o.DestroyPending()) return;
+    bool parent = false;
+    for (Engine::Object* c : o.Children())
+      if (c->ActiveSelf() && !c->DestroyPending()) parent = true;
+    if (!parent && (o.GetComponent<Engine::Ui::Image>() || o.GetComponent<Engine::Ui::Text>())) {
+      drawn.emplace_back(at, Engine::Ui::RequireRect(o).ScreenRect());
+      if (auto* text = o.GetComponent<Engine::Ui::Text>()) {
+        const Engine::Ui::Rect local = Engine::Ui::RequireRect(o).GetRect();
+        if (!text->Wrap()) {
+          EXPECT_LE(text->PreferredSize(0), local.width + 0.5f)
+              << what << " " << at << ": \"" << text->GetText() << "\" is clipped";
+        }
+        EXPECT_LE(text->PreferredSize(1), local.height + 0.5f)
+            << what << " " << at << ": \"" << text->GetText() << "\" runs below its box";
+      }
+    }
+    for (Engine::Object* c : o.Children()) walk(*c, at + "/" + c->Name());
+  };
+  for (Engine::Object* c : row.Children()) walk(*c, c->Name());
+  constexpr float e = 0.5f;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const Engine::Ui::Rect& a = drawn[i].second;
+    EXPECT_TRUE(a.x >= inside.x - e && a.y >= inside.y - e && a.x + a.width <= inside.x + inside.width + e &&
+                a.y + a.height <= inside.y + inside.height + e)
+        << what << " " << drawn[i].first << " leaves its row";
+    for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+      const Engine::Ui::Rect& b = drawn[j].second;
+      const bool overlap = a.x + e < b.x + b.width && b.x + e < a.x + a.width && a.y + e < b.y + b.height &&
+                           b.y + e < a.y + a.height;
+      EXPECT_FALSE(overlap) << what << " " << drawn[i].first << " overlaps " << drawn[j].first;
+    }
+  }
+}
+
+TEST_F(TechnologyScreens, TheDetailReachedThroughTheTreeReadsTheRulesFiguresOfItsUnitsAndBuildings) {
+  Game::Player& user = Game().User();
+  const Game::GameData& rules = *Game::GameData::instance;
+  window->Show();
+  Click("UITechnology/Research/Buttons/TreeButton");
+  ASSERT_TRUE(window->TreeShown());
+  // Currency sits low in the tree: the tree is scrolled until its node is in view.
+  const std::string node = "UITechnology/Tree/Scroll/Viewport/Content/Currency";
+  const Engine::Ui::Rect view = Engine::Ui::RequireRect(Find("UITechnology/Tree/Scroll/Viewport")).ScreenRect();
+  // Screen y runs up.
+  const float start = Centre(node).y;
+  ASSERT_LT(start - 40, view.y) << "Currency starts out of view";
+  for (int i = 0; i < 20 && Centre(node).y - 40 < view.y; ++i) Wheel("UITechnology/Tree/Scroll", {0, -30});
+  ASSERT_GE(Centre(node).y - 40, view.y) << "the tree scrolls down to Currency";
+  Click(node);
+  const Game::TechnologyType& currency = Tech(TechnologyTypeEnum::Currency);
+  ASSERT_EQ(window->DetailShown(), &currency);
+  engine->Frame();
+  const std::string list = "UITechnology/Detail/List/Viewport/Content/";
+  using Utils::TranslationManager;
+
+  // Its unit: a caravan, bought at four gold a point of its construction cost.
+  const Game::UnitType& caravan = *rules.GetUnitType(Game::UnitTypeEnum::Caravan);
+  ASSERT_EQ(caravan.dimension, Game::UnitDimensionEnum::Land);
+  ASSERT_EQ(caravan.combatType, Game::UnitCombatTypeEnum::None);
+  const std::string unit = list + "Caravan/";
+  EXPECT_EQ(TextAt(unit + "Name"), TranslationManager::GetTranslationOrKey(caravan.name));
+  EXPECT_EQ(TextAt(unit + "Kind/Cost/Value"), std::to_string(caravan.constructionCost * 4));
+  EXPECT_EQ(TextAt(unit + "Figures/Power/Value"), std::to_string(caravan.power));
+  EXPECT_EQ(TextAt(unit + "Figures/Defense/Value"), std::to_string(caravan.defense));
+  EXPECT_EQ(TextAt(unit + "Figures/AttackRange/Value"), std::to_string(caravan.attackRange));
+  EXPECT_EQ(TextAt(unit + "Figures/Visibility/Value"), std::to_string(caravan.visibilityRange));
+  EXPECT_EQ(DrawnTexture(unit + "Icon"), Shipped(caravan.image));
+  ASSERT_TRUE(Shipped("Icons/UI/Land"));
+  EXPECT_EQ(DrawnTexture(unit + "Kind/Dimension"), Shipped("Icons/UI/Land"));
+  EXPECT_FALSE(Find(unit + "Kind/CombatType").ActiveSelf()) << "a caravan does not fight";
+  EXPECT_EQ(DrawnTexture(unit + "Kind/Cost/Icon"), Shipped("Icons/UI/Gold"));
+  EXPECT_EQ(DrawnTexture(unit + "Figures/Power/Icon"), Shipped("Icons/UI/Power"));
+
+  // Its buildings: the mint needs gold, wealth needs nothing and has no category.
+  const Game::BuildingType& mint = *rules.GetBuildingType(Game::BuildingTypeEnum::Mint);
+  const std::string m = list + "Mint/";
+  EXPECT_EQ(TextAt(m + "Name"), TranslationManager::GetTranslationOrKey(mint.name));
+  EXPECT_EQ(TextAt(m + "Upkeep/Maintenance/Value"), std::to_string(mint.maintenanceCost));
+  EXPECT_EQ(TextAt(m + "Yields/Gold/Value"), std::to_string(mint.gold));
+  EXPECT_EQ(TextAt(m + "Yields/Culture/Value"), "0");
+  EXPECT_EQ(TextAt(m + "Notes/Requirements"),
+            TranslationManager::GetTranslationOrKey("Requirements:") + TranslationManager::GetTranslationOrKey("Gold") + ";");
+  EXPECT_EQ(TextAt(m + "Notes/Info"), TranslationManager::GetTranslationOrKey(mint.description));
+  EXPECT_NE(TextAt(m + "Notes/Info"), "");
+  EXPECT_EQ(DrawnTexture(m + "Icon"), Shipped(mint.icon));
+  EXPECT_EQ(DrawnTexture(m + "Category"), Shipped("Icons/UI/Marketing"));
+  EXPECT_EQ(DrawnTexture(m + "Yields/Gold/Icon"), Shipped("Icons/UI/Gold"));
+  EXPECT_EQ(DrawnTexture(m + "Yields/SpyDefense/Icon"), Shipped("Icons/UI/SpyDefense"));
+  const std::string w = list + "Wealth/";
+  EXPECT_EQ(FindPath(Find(list + "Wealth"), "Notes/Requirements"), nullptr) << "nothing needed: no requirements text";
+  EXPECT_FALSE(Find(w + "Category").ActiveSelf());
+
+  // Rows in order: the unit, the buildings the user's civilization gets, the improvement.
+  auto rowNames = [&] {
+    std::vector<std::string> names;
+    for (Engine::Object* row : Find("UITechnology/Detail/List/Viewport/Content").Children())
+      if (!row->DestroyPending()) names.push_back(FindPath(*row, "Name")->GetComponent<Engine::Ui::Text>()->GetText());
+    return names;
+  };
+  const std::vector<std::string> names = rowNames();
+  std::vector<std::string> expected = {TranslationManager::GetTranslationOrKey(caravan.name)};
+  for (const Game::BuildingType* b : ShownBuildings(rules, currency, CivilizationOf(user)))
+    expected.push_back(TranslationManager::GetTranslationOrKey(b->name));
+  expected.push_back(TranslationManager::GetTranslationOrKey(
+      rules.GetTerrainImprovementType(Game::TerrainImprovementTypeEnum::TradingPost)->name));
+  EXPECT_EQ(names, expected);
+  PictureAs("TechnologyDetailFigures");
+  const std::string market = TranslationManager::GetTranslationOrKey("Market");
+  const std::string pelourinho = TranslationManager::GetTranslationOrKey("Pelourinho");
+  ASSERT_NE(CivilizationOf(user), Game::CivilizationEnum::Brazil);
+  EXPECT_NE(std::ranges::find(names, market), names.end());
+  EXPECT_EQ(std::ranges::find(names, pelourinho), names.end()) << "another civilization's building";
+  // For the civilization whose own building replaces the market, only that one is listed.
+  const Game::Civilization* civilization = user.civilization;
+  user.civilization = rules.GetCivilization(Game::CivilizationEnum::Brazil);
+  ASSERT_TRUE(user.civilization);
+  window->ShowTechDetail(currency);
+  engine->Frame();
+  const std::vector<std::string> brazilian = rowNames();
+  EXPECT_EQ(std::ranges::find(brazilian, market), brazilian.end());
+  EXPECT_NE(std::ranges::find(brazilian, pelourinho), brazilian.end());
+  user.civilization = civilization;
+
+  // Every technology's rows hold their figures.
+  for (const Game::TechnologyType& tech : rules.technologies) {
+    if (tech.type == TechnologyTypeEnum::None) continue;
+    window->ShowTechDetail(tech);
+    engine->Frame();
+    for (Engine::Object* row : Find("UITechnology/Detail/List/Viewport/Content").Children())
+      if (!row->DestroyPending()) ExpectRowFits(*row, std::string(Kelvarin::EnumName(tech.type)) + "/" + row->Name());
+  }
 }
 
 TEST_F(TechnologyScreens, NothingIsChosenOrOpenedWhileTheTurnEnds) {
