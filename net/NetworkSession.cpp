@@ -55,6 +55,8 @@ void NetworkSession::CloseNetwork() {
   if (server_) server_->ResetEvents();
   if (client_.IsConnected()) client_.Disconnect();
   if (server_ && server_->IsStarted()) server_->Stop();
+  // Other devices would go on finding a host that is gone.
+  if (discovery_ && discovery_->IsRunning()) discovery_->Stop();
 }
 
 void NetworkSession::InitNetwork(bool loadingSavedGame) {
