@@ -55,6 +55,8 @@ void NetworkSession::CloseNetwork() {
   if (server_) server_->ResetEvents();
   if (client_.IsConnected()) client_.Disconnect();
   if (server_ && server_->IsStarted()) server_->Stop();
+  // Other devices would go on finding a host that is gone.
+  if (discovery_ && discovery_->IsRunning()) discovery_->Stop();
 }
 
 void NetworkSession::InitNetwork(bool loadingSavedGame) {
@@ -70,10 +72,15 @@ void NetworkSession::InitNetwork(bool loadingSavedGame) {
   auto malformed = [client, weak = std::weak_ptr<bool>(alive)] {
     if (const auto a = weak.lock(); a && *a) client->Disconnect();
   };
+  // What arrived for this subscription is dropped once it is cleared (the game left).
+  auto wanted = [weak = std::weak_ptr<bool>(alive)] {
+    const auto a = weak.lock();
+    return a && *a;
+  };
   // One queued step per received command, built on the main thread when its turn comes.
-  auto queue = [malformed](std::function<Engine::Routine()> make) {
-    MainThreadDispatcher::Enqueue([make = std::move(make), malformed]() -> Engine::Routine {
-      return Replay::Replay(make, malformed);
+  auto queue = [malformed, wanted](std::function<Engine::Routine()> make) {
+    MainThreadDispatcher::Enqueue([make = std::move(make), malformed, wanted]() -> Engine::Routine {
+      return Replay::Replay(make, malformed, wanted);
     });
   };
   auto action = [queue](std::function<void()> apply) {

@@ -34,6 +34,8 @@ class NetworkSession : public Utils::MainThreadDispatcher::NetworkHooks, public 
   void InitNetwork(bool loadingSavedGame) override;
   // The scene's handlers leave the client's events.
   void ClearNetEvents() override;
+  // Leaves network play: the client disconnects, and a host and announcement of this
+  // device stop.
   void CloseNetwork() override;
 
   // ---- the application's pause, resume and quit ----

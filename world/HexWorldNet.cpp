@@ -139,9 +139,15 @@ bool SceneReady() {
   return world && world->isStarted && !world->isGenerating && Hex::HexGrid::Instance() && CurrentParty();
 }
 
-Engine::Routine Replay(std::function<Engine::Routine()> make, std::function<void()> malformed) {
-  auto ready = [] { return SceneReady(); };
+Engine::Routine Replay(std::function<Engine::Routine()> make, std::function<void()> malformed,
+                       std::function<bool()> wanted) {
+  // A command of a game that was left would otherwise wait for a world that never
+  // comes, and hold up everything queued behind it.
+  auto left = [wanted] { return wanted && !wanted(); };
+  auto ready = [left] { return left() || SceneReady(); };
   co_await Engine::Until(ready);
+  HexWorld* world = HexWorld::Instance();
+  if (left() || !world) co_return;
   std::optional<Engine::Routine> replay;
   try {
     replay.emplace(make());
@@ -149,7 +155,10 @@ Engine::Routine Replay(std::function<Engine::Routine()> make, std::function<void
     if (malformed) malformed();
     co_return;
   }
-  co_await std::move(*replay);
+  // The queue outlives scenes; what the replay plays on does not. Run by the world, the
+  // replay stops when the world goes, instead of resuming on it afterwards.
+  const Engine::RoutineHandle running = world->StartRoutine(std::move(*replay), "replay");
+  co_await running;
 }
 
 // ---- units ----

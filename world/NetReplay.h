@@ -68,8 +68,11 @@ Player* FindPlayer(int id, std::string_view deviceId);
 bool OriginatedHere(const Player* player);
 
 // One queued step. `make` runs once the scene is ready and builds the replay (reading
-// its records); a malformed record calls `malformed` and changes nothing.
-Engine::Routine Replay(std::function<Engine::Routine()> make, std::function<void()> malformed);
+// its records); a malformed record calls `malformed` and changes nothing. The replay
+// runs as the world's own routine and ends with it. While `wanted` is given and says
+// no (the game that received the command was left), the step ends without waiting.
+Engine::Routine Replay(std::function<Engine::Routine()> make, std::function<void()> malformed,
+                       std::function<bool()> wanted = {});
 // The scene can take commands: its controller, grid and combat system exist and the
 // world is neither being built nor loaded.
 bool SceneReady();

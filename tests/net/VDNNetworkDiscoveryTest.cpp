@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "net/NetworkSession.h"
+#include "net/VDNClient.h"
 #include "net/VDNNetworkDiscovery.h"
+#include "net/VDNServer.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace Kelvarin::Net {
@@ -89,6 +92,37 @@ TEST(VDNNetworkDiscovery, MappedAddressesAreReportedAsIPv4) {
   std::array<std::uint8_t, 16> mapped{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 192, 168, 1, 20};
   l.discovery.OnReceivedBroadcast(Utils::IPAddress::FromIPv6(mapped), "VDN2 Server");
   EXPECT_EQ(l.heard, std::vector<std::string>{"192.168.1.20"});
+}
+
+// Other devices must not find a host that has gone: the game's leaving the network
+// ends this device's announcement together with its host.
+TEST(VDNNetworkDiscovery, ClosingTheNetworkEndsTheHostsAnnouncement) {
+  Listener l;
+  const int port = l.discovery.BoundPort();
+  ASSERT_NE(port, 0);
+  VDNServer host(Testing::LoopbackOnly);
+  ASSERT_TRUE(host.Start(0));
+  VDNNetworkDiscovery announcer;
+  announcer.destination = Loopback();
+  announcer.port = port;
+  announcer.interval = 20ms;
+  announcer.stopWait = 0ms;
+  ASSERT_TRUE(announcer.StartDiscovery(true));
+  VDNClient client;
+  NetworkSession session(client, &host, &announcer);
+  l.RunMainThread(300ms);
+  ASSERT_EQ(l.heard, std::vector<std::string>{"127.0.0.1"});
+
+  session.CloseNetwork();
+  EXPECT_FALSE(host.IsStarted());
+  EXPECT_FALSE(announcer.IsRunning());
+  // Listening again on the same port hears nobody.
+  l.discovery.port = port;
+  l.discovery.DataReceived.Subscribe([&](const Utils::IPv4Address& a) { l.heard.push_back(a.ToString()); });
+  ASSERT_TRUE(l.discovery.StartDiscovery(false));
+  l.RunMainThread(300ms);
+  EXPECT_EQ(l.heard.size(), 1u);
+  EXPECT_TRUE(l.discovery.IsRunning());
 }
 
 TEST(VDNNetworkDiscovery, StopWaitsEvenWhenIdle) {

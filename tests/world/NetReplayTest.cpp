@@ -12,6 +12,8 @@
 #include "codec/Json.h"
 #include "model/party/Diplomacy.h"
 #include "model/services/Global.h"
+#include "model/services/MainThreadDispatcher.h"
+#include "net/NetworkSession.h"
 #include "net/VDNClient.h"
 #include "tests/world/EndToEndWorld.h"
 #include "world/NetReplay.h"
@@ -285,6 +287,42 @@ TEST_F(Replays, PartyPushesAndALostConnection) {
   ASSERT_FALSE(s.world->messages.empty());
   EXPECT_EQ(s.world->messages.back().title, "Error");
   EXPECT_EQ(s.world->messages.back().text, "You have been disconnected, the game will restart.");
+}
+
+
+// Played on the world until it goes, as a turn does that waits for the player.
+Engine::Routine PlaysOnTheWorld(int& frames) {
+  for (;;) {
+    ++frames;
+    co_await Engine::NextFrame();
+  }
+}
+
+// The main-thread queue outlives the game scene. Leaving the game must leave nothing
+// in it that waits for that world or resumes on it: neither the replay under way nor
+// a command received just before, or what the menus queue next never runs.
+TEST_F(Replays, LeavingTheGameLeavesNothingInTheQueueWaitingForTheWorld) {
+  s.engine.CreateObject("Dispatcher").AddComponent<Utils::MainThreadDispatcher>();
+  Net::NetworkSession session(client);
+  session.InitNetwork(false);
+  int frames = 0;
+  Utils::MainThreadDispatcher::Enqueue([&frames]() -> Engine::Routine {
+    return NetReplay::Replay([&frames] { return PlaysOnTheWorld(frames); }, nullptr);
+  });
+  for (int i = 0; i < 5; ++i) s.engine.Frame();
+  ASSERT_GT(frames, 0) << "the replay is under way";
+  client.EndOfTurnReceived.Raise(s.P(1).id, s.P(1).deviceId);  // queued behind it
+
+  session.CloseNetwork();
+  s.world->GetObject().Destroy();
+  bool menuRequestRan = false;
+  Utils::MainThreadDispatcher::Enqueue(std::function<void()>([&] { menuRequestRan = true; }));
+  for (int i = 0; i < 20 && !menuRequestRan; ++i) s.engine.Frame();
+  const int framesAtEnd = frames;
+  s.engine.Frame();
+  EXPECT_EQ(frames, framesAtEnd) << "the replay went on after its world";
+  EXPECT_TRUE(menuRequestRan);
+  EXPECT_EQ(Utils::MainThreadDispatcher::QueuedCount(), 0u);
 }
 
 }  // namespace
