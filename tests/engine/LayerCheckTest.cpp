@@ -95,7 +95,7 @@ TEST(LayerCheck, ThisTreeKeepsItsLayers) {
 }
 
 // g++ 12 destroys a co_await expression's temporaries twice when the waiting routine is
-// destroyed; the routine check keeps conditions written inside the co_await out.
+// destroyed; the routine check keeps lambdas written inside the co_await out.
 TEST(RoutineCheck, RefusesAConditionWrittenInsideTheAwait) {
   struct Case {
     const char* text;
@@ -106,6 +106,10 @@ TEST(RoutineCheck, RefusesAConditionWrittenInsideTheAwait) {
       {"  co_await " "Until( [&] { return done; });\n", true},
       {"  auto gone = [h] { return !h.Get(); };\n  co_await Engine::Until(gone);\n", false},
       {"  engine.RunUntil([&] { return done; }, 10);\n", false},
+      // A lambda handed to any routine's std::function parameter is a temporary too.
+      {"  co_await " "Run([this] { Step(); });\n", true},
+      {"  co_await " "engine.Delay(0.5, [h]() mutable { h.Reset(); });\n", true},
+      {"  co_await " "Wait(delays[i]);\n", false},
   };
   for (const Case& c : cases) {
     Testing::TempDir tree;
