@@ -43,6 +43,8 @@ void HexGrid::PrepareSharedGeometry() {
 void HexGrid::OnCreate() {
   instance_ = Engine::Handle<HexGrid>(this);
   PrepareSharedGeometry();
+  // No map yet; the one CreateMap makes says whether the noise wraps.
+  HexMetrics::wrapWidth = 0;
 }
 
 void HexGrid::OnEnable() {
@@ -67,6 +69,9 @@ Engine::Routine HexGrid::CreateMap(int x, int z) {
   }
   ClearPath();
   DestroyChunks();
+  const bool welded = HexWorldInterface::Instance() != nullptr;
+  // Before any chunk of the new map is built: its meshes follow the weld.
+  HexMetrics::wrapWidth = welded ? static_cast<float>(x) * 2 * HexMetrics::innerRadius : 0;
 
   cellCountX = x;
   cellCountZ = z;
@@ -82,7 +87,7 @@ Engine::Routine HexGrid::CreateMap(int x, int z) {
   co_await CreateChunks();
   co_await CreateCells();
 
-  if (HexWorldInterface::Instance()) WeldWorldLeftRightBorders();
+  if (welded) WeldWorldLeftRightBorders();
   searchLayoutStale_ = true;
 }
 

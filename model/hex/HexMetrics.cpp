@@ -1,10 +1,14 @@
 #include "model/hex/HexMetrics.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Engine.h"
 
 namespace Kelvarin::Hex {
 
 std::shared_ptr<const NoiseTexture> HexMetrics::noiseSource;
+float HexMetrics::wrapWidth = 0;
 std::vector<HexHash> HexMetrics::hashGrid_;
 
 Engine::Vec4 NoiseTexture::Sample(float u, float v) const {
@@ -15,7 +19,20 @@ Engine::Vec4 NoiseTexture::Sample(float u, float v) const {
 
 Engine::Vec4 HexMetrics::SampleNoise(Engine::Vec3 position) {
   if (!noiseSource) return {};
-  return noiseSource->Sample(position.x * noiseScale, position.z * noiseScale);
+  const float v = position.z * noiseScale;
+  const float width = wrapWidth;
+  if (!(width > 0) || !std::isfinite(position.x)) return noiseSource->Sample(position.x * noiseScale, v);
+  // One period, [0, width): the map's own noise, but for a band before its end that
+  // turns into the noise just west of 0, which is what the period starts from again.
+  float x = position.x - std::floor(position.x / width) * width;
+  if (x >= width) x -= width;
+  const float blend = std::min(wrapBlend, width * 0.5f);
+  const Engine::Vec4 home = noiseSource->Sample(x * noiseScale, v);
+  if (x <= width - blend) return home;
+  const float t = (x - (width - blend)) / blend;
+  const Engine::Vec4 west = noiseSource->Sample((x - width) * noiseScale, v);
+  auto mix = [t](float a, float b) { return a + (b - a) * t; };
+  return {mix(home.x, west.x), mix(home.y, west.y), mix(home.z, west.z), mix(home.w, west.w)};
 }
 
 Engine::Vec3 HexMetrics::Perturb(Engine::Vec3 position) {

@@ -118,8 +118,17 @@ class HexMetrics {
     return featureThresholds[static_cast<std::size_t>(level)];
   }
 
-  // The noise at a map point; zero when no noise texture is set.
+  // The noise at a map point; zero when no noise texture is set. On a map welded east
+  // to west it repeats every `wrapWidth` units, so that a point drawn past the seam (the
+  // strips the last column builds there, the first columns drawn again) moves as the
+  // same point at home does: the texture alone does not repeat at the map's width, and
+  // the two sides would part, showing the sea through the land and breaking roads.
   static Engine::Vec4 SampleNoise(Engine::Vec3 position);
+  // The map's width where the grid of the current scene welds it, else 0 (the noise as
+  // the texture gives it). Noise within `wrapBlend` units west of the seam fades into the
+  // noise east of it, so it stays smooth where the repeat closes.
+  static float wrapWidth;
+  static constexpr float wrapBlend = 4 * innerRadius;
   // Sideways only, from the position alone, so a vertex shared by triangles, chunks or
   // meshes moves alike wherever it is added.
   static Engine::Vec3 Perturb(Engine::Vec3 position);

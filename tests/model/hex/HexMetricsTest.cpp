@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/Engine.h"
+#include "engine/Texture.h"
 #include "model/hex/HexMetrics.h"
 
 namespace Kelvarin::Hex {
@@ -67,6 +69,46 @@ TEST(HexMetrics, HashGridSamplingWrapsEvery1024Units) {
   EXPECT_TRUE(same(HexMetrics::SampleHashGrid({-4, 0, 0}), grid[255]));
   EXPECT_TRUE(same(HexMetrics::SampleHashGrid({1024, 0, 0}), grid[0]));
   EXPECT_TRUE(same(HexMetrics::SampleHashGrid({4, 0, 8}), grid[1 + 2 * 256]));
+}
+
+// The same point drawn at home and one map width east or west (the strips built past
+// the last column, the columns drawn again) must move alike, or the land parts at the
+// seam; and the noise must not jump where its repeat closes. Maps that do not wrap keep
+// the texture's own noise.
+TEST(HexMetrics, NoiseRepeatsAtTheWidthOfAWeldedMapAndStaysSmoothAtItsSeam) {
+  auto texture = std::make_shared<Engine::Texture>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float r = static_cast<float>((x * 37 + y * 11) % 64) / 63, b = static_cast<float>((x * 5 + y * 23) % 64) / 63;
+      texture->SetPixel(x, y, {r, 0.5f, b, 1});
+    }
+  HexMetrics::noiseSource = std::make_shared<NoiseTexture>(texture);
+  auto differ = [](Engine::Vec4 a, Engine::Vec4 b) {
+    return std::max({std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z), std::abs(a.w - b.w)});
+  };
+  auto texel = [&](float x, float z) {
+    return HexMetrics::noiseSource->Sample(x * HexMetrics::noiseScale, z * HexMetrics::noiseScale);
+  };
+  const float width = 32 * 2 * HexMetrics::innerRadius;
+  HexMetrics::wrapWidth = 0;
+  EXPECT_EQ(HexMetrics::SampleNoise({width + 30, 0, 40}), texel(width + 30, 40));
+
+  HexMetrics::wrapWidth = width;
+  for (float x : {-8.6f, -0.01f, 0.0f, 3.0f, 120.0f, width - 30, width - 0.01f}) {
+    const Engine::Vec4 home = HexMetrics::SampleNoise({x, 0, 40});
+    EXPECT_LT(differ(HexMetrics::SampleNoise({x + width, 0, 40}), home), 1e-3f) << x;
+    EXPECT_LT(differ(HexMetrics::SampleNoise({x - width, 0, 40}), home), 1e-3f) << x;
+  }
+  EXPECT_EQ(HexMetrics::SampleNoise({120, 0, 40}), texel(120, 40)) << "away from the seam, the map's own noise";
+  // Across the seam the noise changes no more than between two neighbouring samples.
+  for (float z : {0.0f, 40.0f, 333.0f}) {
+    const float step = 0.05f;
+    EXPECT_LT(differ(HexMetrics::SampleNoise({width - step, 0, z}), HexMetrics::SampleNoise({width + step, 0, z})),
+              differ(texel(0, z), texel(2 * step, z)) + 0.05f)
+        << z;
+  }
+  HexMetrics::wrapWidth = 0;
+  HexMetrics::noiseSource.reset();
 }
 
 }  // namespace
