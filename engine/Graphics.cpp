@@ -107,7 +107,7 @@ std::vector<const CanvasDraw*> Graphics::OverlayCanvases() const {
   for (const CanvasDraw& c : canvases_)
     if (c.overlay) out.push_back(&c);
   std::stable_sort(out.begin(), out.end(),
-                   [](const CanvasDraw* a, const CanvasDraw* b) { return a->sortingOrder < b->sortingOrder; });
+                   [](const CanvasDraw* a, const CanvasDraw* b) { return a->place < b->place; });
   return out;
 }
 
@@ -235,7 +235,7 @@ void Graphics::BuildRenderList(const Camera& camera, RenderList& out) const {
   for (const CanvasDraw& c : canvases_)
     if (!c.overlay && seen(c.layer)) out.worldCanvases.push_back(c);
   std::stable_sort(out.worldCanvases.begin(), out.worldCanvases.end(),
-                   [](const CanvasDraw& a, const CanvasDraw& b) { return a.sortingOrder < b.sortingOrder; });
+                   [](const CanvasDraw& a, const CanvasDraw& b) { return a.place < b.place; });
 }
 
 void Graphics::EndFrame() {

@@ -13,6 +13,7 @@
 // but the lists of each frame can be recorded for tests to inspect.
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,12 +69,23 @@ struct CanvasBatch {
   float clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
 };
 
+// Where a root canvas stands among the others: canvases draw from the least place up and
+// pointers hit them from the greatest down, so what is seen on top is what takes the tap.
+// A raised canvas is over every one not raised (the last raised on top), then the higher
+// sorting order is over the lower, then the canvas made later over the earlier.
+struct CanvasPlace {
+  std::uint64_t raised = 0;  // the raise that put it over the others; 0: not raised
+  int sortingOrder = 0;
+  std::uint64_t made = 0;
+  auto operator<=>(const CanvasPlace&) const = default;
+};
+
 // What a canvas draws this frame, batches in drawing order. A screen canvas's
 // positions are pixels (origin bottom-left) drawn over every camera; a world canvas's
 // are placed by `world` and drawn by the cameras that see `layer`.
 struct CanvasDraw {
   bool overlay = true;
-  int sortingOrder = 0;
+  CanvasPlace place;
   int layer = 0;
   Mat4 world;
   std::vector<CanvasBatch> batches;
@@ -91,7 +103,7 @@ struct RenderList {
   std::vector<Line> lines;            // world space
   std::vector<Line> screenLines;      // normalised screen coordinates (0..1, origin bottom-left)
   std::vector<ScreenQuad> screenQuads;
-  std::vector<CanvasDraw> worldCanvases;  // drawn after the scene, in sorting order
+  std::vector<CanvasDraw> worldCanvases;  // drawn after the scene, by their places
   std::size_t culled = 0;             // renderers dropped by the bounds test
 };
 

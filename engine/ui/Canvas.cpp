@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/Camera.h"
@@ -28,9 +29,19 @@ std::vector<Canvas*>& EnabledCanvases() {
 constexpr unsigned kAll = static_cast<unsigned>(Dirt::Structure) | static_cast<unsigned>(Dirt::Layout) |
                           static_cast<unsigned>(Dirt::Draw);
 
+// Places are handed out by every engine of the process (tests run several); each count
+// only grows, so the later made or raised is the greater.
+std::atomic<std::uint64_t> madeCount{0}, raiseCount{0};
+
 }  // namespace
 
+// Counted when the component is added: canvases of one order draw, and are hit, in the
+// order they were added.
+Canvas::Canvas() { place_.made = ++madeCount; }
+
 void Canvas::OnCreate() { RequireRect(GetObject()); }
+
+void Canvas::Raise() { place_.raised = ++raiseCount; }
 
 Canvas::~Canvas() { std::erase(EnabledCanvases(), this); }
 
@@ -213,7 +224,7 @@ std::vector<Canvas*> Canvas::All(Engine& engine) {
     if (&c->GetEngine() == &engine && c->ActiveAndEnabled() && c->IsRoot()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->IsWorldSpace() != b->IsWorldSpace()) return !a->IsWorldSpace();
-    return a->sortingOrder_ > b->sortingOrder_;
+    return a->place_ > b->place_;
   });
   return out;
 }
@@ -232,7 +243,7 @@ void Canvas::OnLateUpdate() {
     ++buildCount_;
     dirt_ &= ~static_cast<unsigned>(Dirt::Draw);
   }
-  draw_.sortingOrder = sortingOrder_;
+  draw_.place = place_;
   draw_.layer = GetObject().Layer();
   float scale = ScaleFactor();
   draw_.world = IsWorldSpace() ? GetTransform().LocalToWorldMatrix() : Mat4::Scaling({scale, scale, 1});

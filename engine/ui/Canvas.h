@@ -38,13 +38,24 @@ enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
 class Canvas : public Component {
  public:
+  Canvas();
   ~Canvas() override;
 
   RenderMode GetRenderMode() const { return renderMode_; }
   void SetRenderMode(RenderMode mode);
-  // Higher orders draw over lower ones and are hit first.
-  int SortingOrder() const { return sortingOrder_; }
-  void SetSortingOrder(int order) { sortingOrder_ = order; }
+  // Higher orders draw over lower ones and are hit first; of one order, the canvas made
+  // later is over the earlier.
+  int SortingOrder() const { return place_.sortingOrder; }
+  void SetSortingOrder(int order) { place_.sortingOrder = order; }
+  // A raised root canvas draws over, and is hit before, every canvas of its kind not
+  // raised, whatever their orders; the last raised is on top. Lowered, it is back in its
+  // place by its order. What holds the pointer of a whole scene (a modal screen's stack)
+  // is raised while it does.
+  void Raise();
+  void Lower() { place_.raised = 0; }
+  bool Raised() const { return place_.raised != 0; }
+  // Where it stands among the root canvases, for drawing and for pointer tests alike.
+  const CanvasPlace& Place() const { return place_; }
   // The camera that sees a world canvas for pointer events; empty: the main camera.
   Handle<Camera> worldCamera;
   // Whether pointers hit this canvas's graphics at all. Labels over the map turn it
@@ -87,8 +98,8 @@ class Canvas : public Component {
   int LayoutCount() const { return layoutCount_; }
   int BuildCount() const { return buildCount_; }
 
-  // Every active root canvas of the engine, highest sorting order first; screen
-  // canvases before world ones.
+  // Every active root canvas of the engine, the one hit first first: screen canvases
+  // before world ones, each kind from the greatest place down.
   static std::vector<Canvas*> All(Engine& engine);
 
  protected:
@@ -110,7 +121,7 @@ class Canvas : public Component {
   void BuildBatches();
 
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
-  int sortingOrder_ = 0;
+  CanvasPlace place_;
   bool receivesPointer_ = true;
   unsigned dirt_ = static_cast<unsigned>(Dirt::Structure) | static_cast<unsigned>(Dirt::Layout) |
                    static_cast<unsigned>(Dirt::Draw);

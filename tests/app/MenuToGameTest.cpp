@@ -6,12 +6,14 @@
 #include "engine/Graphics.h"
 #include "engine/Renderers.h"
 #include "model/party/Player.h"
+#include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/common/UILoading.h"
 #include "ui/hud/UIStore.h"
 #include "ui/hud/UIWorldWindow.h"
+#include "ui/menus/UIWorldSettings.h"
 #include "ui/screens/city/UICities.h"
 #include "ui/screens/city/UICity.h"
 #include "world/AdvisorScene.h"
@@ -19,6 +21,7 @@
 #include "world/Panels.h"
 #include "world/ScreenSlots.h"
 #include "world/TechnologySlots.h"
+#include "world/WorldInterface.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {
@@ -87,6 +90,82 @@ TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
   ASSERT_EQ(stores.size(), 1u);
   EXPECT_TRUE(stores[0]->IsShown());
   EXPECT_EQ(TextAt("Store/Box/Status"), Utils::TranslationManager::GetTranslationOrKey("StoreUnavailable"));
+}
+
+
+// The mean brightness (0..765) of a few pixels inside the child's rectangle, away from
+// its label: its lower left corner, as last drawn.
+float CornerBrightness(Engine::OffscreenBackend& backend, Engine::Object& child) {
+  const std::vector<std::uint8_t> frame = backend.ReadFrame();
+  const Engine::Ui::Rect r = Engine::Ui::RequireRect(child).ScreenRect();
+  float sum = 0;
+  int n = 0;
+  for (int y = static_cast<int>(r.y) + 3; y < static_cast<int>(r.y) + 9; ++y)
+    for (int x = static_cast<int>(r.x) + 3; x < static_cast<int>(r.x) + 15; ++x) {
+      if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+      const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+      sum += static_cast<float>(frame[at] + frame[at + 1] + frame[at + 2]);
+      ++n;
+    }
+  return n ? sum / static_cast<float>(n) : -1;
+}
+
+// A message box of the played game holds the whole scene under its dimmed background:
+// the world menu's button, on a stack of its own beside the window's, is dimmed like the
+// rest and opens nothing until the box is closed.
+TEST_F(MenuToGame, AMessageBoxHoldsTheWorldMenuButtonUnderItsBackground) {
+  ASSERT_TRUE(OpenMenu());
+  NewGameForOnePerson(*ShippedRules(), 7);
+  engine->LoadScene("World");
+  ASSERT_TRUE(WorldStarted());
+  ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty());
+  ScreenStack* windowStack = engine->FindComponents<UIWorldWindow>().front()->GetObject().GetComponent<ScreenStack>();
+  ScreenStack* menuStack = nullptr;
+  for (ScreenStack* s : engine->FindComponents<ScreenStack>())
+    if (FindPath(s->GetObject(), "UIMenuButton/Open")) menuStack = s;
+  ASSERT_TRUE(windowStack && menuStack && windowStack != menuStack);
+  const std::vector<UIWorldSettings*> panels = engine->FindComponents<UIWorldSettings>(true);
+  ASSERT_EQ(panels.size(), 1u);
+  UIWorldSettings& panel = *panels.front();
+  // A question the new game may have asked first is answered.
+  stack = windowStack;
+  if (Engine::Object* ask = FindPath(stack->GetObject(), "InputBox"); ask && ask->ActiveSelf())
+    Click("InputBox/Box/Buttons/Cancel");
+  engine->RunFrames(5);
+  stack = menuStack;
+  Engine::Object& button = Find("UIMenuButton/Open");
+  const float lit = offscreen ? CornerBrightness(*offscreen, button) : 0;
+
+  Game::WorldDialogs* dialogs = Game::WorldDialogs::Instance();
+  ASSERT_TRUE(dialogs);
+  dialogs->ShowMessage("Peace", "The Northern tribes have made peace with you for ten turns.", 60, true, nullptr,
+                       false, false);
+  ASSERT_TRUE(FindPath(windowStack->GetObject(), "MessageBox")->ActiveSelf()) << "the window's own box";
+  Click("UIMenuButton/Open");
+  EXPECT_FALSE(panel.IsShown()) << "the button under the box opened the menu";
+  PictureAs("PlayedGameUnderAMessageBox");
+  if (offscreen) {
+    const float dimmed = CornerBrightness(*offscreen, button);
+    EXPECT_LT(dimmed, lit * 0.7f) << "the button is dimmed like the rest: " << lit << " then " << dimmed;
+  }
+
+  stack = windowStack;
+  Click("MessageBox/Box/Close");
+  stack = menuStack;
+  Click("UIMenuButton/Open");
+  EXPECT_TRUE(panel.IsShown()) << "with the box closed the button opens the menu";
+  PictureAs("PlayedGameUnderTheWorldMenu");
+
+  // The other way round: under the world menu's panel the window's switches take no tap.
+  stack = windowStack;
+  const bool grid = Game::Settings::showGrid;
+  Click("TopBar/Toggles/Grid");
+  EXPECT_EQ(Game::Settings::showGrid, grid) << "the window's grid switch changed under the menu's panel";
+  stack = menuStack;
+  Click("UIWorldSettings/Box/Close");
+  stack = windowStack;
+  Click("TopBar/Toggles/Grid");
+  EXPECT_EQ(Game::Settings::showGrid, !grid) << "with the panel closed the switch is the player's again";
 }
 
 }  // namespace

@@ -106,13 +106,25 @@ UIScreen* ScreenStack::Top() const {
   return shown.empty() ? nullptr : shown.back();
 }
 
+ScreenStack* ScreenStack::Of(const UIScreen& screen) {
+  for (Engine::Object* o = screen.GetObject().Parent(); o; o = o->Parent())
+    if (ScreenStack* s = o->GetComponent<ScreenStack>()) return s;
+  return nullptr;
+}
+
 void ScreenStack::Pushed(UIScreen& screen) {
+  // The screens reach the scene's current stack, which need not be theirs.
+  if (ScreenStack* own = Of(screen); own && own != this) return own->Pushed(screen);
   std::erase_if(shown_, [&](const Engine::Handle<UIScreen>& h) { return !h || h.Get() == &screen; });
   shown_.emplace_back(&screen);
+  // The modal screen that came up last is over every other stack's.
+  if (screen.Modal())
+    if (Ui::Canvas* canvas = GetObject().GetComponent<Ui::Canvas>()) canvas->Raise();
   PlaceBlocker();
 }
 
 void ScreenStack::Removed(UIScreen& screen) {
+  if (ScreenStack* own = Of(screen); own && own != this) return own->Removed(screen);
   std::erase_if(shown_, [&](const Engine::Handle<UIScreen>& h) { return !h || h.Get() == &screen; });
   // The focus does not stay on a hidden screen.
   if (Ui::EventSystem* events = Ui::EventSystem::Current())
@@ -143,7 +155,11 @@ void ScreenStack::PlaceBlocker() {
   std::vector<UIScreen*> shown = Shown();
   auto modal = std::find_if(shown.rbegin(), shown.rend(), [](UIScreen* s) { return s->Modal(); });
   blocker->SetActive(modal != shown.rend());
-  if (modal == shown.rend()) return;
+  if (modal == shown.rend()) {
+    // Back in its place among the scene's canvases.
+    if (Ui::Canvas* canvas = GetObject().GetComponent<Ui::Canvas>()) canvas->Lower();
+    return;
+  }
   // The blocker just under the modal screen, the screens shown after it above both.
   blocker->SetAsLastSibling();
   for (auto it = modal.base() - 1; it != shown.end(); ++it) (*it)->GetObject().SetAsLastSibling();

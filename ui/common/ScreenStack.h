@@ -5,7 +5,10 @@
 // last shown draws on top), puts a pointer blocker under the topmost modal one, and
 // takes the keys nothing focused used: Escape goes back on the top screen, Tab moves
 // the focus to the next selectable of the top screen (the first modal screen from the
-// top and everything above it), the arrows to the nearest one that way.
+// top and everything above it), the arrows to the nearest one that way. A scene may have
+// more than one stack (the game's window and its world menu): while a modal screen is
+// shown, its stack's canvas is raised over the scene's other canvases, so that nothing of
+// theirs is seen over it or takes a tap.
 
 #include <memory>
 #include <string>
@@ -58,7 +61,10 @@ class ScreenStack : public Engine::Component {
   // Moves the keyboard focus among the top screens' selectables.
   void MoveFocus(Engine::Ui::Key key);
 
-  // The screens call these from Show and Hide.
+  // The stack the screen was opened on, or nullptr.
+  static ScreenStack* Of(const UIScreen& screen);
+
+  // The screens call these from Show and Hide; each is passed on to the screen's own stack.
   void Pushed(UIScreen& screen);
   void Removed(UIScreen& screen);
 

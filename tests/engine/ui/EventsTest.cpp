@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -256,6 +257,56 @@ TEST_F(Pointer, ScreenCanvasesCoverWorldOnesAndHigherOrdersCoverLower) {
   EXPECT_EQ(hits[2].object.Get(), &low.GetObject());
   topRoot.SetActive(false);
   EXPECT_EQ(events->RaycastAll({400, 300}).front().object.Get(), &later.GetObject());
+}
+
+// What is drawn on top is what the pointer hits first, however the root canvases were
+// made, switched off and on, or raised over the others and lowered again.
+TEST_F(Pointer, RootCanvasesAreHitInTheOrderTheyAreDrawnOver) {
+  engine.GetGraphics().SetRecording(true);
+  canvas->GetObject().SetActive(false);
+  std::map<std::string, Canvas*> roots;
+  for (const auto& [name, order] : std::vector<std::pair<std::string, int>>{{"a", 0}, {"b", 0}, {"c", 0}, {"high", 3}}) {
+    Object& root = engine.CreateObject(name);
+    roots[name] = &root.AddComponent<Canvas>();
+    roots[name]->SetSortingOrder(order);
+    Box(name + " box", {400, 300}, {100, 100}, &root);
+  }
+  auto hit = [&] {
+    std::string out;
+    for (const RaycastResult& r : events->RaycastAll({400, 300})) out += (out.empty() ? "" : " ") + r.canvas->GetObject().Name();
+    return out;
+  };
+  auto drawn = [&] {
+    engine.Frame();
+    std::string out;
+    const std::vector<CanvasDraw>& draws = engine.GetGraphics().RecordedOverlays();
+    for (auto d = draws.rbegin(); d != draws.rend(); ++d)
+      for (const auto& [name, c] : roots)
+        if (c->Place() == d->place) out += (out.empty() ? "" : " ") + name;
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* top;  // top to bottom
+  };
+  const Step steps[] = {
+      {"as made: the later over the earlier", [] {}, "high c b a"},
+      {"switched off and on keeps its place", [&] {
+         roots["a"]->GetObject().SetActive(false);
+         roots["a"]->GetObject().SetActive(true);
+       }, "high c b a"},
+      {"raised over every order", [&] { roots["a"]->Raise(); }, "a high c b"},
+      {"the last raised on top", [&] { roots["b"]->Raise(); }, "b a high c"},
+      {"raised again goes back on top", [&] { roots["a"]->Raise(); }, "a b high c"},
+      {"lowered, back by its order", [&] { roots["a"]->Lower(); }, "b high c a"},
+      {"all lowered", [&] { roots["b"]->Lower(); }, "high c b a"},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(drawn(), s.top) << s.what;
+    EXPECT_EQ(hit(), s.top) << s.what;
+  }
 }
 
 TEST_F(Pointer, ButtonsClickOnceWhileInteractableAndTakeTheFocus) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Button.h"
 #include "tests/engine/TempDir.h"
@@ -163,6 +164,61 @@ TEST_F(Stacked, TabAndTheArrowsMoveTheFocusAmongTheTopScreensSelectables) {
   }
   Press(Ui::Key::Return);
   EXPECT_EQ(menu->clicked, "C") << "return submits the focused button";
+}
+
+// A scene with a second stack beside the first (the game's window and its world menu): a
+// modal box on either holds the pointer of both, whichever stack the scene calls current,
+// and of two boxes the one shown last is on top.
+TEST_F(Stacked, AModalBoxHoldsThePointerOfEveryStackOfTheScene) {
+  ScreenStack& other = engine->CreateObject("Other").AddComponent<ScreenStack>();
+  other.options.assets = &layouts;
+  engine->Frame();
+  ScreenStack* const stacks[] = {stack, &other};
+  Menu* menus[2] = {};
+  UIMessageBox* boxes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    menus[i] = stacks[i]->Open<Menu>("Menu");
+    boxes[i] = stacks[i]->Open<UIMessageBox>("MessageBox");
+    ASSERT_TRUE(menus[i] && boxes[i]);
+    menus[i]->Show();
+  }
+  // The second menu's buttons above the first's.
+  Ui::RequireRect(*FindPath(other.GetObject(), "Menu/Grid")).SetAnchoredPosition({0, 200});
+  auto tap = [&](int i, std::string_view path) {
+    stack = stacks[i];
+    Click(path);
+  };
+  auto tapBothMenus = [&] {
+    for (int i = 0; i < 2; ++i) {
+      menus[i]->clicked.clear();
+      tap(i, "Menu/Grid/A");
+    }
+    return menus[0]->clicked + "|" + menus[1]->clicked;
+  };
+  ASSERT_EQ(tapBothMenus(), "A|A");
+  struct Case {
+    const char* what;
+    std::vector<int> shown;  // the stacks whose box is shown, in that order
+  };
+  const Case cases[] = {
+      {"the first stack's box", {0}},
+      {"the second stack's box", {1}},
+      {"the second's box, then the first's", {1, 0}},
+      {"the first's box, then the second's", {0, 1}},
+  };
+  for (const Case& c : cases) {
+    for (int i : c.shown) boxes[i]->Show("Peace", "The tribes have made peace.", 60, true, nullptr, false);
+    EXPECT_EQ(tapBothMenus(), "|") << c.what;
+    if (c.shown.size() > 1) {
+      tap(c.shown.front(), "MessageBox/Box/Close");
+      EXPECT_TRUE(boxes[c.shown.front()]->IsShown()) << c.what << ": the box below took the tap";
+    }
+    for (auto i = c.shown.rbegin(); i != c.shown.rend(); ++i) {
+      tap(*i, "MessageBox/Box/Close");
+      EXPECT_FALSE(boxes[*i]->IsShown()) << c.what << ": the box on top does not close";
+    }
+    EXPECT_EQ(tapBothMenus(), "A|A") << c.what << ": the boxes closed";
+  }
 }
 
 TEST_F(ScreenFixture, AListenerEndsWithItsOwner) {
