@@ -274,6 +274,7 @@ TEST_F(LobbyScreens, ASavedLanGameIsHostedAgainFromLoadAndGoesOnWhenTheOthersAre
   EXPECT_EQ(Global::party, before);
   EXPECT_TRUE(Shown("UIMainMenu"));
   EXPECT_FALSE(Lobby::LanNet::Current() && Lobby::LanNet::Current()->Client().IsConnected());
+  PictureAs("LoadNotPartOfTheGame");
   Click("MessageBox/Box/Close");
 
   LoadFromDevice("ours.vdn");
