@@ -189,7 +189,7 @@ Engine::Routine UIMainMenu::Init() {
   initStep = 4;
 }
 
-void UIMainMenu::InitNewParty() {
+void UIMainMenu::NewParty() {
   // A new seed at each visit, 1 to 2147483646.
   worldParam.worldSeed = static_cast<std::uint32_t>(GetEngine().Random().RangeInt(1, 2147483647));
   if (!Global::party) Global::party = std::make_shared<Game::Party>();
@@ -197,6 +197,10 @@ void UIMainMenu::InitNewParty() {
   // party's, and nothing of it lives in this menu's object.
   Global::party->worldParam = worldParam;
   Global::party->Reset();
+}
+
+void UIMainMenu::InitNewParty() {
+  NewParty();
   try {
     Global::CheckFolders();
   } catch (const std::exception& e) {

@@ -87,6 +87,9 @@ class UIMainMenu : public UIScreen {
   // The start-up steps done (0 to 4); the menu is usable from the first.
   int initStep = 0;
 
+  // The current party made a new game's again, as at each visit: a new seed, the menu's
+  // world, nothing left of a saved game that was taken up and then left.
+  void NewParty();
   // Opens the first of the new-game screens (made at the first press).
   void NewGame();
   void ContinueLastGame();

@@ -168,6 +168,7 @@ void UINetParty::HostLan(Engine::Object* from, bool resumed) {
   Message("Starting", Tr("Starting the server, please wait ..."), 120);
   if (!net.ConnectToOwnHost()) {
     Unsubscribe();
+    if (UIMainMenu* menu = UIMainMenu::Instance(); menu && resumed) menu->NewParty();
     const std::string why = net.Server().LastError();
     Message("Error", Tr("The host could not be reached") + (why.empty() ? "" : ": " + why), 5);
   }
@@ -343,6 +344,9 @@ void UINetParty::Return() {
     if (party->userPlayer) party->userPlayer->status = Game::PlayerStatusEnum::None;
     party->id = Codec::NewGuid();
     std::erase_if(party->players, [&](const auto& p) { return p != party->userPlayer; });
+    // A saved game taken up and left: the menu's next game is a new one, not its rest.
+    if (party->worldParam.worldType == Hex::HexWorldTypeEnum::Load)
+      if (UIMainMenu* menu = UIMainMenu::Instance()) menu->NewParty();
   }
   if (LanNet* net = LanNet::Current()) {
     net->Client().ResetEvents();

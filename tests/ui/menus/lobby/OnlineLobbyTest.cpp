@@ -314,9 +314,16 @@ TEST_F(OnlineLobby, ASavedOnlineGameIsFetchedAndResumedInTheRoom) {
   EXPECT_FALSE(Shown("UIParties"));
   PictureAs("OnlineRoomResumed");
 
-  // The room's back button leaves the server and returns to the menu.
+  // The room's back button leaves the server and returns to the menu, whose next game
+  // is a new one: nothing of the saved game is left in the party.
   Click("UINetParty/Buttons/Back");
   EXPECT_TRUE(Until([&] { return Shown("UIMainMenu"); }, 5));
+  EXPECT_NE(Global::party->worldParam.worldType, Hex::HexWorldTypeEnum::Load);
+  EXPECT_EQ(Global::party->worldParam.worldMapFile, "");
+  EXPECT_EQ(Global::party->mode, Game::PartyModeEnum::Standalone);
+  EXPECT_EQ(Global::party->turnNumber, 1);
+  EXPECT_EQ(Global::party->players.size(), 1u);
+  EXPECT_NE(Global::party->id, "saved-4");
 }
 
 // A saved online game downloaded from the cloud is taken back to a world server: the
