@@ -306,6 +306,12 @@ TEST_F(LobbyScreens, ASavedLanGameIsHostedAgainFromLoadAndGoesOnWhenTheOthersAre
   ASSERT_TRUE(Until([&] { return Interactable("UINetParty/Buttons/Start"); })) << "Bob is back and ready";
   EXPECT_EQ(TextAt("UINetParty/Members/Member 1/Status"), "Ready");
   PictureAs("LanRoomResumed");
+  // The host of this device stopping under the room is said, as its accept thread reports it.
+  std::thread accept([] { Lobby::LanNet::Current()->Server().ServerStopped.Raise(); });
+  accept.join();
+  ASSERT_TRUE(Until([&] { return BoxText() == Utils::TranslationManager::GetTranslationOrKey("Server stopped"); }, 5));
+  EXPECT_EQ(TextAt("MessageBox/Box/Title"), "Error");
+  Click("MessageBox/Box/Close");
 
   Click("UINetParty/Buttons/Start");
   Game::HexWorld* world = WorldStarted();
