@@ -18,6 +18,8 @@
 #include "model/services/TranslationManager.h"
 #include "model/rules/GameData.h"
 #include "ui/menus/CatalogueTranslation.h"
+#include "ui/menus/lobby/LanNet.h"
+#include "ui/menus/lobby/LobbyRules.h"
 #include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/MemInfo.h"
 #include "net/web/DropBoxClient.h"
@@ -40,32 +42,77 @@ Engine::Handle<UIMainMenu> UIMainMenu::instance_;
 
 fs::path AutoSaveFile() { return fs::path(Global::savedGameFolder) / "AutoSave.vdn"; }
 
-std::string StartSavedGame(Engine::Engine& engine, const std::optional<fs::path>& file) {
-  if (!file || file->empty()) return {};
+namespace {
+
+std::string Tr(const std::string& key) { return Utils::TranslationManager::GetTranslationOrKey(key); }
+
+// The current party plays the file: the file gives the players and the world, the party
+// only carries its name.
+void PlaySavedGame(Engine::Engine& engine, Game::Party& party, const fs::path& file) {
+  party.mode = Game::PartyModeEnum::Standalone;
+  party.worldParam.worldMapFile = file.string();
+  party.worldParam.worldType = Hex::HexWorldTypeEnum::Load;
+  engine.LoadScene("World");
+}
+
+}  // namespace
+
+SavedGameChoice ChooseSavedGame(const std::optional<fs::path>& file, bool fromCloud, const Game::Player& user) {
+  SavedGameChoice choice;
+  if (!file || file->empty()) return choice;
+  const auto refuse = [&](std::string title, std::string text, float seconds) {
+    choice.action = SavedGameChoice::Action::Refuse;
+    choice.title = std::move(title);
+    choice.text = std::move(text);
+    choice.seconds = seconds;
+    return choice;
+  };
   const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(*file);
-  if (!info) return "Error: " + info.error;
-  const std::shared_ptr<Game::Party> party = Global::party;
-  if (!party) return "Error: there is no party to load the game into";
+  if (!info) return refuse("", "Error: " + info.error, 0);
   switch (info.party->mode) {
     case Game::PartyModeEnum::Lan: {
-      const std::string device = party->userPlayer ? party->userPlayer->deviceId : std::string();
-      const bool member = std::any_of(info.party->players.begin(), info.party->players.end(),
-                                      [&](const auto& p) { return p && p->deviceId == device; });
-      if (!member) return Utils::TranslationManager::GetTranslationOrKey("You are not part of this saved game");
-      // Hosting a saved LAN game again goes through the lobby.
-      return "Error: a saved LAN game is hosted again from the network lobby";
+      const std::shared_ptr<Game::Party> party = info.party;
+      // An empty id is no device's: it would take the seat of a player saved without one.
+      const std::shared_ptr<Game::Player> seat = user.deviceId.empty() ? nullptr : Lobby::SeatOf(*party, user);
+      if (!seat) return refuse(fromCloud ? "" : "Error", Tr("You are not part of this saved game"), 4);
+      party->worldParam.worldMapFile = file->string();
+      party->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
+      party->userPlayer = seat;
+      party->creator = seat;
+      choice.action = SavedGameChoice::Action::HostLan;
+      choice.party = party;
+      return choice;
     }
     case Game::PartyModeEnum::Online:
-      return "Error: a saved online game is taken back to its world server from the online lobby";
+      if (!fromCloud)
+        return refuse("", "Error: a saved online game is resumed from the list of your saved games that Play online shows",
+                      5);
+      choice.action = SavedGameChoice::Action::TakeOnline;
+      choice.party = info.party;
+      return choice;
     default:
-      break;
+      choice.action = SavedGameChoice::Action::Play;
+      return choice;
   }
-  // The file gives the players and the world; the current party only carries its name.
-  party->mode = Game::PartyModeEnum::Standalone;
-  party->worldParam.worldMapFile = file->string();
-  party->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
-  engine.LoadScene("World");
-  return {};
+}
+
+std::string StartSavedGame(Engine::Engine& engine, const std::optional<fs::path>& file) {
+  const std::shared_ptr<Game::Party> party = Global::party;
+  if (file && !file->empty() && !party) return "Error: there is no party to load the game into";
+  const Game::Player none;
+  const SavedGameChoice choice = ChooseSavedGame(file, false, party && party->userPlayer ? *party->userPlayer : none);
+  switch (choice.action) {
+    case SavedGameChoice::Action::None:
+      return {};
+    case SavedGameChoice::Action::Refuse:
+      return choice.text;
+    case SavedGameChoice::Action::Play:
+      PlaySavedGame(engine, *party, *file);
+      return {};
+    default:
+      // The network is set up from the main menu, not from a running game.
+      return "Error: a saved LAN game is hosted again from the main menu's Load a game";
+  }
 }
 
 void UIMainMenu::OnCreate() { instance_ = this; }
@@ -142,7 +189,7 @@ Engine::Routine UIMainMenu::Init() {
   initStep = 4;
 }
 
-void UIMainMenu::InitNewParty() {
+void UIMainMenu::NewParty() {
   // A new seed at each visit, 1 to 2147483646.
   worldParam.worldSeed = static_cast<std::uint32_t>(GetEngine().Random().RangeInt(1, 2147483647));
   if (!Global::party) Global::party = std::make_shared<Game::Party>();
@@ -150,6 +197,10 @@ void UIMainMenu::InitNewParty() {
   // party's, and nothing of it lives in this menu's object.
   Global::party->worldParam = worldParam;
   Global::party->Reset();
+}
+
+void UIMainMenu::InitNewParty() {
+  NewParty();
   try {
     Global::CheckFolders();
   } catch (const std::exception& e) {
@@ -232,7 +283,7 @@ void UIMainMenu::LoadCloudParty(const std::string& remotePath) {
   Net::DropBoxClient::Download(
       remotePath, local, true,
       [self](const std::string& path) {
-        if (UIMainMenu* menu = self.Get()) menu->LoadSavedParty(fs::path(path));
+        if (UIMainMenu* menu = self.Get()) menu->LoadSavedParty(fs::path(path), true);
       },
       [self](const std::string& e) {
         UIMainMenu* menu = self.Get();
@@ -242,8 +293,59 @@ void UIMainMenu::LoadCloudParty(const std::string& remotePath) {
       });
 }
 
-void UIMainMenu::LoadSavedParty(const std::optional<fs::path>& file) {
-  SetNotice(StartSavedGame(GetEngine(), file));
+void UIMainMenu::LoadSavedParty(const std::optional<fs::path>& file, bool fromCloud) {
+  if (!file || file->empty()) return;
+  const std::shared_ptr<Game::Party> party = Global::party;
+  if (!party || !party->userPlayer) {
+    SetNotice("Error: there is no party to load the game into");
+    return;
+  }
+  // A saved LAN game knows this device by its id.
+  Lobby::LanNet::GiveDeviceId();
+  const SavedGameChoice choice = ChooseSavedGame(file, fromCloud, *party->userPlayer);
+  SetNotice(choice.action == SavedGameChoice::Action::Refuse ? choice.text : std::string());
+  switch (choice.action) {
+    case SavedGameChoice::Action::None:
+      return;
+    case SavedGameChoice::Action::Refuse:
+      if (UIMessageBox* box = UIMessageBox::Instance(); box && choice.seconds > 0)
+        box->Show(choice.title, choice.text, choice.seconds, true, nullptr, false);
+      return;
+    case SavedGameChoice::Action::Play:
+      PlaySavedGame(GetEngine(), *party, *file);
+      return;
+    case SavedGameChoice::Action::HostLan:
+      if (UINetParty* room = UINetParty::Current()) {
+        Global::party = choice.party;
+        room->HostSaved(&GetObject());
+      }
+      return;
+    case SavedGameChoice::Action::TakeOnline:
+      StopRoutine(takingOnline_);
+      takingOnline_ = StartRoutine(LoadOnlineParty(choice.party), "LoadOnlineParty");
+      return;
+  }
+}
+
+Engine::Routine UIMainMenu::LoadOnlineParty(std::shared_ptr<Game::Party> saved) {
+  if (!Net::VDNAPI::IsConnected()) {
+    const Engine::Handle<UILogin> login(UILogin::Instance());
+    if (login) login->Show(&GetObject());
+    const auto open = [login] { return login && login->IsShown(); };
+    while (open()) co_await Engine::EndOfFrame();
+    if (!Net::VDNAPI::IsConnected()) co_return;
+  }
+  const Game::Party* party = Global::party.get();
+  const Game::Player* user = party ? party->userPlayer.get() : nullptr;
+  // The account's own seat; an id of 0 is nobody's account.
+  if (!user || user->id == 0 || !Lobby::SeatOf(*saved, *user)) {
+    if (UIMessageBox* box = UIMessageBox::Instance())
+      box->Show("Error", Tr("You are not part of this saved game"), 4, true, nullptr, false);
+    co_return;
+  }
+  // The world server keeps the game: its parties list offers it with the account's other
+  // saved games, and resumes it from there.
+  if (UIParties* list = UIParties::Current()) list->JoinOnline(*this);
 }
 
 void UIMainMenu::ShowSettings() {

@@ -4,7 +4,7 @@
 // makes the data folders, logs the device's memory, and carries the buttons: Continue
 // (the last autosave), Load (a saved game chosen in the file browser), Settings and
 // Quit. A saved game is looked at before anything changes: a damaged or newer file, or
-// a network game this device cannot resume here, only shows why.
+// a network game without a seat for this device or account, only shows why.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,6 +25,11 @@ class Text;
 }  // namespace Ui
 }  // namespace Kelvarin::Engine
 
+namespace Kelvarin::Game {
+class Party;
+class Player;
+}  // namespace Kelvarin::Game
+
 namespace Kelvarin::UI {
 
 class UIChatMessage;
@@ -38,6 +43,29 @@ class UIWorldType;
 // scene "World" loads. The result is empty once the game loads, else the text to show
 // ("Error: ..."), and the current party is left as it was.
 std::string StartSavedGame(Engine::Engine& engine, const std::optional<std::filesystem::path>& file);
+
+// What the menu's Load does with a saved game, decided from its header alone.
+struct SavedGameChoice {
+  enum class Action {
+    None,        // no file: the browser was closed
+    Play,        // a standalone or hot-seat game, played here
+    HostLan,     // a LAN game with a seat of this device: hosted again from here
+    TakeOnline,  // an online game from the cloud: taken back to a world server
+    Refuse,      // `text` says why not
+  };
+  Action action = Action::None;
+  // HostLan: the saved party ready to be the current one (its world the file, its user
+  // and creator the seat found); TakeOnline: the saved party as read.
+  std::shared_ptr<Game::Party> party;
+  // Refuse: shown in a box of that title for `seconds` when they are not 0, and on the menu.
+  std::string title, text;
+  float seconds = 0;
+};
+
+// `user` is this device's player: a LAN seat is found by its device id; an online game's
+// seat is looked up by account only once the player has logged in.
+SavedGameChoice ChooseSavedGame(const std::optional<std::filesystem::path>& file, bool fromCloud,
+                                const Game::Player& user);
 
 // Where the game keeps the autosave Continue starts.
 std::filesystem::path AutoSaveFile();
@@ -59,13 +87,18 @@ class UIMainMenu : public UIScreen {
   // The start-up steps done (0 to 4); the menu is usable from the first.
   int initStep = 0;
 
+  // The current party made a new game's again, as at each visit: a new seed, the menu's
+  // world, nothing left of a saved game that was taken up and then left.
+  void NewParty();
   // Opens the first of the new-game screens (made at the first press).
   void NewGame();
   void ContinueLastGame();
   void LoadFile();
-  void LoadSavedParty(const std::optional<std::filesystem::path>& file);
+  // A standalone or hot-seat game is played at once, a LAN game hosted again, an online
+  // game from the cloud taken back to a world server.
+  void LoadSavedParty(const std::optional<std::filesystem::path>& file, bool fromCloud = false);
   // A saved game chosen in the cloud storage: downloaded to the temporary folder, then
-  // started as a file of the device.
+  // started from there.
   void LoadCloudParty(const std::string& remotePath);
   void ShowSettings();
   // The "MapEditor" scene.
@@ -87,6 +120,9 @@ class UIMainMenu : public UIScreen {
 
  private:
   Engine::Routine Init();
+  // The login when there is none, the account's seat, then the world server's parties
+  // list, where the account's saved games are resumed.
+  Engine::Routine LoadOnlineParty(std::shared_ptr<Game::Party> saved);
   void InitNewParty();
   void StartMusic();
   void CheckFreeMemory();
@@ -96,6 +132,7 @@ class UIMainMenu : public UIScreen {
   Engine::Handle<Engine::Ui::Text> txtVersion_, txtAutoSave_, txtNotice_;
   Engine::Handle<Engine::Ui::Button> btnContinue_;
   Engine::Handle<UIWorldType> newGame_;
+  Engine::RoutineHandle takingOnline_;
 };
 
 }  // namespace Kelvarin::UI

@@ -46,6 +46,10 @@ class UINetParty : public UIScreen {
   // registers and creates the party; the room opens when the host has made it. `from`
   // is the party options' object.
   void Host(Engine::Object* from);
+  // The same for a saved LAN game the current party was read from, its user the seat of
+  // this device: the host resumes it, and the room opens with its saved members, the user
+  // ready. `from` is the main menu's object.
+  void HostSaved(Engine::Object* from);
   // The same for an online party: created on the chosen world server, which names it
   // with the party's record once made.
   void HostOnline(Engine::Object* from, const Net::WorldServer& server);
@@ -67,7 +71,8 @@ class UINetParty : public UIScreen {
  private:
   void Subscribe();
   void Unsubscribe();
-  void SubscribeHandshake(Engine::Object* from, bool online);
+  void HostLan(Engine::Object* from, bool resumed);
+  void SubscribeHandshake(Engine::Object* from, bool online, bool resumed = false);
   void PartyInfo(const std::shared_ptr<Game::Party>& received);
   static inline Engine::Handle<UINetParty> instance_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -145,7 +145,11 @@ void UINetParty::Unsubscribe() {
   alive_ = std::make_shared<bool>(true);
 }
 
-void UINetParty::Host(Engine::Object* from) {
+void UINetParty::Host(Engine::Object* from) { HostLan(from, false); }
+
+void UINetParty::HostSaved(Engine::Object* from) { HostLan(from, true); }
+
+void UINetParty::HostLan(Engine::Object* from, bool resumed) {
   Unsubscribe();
   LanNet& net = LanNet::For(GetEngine());
   Net::VDNClient& client = net.Client();
@@ -157,10 +161,14 @@ void UINetParty::Host(Engine::Object* from) {
     Post(alive, [&client, me] { client.InitPlayer(*me); });
   });
   On(unsubscribe_, client.ClientInitialized, [alive, &client] { Post(alive, [&client] { client.CreateParty(); }); });
-  SubscribeHandshake(from, false);
+  // Raised on an accept thread; a stop the room asks for unsubscribes first.
+  if (resumed)
+    On(unsubscribe_, net.Server().ServerStopped, [alive] { Post(alive, [] { Message("Error", Tr("Server stopped"), 3); }); });
+  SubscribeHandshake(from, false, resumed);
   Message("Starting", Tr("Starting the server, please wait ..."), 120);
   if (!net.ConnectToOwnHost()) {
     Unsubscribe();
+    if (UIMainMenu* menu = UIMainMenu::Instance(); menu && resumed) menu->NewParty();
     const std::string why = net.Server().LastError();
     Message("Error", Tr("The host could not be reached") + (why.empty() ? "" : ": " + why), 5);
   }
@@ -185,16 +193,18 @@ void UINetParty::HostOnline(Engine::Object* from, const Net::WorldServer& server
 }
 
 // What both network modes wait for once the creation is asked: the host's party, or why not.
-void UINetParty::SubscribeHandshake(Engine::Object* from, bool online) {
+void UINetParty::SubscribeHandshake(Engine::Object* from, bool online, bool resumed) {
   LanNet& net = LanNet::For(GetEngine());
   Net::VDNClient& client = net.Client();
   const std::shared_ptr<bool> alive = alive_;
   const Engine::ObjectHandle fromHandle(from);
   // Raised on the main thread.
-  On(unsubscribe_, client.PartyCreated, [this, fromHandle, online, &client] {
+  On(unsubscribe_, client.PartyCreated, [this, fromHandle, online, resumed, &client] {
     if (Global::party && Global::party->userPlayer) Global::party->userPlayer->status = Game::PlayerStatusEnum::Ready;
     // The world server keeps the party's record under the id it gave.
     if (online) client.SaveOnlinePartyInfo();
+    // The saved members are the room's from the start; the others see the user ready.
+    if (resumed) client.SetStatus(Game::PlayerStatusEnum::Ready);
     CloseBoxes();
     ShowRoom(fromHandle.Get());
   });
@@ -334,6 +344,9 @@ void UINetParty::Return() {
     if (party->userPlayer) party->userPlayer->status = Game::PlayerStatusEnum::None;
     party->id = Codec::NewGuid();
     std::erase_if(party->players, [&](const auto& p) { return p != party->userPlayer; });
+    // A saved game taken up and left: the menu's next game is a new one, not its rest.
+    if (party->worldParam.worldType == Hex::HexWorldTypeEnum::Load)
+      if (UIMainMenu* menu = UIMainMenu::Instance()) menu->NewParty();
   }
   if (LanNet* net = LanNet::Current()) {
     net->Client().ResetEvents();

@@ -85,6 +85,12 @@ struct LobbyFixture : MenuFixture {
     Click("InputBox/Box/Buttons/Ok");
     return Until([&] { return Shown("UINetParty"); });
   }
+  // The menu's Load with a file of the saved-games folder.
+  void LoadFromDevice(const std::string& file) {
+    Click("UIMainMenu/Buttons/Load");
+    Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/" + file);
+    Click("UIFileBrowser/Box/Buttons/Ok");
+  }
   // The menu's LAN join with a name and an address: the parties list opens, or the
   // join screen says why not.
   void JoinByAddress(const std::string& name, const std::string& address) {

@@ -8,12 +8,14 @@
 
 #include "codec/Base64.h"
 #include "engine/Files.h"
+#include "generator/HexWorldGenerator.h"
 #include "net/VDNClient.h"
 #include "net/VDNNetworkDiscovery.h"
 #include "net/VDNServer.h"
 #include "tests/net/HostTestSupport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/ui/menus/lobby/LobbyFixture.h"
+#include "tests/ui/menus/lobby/SavedNetworkGames.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/newgame/NewGameScreens.h"
 
@@ -249,6 +251,79 @@ TEST_F(LobbyScreens, AJoinerWithASeatInTheGameReceivedPlaysIt) {
   }, 60));
   EXPECT_EQ(Global::party->userPlayer->deviceId, "this-device");
   EXPECT_EQ(Global::party->worldParam.worldMapFile, (std::filesystem::path(Global::tempFolder) / "netparty.vdnn").string());
+}
+
+// A saved LAN game chosen in Load is hosted again from this device: the host resumes it
+// with this device's seat as its creator, the room lists the saved members, and the game
+// goes on from the file once the others are back in their seats. A game without a seat
+// for this device is refused before anything reaches the network.
+TEST_F(LobbyScreens, ASavedLanGameIsHostedAgainFromLoadAndGoesOnWhenTheOthersAreBack) {
+  const std::filesystem::path saves = Global::savedGameFolder;
+  std::filesystem::create_directories(saves);
+  const std::string device = Game::DeviceUniqueIdentifier();  // the menu's user is this device
+  {
+    SavedNetworkGames games(capture);
+    ASSERT_TRUE(games.Write(saves / "ours.vdn", Game::PartyModeEnum::Lan, 1, device));
+    ASSERT_TRUE(games.Write(saves / "theirs.vdn", Game::PartyModeEnum::Lan, 1, "dev-zed"));
+  }
+  ASSERT_TRUE(OpenMenu());
+  const std::shared_ptr<Game::Party> before = Global::party;
+  LoadFromDevice("theirs.vdn");
+  EXPECT_EQ(TextAt("MessageBox/Box/Title"), "Error");
+  EXPECT_EQ(BoxText(), Utils::TranslationManager::GetTranslationOrKey("You are not part of this saved game"));
+  EXPECT_EQ(Global::party, before);
+  EXPECT_TRUE(Shown("UIMainMenu"));
+  EXPECT_FALSE(Lobby::LanNet::Current() && Lobby::LanNet::Current()->Client().IsConnected());
+  PictureAs("LoadNotPartOfTheGame");
+  Click("MessageBox/Box/Close");
+
+  LoadFromDevice("ours.vdn");
+  EXPECT_EQ(TextAt("MessageBox/Box/Title"), "Starting");
+  EXPECT_EQ(BoxText(), "Starting the server, please wait ...");
+  ASSERT_TRUE(Until([&] { return Shown("UINetParty"); })) << BoxText();
+  EXPECT_FALSE(Shown("UIMainMenu"));
+  const Game::Party& party = *Global::party;
+  EXPECT_EQ(party.mode, Game::PartyModeEnum::Lan);
+  EXPECT_EQ(party.turnNumber, 12);
+  EXPECT_EQ(party.worldParam.worldType, Hex::HexWorldTypeEnum::Load);
+  EXPECT_EQ(party.worldParam.worldMapFile, (saves / "ours.vdn").string());
+  ASSERT_TRUE(party.userPlayer);
+  EXPECT_EQ(party.userPlayer->deviceId, device);
+  EXPECT_EQ(party.userPlayer->name, "Ann") << "the seat's saved name";
+  ASSERT_EQ(Room().Rows().size(), 2u) << "the saved members, before anyone is back";
+  EXPECT_EQ(Room().Rows()[0].name, "Ann");
+  EXPECT_EQ(Room().Rows()[0].status, PlayerStatusEnum::Ready);
+  EXPECT_EQ(TextAt("UINetParty/Members/Member 1/Name"), "Bob");
+  EXPECT_EQ(TextAt("UINetParty/Members/Member 1/Status"), "Waiting");
+  EXPECT_FALSE(Interactable("UINetParty/Buttons/Start"));
+
+  // Bob's device comes back to his seat; the host lists the resumed party under its id.
+  Device bob(host->Port());
+  bob.Register(0, "Bob", "dev-bob");
+  const std::string id = ListedParty(bob);
+  ASSERT_EQ(id, party.id);
+  bob.Send("{'cmd':'C04','party':'" + id + "'}");
+  ASSERT_TRUE(Until([&] { return Interactable("UINetParty/Buttons/Start"); })) << "Bob is back and ready";
+  EXPECT_EQ(TextAt("UINetParty/Members/Member 1/Status"), "Ready");
+  PictureAs("LanRoomResumed");
+  // The host of this device stopping under the room is said, as its accept thread reports it.
+  std::thread accept([] { Lobby::LanNet::Current()->Server().ServerStopped.Raise(); });
+  accept.join();
+  ASSERT_TRUE(Until([&] { return BoxText() == Utils::TranslationManager::GetTranslationOrKey("Server stopped"); }, 5));
+  EXPECT_EQ(TextAt("MessageBox/Box/Title"), "Error");
+  Click("MessageBox/Box/Close");
+
+  Click("UINetParty/Buttons/Start");
+  Game::HexWorld* world = WorldStarted();
+  ASSERT_TRUE(world);
+  EXPECT_EQ(world->worldGenerator->lastError, "");
+  EXPECT_EQ(Global::party->turnNumber, 12) << "the saved game goes on";
+  EXPECT_EQ(Global::party->userPlayer->deviceId, device);
+  EXPECT_EQ(Global::party->players.size(), 2u);
+  bool received = false;
+  for (Codec::JsonValue m = bob.Next(); m.IsObject() && !received; m = bob.Next())
+    received = m.At(0).AsString() == "S02";
+  EXPECT_TRUE(received) << "the game reaches Bob";
 }
 
 TEST_F(LobbyScreens, AnAnswerOnTheReadThreadChangesNothingBeforeTheMainThreadRuns) {

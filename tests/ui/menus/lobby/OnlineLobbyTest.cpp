@@ -12,10 +12,13 @@
 #include "model/services/Settings.h"
 #include "net/web/OnlinePlay.h"
 #include "net/web/VDNAPI.h"
+#include "net/web/DropBoxClient.h"
 #include "tests/net/web/AccountStandIn.h"
+#include "tests/net/web/CloudStandIn.h"
 #include "tests/net/web/WorldServerStandIn.h"
 #include "tests/ui/common/SmallGame.h"
 #include "tests/ui/menus/lobby/LobbyFixture.h"
+#include "tests/ui/menus/lobby/SavedNetworkGames.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/account/AccountScreens.h"
 
@@ -311,9 +314,89 @@ TEST_F(OnlineLobby, ASavedOnlineGameIsFetchedAndResumedInTheRoom) {
   EXPECT_FALSE(Shown("UIParties"));
   PictureAs("OnlineRoomResumed");
 
-  // The room's back button leaves the server and returns to the menu.
+  // The room's back button leaves the server and returns to the menu, whose next game
+  // is a new one: nothing of the saved game is left in the party.
   Click("UINetParty/Buttons/Back");
   EXPECT_TRUE(Until([&] { return Shown("UIMainMenu"); }, 5));
+  EXPECT_NE(Global::party->worldParam.worldType, Hex::HexWorldTypeEnum::Load);
+  EXPECT_EQ(Global::party->worldParam.worldMapFile, "");
+  EXPECT_EQ(Global::party->mode, Game::PartyModeEnum::Standalone);
+  EXPECT_EQ(Global::party->turnNumber, 1);
+  EXPECT_EQ(Global::party->players.size(), 1u);
+  EXPECT_NE(Global::party->id, "saved-4");
+}
+
+// A saved online game downloaded from the cloud is taken back to a world server: the
+// login first, then the account's seat, the chooser and the server's parties list, where
+// the account's saved games are resumed. A game without the account's seat stops before
+// any server is asked.
+TEST_F(OnlineLobby, ASavedOnlineGameFromTheCloudLeadsToTheWorldServersParties) {
+  TestWeb::CloudStandIn cloud;
+  struct CloudSettings {
+    explicit CloudSettings(const std::string& base) {
+      Net::DropBoxClient::authorizeHost = Net::DropBoxClient::apiHost = Net::DropBoxClient::contentHost = base;
+    }
+    ~CloudSettings() {
+      Net::DropBoxClient::authorizeHost = Net::DropBoxClient::apiHost = Net::DropBoxClient::contentHost = "";
+      Net::DropBoxClient::token.clear();
+    }
+  } settings(cloud.Base());
+  {
+    SavedNetworkGames games(capture);
+    ASSERT_TRUE(games.Write(data.path / "ours.vdn", Game::PartyModeEnum::Online, account, "dev-ann"));
+    ASSERT_TRUE(games.Write(data.path / "theirs.vdn", Game::PartyModeEnum::Online, account + 100, "dev-ann"));
+  }
+  for (const char* name : {"ours.vdn", "theirs.vdn"}) {
+    const std::optional<std::string> bytes = Engine::ReadFile(data.path / name);
+    ASSERT_TRUE(bytes);
+    cloud.files[std::string("/games/") + name] = *bytes;
+  }
+  cloud.folders = {"/games"};
+  world.Say("C03", "{'cmd':'C03','status':'OK','parties':[" + OpenParty("online-7", "Oda") + "]}");
+  world.Say("C91", "{'cmd':'C91','status':'OK','parties':[" + SavedParty() + "]}");
+  ASSERT_TRUE(OpenMenu());
+  ASSERT_TRUE(LoginOffered());
+  Net::DropBoxClient::token = cloud.accessToken;  // the cloud storage approved earlier
+  const auto loadFromCloud = [&](const std::string& name) {
+    Click("UIMainMenu/Buttons/Load");
+    Click("UIFileBrowser/Box/Buttons/Cloud");
+    Click("UIFileBrowser/Box/Lists/Folders/Viewport/Content/games");
+    Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/" + name);
+    Click("UIFileBrowser/Box/Buttons/Ok");
+  };
+
+  // Logged out, the login comes first; closed without one, nothing follows.
+  loadFromCloud("ours.vdn");
+  ASSERT_TRUE(Until([&] { return Shown("UILogin"); }, 10)) << Box();
+  Click("UILogin/Box/Buttons/Close");
+  RunSeconds(0.1);
+  EXPECT_FALSE(Shown("UIServers"));
+  EXPECT_TRUE(Shown("UIMainMenu"));
+
+  loadFromCloud("theirs.vdn");
+  ASSERT_TRUE(Until([&] { return Shown("UILogin"); }, 10)) << Box();
+  LogIn();
+  ASSERT_TRUE(Until([&] { return Box().rfind("Error / ", 0) == 0; }, 5)) << Box();
+  EXPECT_EQ(Box(), "Error / " + Utils::TranslationManager::GetTranslationOrKey("You are not part of this saved game"));
+  RunSeconds(0.1);
+  EXPECT_FALSE(Shown("UIServers"));
+  EXPECT_TRUE(Shown("UIMainMenu"));
+  EXPECT_FALSE(world.connections.Take(std::chrono::milliseconds(50)));
+  CloseBox();
+
+  loadFromCloud("ours.vdn");
+  ASSERT_TRUE(ChooserListed()) << Box();
+  EXPECT_FALSE(Shown("UILogin")) << "the login holds";
+  Click("UIServers/Box/List/Server0");
+  Click("UIServers/Box/Buttons/Validate");
+  ASSERT_TRUE(Until([&] { return Shown("UIParties") && UIParties::Current()->SavedParties().size() == 1; })) << Box();
+  EXPECT_EQ(world.NextCode(), "C03");
+  EXPECT_EQ(world.NextCode(), "C91");
+  EXPECT_EQ(TextAt("UIParties/List/Party 0/Creator"), "Oda");
+  EXPECT_EQ(TextAt("UIParties/List/Saved 0/Name"), "Long war");
+  EXPECT_EQ(Global::party->mode, Game::PartyModeEnum::Online);
+  EXPECT_EQ(Global::party->userPlayer->id, account);
+  PictureAs("OnlinePartiesFromCloud");
 }
 
 }  // namespace
