@@ -114,7 +114,12 @@ TEST_F(SpaceLayer, AReplyThatCannotBeReadClosesTheConnection) {
     EXPECT_TRUE(ClosesOn(reply)) << reply;
     EXPECT_FALSE(client->IsConnected()) << reply;
     // Every subscription is gone: the next connection raises nothing until subscribed.
-    EXPECT_TRUE(Eventually([&] { return client->ClientConnected.SubscriberCount() == 0; }));
+    // All of them: the closing thread drops them one after another, and one subscribed
+    // again before it is through would be dropped too.
+    EXPECT_TRUE(Eventually([&] {
+      return client->ClientConnected.SubscriberCount() == 0 && client->ClientDisconnected.SubscriberCount() == 0 &&
+             client->ClientInitialized.SubscriberCount() == 0 && client->ErrorReceived.SubscriberCount() == 0;
+    }));
     Subscribe();
   }
 }
