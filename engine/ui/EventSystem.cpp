@@ -335,6 +335,7 @@ void EventSystem::Keyed(const Queued& in) {
     if (in.key == Key::Return && Execute<SubmitHandler>(target, b, &SubmitHandler::OnSubmit)) return;
     if (in.key == Key::Escape && Execute<CancelHandler>(target, b, &CancelHandler::OnCancel)) return;
   }
+  ++keyPresses_;
   onUnhandledKey.Invoke(in.key);
 }
 

@@ -73,6 +73,9 @@ class EventSystem : public Component {
   // Keys that the focused object did not use (or that came with nothing focused): a
   // screen stack's back and focus moves.
   UiEvent<Key> onUnhandledKey;
+  // How many keys were handed to onUnhandledKey so far: its listeners tell by it whether
+  // one of them already took the key under way.
+  std::uint64_t KeyPresses() const { return keyPresses_; }
   Object* Selected() const { return selected_.Get(); }
   // Deselects the old object and selects the new one (nullptr: none).
   void SetSelected(Object* object);
@@ -116,6 +119,7 @@ class EventSystem : public Component {
   std::map<int, bool> overUI_;
   ObjectHandle selected_;
   bool processing_ = false;
+  std::uint64_t keyPresses_ = 0;
 };
 
 }  // namespace Kelvarin::Engine::Ui

@@ -168,5 +168,40 @@ TEST_F(MenuToGame, AMessageBoxHoldsTheWorldMenuButtonUnderItsBackground) {
   EXPECT_EQ(Game::Settings::showGrid, !grid) << "with the panel closed the switch is the player's again";
 }
 
+// The quit question of the world menu comes on the window's stack over the menu's panel:
+// one Escape answers the question alone, the next closes the panel.
+TEST_F(MenuToGame, EscapeAnswersTheQuitQuestionBeforeItClosesTheWorldMenu) {
+  ASSERT_TRUE(OpenMenu());
+  NewGameForOnePerson(*ShippedRules(), 7);
+  engine->LoadScene("World");
+  ASSERT_TRUE(WorldStarted());
+  ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty());
+  ScreenStack* windowStack = engine->FindComponents<UIWorldWindow>().front()->GetObject().GetComponent<ScreenStack>();
+  ScreenStack* menuStack = nullptr;
+  for (ScreenStack* s : engine->FindComponents<ScreenStack>())
+    if (FindPath(s->GetObject(), "UIMenuButton/Open")) menuStack = s;
+  ASSERT_TRUE(windowStack && menuStack && windowStack != menuStack);
+  const std::vector<UIWorldSettings*> panels = engine->FindComponents<UIWorldSettings>(true);
+  ASSERT_EQ(panels.size(), 1u);
+  UIWorldSettings& panel = *panels.front();
+  stack = windowStack;
+  if (Engine::Object* ask = FindPath(stack->GetObject(), "InputBox"); ask && ask->ActiveSelf())
+    Click("InputBox/Box/Buttons/Cancel");
+  engine->RunFrames(5);
+
+  stack = menuStack;
+  Click("UIMenuButton/Open");
+  ASSERT_TRUE(panel.IsShown());
+  Click("UIWorldSettings/Box/MainMenu");
+  Engine::Object* question = FindPath(windowStack->GetObject(), "InputBox");
+  ASSERT_TRUE(question && question->ActiveSelf()) << "the quit question is the window's";
+  Press(Engine::Ui::Key::Escape);
+  EXPECT_FALSE(question->ActiveSelf());
+  EXPECT_TRUE(panel.IsShown()) << "one Escape closed the question and the panel under it";
+  Press(Engine::Ui::Key::Escape);
+  EXPECT_FALSE(panel.IsShown());
+  EXPECT_TRUE(WorldStarted()) << "the game goes on";
+}
+
 }  // namespace
 }  // namespace Kelvarin::UI::Testing

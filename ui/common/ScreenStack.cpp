@@ -18,6 +18,8 @@ namespace Kelvarin::UI {
 namespace Ui = Engine::Ui;
 
 Engine::Handle<ScreenStack> ScreenStack::current_;
+Engine::Handle<Engine::Ui::EventSystem> ScreenStack::keyFrom_;
+std::uint64_t ScreenStack::keyNumber_ = 0;
 
 void ScreenStack::OnCreate() {
   options.translate = [](std::string_view key) { return Utils::TranslationManager::GetTranslation(key); };
@@ -41,14 +43,34 @@ void ScreenStack::OnUpdate() {
   Ui::EventSystem* events = Ui::EventSystem::Current();
   if (!events || listening_.Get() == events) return;
   listening_ = events;
-  events->onUnhandledKey.AddListener(*this, [this](Ui::Key key) {
-    if (!ActiveAndEnabled()) return;
-    if (key == Ui::Key::Escape)
-      Back();
-    else if (key == Ui::Key::Tab || key == Ui::Key::Left || key == Ui::Key::Right || key == Ui::Key::Up ||
-             key == Ui::Key::Down)
-      MoveFocus(key);
+  events->onUnhandledKey.AddListener(*this, [this, events = Engine::Handle<Ui::EventSystem>(events)](Ui::Key key) {
+    // Every stack hears the key; the first to hear it hands it to its one owner, chosen
+    // before anything closes (else a box closed by Escape would pass the key on to the
+    // panel below it).
+    Ui::EventSystem* from = events.Get();
+    if (!from || (keyFrom_.Get() == from && keyNumber_ == from->KeyPresses())) return;
+    keyFrom_ = from;
+    keyNumber_ = from->KeyPresses();
+    if (ScreenStack* owner = KeyOwner(GetEngine())) owner->Key(key);
   });
+}
+
+void ScreenStack::Key(Ui::Key key) {
+  if (key == Ui::Key::Escape)
+    Back();
+  else if (key == Ui::Key::Tab || key == Ui::Key::Left || key == Ui::Key::Right || key == Ui::Key::Up ||
+           key == Ui::Key::Down)
+    MoveFocus(key);
+}
+
+ScreenStack* ScreenStack::KeyOwner(Engine::Engine& engine) {
+  // The canvases come topmost first; a stack is on its canvas or below it.
+  for (Ui::Canvas* canvas : Ui::Canvas::All(engine)) {
+    if (canvas->IsWorldSpace()) continue;
+    for (ScreenStack* stack : canvas->GetObject().GetComponentsInChildren<ScreenStack>())
+      if (stack->ActiveAndEnabled() && stack->Top()) return stack;
+  }
+  return nullptr;
 }
 
 Engine::Ui::ScreenOptions& ScreenStack::ReadyOptions() {
@@ -130,6 +152,16 @@ void ScreenStack::Removed(UIScreen& screen) {
   if (Ui::EventSystem* events = Ui::EventSystem::Current())
     if (Engine::Object* focus = events->Selected(); focus && focus->IsDescendantOf(screen.GetObject()))
       events->SetSelected(nullptr);
+  PlaceBlocker();
+}
+
+void ScreenStack::ModalChanged(UIScreen& screen) {
+  if (ScreenStack* own = Of(screen); own && own != this) return own->ModalChanged(screen);
+  if (std::none_of(shown_.begin(), shown_.end(), [&](const Engine::Handle<UIScreen>& h) { return h.Get() == &screen; }))
+    return;
+  // Just made modal: over every other stack's, as if it had come up now.
+  if (screen.Modal())
+    if (Ui::Canvas* canvas = GetObject().GetComponent<Ui::Canvas>()) canvas->Raise();
   PlaceBlocker();
 }
 

@@ -8,8 +8,10 @@
 // top and everything above it), the arrows to the nearest one that way. A scene may have
 // more than one stack (the game's window and its world menu): while a modal screen is
 // shown, its stack's canvas is raised over the scene's other canvases, so that nothing of
-// theirs is seen over it or takes a tap.
+// theirs is seen over it or takes a tap. A key goes to one stack only: the one drawn over
+// the others among those with a screen up.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,10 +65,15 @@ class ScreenStack : public Engine::Component {
 
   // The stack the screen was opened on, or nullptr.
   static ScreenStack* Of(const UIScreen& screen);
+  // The stack the scene's unused keys go to: of the stacks with a screen shown, the one
+  // whose canvas is drawn over the others; nullptr when none has one.
+  static ScreenStack* KeyOwner(Engine::Engine& engine);
 
   // The screens call these from Show and Hide; each is passed on to the screen's own stack.
   void Pushed(UIScreen& screen);
   void Removed(UIScreen& screen);
+  // A shown screen became modal or stopped being so.
+  void ModalChanged(UIScreen& screen);
 
  protected:
   void OnCreate() override;
@@ -78,6 +85,7 @@ class ScreenStack : public Engine::Component {
   Engine::ObjectHandle Build(std::string_view layout, std::string* error);
   bool Bound(UIScreen& screen, std::string_view layout, std::string* error);
   void PlaceBlocker();
+  void Key(Engine::Ui::Key key);
   // The screens keys and focus reach: the topmost modal one and those above it.
   std::vector<UIScreen*> Reachable() const;
 
@@ -85,6 +93,10 @@ class ScreenStack : public Engine::Component {
   std::vector<Engine::Handle<UIScreen>> shown_;
   Engine::ObjectHandle blocker_;
   Engine::Handle<Engine::Ui::EventSystem> listening_;
+  // The last key taken by one of the stacks, so that the others leave it: the event
+  // system that sent it and its count there.
+  static Engine::Handle<Engine::Ui::EventSystem> keyFrom_;
+  static std::uint64_t keyNumber_;
 };
 
 }  // namespace Kelvarin::UI

@@ -31,6 +31,13 @@ void UIScreen::Hide() {
   if (ScreenStack* stack = ScreenStack::Current()) stack->Removed(*this);
 }
 
+void UIScreen::SetModal(bool on) {
+  if (modal_ == on) return;
+  modal_ = on;
+  if (!IsShown()) return;
+  if (ScreenStack* stack = ScreenStack::Current()) stack->ModalChanged(*this);
+}
+
 bool UIScreen::IsShown() const { return GetObject().ActiveInHierarchy(); }
 
 }  // namespace Kelvarin::UI

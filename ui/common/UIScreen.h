@@ -94,7 +94,8 @@ class UIScreen : public Engine::Component {
   Engine::Object* From() const { return from_.Get(); }
   // A modal screen keeps what is below it shown but takes every pointer over it.
   bool Modal() const { return modal_; }
-  void SetModal(bool on) { modal_ = on; }
+  // A shown screen's stack follows at once (its blocker, and its canvas over the others).
+  void SetModal(bool on);
 
   // Fills the screen again from what it shows.
   virtual void Refresh() {}

@@ -221,6 +221,85 @@ TEST_F(Stacked, AModalBoxHoldsThePointerOfEveryStackOfTheScene) {
   }
 }
 
+// Two stacks of one scene, as in the played game: a key goes to one of them only, the
+// one drawn over the other with a screen up, and a box shown again with another mind
+// about blocking takes or frees the other stack's pointer at once.
+struct TwoStacks : Stacked {
+  ScreenStack* stacks[2] = {};
+  Menu* menus[2] = {};
+  UIMessageBox* boxes[2] = {};
+  TwoStacks() {
+    ScreenStack& other = engine->CreateObject("Other").AddComponent<ScreenStack>();
+    other.options.assets = &layouts;
+    engine->Frame();
+    stacks[0] = stack;
+    stacks[1] = &other;
+    for (int i = 0; i < 2; ++i) {
+      menus[i] = stacks[i]->Open<Menu>("Menu");
+      boxes[i] = stacks[i]->Open<UIMessageBox>("MessageBox");
+      // Clear of the box in the middle.
+      if (menus[i]) Ui::RequireRect(*FindPath(menus[i]->GetObject(), "Grid")).SetAnchoredPosition({0, 200});
+    }
+  }
+  // Taps the menu's first button on stack i; whether it took the tap.
+  bool TapMenu(int i) {
+    stack = stacks[i];
+    menus[i]->clicked.clear();
+    Click("Menu/Grid/A");
+    return menus[i]->clicked == "A";
+  }
+};
+
+TEST_F(TwoStacks, EscapeClosesTheBoxOverAPanelOfTheOtherStackAloneThenThePanel) {
+  ASSERT_TRUE(menus[0] && menus[1] && boxes[0] && boxes[1]);
+  struct Case {
+    const char* what;
+    int box;          // the stack of the box; the panel is on the other
+    bool panelFirst;  // the panel shown before the box
+  };
+  const Case cases[] = {
+      {"box on the first stack over the second's panel", 0, true},
+      {"box on the second stack over the first's panel", 1, true},
+      {"panel shown after the box", 0, false},
+  };
+  for (const Case& c : cases) {
+    Menu* panel = menus[1 - c.box];
+    UIMessageBox* box = boxes[c.box];
+    if (c.panelFirst) panel->Show();
+    box->Show("Quit", "Leave the game?", 60, true, nullptr, false);
+    if (!c.panelFirst) panel->Show();
+    engine->Frame();
+    Press(Ui::Key::Escape);
+    EXPECT_FALSE(box->IsShown()) << c.what;
+    EXPECT_TRUE(panel->IsShown()) << c.what << ": one Escape closed the panel too";
+    Press(Ui::Key::Escape);
+    EXPECT_FALSE(panel->IsShown()) << c.what << ": the second Escape is the panel's";
+    EXPECT_EQ(ScreenStack::KeyOwner(*engine), nullptr) << c.what;
+  }
+}
+
+TEST_F(TwoStacks, ABoxShownAgainBlockingOrNotTakesOrFreesTheOtherStacksPointerAtOnce) {
+  ASSERT_TRUE(menus[0] && menus[1] && boxes[0] && boxes[1]);
+  struct Case {
+    int box;  // the stack of the box; the menu is on the other
+    bool blockingFirst;
+  };
+  const Case cases[] = {{0, false}, {0, true}, {1, false}, {1, true}};
+  for (const Case& c : cases) {
+    const int other = 1 - c.box;
+    const std::string what = "box on stack " + std::to_string(c.box) + (c.blockingFirst ? ", blocking" : ", not blocking");
+    menus[other]->Show();
+    bool blocking = c.blockingFirst;
+    for (int show = 0; show < 3; ++show, blocking = !blocking) {
+      boxes[c.box]->Show("Peace", "The tribes have made peace.", 60, blocking, nullptr, false);
+      EXPECT_EQ(TapMenu(other), !blocking) << what << ", shown " << show + 1 << " times";
+      EXPECT_EQ(ScreenStack::KeyOwner(*engine), blocking ? stacks[c.box] : stacks[1]) << what << ", shown " << show + 1 << " times";
+    }
+    boxes[c.box]->ForceCloseNoEnd();
+    menus[other]->Hide();
+  }
+}
+
 TEST_F(ScreenFixture, AListenerEndsWithItsOwner) {
   Engine::Object& panel = engine->CreateObject("Panel", &stack->GetObject());
   Ui::RequireRect(panel).Stretch();
