@@ -33,6 +33,31 @@ struct MenuToGame : MenuFixture {
     setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { App::BuildPlayedWorldScene(e, root); };
     RegisterGameScenes(*engine, std::move(setup));
   }
+
+  // The played game's two stacks, the window's and the world menu's, and the menu's panel.
+  ScreenStack* windowStack = nullptr;
+  ScreenStack* menuStack = nullptr;
+  UIWorldSettings* panel = nullptr;
+  // From the menu into a new played game, with a question it may have asked first
+  // answered; the stacks and the panel found.
+  void PlayNewGame() {
+    ASSERT_TRUE(OpenMenu());
+    NewGameForOnePerson(*ShippedRules(), 7);
+    engine->LoadScene("World");
+    ASSERT_TRUE(WorldStarted());
+    ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty());
+    windowStack = engine->FindComponents<UIWorldWindow>().front()->GetObject().GetComponent<ScreenStack>();
+    for (ScreenStack* s : engine->FindComponents<ScreenStack>())
+      if (FindPath(s->GetObject(), "UIMenuButton/Open")) menuStack = s;
+    ASSERT_TRUE(windowStack && menuStack && windowStack != menuStack);
+    const std::vector<UIWorldSettings*> panels = engine->FindComponents<UIWorldSettings>(true);
+    ASSERT_EQ(panels.size(), 1u);
+    panel = panels.front();
+    stack = windowStack;
+    if (Engine::Object* ask = FindPath(stack->GetObject(), "InputBox"); ask && ask->ActiveSelf())
+      Click("InputBox/Box/Buttons/Cancel");
+    engine->RunFrames(5);
+  }
 };
 
 TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
@@ -114,24 +139,9 @@ float CornerBrightness(Engine::OffscreenBackend& backend, Engine::Object& child)
 // the world menu's button, on a stack of its own beside the window's, is dimmed like the
 // rest and opens nothing until the box is closed.
 TEST_F(MenuToGame, AMessageBoxHoldsTheWorldMenuButtonUnderItsBackground) {
-  ASSERT_TRUE(OpenMenu());
-  NewGameForOnePerson(*ShippedRules(), 7);
-  engine->LoadScene("World");
-  ASSERT_TRUE(WorldStarted());
-  ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty());
-  ScreenStack* windowStack = engine->FindComponents<UIWorldWindow>().front()->GetObject().GetComponent<ScreenStack>();
-  ScreenStack* menuStack = nullptr;
-  for (ScreenStack* s : engine->FindComponents<ScreenStack>())
-    if (FindPath(s->GetObject(), "UIMenuButton/Open")) menuStack = s;
-  ASSERT_TRUE(windowStack && menuStack && windowStack != menuStack);
-  const std::vector<UIWorldSettings*> panels = engine->FindComponents<UIWorldSettings>(true);
-  ASSERT_EQ(panels.size(), 1u);
-  UIWorldSettings& panel = *panels.front();
-  // A question the new game may have asked first is answered.
-  stack = windowStack;
-  if (Engine::Object* ask = FindPath(stack->GetObject(), "InputBox"); ask && ask->ActiveSelf())
-    Click("InputBox/Box/Buttons/Cancel");
-  engine->RunFrames(5);
+  PlayNewGame();
+  if (HasFatalFailure()) return;
+  UIWorldSettings& panel = *this->panel;
   stack = menuStack;
   Engine::Object& button = Find("UIMenuButton/Open");
   const float lit = offscreen ? CornerBrightness(*offscreen, button) : 0;
@@ -171,23 +181,9 @@ TEST_F(MenuToGame, AMessageBoxHoldsTheWorldMenuButtonUnderItsBackground) {
 // The quit question of the world menu comes on the window's stack over the menu's panel:
 // one Escape answers the question alone, the next closes the panel.
 TEST_F(MenuToGame, EscapeAnswersTheQuitQuestionBeforeItClosesTheWorldMenu) {
-  ASSERT_TRUE(OpenMenu());
-  NewGameForOnePerson(*ShippedRules(), 7);
-  engine->LoadScene("World");
-  ASSERT_TRUE(WorldStarted());
-  ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty());
-  ScreenStack* windowStack = engine->FindComponents<UIWorldWindow>().front()->GetObject().GetComponent<ScreenStack>();
-  ScreenStack* menuStack = nullptr;
-  for (ScreenStack* s : engine->FindComponents<ScreenStack>())
-    if (FindPath(s->GetObject(), "UIMenuButton/Open")) menuStack = s;
-  ASSERT_TRUE(windowStack && menuStack && windowStack != menuStack);
-  const std::vector<UIWorldSettings*> panels = engine->FindComponents<UIWorldSettings>(true);
-  ASSERT_EQ(panels.size(), 1u);
-  UIWorldSettings& panel = *panels.front();
-  stack = windowStack;
-  if (Engine::Object* ask = FindPath(stack->GetObject(), "InputBox"); ask && ask->ActiveSelf())
-    Click("InputBox/Box/Buttons/Cancel");
-  engine->RunFrames(5);
+  PlayNewGame();
+  if (HasFatalFailure()) return;
+  UIWorldSettings& panel = *this->panel;
 
   stack = menuStack;
   Click("UIMenuButton/Open");
