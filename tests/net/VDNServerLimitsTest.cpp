@@ -248,7 +248,7 @@ TEST_F(HostLimitsTest, ADeadConnectionFreesItsSeat) {
 // time-out: 130 idle ones fill the host, are closed when it runs out, and a new device
 // gets in, while a registered member plays on throughout.
 TEST_F(HostLimitsTest, IdleConnectionsAreClosedAfterTheRegistrationTimeOut) {
-  host->registerTimeout = 1500ms;
+  host->registerTimeout = 3s;
   ASSERT_TRUE(host->Start(0));
   auto ann = Join(0, "ann");
   auto bob = Join(0, "bob");
