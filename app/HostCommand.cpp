@@ -64,6 +64,7 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err, const st
     return 1;
   }
   Net::VDNNetworkDiscovery discovery;
+  discovery.log = line;
   if (o.announce && !discovery.StartDiscovery(true)) line("announcing is not possible here; joining by address only");
   const std::string preferred = host.InterfaceConnected().ipAddress.ToString();
   line("hosting on " + preferred + " port " + std::to_string(host.Port()) +

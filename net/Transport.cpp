@@ -545,9 +545,40 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
     FrameDecoder decoder(c->maxFrame_.load());
     std::size_t heldHere = 0;  // this session's share of held_
     std::string buf(Client::readSize, '\0');
-    while (!c->stopped_ && c->open_) {
+    // Until its owner admits it, a session's reads wait no longer than what is left of
+    // its admission time; one that runs out is closed.
+    bool admitting = admitTimeout.count() > 0;
+    const auto admitBy = std::chrono::steady_clock::now() + admitTimeout;
+    auto waitAtMost = [&](std::chrono::milliseconds d) {
+      timeval tv{};
+      tv.tv_sec = static_cast<time_t>(d.count() / 1000);
+      tv.tv_usec = static_cast<suseconds_t>((d.count() % 1000) * 1000);
+      ::setsockopt(c->socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    };
+    // False when the session ran out of time.
+    auto stillAdmitting = [&] {
+      if (!admitting) return true;
+      if (c->admitted_) {
+        admitting = false;
+        waitAtMost(std::chrono::milliseconds(0));
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(admitBy - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        if (!c->stopped_) Log("the connection from " + c->peer + " was not taken in in time: closed");
+        return false;
+      }
+      waitAtMost(left);
+      return true;
+    };
+    const bool inTime = stillAdmitting();
+    while (inTime && !c->stopped_ && c->open_) {
       const ssize_t n = ::recv(c->socket_, buf.data(), buf.size(), 0);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && admitting && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!stillAdmitting()) break;
+        continue;
+      }
       if (n <= 0) break;
       decoder.Limit(c->maxFrame_.load());
       bool stopped = false;
@@ -591,6 +622,7 @@ void Server::ReadLoop(std::shared_ptr<ClientData> c) {
         Log("unfinished messages hold too much memory: the connection from " + c->peer + " is closed");
         break;
       }
+      if (!stillAdmitting()) break;
     }
     held_ -= heldHere;
   }

@@ -105,6 +105,9 @@ class ClientData {
   // transport's cap); a longer one closes it. The owner narrows it for peers that have
   // no business sending large messages yet. Takes effect from the next read.
   void LimitFrames(std::size_t maxFrameBytes) { maxFrame_ = maxFrameBytes; }
+  // The owner has taken the peer in (the LAN host: it registered); from now on the
+  // server's admission time-out no longer applies to it.
+  void Admit() { admitted_ = true; }
 
  private:
   friend class Server;
@@ -115,6 +118,7 @@ class ClientData {
   std::atomic<bool> open_{true};
   std::atomic<bool> stopped_{false};        // by Server::Stop: raise nothing more
   std::atomic<bool> disconnected_{false};   // ClientDisconnected raised
+  std::atomic<bool> admitted_{false};
 };
 
 class Server {
@@ -169,6 +173,10 @@ class Server {
   // closed. Each session costs threads and buffers.
   std::size_t maxConnections = 128;
   std::string refusal;
+  // How long a session may stay open before its owner admits it (0: for ever); one not
+  // admitted by then is closed, so that idle connections cannot keep the places of the
+  // cap from live peers. Set before Start.
+  std::chrono::milliseconds admitTimeout{0};
   // Bytes of unfinished messages all sessions may hold together; the session whose read
   // takes the total past it is closed.
   std::size_t maxHeldBytes = 128u * 1024u * 1024u;

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
+#include "model/services/DevLog.h"
 #include "model/services/MainThreadDispatcher.h"
 
 namespace Kelvarin::Net {
@@ -59,7 +61,8 @@ int LocalPort(int fd) {
 }  // namespace
 
 VDNNetworkDiscovery::VDNNetworkDiscovery()
-    : post_([](std::function<void()> action) { Utils::MainThreadDispatcher::Enqueue(std::move(action)); }) {}
+    : log([](const std::string& line) { Game::DevLog(line, Engine::LogLevel::Warning); }),
+      post_([](std::function<void()> action) { Utils::MainThreadDispatcher::Enqueue(std::move(action)); }) {}
 
 VDNNetworkDiscovery::~VDNNetworkDiscovery() {
   DataReceived.Reset();
@@ -102,8 +105,24 @@ void VDNNetworkDiscovery::Announce(int fd) {
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<std::uint16_t>(port));
   std::memcpy(&sa.sin_addr, destination.bytes.data(), 4);
+  char to[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &sa.sin_addr, to, sizeof to);
+  const std::string where = std::string(to) + ":" + std::to_string(port);
+  auto tell = [&](const std::string& line) {
+    if (log) log(line);
+  };
+  bool failing = false;
   while (!stopping_) {
-    ::sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    const ssize_t sent =
+        ::sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    if (sent < 0 && !failing) {
+      tell("LAN announcements to " + where + " cannot be sent (" + std::strerror(errno) +
+           "): other devices will not find this game; they can join by its address");
+      failing = true;
+    } else if (sent >= 0 && failing) {
+      tell("LAN announcements to " + where + " go out again");
+      failing = false;
+    }
     for (auto waited = std::chrono::milliseconds(0); waited < interval && !stopping_;
          waited += std::chrono::milliseconds(kPollMs)) {
       std::this_thread::sleep_for(std::min(interval - waited, std::chrono::milliseconds(kPollMs)));

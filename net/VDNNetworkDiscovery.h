@@ -45,6 +45,10 @@ class VDNNetworkDiscovery {
   std::string payload = "VDN2 Server";
   std::chrono::milliseconds stopWait{500};
   int BoundPort() const { return boundPort_.load(); }
+  // Told, from the announcing thread, when announcements stop going out (once, until
+  // they go out again): a device without a route for them would otherwise announce
+  // nothing without a word. The developer log unless a test sets another.
+  std::function<void(const std::string&)> log;
 
   // The host's address, on the main thread; at most once per StartDiscovery(false).
   Event<const Utils::IPv4Address&> DataReceived;

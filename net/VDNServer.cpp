@@ -152,6 +152,13 @@ bool HasComputerPlayers(const Game::Party& party) {
                      [](const auto& p) { return p->control != PlayerControlEnum::Human; });
 }
 
+// No human member is connected: a party that ended, or one whose players all left.
+bool NobodyPlays(const Game::Party& party) {
+  return std::none_of(party.players.begin(), party.players.end(), [](const auto& m) {
+    return m->control == PlayerControlEnum::Human && IsOpen(*m);
+  });
+}
+
 // Names and texts are cut to what the lobby's lists can show; identities that long are
 // not cut but refused, as a cut one would name someone else.
 constexpr std::size_t kMaxNameCharacters = 50;
@@ -283,6 +290,95 @@ std::string NewPartyId() {
   return out;
 }
 
+// The value a receiver reads for `key`: receivers walk a record's properties in order,
+// so of a key given twice the last one counts.
+const JsonValue* Last(const JsonValue* record, std::string_view key) {
+  if (!record || !record->IsObject()) return nullptr;
+  const JsonValue* found = nullptr;
+  for (std::size_t i = 0; i < record->Size(); ++i)
+    if (record->KeyAt(i) == key) found = &record->At(i);
+  return found;
+}
+
+// A player reference of a record (id and device id under the two keys), as a receiver
+// reads it; an absent part is 0 or empty.
+struct Named {
+  int id = 0;
+  std::string deviceId;
+};
+Named NamedIn(const JsonValue* record, std::string_view idKey, std::string_view deviceKey) {
+  Named n;
+  if (const JsonValue* v = Last(record, idKey); v && !v->IsNull()) n.id = Game::detail::IdIn(*v, idKey);
+  if (const JsonValue* v = Last(record, deviceKey)) n.deviceId = TextOf(*v);
+  return n;
+}
+
+// Who may send an in-game command about a player. The host keeps no game, but it knows
+// which seat each connection plays: a device plays its own seat and, on the creator's
+// device, the computer players (with any player the host does not list). Changes to
+// others' units and cities that follow from the acting player's own moves (a defender
+// killed, a city struck or taken, the carriers of its routes lost, the spies of a
+// destroyed city sent home, a player eliminated, an orbital strike) come from the
+// device of the player in turn.
+class Senders {
+ public:
+  Senders(const Game::Party& party, const Game::Player& me) : party_(party), me_(me) {}
+
+  bool Plays(const Named& who) const {
+    const bool byDevice = party_.mode == PartyModeEnum::Lan;
+    for (const auto& m : party_.players) {
+      if (!SameSeat(byDevice, *m, who.id, who.deviceId)) continue;
+      return m.get() == &me_ || (m->control != PlayerControlEnum::Human && IsCreator());
+    }
+    return IsCreator();
+  }
+  bool InTurn() const {
+    const Game::Player* turn = party_.playerTurn.get();
+    return turn && (turn == &me_ || (turn->control != PlayerControlEnum::Human && IsCreator()));
+  }
+  // Whether the command may go out.
+  bool May(std::string_view code, const JsonValue& request) const {
+    namespace C = Codes;
+    auto in = [&](const JsonValue* r, const char* id = "playerId", const char* device = "playerDeviceId") {
+      return Plays(NamedIn(r, id, device));
+    };
+    auto field = [&](const char* key) { return Last(&request, key); };
+    const JsonValue* top = &request;
+    if (code == C::fc_NewCity) return in(field("city"));
+    if (code == C::fc_NewUnit) return in(field("unit"));
+    if (code == C::fc_UpdatePlayer) return in(field("player"), "id", "deviceId");
+    if (code == C::fc_Combat) return in(top, "fromPlayerId", "fromPlayerDeviceId");
+    if (code == C::fc_SendDiplomacyOffer) return in(field("offer"), "fromPlayerId", "fromPlayerDeviceId");
+    // The answer comes from the addressee's device.
+    if (code == C::fc_SendDiplomacyResult) return in(field("offer"), "toPlayerId", "toPlayerDeviceId");
+    if (code == C::fc_SendTradeOffer) return in(field("tradeRoute"));
+    // The answer comes from the device of the target city's owner.
+    if (code == C::fc_SendTradeResult) return in(Last(field("tradeRoute"), "withCity"));
+    if (code == C::fc_UpgradeUnit || code == C::fc_MoveCity || code == C::fc_EmbarkUnit ||
+        code == C::fc_DisembarkUnit)
+      return in(top);
+    if (code == C::fc_CreateSpy || code == C::fc_EndActionSpy) return in(field("spy"));
+    if (code == C::fc_DeleteUnit || code == C::fc_DeleteCity || code == C::fc_DeleteSpy) return in(top) || InTurn();
+    if (code == C::fc_UpdateUnit) return in(field("unit")) || InTurn();
+    if (code == C::fc_UpdateCity) return in(field("city")) || InTurn();
+    if (code == C::fc_UpdateSpy) return in(field("spy")) || InTurn();
+    // A city taken goes to the taker's player, from the one who held it.
+    if (code == C::fc_SetCityOwner)
+      return in(top, "newOwnerId", "newOwnerDeviceId") && (in(top) || InTurn());
+    if (code == C::fc_CivilizationMet)
+      return in(top, "fromPlayerId", "fromPlayerDeviceId") || in(top, "withPlayerId", "withPlayerDeviceId") ||
+             InTurn();
+    if (code == C::fc_SpaceCombat || code == C::fc_CivilizationEliminated) return InTurn();
+    // Cells, notifications and the end of a negotiation name no player's belongings.
+    return true;
+  }
+
+ private:
+  bool IsCreator() const { return party_.creator.get() == &me_; }
+  const Game::Party& party_;
+  const Game::Player& me_;
+};
+
 }  // namespace
 
 VDNServer::VDNServer(Server::InterfaceSource interfaces) : interfaces_(std::move(interfaces)) {}
@@ -312,6 +408,7 @@ bool VDNServer::Start(int port) {
   server_->sendTimeout = sendTimeout;
   server_->userTimeout = userTimeout;
   server_->maxConnections = maxConnections;
+  server_->admitTimeout = registerTimeout;
   server_->maxHeldBytes = maxHeldBytes;
   server_->refusal = "{'cmd':'C01','status':'ERR','error':'Server Full'}";
   server_->log = [this](const std::string& line) { Log(line); };
@@ -376,9 +473,10 @@ std::size_t VDNServer::PartyCount() const {
 
 std::string VDNServer::PartyJson(std::string_view partyId) const {
   std::lock_guard g(partiesLock_);
-  for (const PartyPtr& hp : parties_) {
-    std::lock_guard p(hp->party->lockObject);
-    if (hp->party->id == partyId) return hp->party->ToJson();
+  // The latest of that id: the one a join goes to.
+  for (auto it = parties_.rbegin(); it != parties_.rend(); ++it) {
+    std::lock_guard p((*it)->party->lockObject);
+    if ((*it)->party->id == partyId) return (*it)->party->ToJson();
   }
   return {};
 }
@@ -668,6 +766,7 @@ void VDNServer::InitPlayer(const JsonValue& request, const Connection& c) {
       peer->registered = true;
     }
     players_.push_back(me);
+    c->Admit();
   }
   Log("registered " + Describe(*me) + " from " + c->peer);
   Reply(c, "{'cmd':'C01','status':'OK'}");
@@ -745,6 +844,15 @@ void VDNServer::CreateParty(const JsonValue& request, const Connection& c) {
     // The reply is queued before anyone can see the party, so no S01 of a joiner
     // overtakes it.
     std::lock_guard g(partiesLock_);
+    // A saved game resumed keeps its id, while the host may still hold the party it was
+    // saved from: one that nobody plays any more gives way, or its seats would catch
+    // the joiners of the resumed one.
+    std::erase_if(parties_, [&](const PartyPtr& old) {
+      std::lock_guard o(old->party->lockObject);
+      if (old->party->id != party->id || !NobodyPlays(*old->party)) return false;
+      Log("party " + party->id + " resumed: the party it was saved from is closed");
+      return true;
+    });
     std::lock_guard p(party->lockObject);
     RecordWriter w = Begin(Codes::fc_CreateParty);
     w.Field("status", "OK");
@@ -764,8 +872,13 @@ void VDNServer::GetParties(const Connection& c) {
   std::size_t size = 0, left = 0;
   {
     std::lock_guard g(partiesLock_);
-    for (const PartyPtr& hp : parties_) {
+    for (std::size_t i = 0; i < parties_.size(); ++i) {
+      const PartyPtr& hp = parties_[i];
       const Game::Party& party = *hp->party;
+      // One row per id: of two parties with one id the later, a resumed one, is shown.
+      if (std::any_of(parties_.begin() + static_cast<std::ptrdiff_t>(i) + 1, parties_.end(),
+                      [&](const PartyPtr& later) { return later->party->id == party.id; }))
+        continue;
       std::lock_guard p(party.lockObject);
       bool listed = false;
       if (party.status == PartyStatusEnum::WaitingOnPlayers) {
@@ -811,8 +924,14 @@ void VDNServer::JoinParty(const JsonValue& request, const Connection& c) {
     Reply(c, Done(w));
   };
   std::lock_guard g(partiesLock_);
-  auto found = std::find_if(parties_.begin(), parties_.end(),
-                            [&](const PartyPtr& hp) { return hp->party->id == partyId; });
+  // Two parties may share an id (a saved game resumed while the party it was saved from
+  // is still played): a join goes to the one waiting for its players.
+  auto found = parties_.end();
+  for (auto it = parties_.begin(); it != parties_.end(); ++it) {
+    if ((*it)->party->id != partyId) continue;
+    std::lock_guard p((*it)->party->lockObject);
+    if (found == parties_.end() || (*it)->party->status == PartyStatusEnum::WaitingOnPlayers) found = it;
+  }
   if (found == parties_.end()) return answer(false, "Party Unknown");
   const PartyPtr hp = *found;
   Game::Party& party = *hp->party;
@@ -1042,6 +1161,9 @@ void VDNServer::CivilizationEliminated(const JsonValue& request, const Connectio
   const auto text = Shared(Codec::WriteJson(request));
   Game::Party& party = *hp->party;
   std::lock_guard g(party.lockObject);
+  // Only the device in turn eliminates: a player falls to the acting player's moves.
+  if (!Senders(party, *PlayerOf(c)).May(Codes::fc_CivilizationEliminated, request))
+    return Refuse(c, Codes::fc_CivilizationEliminated);
   ToMembers(*hp, text, nullptr);
   auto gone = std::find_if(party.players.begin(), party.players.end(),
                            [&](const PlayerPtr& p) { return p->deviceId == eliminated; });
@@ -1079,6 +1201,7 @@ void VDNServer::MoveUnit(const JsonValue& request, const Connection& c) {
   w.Field("path", path);
   const auto text = Shared(Done(w));
   std::lock_guard g(hp->party->lockObject);
+  if (!Senders(*hp->party, *PlayerOf(c)).Plays({playerId, deviceId})) return Refuse(c, Codes::fc_MoveUnit);
   ToMembers(*hp, text, nullptr);
 }
 
@@ -1088,7 +1211,15 @@ void VDNServer::Relay(const std::string& code, const JsonValue& request, const C
   const PlayerPtr me = PlayerOf(c);
   const auto text = Shared(Codec::WriteJson(request));
   std::lock_guard g(hp->party->lockObject);
+  if (!Senders(*hp->party, *me).May(code, request)) return Refuse(c, code);
   ToMembers(*hp, text, toSender ? nullptr : me.get());
+}
+
+void VDNServer::Refuse(const Connection& c, const std::string& code) {
+  // Not answered: a device's replay of a fight sends its outcome again, which every
+  // device has already played; an error there would only alarm its player.
+  Log("refused " + code + " from " + c->peer + " " + Describe(*PlayerOf(c)) +
+      ": it is about a player that device does not play");
 }
 
 }  // namespace Kelvarin::Net

@@ -67,6 +67,9 @@ class VDNServer {
   std::chrono::milliseconds userTimeout{45000};
   // Connections open at once; one more is told "Server Full" and closed. Set before Start.
   std::size_t maxConnections = 128;
+  // How long a new connection may take to register ("C01") before it is closed, so that
+  // the places of the cap go to live players. Set before Start.
+  std::chrono::milliseconds registerTimeout{10000};
   // Bytes of unfinished messages all connections may hold together. Set before Start.
   std::size_t maxHeldBytes = 128u * 1024u * 1024u;
   // The longest party listing sent; the parties past it are left out. At most a frame.
@@ -129,6 +132,8 @@ class VDNServer {
   PartyPtr PartyOf(const PlayerPtr& player) const;
   PartyPtr CheckInParty(const Connection& c, const std::string& code);
   void Reply(const Connection& c, std::string text);
+  // An in-game command about a player the sender's device does not play: dropped.
+  void Refuse(const Connection& c, const std::string& code);
   void SyntaxError(const Connection& c, const std::string& code, const std::string& message);
   // To every human member with an open connection but `except`; the caller holds the party lock.
   void ToMembers(const HostParty& party, const std::shared_ptr<const std::string>& text,

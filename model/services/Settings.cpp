@@ -77,6 +77,7 @@ void Settings::Attach(Engine::Preferences* preferences, Engine::SecretStore* sec
   antiAliasing = false;
   autoSave = 1;
   resourcesAnimated = false;
+  srvPort = Global::srvPort;
   isLoaded = false;
 }
 
@@ -102,6 +103,10 @@ void Settings::LoadPlayerPrefs() {
   LoadInt(playerPref_autosave, autoSave);
   LoadFlag(playerPref_resourcesAnimated, resourcesAnimated);
   LoadSecret(playerPref_apiKey, apiKey);
+  int port = srvPort;
+  LoadInt(playerPref_gamePort, port);
+  // A port no socket can take keeps the default.
+  if (port >= 1 && port <= 65535) srvPort = port;
   isLoaded = true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
+#include "model/services/Global.h"
 
 namespace Kelvarin::Game {
 
@@ -29,6 +30,9 @@ class Settings {
   static inline const std::string playerPref_antialiasing = "vdn_antialiasing";
   static inline const std::string playerPref_autosave = "vdn_autosave";
   static inline const std::string playerPref_resourcesAnimated = "vdn_resources_animated";
+  // The game port (1 to 65535): the LAN host listens on it, the lobby's devices and the
+  // online world servers are reached on it.
+  static inline const std::string playerPref_gamePort = "vdn_game_port";
   // The deployment puts the account service's key here, in the protected store.
   static inline const std::string playerPref_apiKey = "vdn_api_key";
 
@@ -50,6 +54,8 @@ class Settings {
   static inline bool antiAliasing = false;
   static inline int autoSave = 1;  // turns between autosaves
   static inline bool resourcesAnimated = false;
+  // So that two games can be tried side by side on one machine, or a busy port changed.
+  static inline int srvPort = Global::srvPort;
 
   static inline bool isLoaded = false;
 

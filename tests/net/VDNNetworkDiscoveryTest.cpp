@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
@@ -132,6 +135,36 @@ TEST(VDNNetworkDiscovery, StopWaitsEvenWhenIdle) {
   d.Stop();
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
   EXPECT_FALSE(d.IsRunning());
+}
+
+}  // namespace
+}  // namespace Kelvarin::Net
+
+namespace Kelvarin::Net {
+namespace {
+
+// An announcement that cannot be sent is told once, not once a second, and not lost
+// without a word.
+TEST(VDNNetworkDiscoveryAnnounce, AFailedSendIsLoggedOnce) {
+  VDNNetworkDiscovery discovery;
+  discovery.stopWait = std::chrono::milliseconds(0);
+  discovery.interval = std::chrono::milliseconds(10);
+  discovery.destination = Testing::Loopback();
+  discovery.port = 9;
+  // Larger than any datagram: every send fails.
+  discovery.payload = "VDN2 Server" + std::string(70000, 'x');
+  std::mutex lock;
+  std::vector<std::string> lines;
+  discovery.log = [&](const std::string& line) {
+    std::lock_guard g(lock);
+    lines.push_back(line);
+  };
+  ASSERT_TRUE(discovery.StartDiscovery(true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  discovery.Stop();
+  std::lock_guard g(lock);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("LAN announcements to 127.0.0.1:9 cannot be sent"), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -241,6 +242,39 @@ TEST_F(HostLimitsTest, ADeadConnectionFreesItsSeat) {
   back->Send("{'cmd':'C04','party':'" + id + "'}");
   EXPECT_EQ(back->Text(), "{'cmd':'C04','status':'OK','party':'" + id + "','joined':'True'}");
   ::close(fd);
+}
+
+// Connections that never register hold a place of the cap only until the registration
+// time-out: 130 idle ones fill the host, are closed when it runs out, and a new device
+// gets in, while a registered member plays on throughout.
+TEST_F(HostLimitsTest, IdleConnectionsAreClosedAfterTheRegistrationTimeOut) {
+  host->registerTimeout = 3s;
+  ASSERT_TRUE(host->Start(0));
+  auto ann = Join(0, "ann");
+  auto bob = Join(0, "bob");
+  Playing({ann.get(), bob.get()});
+  std::vector<std::unique_ptr<Device>> idle;
+  for (int i = 0; i < 130; ++i) idle.push_back(Connect());
+  // The cap is full: a device coming now is turned away.
+  auto early = Connect();
+  EXPECT_EQ(early->Text(), "{'cmd':'C01','status':'ERR','error':'Server Full'}");
+  const std::string move = "{'cmd':'C20','status':'OK','playerId':0,'playerDeviceId':'ann','unitId':7,'path':'1;2;1;3'}";
+  ann->Send("{'cmd':'C20','playerId':0,'playerDeviceId':'ann','unitId':7,'path':'1;2;1;3'}");
+  EXPECT_EQ(bob->Text(), move);
+  EXPECT_EQ(ann->Text(), move);
+  for (auto& d : idle) EXPECT_TRUE(d->WaitClosed(10s));
+  // A member who registered long ago stays; the newcomer registers.
+  ann->Send("{'cmd':'C20','playerId':0,'playerDeviceId':'ann','unitId':7,'path':'1;2;1;3'}");
+  EXPECT_EQ(bob->Text(), move);
+  EXPECT_FALSE(ann->closed);
+  EXPECT_FALSE(bob->closed);
+  auto cid = Connect();
+  cid->Register(0, "cid", "cid");
+  EXPECT_EQ(host->RegisteredCount(), 3u);
+  const auto log = Logged();
+  EXPECT_GE(std::count_if(log.begin(), log.end(),
+                          [](const std::string& l) { return l.find("was not taken in in time") != std::string::npos; }),
+            126);
 }
 
 }  // namespace

@@ -155,6 +155,79 @@ TEST_F(HostTest, ListingAndJoiningRules) {
   EXPECT_EQ(PushedMembers(*ann), (V{"ann:1:0", "bob:0:0", "ai:1:0"}));
 }
 
+// A saved LAN game resumed on a host that still holds the party it was saved from: the
+// old party gives way, the joiner finds one row, takes his seat and is handed the game,
+// however often the game is resumed.
+TEST_F(HostTest, ResumedTwiceOnOneHost) {
+  const std::string resume =
+      CreateRequest({SeatOf(0, "ann"), SeatOf(0, "bob"), SeatOf(-1, "ai", PlayerControlEnum::AI)}, 2);
+  std::string id;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto ann = Join(0, "ann");
+    auto bob = Join(0, "bob");
+    ann->Send(resume);
+    const std::string created = Created(*ann);
+    if (round == 0) id = created;
+    EXPECT_EQ(created, id) << "a resumed party keeps its saved id";
+    bob->Send("{'cmd':'C03'}");
+    const JsonValue listed = bob->Next();
+    ASSERT_TRUE(listed.IsObject());
+    ASSERT_EQ(listed.Find("parties")->Size(), 1u) << Codec::WriteJson(listed);
+    EXPECT_EQ(listed.Find("parties")->At(0).Find("status")->AsInt(), 1);
+    bob->Send("{'cmd':'C04','party':'" + id + "'}");
+    ExpectJoined(*bob, id);
+    EXPECT_EQ(PushedMembers(*ann), (V{"ann:1:0", "bob:1:0", "ai:1:0"}));
+    bob->Drain();
+    ann->Send("{'cmd':'C07'}");
+    EXPECT_EQ(ann->Text(), "{'cmd':'C07','status':'OK'}");
+    ann->Send("{'cmd':'C08','party':'R0FNRQ=='}");
+    EXPECT_EQ(PushedMembers(*bob), (V{"ann:1:0", "bob:1:0", "ai:1:0"}));
+    EXPECT_EQ(bob->Text(), "{'cmd':'S02','party':'R0FNRQ=='}") << "the joiner is handed the game";
+    EXPECT_EQ(host->PartyCount(), 1u);
+    // Both devices go; the party, under way, keeps their seats for them.
+    ann.reset();
+    bob.reset();
+    for (int i = 0; i < 200 && host->RegisteredCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Two parties with one id, the old one still played: a join goes to the one waiting
+// for its players, and the list shows one row.
+TEST_F(HostTest, JoinPrefersTheWaitingPartyOfAnId) {
+  const std::string resume = CreateRequest({SeatOf(0, "ann"), SeatOf(0, "bob")}, 2);
+  auto ann = Join(0, "ann");
+  auto bob = Join(0, "bob");
+  ann->Send(resume);
+  const std::string id = Created(*ann);
+  bob->Send("{'cmd':'C04','party':'" + id + "'}");
+  ExpectJoined(*bob, id);
+  ann->Send("{'cmd':'C07'}");
+  ann->Send("{'cmd':'C08','party':'R0FNRQ=='}");
+  ann->Drain();
+  bob->Drain();
+  // Ann's device resumes the same save on a second connection while bob still plays.
+  ann.reset();
+  auto ann2 = Join(0, "ann");
+  ann2->Send(resume);
+  EXPECT_EQ(Created(*ann2), id);
+  EXPECT_EQ(host->PartyCount(), 2u);
+  auto cid = Join(0, "cid");
+  cid->Send("{'cmd':'C03'}");
+  const JsonValue listed = cid->Next();
+  ASSERT_EQ(listed.Find("parties")->Size(), 1u) << Codec::WriteJson(listed);
+  EXPECT_EQ(listed.Find("parties")->At(0).Find("status")->AsInt(), 1);
+  bob.reset();
+  auto bob2 = Join(0, "bob");
+  bob2->Send("{'cmd':'C03'}");
+  const JsonValue mine = bob2->Next();
+  ASSERT_EQ(mine.Find("parties")->Size(), 1u) << Codec::WriteJson(mine);
+  EXPECT_EQ(mine.Find("parties")->At(0).Find("status")->AsInt(), 1);
+  bob2->Send("{'cmd':'C04','party':'" + id + "'}");
+  ExpectJoined(*bob2, id);
+  EXPECT_EQ(PushedMembers(*ann2), (V{"ann:1:0", "bob:1:0"}));
+}
+
 // Human seats are counted, not members: a party whose seats are all the computer's or
 // that already holds as many players as a party can takes nobody more.
 TEST_F(HostTest, PartyFullCountsHumanSeats) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,19 @@ TEST_F(HostTest, RelayDirections) {
   auto bob = Join(0, "bob");
   auto cid = Join(0, "cid");
   Playing({ann.get(), bob.get(), cid.get()});
+  // Bob to move, so that what he sends is his to send.
+  ann->Send("{'cmd':'C10'}");
+  for (Device* d : {ann.get(), bob.get(), cid.get()}) d->Drain();
+  const std::string mine =
+      "'playerId':0,'playerDeviceId':'bob','fromPlayerId':0,'fromPlayerDeviceId':'bob','newOwnerId':0,"
+      "'newOwnerDeviceId':'bob','city':{'playerDeviceId':'bob'},'player':{'deviceId':'bob'},"
+      "'offer':{'fromPlayerDeviceId':'bob','toPlayerDeviceId':'bob'},"
+      "'tradeRoute':{'playerDeviceId':'bob','withCity':{'playerDeviceId':'bob'}},'spy':{'playerDeviceId':'bob'}";
+  const std::string mineRelayed =
+      "\"playerId\":0,\"playerDeviceId\":\"bob\",\"fromPlayerId\":0,\"fromPlayerDeviceId\":\"bob\",\"newOwnerId\":0,"
+      "\"newOwnerDeviceId\":\"bob\",\"city\":{\"playerDeviceId\":\"bob\"},\"player\":{\"deviceId\":\"bob\"},"
+      "\"offer\":{\"fromPlayerDeviceId\":\"bob\",\"toPlayerDeviceId\":\"bob\"},"
+      "\"tradeRoute\":{\"playerDeviceId\":\"bob\",\"withCity\":{\"playerDeviceId\":\"bob\"}},\"spy\":{\"playerDeviceId\":\"bob\"}";
   const std::vector<std::pair<std::string, bool>> table = {
       {"C13", true},  {"C21", true},  {"C22", true},  {"C23", true},  {"C24", true},  {"C25", true},
       {"C26", true},  {"C27", true},  {"C28", false}, {"C29", false}, {"C30", false}, {"C31", true},
@@ -34,8 +48,10 @@ TEST_F(HostTest, RelayDirections) {
   for (const auto& [code, toSender] : table) {
     SCOPED_TRACE(code);
     // Keys in the sender's order, values as sent, a quote inside a text kept.
-    bob->Send("{'cmd':'" + code + "','unit':{'z':1,'a':'it\\'s'},'status':'x','n':-3}");
-    const std::string relayed = "{\"cmd\":\"" + code + "\",\"unit\":{\"z\":1,\"a\":\"it's\"},\"status\":\"x\",\"n\":-3}";
+    bob->Send("{'cmd':'" + code + "','unit':{'z':1,'a':'it\\'s','playerDeviceId':'bob'},'status':'x','n':-3," + mine + "}");
+    const std::string relayed = "{\"cmd\":\"" + code +
+                                "\",\"unit\":{\"z\":1,\"a\":\"it's\",\"playerDeviceId\":\"bob\"},\"status\":\"x\",\"n\":-3," +
+                                mineRelayed + "}";
     EXPECT_EQ(ann->Text(), relayed);
     EXPECT_EQ(cid->Text(), relayed);
     if (toSender) {
@@ -43,6 +59,120 @@ TEST_F(HostTest, RelayDirections) {
     }
     bob->ExpectNothingBeforeSync();
   }
+}
+
+std::string Ref(const std::string& prefix, const std::string& device) {
+  return "'" + prefix + "Id':0,'" + prefix + "DeviceId':'" + device + "'";
+}
+std::string Owned(const std::string& key, const std::string& device) {
+  return "'" + key + "':{'id':5,'playerId':0,'playerDeviceId':'" + device + "'}";
+}
+
+// What a device may send about whom. Bob is to move; ann created the party and plays the
+// computer player ai1 on her device; cid waits for his turn. A command about a player's
+// units, cities, spies or record passes only from the device that plays him, but for
+// what the player in turn does to others' (a fight's dead, a struck or taken city, the
+// spies of a destroyed city sent home, an elimination), the answers of an offer's or a
+// route's addressee, and cells, notifications and the end of a negotiation, which name
+// nobody's belongings.
+TEST_F(HostTest, WhoMaySendAboutWhom) {
+  auto ann = Join(0, "ann");
+  auto bob = Join(0, "bob");
+  auto cid = Join(0, "cid");
+  const std::string id = Playing({ann.get(), bob.get(), cid.get()}, 1);
+  ann->Send("{'cmd':'C10'}");
+  for (Device* d : {ann.get(), bob.get(), cid.get()}) d->Drain();
+  std::map<std::string, Device*> devices{{"ann", ann.get()}, {"bob", bob.get()}, {"cid", cid.get()}};
+  const std::map<std::string, std::string> watcher{{"ann", "bob"}, {"bob", "cid"}, {"cid", "ann"}};
+  struct Case {
+    std::string sender, code, fields;
+    bool relayed;
+  };
+  const std::vector<Case> table = {
+      // Moves and the player's record: his own device only.
+      {"bob", "C20", Ref("player", "ann") + ",'unitId':3,'path':'1;1;1;2'", false},
+      {"bob", "C20", Ref("player", "bob") + ",'unitId':3,'path':'1;1;1;2'", true},
+      {"bob", "C27", "'player':{'id':0,'deviceId':'ann','gold':999999}", false},
+      {"bob", "C27", "'player':{'id':0,'deviceId':'bob','gold':10}", true},
+      {"bob", "C27", "'player':{'id':0,'deviceId':'bob','deviceId':'ann'}", false},  // the last key counts
+      {"cid", "C27", "'player':{'id':0,'deviceId':'cid'}", true},                       // out of turn, his own
+      {"bob", "C27", "'player':{'id':-1,'deviceId':'ai1'}", false},
+      {"ann", "C27", "'player':{'id':-1,'deviceId':'ai1'}", true},  // the creator plays the computer
+      {"ann", "C23", Owned("unit", "ai1"), true},
+      {"ann", "C22", Ref("player", "bob") + ",'unitId':2", false},  // but not the humans
+      {"bob", "C21", Owned("city", "ann"), false},
+      {"bob", "C23", Owned("unit", "ann"), false},
+      {"bob", "C35", Ref("player", "ann") + ",'unitId':2,'unitType':3", false},
+      {"bob", "C35", Ref("player", "bob") + ",'unitId':2,'unitType':3", true},
+      {"bob", "C38", Ref("player", "ann") + ",'cityId':2,'cell':'1;1'", false},
+      {"bob", "C44", "'unitId':2," + Ref("player", "ann") + ",'targetUnitId':3", false},
+      {"bob", "C45", "'unitId':2," + Ref("player", "ann") + ",'target':'1;1'", false},
+      {"bob", "C40", Owned("spy", "ann"), false},
+      {"bob", "C43", Owned("spy", "ann") + ",'value':5,'discovered':'False'", false},
+      {"bob", "C43", Owned("spy", "bob") + ",'value':5,'discovered':'False'", true},
+      // Fights: the attacker's device, about its own attacker.
+      {"bob", "C29", Ref("fromPlayer", "bob") + "," + Ref("toPlayer", "ann") + ",'fromUnitId':1,'toUnitId':2", true},
+      {"bob", "C29", Ref("fromPlayer", "ann") + "," + Ref("toPlayer", "cid") + ",'fromUnitId':1,'toUnitId':2", false},
+      // What the player in turn does to others' belongings; from anyone else it is refused.
+      {"bob", "C22", Ref("player", "ann") + ",'unitId':2", true},
+      {"cid", "C22", Ref("player", "ann") + ",'unitId':2", false},
+      {"cid", "C22", Ref("player", "cid") + ",'unitId':2", true},
+      {"bob", "C24", Ref("player", "ann") + ",'cityId':2", true},
+      {"cid", "C24", Ref("player", "ann") + ",'cityId':2", false},
+      {"bob", "C25", Owned("unit", "ann"), true},
+      {"cid", "C25", Owned("unit", "ann"), false},
+      {"bob", "C26", Owned("city", "ann"), true},
+      {"cid", "C26", Owned("city", "ann"), false},
+      {"bob", "C41", Owned("spy", "cid"), true},
+      {"cid", "C41", Owned("spy", "bob"), false},
+      {"bob", "C42", "'spyId':4," + Ref("player", "cid"), true},
+      {"cid", "C42", "'spyId':4," + Ref("player", "bob"), false},
+      {"bob", "C24", Ref("player", "ai1") + ",'cityId':9", true},  // a village taken
+      {"bob", "C30", "'cityId':2," + Ref("player", "ann") + "," + Ref("newOwner", "bob"), true},
+      {"bob", "C30", "'cityId':2," + Ref("player", "ann") + "," + Ref("newOwner", "cid"), false},
+      {"cid", "C30", "'cityId':2," + Ref("player", "ann") + "," + Ref("newOwner", "cid"), false},
+      {"bob", "C46", "'info':{'type':1,'weapons':[]}", true},
+      {"cid", "C46", "'info':{'type':1,'weapons':[]}", false},
+      {"cid", "C39", Ref("fromPlayer", "cid") + "," + Ref("withPlayer", "bob"), true},
+      {"cid", "C39", Ref("fromPlayer", "ann") + "," + Ref("withPlayer", "bob"), false},
+      // Offers from the offerer's device, answers from the addressee's, the creator's
+      // for the computer.
+      {"bob", "C31", "'offer':{" + Ref("fromPlayer", "bob") + "," + Ref("toPlayer", "cid") + "}", true},
+      {"cid", "C31", "'offer':{" + Ref("fromPlayer", "ann") + "," + Ref("toPlayer", "cid") + "}", false},
+      {"cid", "C32", "'offer':{" + Ref("fromPlayer", "bob") + "," + Ref("toPlayer", "cid") + ",'isAccepted':'True'}", true},
+      {"bob", "C32", "'offer':{" + Ref("fromPlayer", "cid") + ",'fromPlayerGold':500," + Ref("toPlayer", "bob") + "}", true},
+      {"bob", "C32", "'offer':{" + Ref("fromPlayer", "bob") + "," + Ref("toPlayer", "cid") + ",'isAccepted':'True'}", false},
+      {"ann", "C32", "'offer':{" + Ref("fromPlayer", "bob") + "," + Ref("toPlayer", "ai1") + ",'isAccepted':'True'}", true},
+      {"bob", "C36", "'tradeRoute':{'unitId':1," + Ref("player", "bob") + ",'withCity':{'cityId':2," + Ref("player", "cid") + "}}", true},
+      {"bob", "C36", "'tradeRoute':{'unitId':1," + Ref("player", "ann") + ",'withCity':{'cityId':2," + Ref("player", "cid") + "}}", false},
+      {"cid", "C37", "'tradeRoute':{'unitId':1," + Ref("player", "bob") + ",'withCity':{'cityId':2," + Ref("player", "cid") + "}},'result':'True'", true},
+      {"bob", "C37", "'tradeRoute':{'unitId':1," + Ref("player", "bob") + ",'withCity':{'cityId':2," + Ref("player", "cid") + "}},'result':'True'", false},
+      {"ann", "C37", "'tradeRoute':{'unitId':1," + Ref("player", "bob") + ",'withCity':{'cityId':2," + Ref("player", "ai1") + "}},'result':'True'", true},
+      // Nobody's belongings.
+      {"cid", "C28", "'xPos':1,'zPos':1,'biome':2", true},
+      {"cid", "C33", "", true},
+      {"cid", "C34", "'type':6," + Ref("player1", "cid"), true},
+      // An elimination comes from the device in turn: cid's naming ann changes nothing.
+      {"cid", "C13", Ref("fromPlayer", "cid") + "," + Ref("eliminatedPlayer", "ann"), false},
+      {"bob", "C13", Ref("fromPlayer", "bob") + "," + Ref("eliminatedPlayer", "ai1"), true},
+  };
+  for (const Case& c : table) {
+    const std::string text = "{'cmd':'" + c.code + "'" + (c.fields.empty() ? "" : "," + c.fields) + "}";
+    SCOPED_TRACE(c.sender + " " + text);
+    devices[c.sender]->Send(text);
+    Device& w = *devices[watcher.at(c.sender)];
+    if (c.relayed) {
+      const JsonValue got = w.Next();
+      ASSERT_TRUE(got.IsObject());
+      EXPECT_EQ(got.At(0).AsString(), c.code);
+    } else {
+      w.ExpectNothingBeforeSync();
+    }
+    for (Device* d : {ann.get(), bob.get(), cid.get()}) d->Drain();
+  }
+  // Ann was named eliminated by a device not in turn: she is still there, with her seat.
+  EXPECT_FALSE(ann->closed);
+  EXPECT_NE(host->PartyJson(id).find("'deviceId':'ann'"), std::string::npos);
 }
 
 // A move is written again by the host, to everyone; an incomplete one goes back alone.
@@ -60,8 +190,9 @@ TEST_F(HostTest, UnitMoves) {
     bob->Send(request);
     EXPECT_EQ(bob->Text(), missing) << request;
   }
-  // Unknown keys dropped, the fields in the host's order, a device id's quote escaped.
-  bob->Send("{'cmd':'C20','path':'3;4;4;4;5;5','extra':1,'unitId':12,'playerDeviceId':'o\\'k','playerId':0}");
+  // Unknown keys dropped, the fields in the host's order, a device id's quote escaped (a
+  // unit of a player the host does not list: the creator's device plays those).
+  ann->Send("{'cmd':'C20','path':'3;4;4;4;5;5','extra':1,'unitId':12,'playerDeviceId':'o\\'k','playerId':0}");
   const std::string move =
       "{'cmd':'C20','status':'OK','playerId':0,'playerDeviceId':'o\\'k','unitId':12,'path':'3;4;4;4;5;5'}";
   EXPECT_EQ(ann->Text(), move);  // and nothing of the refused ones before it

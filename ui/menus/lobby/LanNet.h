@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "model/services/Global.h"
+#include "model/services/Settings.h"
 
 namespace Kelvarin::Engine {
 class Engine;
@@ -33,8 +34,9 @@ class LanNet : public Engine::Component {
   Net::VDNServer& Server() { return *server_; }
   Net::VDNNetworkDiscovery& Discovery() { return *discovery_; }
 
-  // The game port and the discovery port (tests on a shared machine pick their own).
-  static inline int port = Game::Global::srvPort;
+  // The game port, the player's setting (tests on a shared machine pick their own), and
+  // the discovery port.
+  static inline int& port = Game::Settings::srvPort;
   static inline int discoveryPort = 42496;
 
   // This device's name in LAN parties: made once and kept in the data folder, so a saved

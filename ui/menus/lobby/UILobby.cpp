@@ -770,6 +770,8 @@ bool UILanJoin::TakeName() {
   Game::Party* party = Global::party.get();
   if (!party || !party->userPlayer) return false;
   party->userPlayer->name = name;
+  // Kept for the next visit, as the creator's is.
+  if (name != Game::Settings::name) Game::Settings::SetName(name);
   party->mode = Game::PartyModeEnum::Lan;
   LanNet::GiveDeviceId();
   return true;

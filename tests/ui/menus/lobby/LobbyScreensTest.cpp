@@ -148,6 +148,13 @@ TEST_F(LobbyScreens, AWrongAddressSaysSoAtOnce) {
   EXPECT_EQ(UILanJoin::Current()->Status(), "No host answered at this address: 127.0.0.2");
   EXPECT_TRUE(Shown("UILanJoin"));
   Picture(*UILanJoin::Current());
+  // The name typed is kept in the preferences: a later visit (after a restart the field
+  // starts empty) offers it again.
+  EXPECT_EQ(Game::Settings::name, "Cy");
+  Click("UILanJoin/Box/Buttons/Back");
+  Find("UILanJoin/Box/Name/Input").GetComponent<Engine::Ui::InputField>()->SetTextWithoutNotify("");
+  Click("UIMainMenu/Buttons/JoinLan");
+  EXPECT_EQ(Find("UILanJoin/Box/Name/Input").GetComponent<Engine::Ui::InputField>()->GetText(), "Cy");
 }
 
 TEST_F(LobbyScreens, AJoinerFindsTheHostByItsAnnouncement) {
