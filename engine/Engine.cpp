@@ -468,6 +468,25 @@ void Engine::DoSceneLoad(const std::string& name) {
 
 // ---- frame loop ----
 
+namespace {
+
+// The draw phase: a frame that would show the picture already shown (no camera sees a
+// live scene, no input came, no screen canvas changed) is not drawn again.
+void DrawPhase(Engine& engine, Backend& backend, Graphics& graphics, const Input& input) {
+  if (!backend.Draws()) {
+    backend.Draw(engine);
+    return;
+  }
+  if (!graphics.FrameNeedsDrawing(input.EventsThisFrame())) {
+    graphics.FrameSkipped();
+    return;
+  }
+  backend.Draw(engine);
+  graphics.FrameDrawn();
+}
+
+}  // namespace
+
 void Engine::Frame() {
   if (inFrame_) {
     log_->Error("a frame was started from inside a frame; ignored");
@@ -503,7 +522,7 @@ void Engine::Frame() {
   walk(Component::kUpdateList, [this](Component& c) { Invoke(c, Callback::Update); });
   routines_.ResumeFramePhase();
   walk(Component::kLateUpdateList, [this](Component& c) { Invoke(c, Callback::LateUpdate); });
-  backend_->Draw(*this);
+  DrawPhase(*this, *backend_, *graphics_, *input_);
   graphics_->EndFrame();
   routines_.ResumeEndOfFramePhase();
 

@@ -1,11 +1,13 @@
 #include "engine/Graphics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Renderers.h"
+#include "engine/Texture.h"
 
 namespace Kelvarin::Engine {
 
@@ -252,6 +254,62 @@ void Graphics::EndFrame() {
   screenLines_.clear();
   screenQuads_.clear();
   canvases_.clear();
+  sceneCovered_ = false;
+  frameRequested_ = false;
+}
+
+namespace {
+
+// FNV-1a over the words of what is drawn; a collision would cost one missed frame.
+struct Digest {
+  std::uint64_t value = 1469598103934665603ull;
+  void Add(std::uint64_t word) {
+    for (int i = 0; i < 8; ++i) {
+      value ^= (word >> (i * 8)) & 0xffu;
+      value *= 1099511628211ull;
+    }
+  }
+  void Add(float f) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    Add(static_cast<std::uint64_t>(bits));
+  }
+};
+
+}  // namespace
+
+bool Graphics::FrameNeedsDrawing(bool inputCame) const {
+  return drawnFrames_ == 0 || SceneLive() || frameRequested_ || inputCame || StillFrameDigest() != lastDrawnDigest_;
+}
+
+std::uint64_t Graphics::StillFrameDigest() const {
+  Digest d;
+  d.Add(static_cast<std::uint64_t>(width_));
+  d.Add(static_cast<std::uint64_t>(height_));
+  d.Add(static_cast<std::uint64_t>(cameras_.size()));
+  d.Add(static_cast<std::uint64_t>(sceneCovered_));
+  for (const CanvasDraw* c : OverlayCanvases()) {
+    d.Add(c->place.raised);
+    d.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(c->place.sortingOrder)));
+    d.Add(c->place.made);
+    d.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(c->layer)));
+    for (float f : c->world.m) d.Add(f);
+    d.Add(static_cast<std::uint64_t>(c->batches.size()));
+    for (const CanvasBatch& b : c->batches) {
+      d.Add(b.mesh ? b.mesh->Id() : 0);
+      d.Add(b.mesh ? b.mesh->Version() : 0);
+      d.Add(b.texture ? b.texture->Id() : 0);
+      d.Add(b.texture ? b.texture->Version() : 0);
+      d.Add(static_cast<std::uint64_t>(b.clipped));
+      if (b.clipped) {
+        d.Add(b.clipX);
+        d.Add(b.clipY);
+        d.Add(b.clipWidth);
+        d.Add(b.clipHeight);
+      }
+    }
+  }
+  return d.value;
 }
 
 }  // namespace Kelvarin::Engine

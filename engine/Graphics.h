@@ -161,6 +161,36 @@ class Graphics {
   bool Recording() const { return recording_; }
   const std::vector<RenderList>& RecordedFrame() const { return recorded_; }
 
+  // ---- whether a frame needs drawing ----
+  // For this frame only: something opaque covers every camera's picture (a screen over
+  // the whole map), so the backend shows the picture it drew before instead of drawing
+  // the scene again. The scene's objects are updated all the same.
+  void CoverScene() { sceneCovered_ = true; }
+  bool SceneCovered() const { return sceneCovered_; }
+  // For this frame only: draw it even if nothing drawn seems to have changed.
+  void RequestFrame() { frameRequested_ = true; }
+  bool FrameRequested() const { return frameRequested_; }
+  // Whether the picture moves by itself: a camera draws a scene not covered (animated
+  // water and clouds, one-frame draws), so every frame is drawn.
+  bool SceneLive() const { return !cameras_.empty() && !sceneCovered_; }
+  // A digest of what this frame's screen canvases draw (meshes and textures with their
+  // versions, places, clips), the screen size and whether the scene is live or covered:
+  // equal digests draw equal pictures when the scene is not live.
+  std::uint64_t StillFrameDigest() const;
+  // The draw phase's choice: whether this frame shows something not shown yet (then it
+  // is drawn, and counted) or only the picture already shown (then it is skipped, and a
+  // windowed backend waits for input or the next frame's time instead of spinning).
+  bool FrameNeedsDrawing(bool inputCame) const;
+  void FrameDrawn() {
+    ++drawnFrames_;
+    lastDrawnDigest_ = StillFrameDigest();
+    lastFrameSkipped_ = false;
+  }
+  void FrameSkipped() { lastFrameSkipped_ = true; }
+  bool LastFrameSkipped() const { return lastFrameSkipped_; }
+  // Frames drawn (a still screen's frames are not drawn again).
+  std::uint64_t DrawnFrameCount() const { return drawnFrames_; }
+
   // The end of the draw phase: records the frame when asked, drops one-frame draws.
   void EndFrame();
 
@@ -195,6 +225,11 @@ class Graphics {
   std::vector<ScreenQuad> screenQuads_;
   std::vector<CanvasDraw> canvases_;
 
+  bool sceneCovered_ = false;
+  bool frameRequested_ = false;
+  bool lastFrameSkipped_ = false;
+  std::uint64_t drawnFrames_ = 0;
+  std::uint64_t lastDrawnDigest_ = 0;
   bool recording_ = false;
   std::vector<RenderList> recorded_;
   std::vector<OneFrameMesh> recordedKeep_;

@@ -229,6 +229,7 @@ void Input::Process(const FrameTime& time) {
   events.insert(events.end(), std::make_move_iterator(queue_.begin()),
                 std::make_move_iterator(queue_.end()));
   queue_.clear();
+  eventsThisFrame_ = !events.empty();
   Controls waiting, changed;
   for (Event& e : events) {
     bool releaseAll = e.kind == Kind::ReleaseAll;

@@ -109,6 +109,9 @@ class Input {
   // One notch moves "Mouse ScrollWheel" by a tenth, so ten notches sweep a 0..1 zoom.
   static constexpr float kScrollWheelAxisPerNotch = 0.1f;
 
+  // Whether any event (a move, a press, a release, text, a wheel) came in this frame's
+  // input phase: what it changes may show, so such a frame is drawn.
+  bool EventsThisFrame() const { return eventsThisFrame_; }
   // Text typed this frame.
   const std::string& InputString() const { return text_; }
 
@@ -183,6 +186,7 @@ class Input {
   std::vector<Event> carried_;  // waiting for the next frame
 
   Vec2 mousePosition_;
+  bool eventsThisFrame_ = false;
   std::array<Control, kMouseButtonCount> buttons_{};
   std::array<Control, static_cast<std::size_t>(Key::Count)> keys_{};
   Vec2 scroll_;

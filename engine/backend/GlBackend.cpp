@@ -20,6 +20,9 @@ void GlBackend::Draw(Engine& engine) {
   std::vector<Camera*> cameras = g.Cameras();
   if (cameras.empty()) {
     renderer_->Clear(kDefaultBackground, width_, height_);
+  } else if (g.SceneCovered() && renderer_->HasKeptScene(width_, height_)) {
+    // Covered, the scene cannot have changed to the eye: its last picture stands in.
+    renderer_->ShowKeptScene(width_, height_);
   } else {
     // One list reused across frames keeps its storage.
     thread_local RenderList list;
@@ -29,6 +32,10 @@ void GlBackend::Draw(Engine& engine) {
       list.height = height_;
       renderer_->Draw(list, g.GlobalKeywords());
     }
+    if (g.SceneCovered())
+      renderer_->KeepScene(width_, height_);
+    else
+      renderer_->DropKeptScene();
   }
   // Screen canvases cover every camera's picture.
   Mat4 pixels = GlRenderer::PixelProjection(width_, height_);

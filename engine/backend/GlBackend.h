@@ -21,7 +21,8 @@ class GlBackend : public Backend {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // Draw calls and uploads of the last frame.
+  // Draw calls and uploads of the last frame: none for a frame that was not drawn (it
+  // showed the picture already shown).
   const DrawStats& LastFrameStats() const { return lastStats_; }
   // The last frame drawn, RGBA, bottom row first (Width() × Height()).
   std::vector<std::uint8_t> ReadFrame();
@@ -33,6 +34,8 @@ class GlBackend : public Backend {
   // Makes the context current and binds the surface drawn to.
   virtual void MakeCurrent() = 0;
   virtual void Present() {}
+  // At the start of each frame: it has drawn nothing yet.
+  void ForgetLastStats() { lastStats_ = {}; }
   // After the context exists and is current.
   void StartRenderer();
   void StopRenderer();  // with the context current, before it goes

@@ -161,6 +161,10 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
 }
 
 GlRenderer::~GlRenderer() {
+  if (keptFbo_) {
+    glDeleteFramebuffers(1, &keptFbo_);
+    glDeleteRenderbuffers(1, &keptColor_);
+  }
   if (batchVao_) {
     glDeleteBuffers(kAttrCount, batchVbo_);
     glDeleteBuffers(1, &batchEbo_);
@@ -672,6 +676,53 @@ void GlRenderer::EndFrame() {
   if (frame_ % 30 != 0) return;
   std::erase_if(meshes_, [&](const auto& kv) { return frame_ - kv.second->lastUsed > kKeepFrames; });
   std::erase_if(textures_, [&](const auto& kv) { return frame_ - kv.second->lastUsed > kKeepFrames; });
+}
+
+namespace {
+
+// Copies the colour of one framebuffer into another of the same size, the whole target.
+void CopyColour(GLuint from, GLuint to, int width, int height) {
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+GLuint BoundTarget() {
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  return static_cast<GLuint>(bound);
+}
+
+}  // namespace
+
+void GlRenderer::KeepScene(int width, int height) {
+  const GLuint target = BoundTarget();
+  if (!keptFbo_) {
+    glGenFramebuffers(1, &keptFbo_);
+    glGenRenderbuffers(1, &keptColor_);
+  }
+  if (keptWidth_ != width || keptHeight_ != height) {
+    glBindRenderbuffer(GL_RENDERBUFFER, keptColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColor_);
+    keptWidth_ = width;
+    keptHeight_ = height;
+  }
+  CopyColour(target, keptFbo_, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  kept_ = true;
+}
+
+void GlRenderer::ShowKeptScene(int width, int height) {
+  const GLuint target = BoundTarget();
+  CopyColour(keptFbo_, target, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  ++stats_.drawCalls;
 }
 
 std::vector<std::uint8_t> GlRenderer::ReadPixels(int width, int height) const {

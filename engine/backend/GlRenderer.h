@@ -59,6 +59,14 @@ class GlRenderer {
   const DrawStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
 
+  // The scene's picture kept for frames in which something opaque covers it: KeepScene
+  // copies the bound framebuffer's colour as drawn so far, ShowKeptScene puts that copy
+  // back (and clears depth) instead of drawing the scene again.
+  void KeepScene(int width, int height);
+  bool HasKeptScene(int width, int height) const { return kept_ && keptWidth_ == width && keptHeight_ == height; }
+  void ShowKeptScene(int width, int height);
+  void DropKeptScene() { kept_ = false; }
+
   // The bound framebuffer's pixels, RGBA, bottom row first.
   std::vector<std::uint8_t> ReadPixels(int width, int height) const;
 
@@ -94,6 +102,9 @@ class GlRenderer {
   int uiTextureLocation_ = -1;
   unsigned lineVao_ = 0, lineVbo_ = 0;
   unsigned whiteTexture_ = 0, whiteArray_ = 0;
+  unsigned keptFbo_ = 0, keptColor_ = 0;
+  int keptWidth_ = 0, keptHeight_ = 0;
+  bool kept_ = false;
   unsigned batchVao_ = 0, batchEbo_ = 0;
   unsigned batchVbo_[6] = {};
   std::vector<Vec3> batchPositions_, batchNormals_, batchUv2_;

@@ -120,6 +120,7 @@ void OffscreenBackend::MakeCurrent() {
 void OffscreenBackend::Present() { glFinish(); }
 
 double OffscreenBackend::BeginFrame(Engine& engine) {
+  ForgetLastStats();
   engine.GetGraphics().SetScreenSize(width_, height_);
   elapsed_ += step_;
   return step_;

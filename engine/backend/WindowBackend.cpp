@@ -85,6 +85,14 @@ void WindowBackend::RefreshSize() {
 }
 
 double WindowBackend::BeginFrame(Engine& engine) {
+  ForgetLastStats();
+  if (started_ && engine.GetGraphics().LastFrameSkipped()) {
+    // Nothing new was drawn: sleep until input comes or a frame's time has passed, so a
+    // still screen keeps no core busy while its timers and routines still run.
+    const auto next = last_ + std::chrono::microseconds(1000000 / 60);
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+    if (wait.count() > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait.count()));
+  }
   auto now = std::chrono::steady_clock::now();
   double dt = 1.0 / 60.0;
   if (!started_) {
@@ -112,6 +120,8 @@ void WindowBackend::PollInput(Engine& engine) {
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) quit_ = true;
     DeliverSdlInput(e, size, engine.GetInput());
+    // Shown again, uncovered or resized, the window needs its picture once more.
+    if (e.type == SDL_WINDOWEVENT) engine.GetGraphics().RequestFrame();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RefreshSize();
       engine.GetGraphics().SetScreenSize(width_, height_);

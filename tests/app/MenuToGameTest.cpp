@@ -4,6 +4,7 @@
 
 #include "app/GameScreens.h"
 #include "engine/Graphics.h"
+#include "engine/backend/GlRenderer.h"
 #include "engine/Renderers.h"
 #include "model/party/Player.h"
 #include "model/services/Settings.h"
@@ -176,6 +177,52 @@ TEST_F(MenuToGame, AMessageBoxHoldsTheWorldMenuButtonUnderItsBackground) {
   stack = windowStack;
   Click("TopBar/Toggles/Grid");
   EXPECT_EQ(Game::Settings::showGrid, !grid) << "with the panel closed the switch is the player's again";
+}
+
+// The technology tree covers the map: while it is shown the map is not drawn again (its
+// picture from when the tree opened stands behind the tree's margins), and it is drawn
+// again in full once the tree is closed.
+TEST_F(MenuToGame, TheTechnologyTreeSparesTheDrawingOfTheMapItCovers) {
+  if (!offscreen) GTEST_SKIP() << "no off-screen drawing here";
+  PlayNewGame();
+  if (HasFatalFailure()) return;
+  engine->Frame();
+  const std::size_t mapCalls = offscreen->LastFrameStats().drawCalls;
+  ASSERT_GT(mapCalls, 0u);
+  const std::size_t mapTriangles = offscreen->LastFrameStats().triangles;
+  EXPECT_FALSE(engine->GetGraphics().SceneCovered());
+
+  Game::TechnologyWindowHooks* tree = Game::TechnologyWindowHooks::Instance();
+  ASSERT_TRUE(tree);
+  tree->Show();
+  engine->Frame();
+  EXPECT_FALSE(engine->GetGraphics().SceneCovered()) << "the research list leaves most of the map seen";
+  Click("UITechnology/Research/Buttons/TreeButton");
+  engine->RunFrames(3);
+  const std::vector<std::uint8_t> opened = offscreen->ReadFrame();
+  engine->GetGraphics().RequestFrame();
+  engine->Frame();
+  const Engine::DrawStats covered = offscreen->LastFrameStats();
+  // The tree's own many batches are drawn; the map's chunks, the bulk of the triangles, are not.
+  EXPECT_LT(covered.triangles, mapTriangles / 4) << "the map's chunks and pieces are not drawn under the tree";
+  // A corner in the tree's margin shows the map as it was drawn when the tree opened.
+  const std::vector<std::uint8_t> later = offscreen->ReadFrame();
+  ASSERT_EQ(opened.size(), later.size());
+  ASSERT_GE(later.size(), 4u * 10);
+  for (std::size_t i = 0; i < 4 * 10; ++i) EXPECT_EQ(opened[i], later[i]) << "byte " << i << " of the margin";
+  PictureAs("TechnologyTreeOverTheKeptMap");
+
+  const std::uint64_t drawn = engine->GetGraphics().DrawnFrameCount();
+  engine->RunFrames(60);
+  EXPECT_LT(engine->GetGraphics().DrawnFrameCount() - drawn, 60u) << "frames showing the tree as it was are not drawn";
+  EXPECT_TRUE(Game::HexWorld::Instance()->isStarted) << "the game goes on under the tree";
+
+  tree->Hide();
+  engine->RunFrames(2);
+  EXPECT_GT(offscreen->LastFrameStats().drawCalls, mapCalls / 2) << "the map is drawn again once uncovered";
+  const std::uint64_t uncovered = engine->GetGraphics().DrawnFrameCount();
+  engine->RunFrames(10);
+  EXPECT_EQ(engine->GetGraphics().DrawnFrameCount() - uncovered, 10u) << "the live map is drawn every frame";
 }
 
 // The quit question of the world menu comes on the window's stack over the menu's panel:

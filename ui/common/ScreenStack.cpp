@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/Engine.h"
+#include "engine/Graphics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -53,6 +54,14 @@ void ScreenStack::OnUpdate() {
     keyNumber_ = from->KeyPresses();
     if (ScreenStack* owner = KeyOwner(GetEngine())) owner->Key(key);
   });
+}
+
+void ScreenStack::OnLateUpdate() {
+  for (const UIScreen* s : Shown())
+    if (s->CoversScene()) {
+      GetEngine().GetGraphics().CoverScene();
+      return;
+    }
 }
 
 void ScreenStack::Key(Ui::Key key) {

@@ -80,6 +80,8 @@ class ScreenStack : public Engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnUpdate() override;
+  // A shown screen over the whole map spares the map's drawing (Graphics::CoverScene).
+  void OnLateUpdate() override;
 
  private:
   Engine::ObjectHandle Build(std::string_view layout, std::string* error);

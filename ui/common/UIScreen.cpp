@@ -1,5 +1,9 @@
 #include "ui/common/UIScreen.h"
 
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/common/ScreenStack.h"
 
 namespace Kelvarin::UI {
@@ -39,5 +43,33 @@ void UIScreen::SetModal(bool on) {
 }
 
 bool UIScreen::IsShown() const { return GetObject().ActiveInHierarchy(); }
+
+namespace {
+
+// Less than this much of the scene would show through.
+constexpr float kOpaqueAlpha = 0.9f;
+
+bool CoversScreen(const Engine::Object& o, float width, float height) {
+  if (!o.ActiveInHierarchy()) return false;
+  const auto* image = o.GetComponent<Engine::Ui::Image>();
+  const auto* rect = o.GetComponent<Engine::Ui::RectTransform>();
+  if (!image || !rect || !image->Enabled() || image->DrawnColor().a < kOpaqueAlpha) return false;
+  const Engine::Ui::Rect r = rect->ScreenRect();
+  const float m = UIScreen::kCoverMargin;
+  return r.x <= m && r.y <= m && r.x + r.width >= width - m && r.y + r.height >= height - m;
+}
+
+}  // namespace
+
+bool UIScreen::CoversScene() const {
+  const Engine::Object& self = GetObject();
+  if (!self.ActiveInHierarchy()) return false;
+  const Engine::Graphics& g = GetEngine().GetGraphics();
+  const auto width = static_cast<float>(g.ScreenWidth()), height = static_cast<float>(g.ScreenHeight());
+  if (CoversScreen(self, width, height)) return true;
+  for (std::size_t i = 0; i < self.ChildCount(); ++i)
+    if (CoversScreen(*self.Child(i), width, height)) return true;
+  return false;
+}
 
 }  // namespace Kelvarin::UI

@@ -97,6 +97,12 @@ class UIScreen : public Engine::Component {
   // A shown screen's stack follows at once (its blocker, and its canvas over the others).
   void SetModal(bool on);
 
+  // Whether the shown screen hides the whole map: it, or an element right under it, is
+  // an image over the whole screen (but for margins of kCoverMargin pixels) nearly
+  // opaque. The scene's picture is then not drawn again while it is shown.
+  static constexpr float kCoverMargin = 40;
+  bool CoversScene() const;
+
   // Fills the screen again from what it shows.
   virtual void Refresh() {}
   // Escape or the back key while this screen is on top; false: it had nothing to do.

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/Routine.h"
 #include "engine/Version.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -57,6 +59,42 @@ TEST_F(MenuFixture, StartUpOpensTheMenuOnANewPartyAndQuitEndsTheGame) {
 
   Click("UIMainMenu/Buttons/Quit");
   EXPECT_TRUE(engine->QuitRequested());
+}
+
+// Changes the text it is given a second after it starts, as a countdown on a screen does.
+class TextTimer : public Engine::Component {
+ public:
+  Engine::Handle<Ui::Text> text;
+
+ protected:
+  void OnStart() override { StartRoutine(Run(this)); }
+
+ private:
+  static Engine::Routine Run(TextTimer* self) {
+    co_await Engine::Seconds(1);
+    if (Ui::Text* t = self->text.Get()) t->SetText("Continue in 5");
+  }
+};
+
+TEST_F(MenuFixture, AStillMainMenuIsNotDrawnAgainUntilInputOrATextChanges) {
+  if (!offscreen) GTEST_SKIP() << "no off-screen drawing here";
+  ASSERT_TRUE(OpenMenu());
+  engine->RunFrames(10);
+  auto drawnOverTwoSeconds = [&] {
+    const std::uint64_t before = engine->GetGraphics().DrawnFrameCount();
+    engine->RunFrames(120);
+    return engine->GetGraphics().DrawnFrameCount() - before;
+  };
+  EXPECT_EQ(drawnOverTwoSeconds(), 0u) << "a menu standing still draws no frame";
+
+  engine->GetInput().MouseMoved({400, 300});
+  EXPECT_EQ(drawnOverTwoSeconds(), 1u) << "a move of the mouse draws one frame";
+
+  Engine::Object& timer = engine->CreateObject("Timer");
+  timer.AddComponent<TextTimer>().text = Engine::Handle<Ui::Text>(Find("UIMainMenu/Buttons/AutoSave").GetComponent<Ui::Text>());
+  EXPECT_EQ(drawnOverTwoSeconds(), 1u) << "the text a timer changes draws one frame";
+  EXPECT_EQ(TextOf(Find("UIMainMenu/Buttons/AutoSave")), "Continue in 5");
+  PictureAs("StillMainMenuAfterItsTimer");
 }
 
 // The party holds its own world parameters: the menu's defaults are copied into it,
