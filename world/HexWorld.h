@@ -32,6 +32,7 @@
 #include "ai/StrategyHooks.h"
 #include "world/HexWorldCities.h"
 #include "world/HexWorldCombat.h"
+#include "world/RecentHistory.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -97,19 +98,19 @@ class HexWorld : public Engine::Component,
   // What the map camera was last asked to show; the renderer's camera follows it.
   Engine::ObjectHandle cameraTarget;
   const Hex::HexCell* cameraCell = nullptr;
-  // The message box: every message shown, oldest first.
-  std::vector<WorldMessage> messages;
+  // The message box: the latest messages shown, oldest first.
+  RecentHistory<WorldMessage> messages;
   // A notice behind the background blocker that the user may close.
   void ShowMessage(std::string title, std::string text, float seconds);
   // `mustRun`: a later box shown over this one keeps the end action to run after it.
   void ShowMessageBox(std::string title, std::string text, float seconds, bool blockBackground,
                       std::function<void()> endAction, bool isBlocked, bool mustRun);
-  // The OK/Cancel box: every question asked, oldest first.
+  // The OK/Cancel box: the latest questions asked, oldest first.
   struct WorldQuestion {
     std::string title, message;
     bool withField = false;
   };
-  std::vector<WorldQuestion> questions;
+  RecentHistory<WorldQuestion> questions;
   void AskInput(std::string title, std::string message, bool withField, std::string defaultValue,
                 std::function<void(UI::InputBoxResponseEnum, const std::string&)> answer);
   // Writes the current game to a file in place of `SaveParty` (tests make saves fail

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/Engine.h"
 #include "world/HexWorld.h"
 
@@ -22,6 +24,28 @@ TEST(HexWorld, IsTheSceneForUnitsCitiesAndTheGridWhileItLives) {
   EXPECT_EQ(UnitWorldHooks::Instance(), nullptr);
   EXPECT_EQ(CityWorldHooks::Instance(), nullptr);
   EXPECT_EQ(Hex::HexWorldInterface::Instance(), nullptr);
+}
+
+// A long game shows a greeting and a few notices every turn and asks now and then: the
+// history keeps the newest, so a game of 500 turns holds no more than a game of 20.
+TEST(HexWorld, KeepsOnlyTheLatestMessagesAndQuestionsOfALongGame) {
+  Engine::Engine engine;
+  HexWorld& world = engine.CreateObject("World").AddComponent<HexWorld>();
+  constexpr int kTurns = 500;
+  for (int turn = 1; turn <= kTurns; ++turn) {
+    world.ShowMessage("New turn", "Turn " + std::to_string(turn), 3);
+    world.ShowMessage("", "A city grew", 2);
+    world.ShowMessage("", "A unit is idle", 2);
+    if (turn % 5 == 0) world.AskInput("Rename", "Turn " + std::to_string(turn), true, "", nullptr);
+  }
+  EXPECT_LE(world.messages.size(), decltype(world.messages)::kLimit);
+  EXPECT_LE(world.questions.size(), decltype(world.questions)::kLimit);
+  EXPECT_EQ(world.messages.total(), 3u * kTurns);
+  EXPECT_EQ(world.questions.total(), kTurns / 5u);
+  ASSERT_FALSE(world.messages.empty());
+  EXPECT_EQ(world.messages.back().text, "A unit is idle");
+  EXPECT_EQ(world.messages[world.messages.size() - 3].text, "Turn 500") << "the newest are kept, in order";
+  EXPECT_EQ(world.questions.back().message, "Turn 500");
 }
 
 }  // namespace
