@@ -3,7 +3,8 @@
 // run: a Big new game of twelve computer players from its start to the map; the same
 // game saved at turn 300, loaded; one end of turn of it at turn 300 (as its observer,
 // after his pause); back to the menu from it. And 15 turns of a Small game of four,
-// headless and drawn off-screen (the drawn one's time against the headless one's).
+// headless and drawn off-screen, as `vdn autoplay` plays them (the drawn one's time
+// against the headless one's).
 //
 // Run: build/bench/world_bench --benchmark_filter=Wait
 #include <benchmark/benchmark.h>
@@ -142,8 +143,10 @@ void BM_WaitAutoplay15Turns(benchmark::State& state) {
     Game::AutoplayGame game(*s.engine, Rules(), Game::AutoplaySetup{.seed = 1, .players = 4});
     m = s.Measure([&] {
       if (!game.Start()) state.SkipWithError("the world did not start");
-      for (int t = 0; t < 15; ++t)
+      for (int t = 0; t < 15; ++t) {
+        game.world->timeToWait = 0;  // as `vdn autoplay`: nobody watches between the turns
         if (!game.PlayTurn()) state.SkipWithError("a turn did not end");
+      }
     });
   }
   state.counters["frames"] = m.first;
