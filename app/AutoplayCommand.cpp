@@ -105,6 +105,8 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
     config.backend = std::move(b);
   }
   Engine::Engine engine(std::move(config));
+  // As in the game: the turns are played in work steps, whether frames are drawn or not.
+  engine.SetWorkBudget(o.workBudget);
   if (offscreen) engine.GetGraphics().SetAssets(Engine::Assets(*assets));
   std::optional<Game::AutoplayGame> game;
   if (o.load)
@@ -176,6 +178,9 @@ int RunAutoplay(const AutoplayOptions& o, std::ostream& out, std::ostream& err) 
   for (int t = 0; t < o.turns; ++t) {
     const int turn = game->TurnNumber();
     const auto t0 = Clock::now();
+    // Nobody watches the map between the turns: the observer's pause is skipped (the
+    // game played is the same; only frames go by in it).
+    if (game->world) game->world->timeToWait = 0;
     if (!game->PlayTurn()) {
       err << "vdn autoplay: turn " << turn << " did not end\n";
       writeStats();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Cli.h"
+#include "engine/Engine.h"
 #include "world/WorldScene.h"
 
 namespace Kelvarin::App {
@@ -29,6 +30,9 @@ struct AutoplayOptions {
   std::optional<std::string> stats;
   // After the last turn, the busiest part of the map drawn off-screen into this file.
   std::optional<std::string> screenshot;
+  // Seconds of work a frame may do before it is drawn (Engine::SetWorkBudget); the game
+  // played is the same whatever it is.
+  double workBudget = Engine::Engine::kFrameWorkBudget;
 };
 
 // An error text on failure.

@@ -93,6 +93,9 @@ int RunGame(Context& ctx) {
   config.randomSeed = static_cast<std::int32_t>(
       std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);
   Engine::Engine engine(std::move(config));
+  // Long waits (a turn's end, a new or loaded world, leaving it) cost their work, not a
+  // drawn frame per city or unit.
+  engine.SetWorkBudget(Engine::Engine::kFrameWorkBudget);
   std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
   if (!assets) {
     ctx.err << "vdn: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";

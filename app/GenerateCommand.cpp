@@ -90,6 +90,7 @@ int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err
   Engine::EngineConfig config;
   config.log = &log;
   Engine::Engine engine(std::move(config));
+  engine.SetWorkBudget(Engine::Engine::kFrameWorkBudget);
   engine.SetRandom(std::make_unique<Engine::XorShiftRandom>(static_cast<std::int32_t>(o.seed)));
 
   auto party = std::make_shared<Game::Party>();

@@ -3,6 +3,7 @@
 #include "engine/Audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/Graphics.h"
@@ -23,6 +24,10 @@ void CollectComponents(Object& root, bool activeOnly, std::vector<Handle<Compone
   if (activeOnly && !root.ActiveInHierarchy()) return;
   for (std::size_t i = 0; i < root.ComponentCount(); ++i) out.emplace_back(root.ComponentAt(i));
   for (Object* child : root.Children()) CollectComponents(*child, activeOnly, out);
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 const char* CallbackName(int which) {
@@ -504,7 +509,14 @@ void Engine::Frame() {
 
   backend_->PollInput(*this);
   input_->Process(time_);
+  ++framesShown_;
+  frameBegan_ = SteadySeconds();
+  while (Step()) BeginWorkStep();
+  if (backend_->QuitRequested()) quitRequested_ = true;
+  inFrame_ = false;
+}
 
+bool Engine::Step() {
   // Each phase walks its list as it stood when the phase began: components that join
   // meanwhile are appended beyond n and wait for the next frame; ones that leave leave
   // an empty slot. Nothing is freed before the clean-up, so the pointers hold.
@@ -522,7 +534,14 @@ void Engine::Frame() {
   walk(Component::kUpdateList, [this](Component& c) { Invoke(c, Callback::Update); });
   routines_.ResumeFramePhase();
   walk(Component::kLateUpdateList, [this](Component& c) { Invoke(c, Callback::LateUpdate); });
-  DrawPhase(*this, *backend_, *graphics_, *input_);
+  const bool more = WorkStepFollows();
+  if (!more) {
+    // What a step demanded to be seen is drawn even if the canvases look unchanged.
+    if (frameDemanded_) graphics_->RequestFrame();
+    DrawPhase(*this, *backend_, *graphics_, *input_);
+    frameDemanded_ = false;
+  }
+  // A work step's one-frame draws go with it: the drawn step queues its own.
   graphics_->EndFrame();
   routines_.ResumeEndOfFramePhase();
 
@@ -534,8 +553,23 @@ void Engine::Frame() {
     FlushDestroys();
   }
   CompactRegistry();
-  if (backend_->QuitRequested()) quitRequested_ = true;
-  inFrame_ = false;
+  return more;
+}
+
+bool Engine::WorkStepFollows() const {
+  if (workBudget_ <= 0 || frameDemanded_ || frameWatches_ > 0 || quitRequested_) return false;
+  if (SteadySeconds() - frameBegan_ >= workBudget_) return false;
+  return routines_.WorkReady();
+}
+
+void Engine::BeginWorkStep() {
+  // No time passes within a frame: what waits seconds waits for the drawn frames.
+  time_.frameCount++;
+  time_.unscaledDeltaTime = 0;
+  time_.deltaTime = 0;
+  time_.realtimeSinceStartup = backend_->RealTime();
+  // Keys pressed and texts typed count once, in the frame's first step.
+  input_->Process(time_);
 }
 
 void Engine::RunFrames(std::uint64_t count) {

@@ -14,9 +14,11 @@
 //   7. end of frame   routines waiting for the end of the frame
 //   8. clean-up       pending destructions, then a requested scene load
 // Components are called in the order they were added. Components added during a phase
-// join in from the next frame. A frame costs in proportion to the components that have
+// join in from the next frame. With a work budget, a frame may run phases 2-8 again as
+// work steps before one is drawn (see SetWorkBudget). A frame costs in proportion to the components that have
 // frame callbacks and are enabled, and to what changed, not to the objects that exist.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Backend.h"
@@ -128,6 +131,46 @@ class Engine {
   bool QuitRequested() const { return quitRequested_; }
   bool InFrame() const { return inFrame_; }
 
+  // ---- work steps ----
+  // Seconds of work a frame may do before it is drawn. While routines doing long work
+  // (those holding a WorkScope) are ready to go on, the frame runs further steps, each
+  // every phase but the platform's input, drawing and the passing of time, until the
+  // budget is spent, a step demands to be seen, or no work is ready; then the step is
+  // drawn. Every step runs in the order it would with one step a frame, so a game plays
+  // the same whatever the budget. 0 (the default): one step a frame.
+  static constexpr double kFrameWorkBudget = 0.008;  // about half a 60 Hz frame
+  void SetWorkBudget(double seconds) { workBudget_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+  double WorkBudget() const { return workBudget_; }
+  // The step now running is drawn: something the player reads has changed (a progress
+  // text, a message shown).
+  void DemandFrame() { frameDemanded_ = true; }
+  // While one is held, every step is drawn: an animation the player watches (a fight, a
+  // walk in view) moves at the pace of real frames.
+  class FrameWatch {
+   public:
+    FrameWatch() = default;
+    explicit FrameWatch(Engine& e) : engine_(&e) { ++e.frameWatches_; }
+    FrameWatch(FrameWatch&& o) noexcept : engine_(std::exchange(o.engine_, nullptr)) {}
+    FrameWatch& operator=(FrameWatch&& o) noexcept {
+      if (this != &o) {
+        Release();
+        engine_ = std::exchange(o.engine_, nullptr);
+      }
+      return *this;
+    }
+    ~FrameWatch() { Release(); }
+    void Release() {
+      if (Engine* e = std::exchange(engine_, nullptr)) --e->frameWatches_;
+    }
+    explicit operator bool() const { return engine_ != nullptr; }
+
+   private:
+    Engine* engine_ = nullptr;
+  };
+  [[nodiscard]] FrameWatch WatchFrames() { return FrameWatch(*this); }
+  // Frames begun (each drawn once); Time().frameCount counts the steps, work steps too.
+  std::uint64_t FramesShown() const { return framesShown_; }
+
   // ---- time ----
   const FrameTime& Time() const { return time_; }
   // Negative scales pause; a scale that is not a finite number is refused (kept as it
@@ -178,6 +221,10 @@ class Engine {
                      const std::function<void(Object&)>& place);
   void BuildNode(Object& object, const TemplateNode& node);
   void CompactRegistry();
+  // One step: phases 2-8; returns whether a work step follows in this frame.
+  bool Step();
+  bool WorkStepFollows() const;
+  void BeginWorkStep();
   // Puts c on, or takes it off, the frame loop's lists, as its state now asks.
   void RefreshFrameLists(Component& c);
   void List(Component& c, unsigned list);
@@ -219,6 +266,11 @@ class Engine {
   bool inFrame_ = false;
   bool quitRequested_ = false;
   bool tearingDown_ = false;
+  double workBudget_ = 0;
+  double frameBegan_ = 0;  // steady clock, seconds
+  bool frameDemanded_ = false;
+  int frameWatches_ = 0;
+  std::uint64_t framesShown_ = 0;
 };
 
 template <class T>

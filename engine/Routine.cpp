@@ -27,6 +27,9 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
+// The task being resumed on this thread, for WorkScope.
+thread_local RoutineTask* runningTask = nullptr;
+
 void SuspendIn(Routine::HandleType h, WaitKind kind) {
   RoutineTask* task = h.promise().task;
   task->scheduler->Suspend(*task, h, kind);
@@ -96,6 +99,16 @@ void Until::await_suspend(Routine::HandleType h) {
   task->until = std::move(predicate);
 }
 
+WorkScope::WorkScope() : task_(runningTask) {
+  if (task_) ++task_->workScopes;
+}
+
+// The routine's frame is destroyed while its task lives (the task ends it), so the
+// pointer holds.
+WorkScope::~WorkScope() {
+  if (task_) --task_->workScopes;
+}
+
 // ---- scheduler ----
 
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
@@ -128,10 +141,12 @@ void RoutineScheduler::Resume(std::shared_ptr<RoutineTask> task) {
   task->wait = WaitKind::None;
   task->until = nullptr;
   task->running = true;
+  RoutineTask* const outer = std::exchange(runningTask, task.get());
   do {
     task->handOff = false;
     task->resumePoint.resume();
   } while (task->handOff);
+  runningTask = outer;
   task->running = false;
   if (task->root.done()) {
     auto root = Routine::HandleType::from_address(task->root.address());
@@ -249,6 +264,33 @@ void RoutineScheduler::ResumeEndOfFramePhase() {
 std::size_t RoutineScheduler::RunningCount() const {
   return static_cast<std::size_t>(
       std::count_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->finished; }));
+}
+
+bool RoutineScheduler::ReadyAgain(const RoutineTask& task, int depth) const {
+  if (task.finished || !task.ownerHandle) return false;
+  switch (task.wait) {
+    case WaitKind::NextFrame:
+    case WaitKind::EndOfFrame:
+      return true;
+    case WaitKind::Until:
+      try {
+        return !task.until || task.until();
+      } catch (...) {
+        return true;  // the next step ends it and logs why
+      }
+    case WaitKind::Routine: {
+      auto awaited = task.awaited.lock();
+      // What a work routine waits for is part of its work.
+      return !awaited || awaited->finished || (depth < 8 && ReadyAgain(*awaited, depth + 1));
+    }
+    default:
+      return false;  // seconds: time passes only between drawn frames
+  }
+}
+
+bool RoutineScheduler::WorkReady() const {
+  return std::any_of(tasks_.begin(), tasks_.end(),
+                     [this](const auto& t) { return t->workScopes > 0 && ReadyAgain(*t, 0); });
 }
 
 void RoutineScheduler::Compact() {

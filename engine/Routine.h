@@ -22,6 +22,14 @@
 //   co_await OtherRoutine();     runs another routine inside this one, to its end
 //   co_await handle;             waits until a separately started routine has ended
 //
+// Long work (a turn's end, making or loading a world, leaving it) declares itself with a
+// `WorkScope` in its routine. While the engine has a work budget, a frame whose work
+// routines are ready again (waiting for the next frame or its end, or for a condition
+// that already holds) runs further work steps before it is drawn: each a whole frame's
+// phases except input from the platform, drawing, and time (no time passes in them, so
+// `Seconds` waits for drawn frames). The order of the steps is the same as with one step
+// a frame; only fewer of them are drawn. See Engine::SetWorkBudget.
+//
 // A routine's parameters are copied into its frame, but a lambda's captures are not:
 // write routines as member or free functions taking what they need as parameters
 // (a capturing lambda would leave the routine reading a dead lambda object).
@@ -67,6 +75,7 @@ struct RoutineTask {
   bool handOff = false;   // resumePoint is a frame to run now: a nested routine starting or ending
   bool finished = false;  // ended by completing, throwing or being stopped
   bool stopRequested = false;
+  int workScopes = 0;  // > 0: long work, stepped within the frame's budget
 };
 
 }  // namespace detail
@@ -170,6 +179,20 @@ struct Until {
   void await_resume() const noexcept {}
 };
 
+// Declared in a routine's body: while it lives, the routine (with the routines nested
+// in it) is long work that the frame loop steps within its budget. Outside a routine it
+// does nothing.
+class WorkScope {
+ public:
+  WorkScope();
+  ~WorkScope();
+  WorkScope(const WorkScope&) = delete;
+  WorkScope& operator=(const WorkScope&) = delete;
+
+ private:
+  detail::RoutineTask* task_;
+};
+
 class Log;
 struct FrameTime;
 
@@ -194,6 +217,10 @@ class RoutineScheduler {
   void SetInEndOfFrame(bool v) { inEndOfFrame_ = v; }
 
   std::size_t RunningCount() const;
+  // Whether a work routine would go on in another step of this frame: it waits for the
+  // next frame or this one's end, for a condition that holds already, or for a routine
+  // that would.
+  bool WorkReady() const;
 
   // Used by the awaitables.
   void Suspend(detail::RoutineTask& task, std::coroutine_handle<> at, detail::WaitKind kind);
@@ -205,6 +232,7 @@ class RoutineScheduler {
   void Resume(std::shared_ptr<detail::RoutineTask> task);
   void End(std::shared_ptr<detail::RoutineTask> task);
   void Compact();
+  bool ReadyAgain(const detail::RoutineTask& task, int depth) const;
 
   const FrameTime& time_;
   Log& log_;

@@ -80,6 +80,7 @@ float HexWorldGenerator::RiversProgression() const { return Ratio(riversDone, nu
 // ---- the run ----
 
 Engine::Routine HexWorldGenerator::Generate() {
+  const Engine::WorkScope work;  // rows and chunks go on within the frame's budget
   Engine::Engine& engine = GetEngine();
   HexGrid& grid = Grid();
   Game::Party& party = *Game::Global::party;

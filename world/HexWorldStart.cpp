@@ -115,6 +115,7 @@ void HexWorld::OnUpdate() {
 }
 
 Engine::Routine HexWorld::Init() {
+  const Engine::WorkScope work;  // the world is made or loaded within the frames' budget
   isGenerating = true;
   isStarted = false;
   Engine::Object& root = GetObject();
@@ -314,6 +315,7 @@ Engine::Routine HexWorld::ClearMemoryAndQuit() {
   // First, so that nothing received or tapped acts on the world while it is torn down.
   UnsubscribeSceneHandlers();
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->StopAllRoutines();
+  const Engine::WorkScope work;
   co_await Engine::NextFrame();
   if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->Clear();
   if (std::shared_ptr<Party> party = Global::party) {

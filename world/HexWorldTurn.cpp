@@ -86,6 +86,7 @@ class TurnWork {
 
  private:
   Engine::Handle<HexWorld> world_;
+  const Engine::WorkScope work_;  // stepped within the frame's budget
 };
 
 }  // namespace
@@ -110,6 +111,7 @@ void HexWorld::CloseAllWindows() {
 
 // The user's units with an automatic order spend what is left of their move points.
 static Engine::Routine AutomaticOrders(HexWorld& world) {
+  const Engine::WorkScope work;
   co_await Engine::EndOfFrame();
   const Party* party = Global::party.get();
   if (!party || !party->userPlayer) co_return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/Engine.h"
 #include "engine/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -74,7 +75,11 @@ void UILoading::Show(bool withBackground, bool withSpriteAnimation, bool withPro
 void UILoading::Refresh(float amount, const std::optional<std::string>& text) {
   if (Ui::Image* fill = imgProgressBar_.Get()) fill->SetFillAmount(std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f);
   if (text)
-    if (Ui::Text* t = txtBar_.Get()) t->SetText(*text);
+    if (Ui::Text* t = txtBar_.Get(); t && t->GetText() != *text) {
+      t->SetText(*text);
+      // Each phase's text is seen, however quickly the work passes it.
+      GetEngine().DemandFrame();
+    }
 }
 
 std::string UILoading::Text() const {

@@ -27,6 +27,8 @@ void UIScreen::Show(Engine::Object* from) {
   if (Engine::Object* f = from_.Get(); f && !modal_) f->SetActive(false);
   if (ScreenStack* stack = ScreenStack::Current()) stack->Pushed(*this);
   Refresh();
+  // A screen that opens in the middle of long work is seen before the work goes on.
+  GetEngine().DemandFrame();
 }
 
 void UIScreen::Hide() {

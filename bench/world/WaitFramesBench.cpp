@@ -1,0 +1,167 @@
+// The long waits of the game, in frames shown and wall seconds, with one step a frame
+// (budget 0, as the frame loop was) and with the program's work budget (8 ms), in one
+// run: a Big new game of twelve computer players from its start to the map; the same
+// game saved at turn 300, loaded; one end of turn of it at turn 300 (as its observer,
+// after his pause); back to the menu from it. And 15 turns of a Small game of four,
+// headless and drawn off-screen, as `vdn autoplay` plays them (the drawn one's time
+// against the headless one's).
+//
+// Run: build/bench/world_bench --benchmark_filter=Wait
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/backend/OffscreenBackend.h"
+#include "engine/Paths.h"
+#include "model/party/Party.h"
+#include "model/rules/RulesLoader.h"
+#include "world/HexWorld.h"
+#include "world/WorldScene.h"
+
+using namespace Kelvarin;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::shared_ptr<Game::GameData> Rules() {
+  static std::shared_ptr<Game::GameData> rules =
+      Game::LoadGameData(std::filesystem::path(VDN_SOURCE_DIR) / "data" / "rules");
+  return rules;
+}
+
+double Budget(const benchmark::State& state) { return static_cast<double>(state.range(0)) / 1000.0; }
+
+struct Session {
+  Engine::Log log{Engine::Log::Silent{}};
+  std::unique_ptr<Engine::Engine> engine;
+  explicit Session(double budget, std::unique_ptr<Engine::Backend> backend = nullptr) {
+    Engine::EngineConfig config;
+    config.log = &log;
+    config.backend = std::move(backend);
+    engine = std::make_unique<Engine::Engine>(std::move(config));
+    engine->SetWorkBudget(budget);
+    engine->RegisterScene("MainMenu", [](Engine::Engine&) {});
+  }
+  // Frames shown and seconds of one wait.
+  template <class F>
+  std::pair<double, double> Measure(F&& wait) {
+    const std::uint64_t before = engine->FramesShown();
+    const auto t0 = Clock::now();
+    wait();
+    return {static_cast<double>(engine->FramesShown() - before),
+            std::chrono::duration<double>(Clock::now() - t0).count()};
+  }
+};
+
+const Game::AutoplaySetup kBig{.seed = 1, .players = 12, .size = Hex::HexWorldSizeEnum::Big,
+                               .type = Hex::HexWorldTypeEnum::Fractal};
+
+// The Big game at turn 300, played once for the whole run.
+const std::string& Turn300File() {
+  static const std::string file = [] {
+    Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "vdn-wait-frames-turn300.vdn";
+    Session s(Engine::Engine::kFrameWorkBudget);
+    Game::AutoplayGame game(*s.engine, Rules(), kBig);
+    if (!game.Start()) return std::string();
+    while (game.TurnNumber() < 300) {
+      game.world->timeToWait = 0;
+      if (!game.PlayTurn()) return std::string();
+    }
+    game.world->SaveParty(path.string());
+    return path.string();
+  }();
+  return file;
+}
+
+void BM_WaitBigNewGame(benchmark::State& state) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  std::pair<double, double> m;
+  for (auto _ : state) {
+    Session s(Budget(state));
+    Game::AutoplayGame game(*s.engine, Rules(), kBig);
+    m = s.Measure([&] {
+      if (!game.Start()) state.SkipWithError("the world did not start");
+    });
+  }
+  state.counters["frames"] = m.first;
+  state.counters["wait_s"] = m.second;
+}
+
+// Loading the turn-300 game, its end of turn, and leaving it.
+void BM_WaitBigTurn300(benchmark::State& state) {
+  const std::string& file = Turn300File();
+  if (file.empty()) {
+    state.SkipWithError("the turn-300 game was not played");
+    return;
+  }
+  std::pair<double, double> load, turn, leave;
+  for (auto _ : state) {
+    Session s(Budget(state));
+    Game::AutoplayGame game(*s.engine, Rules(), Game::AutoplayLoad{file, 1});
+    load = s.Measure([&] {
+      if (!game.Start() || !game.LoadError().empty()) state.SkipWithError("the game did not load");
+    });
+    game.world->timeToWait = 0;
+    turn = s.Measure([&] {
+      if (!game.PlayTurn()) state.SkipWithError("the turn did not end");
+    });
+    Game::HexWorld* world = game.world;
+    leave = s.Measure([&] {
+      world->StartRoutine(world->ClearMemoryAndQuit(), "ClearMemoryAndQuit");
+      s.engine->RunUntil([&] { return s.engine->SceneName() == "MainMenu"; }, 100000);
+    });
+  }
+  state.counters["load_frames"] = load.first;
+  state.counters["load_s"] = load.second;
+  state.counters["turn_frames"] = turn.first;
+  state.counters["turn_s"] = turn.second;
+  state.counters["leave_frames"] = leave.first;
+  state.counters["leave_s"] = leave.second;
+}
+
+// 15 turns of a Small game of four; range(1): drawn off-screen (1) or headless (0).
+void BM_WaitAutoplay15Turns(benchmark::State& state) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  std::pair<double, double> m;
+  for (auto _ : state) {
+    std::unique_ptr<Engine::Backend> backend;
+    if (state.range(1)) {
+      Engine::Log log{Engine::Log::Silent{}};
+      std::string why;
+      backend = Engine::OffscreenBackend::Create(log, 1280, 720, &why);
+      if (!backend) {
+        state.SkipWithError(("no off-screen drawing: " + why).c_str());
+        return;
+      }
+    }
+    Session s(Budget(state), std::move(backend));
+    Game::AutoplayGame game(*s.engine, Rules(), Game::AutoplaySetup{.seed = 1, .players = 4});
+    m = s.Measure([&] {
+      if (!game.Start()) state.SkipWithError("the world did not start");
+      for (int t = 0; t < 15; ++t) {
+        game.world->timeToWait = 0;  // as `vdn autoplay`: nobody watches between the turns
+        if (!game.PlayTurn()) state.SkipWithError("a turn did not end");
+      }
+    });
+  }
+  state.counters["frames"] = m.first;
+  state.counters["wait_s"] = m.second;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WaitBigNewGame)->Arg(0)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_WaitBigTurn300)->Arg(0)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_WaitAutoplay15Turns)
+    ->Args({0, 0})
+    ->Args({8, 0})
+    ->Args({0, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3);
