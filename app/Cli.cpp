@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <ostream>
 
@@ -10,29 +9,17 @@
 #include "engine/Graphics.h"
 #include "engine/backend/OffscreenBackend.h"
 #include "engine/Version.h"
-#include "net/web/DropBoxClient.h"
 #include "app/AutoplayCommand.h"
-#include "app/Display.h"
 #include "app/GalaxyCommand.h"
 #include "app/ModeliseCommand.h"
-#include "app/GameScreens.h"
+#include "app/Program.h"
 #include "app/GenerateCommand.h"
 #include "app/HostCommand.h"
 #include "app/SaveInfoCommand.h"
 #include "app/StandIns.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
-#include "model/rules/RulesLoader.h"
-#include "model/services/Settings.h"
-#include "model/services/TranslationManager.h"
-#include "net/web/OnlineSettings.h"
-#include "net/web/VDNAPI.h"
-#include "net/web/WebAPI.h"
-#include "ui/menus/MainMenuScene.h"
-#include "ui/menus/MemInfo.h"
 #include "ui/menus/UIMainMenu.h"
-#include "ui/hud/UIWorldWindow.h"
-#include "ui/screens/diplomacy/DiplomacyScreens.h"
 
 namespace Kelvarin::App {
 
@@ -72,72 +59,13 @@ int RunGame(Context& ctx) {
     ctx.err << "vdn run: unexpected argument '" << o.commandArgs.front() << "'\n";
     return 2;
   }
-  const Engine::Folders folders = Engine::ResolveFolders(ctx.env, o.dataDir);
-  ctx.out << "vdn " << Engine::kVersion << "\n";
-
-  Engine::Log log;
-  std::optional<Display> display = OpenDisplay(ctx, log, "vdn");
-  if (!display) return 1;
-  Engine::OffscreenBackend* offscreen = display->offscreen;
-  ctx.out << "mode: " << display->mode << "\n";
-  ctx.out << "data folder: " << folders.data.string() << "\n"
-          << "config folder: " << folders.config.string() << "\n"
-          << "engine: scene objects, components, step routines, templates, scenes,\n"
-          << "        random generator, preferences, secret store, text assets, log,\n"
-          << "        meshes, textures, materials, cameras, drawing\n";
-
-  // Each game draws a different stream; tests and `vdn generate` give their own seeds.
-  Engine::EngineConfig config;
-  config.backend = std::move(display->backend);
-  config.log = &log;
-  config.randomSeed = static_cast<std::int32_t>(
-      std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff);
-  Engine::Engine engine(std::move(config));
-  // Long waits (a turn's end, a new or loaded world, leaving it) cost their work, not a
-  // drawn frame per city or unit.
-  engine.SetWorkBudget(Engine::Engine::kFrameWorkBudget);
-  std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
-  if (!assets) {
-    ctx.err << "vdn: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
-    return 1;
-  }
-  engine.GetGraphics().SetAssets(Engine::Assets(*assets));
-
-  // The process-wide services, once per run: preferences, memory size, texts, rules.
-  Engine::Preferences preferences(folders.config / "preferences.txt", &log);
-  Engine::SecretStore secrets(folders.config / "secrets.txt", &log);
-  Game::Settings::Attach(&preferences, &secrets, ctx.env);
-  Game::Settings::LoadPlayerPrefs();
-  // The online services: their addresses, then the stored session (checked by the
-  // main menu's start, only when the service's key is set).
-  Net::ApplyOnlineSettings(preferences, &secrets);
-  Net::WebAPI::Init();
-  Net::VDNAPI::Init();
-  // The cloud storage keeps its token in the same protected store; its hosts and app
-  // key are deployment settings, so a build without them never calls out.
-  Net::DropBoxClient::Attach(&secrets);
-  Game::Global::systemMemorySize = UI::MemInfo::SystemMemorySize();
-  Utils::TranslationManager::SetAssets(Engine::Assets(*assets));
-  Utils::TranslationManager::LoadJson(Game::Settings::language);
-  if (!Game::Global::party) Game::Global::party = std::make_shared<Game::Party>();
-  struct Detach {
-    ~Detach() {
-      Net::DropBoxClient::Attach(nullptr);
-      Game::Settings::Attach(nullptr, nullptr);
-    }
-  } detach;
-  UI::MainMenuSetup setup{Engine::Assets(*assets), Game::InstallRules(*assets / "rules"), {}};
-  // Drawn, the game's scene brings the map's drawing, the pieces' art and the window's
-  // interface (loading overlay, dialogs, the interface over the map).
-  if (engine.GetBackend().Windowed() || offscreen) {
-    setup.buildWorld = [root = *assets](Engine::Engine& e) { BuildPlayedWorldScene(e, root); };
-    setup.drawnMapEditor = true;
-  }
-  UI::RegisterGameScenes(engine, std::move(setup));
-  engine.LoadScene("MainMenu");
+  std::unique_ptr<Program> program = Program::Start(ctx);
+  if (!program) return 1;
+  Engine::Engine& engine = program->GetEngine();
+  Engine::OffscreenBackend* offscreen = program->Offscreen();
 
   std::optional<std::uint64_t> frames = o.frames;
-  auto menuStarted = [] { return UI::UIMainMenu::Instance() && UI::UIMainMenu::Instance()->initStep == 4; };
+  auto menuStarted = [&] { return program->MenuStarted(); };
   if (o.screenshot && !frames) {
     // The picture of the menu once it stands: its screens open in the first frame and are
     // drawn from the next.

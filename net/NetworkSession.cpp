@@ -7,6 +7,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
+#include "net/VDNChat.h"
 #include "net/VDNClient.h"
 #include "net/VDNNetworkDiscovery.h"
 #include "net/VDNServer.h"
@@ -193,6 +194,8 @@ Game::PlayerStatusEnum NetworkSession::UserPlayerStatus() const {
 }
 
 void NetworkSession::SetStatus(Game::PlayerStatusEnum status) { client_.SetStatus(status); }
+
+void NetworkSession::DisconnectChat() { VDNChat::DisconnectAll(); }
 
 void NetworkSession::DisconnectClient() { client_.Disconnect(); }
 

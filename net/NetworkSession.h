@@ -42,7 +42,8 @@ class NetworkSession : public Utils::MainThreadDispatcher::NetworkHooks, public 
   bool IsConnected() const override;
   Game::PlayerStatusEnum UserPlayerStatus() const override;
   void SetStatus(Game::PlayerStatusEnum status) override;
-  void DisconnectChat() override {}  // no chat client in this build
+  // The chat room's client, whichever screen holds it.
+  void DisconnectChat() override;
   void DisconnectClient() override;
   void StopServer() override;
   void StopDiscovery() override;

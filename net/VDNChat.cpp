@@ -1,6 +1,9 @@
 #include "net/VDNChat.h"
 
+#include <algorithm>
 #include <exception>
+#include <mutex>
+#include <vector>
 
 #include "codec/Base64.h"
 #include "codec/Deflate.h"
@@ -20,6 +23,18 @@ const std::string& TextOf(const JsonValue& value, std::size_t maxBytes) {
   const std::string& text = value.AsString();
   if (text.size() > maxBytes) throw JsonError("chat: text too long", JsonError::npos);
   return text;
+}
+
+// The chat clients alive in this process, for the application's quit step. Clients are
+// made and destroyed on the main thread; the lock only keeps the list whole. It is
+// recursive because a disconnection raises ClientDisconnected on the caller's thread.
+std::recursive_mutex& LiveLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+std::vector<VDNChat*>& Live() {
+  static std::vector<VDNChat*> live;
+  return live;
 }
 
 }  // namespace
@@ -44,9 +59,16 @@ ChatUser ChatUser::FromJson(const JsonValue& value) {
   return user;
 }
 
-VDNChat::VDNChat() = default;
+VDNChat::VDNChat() {
+  std::lock_guard g(LiveLock());
+  Live().push_back(this);
+}
 
 VDNChat::~VDNChat() {
+  {
+    std::lock_guard g(LiveLock());
+    std::erase(Live(), this);
+  }
   ResetEvents();
   client_.reset();  // closes the connection and waits for its read thread
 }
@@ -115,6 +137,14 @@ void VDNChat::Disconnect() {
   } else {
     ResetEvents();
   }
+}
+
+void VDNChat::DisconnectAll() {
+  std::lock_guard g(LiveLock());
+  // A copy: a subscriber may make or drop a client while it hears of the disconnection.
+  const std::vector<VDNChat*> live = Live();
+  for (VDNChat* chat : live)
+    if (std::find(Live().begin(), Live().end(), chat) != Live().end()) chat->Disconnect();
 }
 
 void VDNChat::OnConnectionClosed() {

@@ -73,6 +73,9 @@ class VDNChat {
   void SendMessage(std::string_view message);
   void Disconnect();
   void ResetEvents();
+  // Every chat client of this process disconnects (the application's quit step); main
+  // thread.
+  static void DisconnectAll();
 
   // The account user logged in now, if any; the account client provides it. Read on the
   // caller's thread and on the read thread, so it must be safe to call from both.

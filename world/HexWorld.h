@@ -309,7 +309,8 @@ class HexWorld : public Engine::Component,
   void MoveToObject(Engine::Object& object) override { cameraTarget = &object; }
   void MoveToObjectSlowly(Engine::Object& object, float) override { cameraTarget = &object; }
   void MoveToHexCell(const Hex::HexCell& cell) override { cameraCell = &cell; }
-  void PlayCameraSound(const std::string&) override {}
+  // Once, on the main camera's sound source at the settings' sound volume (HexWorldCameraSound.cpp).
+  void PlayCameraSound(const std::string& clip) override;
   void RefreshEndOfTurn() override;
 
   // ---- a new game (HexWorldPlayers.cpp) ----

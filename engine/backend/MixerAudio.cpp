@@ -85,7 +85,10 @@ Mix_Chunk* MixerAudio::ChunkFor(const AudioClip& clip) {
   if (auto it = chunks_.find(clip.Id()); it != chunks_.end()) return it->second;
   const std::vector<std::uint8_t> wave = AsWave(clip);
   Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size())), 1);
-  if (chunk) chunks_[clip.Id()] = chunk;
+  if (chunk) {
+    chunks_[clip.Id()] = chunk;
+    names_[chunk] = clip.Name();
+  }
   return chunk;
 }
 
@@ -110,5 +113,17 @@ void MixerAudio::SetVolume(int voice, const AudioClip& clip, float volume) {
 }
 
 bool MixerAudio::Sounding(int voice) const { return voice >= 0 && Mix_Playing(voice) != 0; }
+
+std::optional<float> MixerAudio::VolumeOf(std::string_view clipName) const {
+  std::optional<float> loudest;
+  for (int voice = 0; voice < kVoices; ++voice) {
+    if (!Mix_Playing(voice)) continue;
+    auto it = names_.find(Mix_GetChunk(voice));
+    if (it == names_.end() || it->second != clipName) continue;
+    const float volume = static_cast<float>(Mix_Volume(voice, -1)) / MIX_MAX_VOLUME;
+    if (!loudest || volume > *loudest) loudest = volume;
+  }
+  return loudest;
+}
 
 }  // namespace Kelvarin::Engine

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Audio.h"
 
@@ -32,12 +34,16 @@ class MixerAudio : public AudioOutput {
   const std::string& Driver() const { return driver_; }
   // Whether the mixer still plays the voice.
   bool Sounding(int voice) const;
+  // The volume (0 to 1) of a voice the mixer plays a clip of that name on (the loudest);
+  // none when no voice does.
+  std::optional<float> VolumeOf(std::string_view clipName) const;
 
  private:
   MixerAudio() = default;
   Mix_Chunk* ChunkFor(const AudioClip& clip);
   std::string driver_;
   std::map<std::uint64_t, Mix_Chunk*> chunks_;
+  std::map<const Mix_Chunk*, std::string> names_;
 };
 
 }  // namespace Kelvarin::Engine

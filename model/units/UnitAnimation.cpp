@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "model/hex/HexUnit.h"
 #include "model/units/BusyFlag.h"
+#include "model/services/Settings.h"
 #include "model/units/Unit.h"
 
 namespace Kelvarin::Game {
@@ -167,6 +168,8 @@ void UnitSound::Play() {
     loaded_ = clip;
     s->clip = clip.empty() ? nullptr : Engine::LoadAudioClip(GetEngine().GetGraphics().GetAssets(), clip);
   }
+  // The sound effects' volume of the settings, as it is when the unit sets off.
+  s->SetVolume(Settings::soundVolume);
   s->Play();
 }
 

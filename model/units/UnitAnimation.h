@@ -73,8 +73,8 @@ class UnitClips : public UnitClipPlayer {
   Engine::ClipPlayer* Player() const;
 };
 
-// The move sound on the engine's sound source on the same object; `clip` names a sound
-// of the assets (read once, then kept).
+// The move sound on the engine's sound source on the same object, at the settings' sound
+// volume; `clip` names a sound of the assets (read once, then kept).
 class UnitSound : public UnitSoundPlayer {
  public:
   void Play() override;
