@@ -98,10 +98,11 @@ class HexWorld : public Engine::Component,
   Engine::ObjectHandle cameraTarget;
   const Hex::HexCell* cameraCell = nullptr;
   // Each request is counted, so that the drawn map camera follows every one, even one
-  // to the same place; the last one went to `cameraCell` (else to `cameraTarget`), over
-  // `cameraGlide` seconds (0: at once).
+  // to the same place: the last one went to `cameraToCell` (empty: to `cameraTarget`),
+  // over `cameraGlide` seconds (0: at once). Held by handle: the map may go before the
+  // drawn camera follows.
   int cameraRequests = 0;
-  bool cameraToCell = false;
+  Engine::Handle<const Hex::HexCell> cameraToCell;
   float cameraGlide = 0;
   // The message box: every message shown, oldest first.
   std::vector<WorldMessage> messages;
@@ -345,13 +346,7 @@ class HexWorld : public Engine::Component,
   // The user's alert unit wakes for enemies at war within reach, each reported once a turn.
   void AlertScan(Unit& unit, std::vector<const Unit*>& enemiesSeen);
   void UnsubscribeSceneHandlers();
-  void AskCamera(Engine::Object* object, const Hex::HexCell* cell, float seconds) {
-    if (object) cameraTarget = object;
-    if (cell) cameraCell = cell;
-    cameraToCell = cell != nullptr;
-    cameraGlide = seconds;
-    ++cameraRequests;
-  }
+  void AskCamera(Engine::Object* object, const Hex::HexCell* cell, float seconds);
   // A unit in a boat does not run its own turn: it is restored where it is.
   static void RestoreCarried(Unit& unit);
   // A computer unit in a boat may attack from it.

@@ -23,11 +23,9 @@ void DrawnCombatScene::OnLateUpdate() {
   if (cameraRequestsFollowed_ < 0) cameraRequestsFollowed_ = world->cameraRequests;
   if (world->cameraRequests == cameraRequestsFollowed_) return;
   cameraRequestsFollowed_ = world->cameraRequests;
-  if (world->cameraToCell) {
-    if (const Hex::HexCell* cell = world->cameraCell) {
-      if (world->cameraGlide > 0) rig->MoveToHexCellSlowly(*cell, world->cameraGlide);
-      else rig->MoveToHexCell(*cell);
-    }
+  if (const Hex::HexCell* cell = world->cameraToCell.Get()) {
+    if (world->cameraGlide > 0) rig->MoveToHexCellSlowly(*cell, world->cameraGlide);
+    else rig->MoveToHexCell(*cell);
   } else if (const Engine::Object* target = world->cameraTarget.Get()) {
     if (world->cameraGlide > 0) rig->MoveToObjectSlowly(*target, world->cameraGlide);
     else rig->MoveToObject(*target);
