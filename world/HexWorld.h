@@ -98,6 +98,13 @@ class HexWorld : public Engine::Component,
   // What the map camera was last asked to show; the renderer's camera follows it.
   Engine::ObjectHandle cameraTarget;
   const Hex::HexCell* cameraCell = nullptr;
+  // Each request is counted, so that the drawn map camera follows every one, even one
+  // to the same place: the last one went to `cameraToCell` (empty: to `cameraTarget`),
+  // over `cameraGlide` seconds (0: at once). Held by handle: the map may go before the
+  // drawn camera follows.
+  int cameraRequests = 0;
+  Engine::Handle<const Hex::HexCell> cameraToCell;
+  float cameraGlide = 0;
   // The message box: the latest messages shown, oldest first.
   RecentHistory<WorldMessage> messages;
   // A notice behind the background blocker that the user may close.
@@ -304,11 +311,15 @@ class HexWorld : public Engine::Component,
   void Attack(Unit& attacker, Unit& defender, bool fast) override;
   void Attack(Unit& attacker, City& city, bool fast) override;
   bool IsAttacking() const override;
-  // Headless there is no screen: nothing is on it, and fights run fast.
-  bool IsCellVisibleOnScreen(const Hex::HexCell&) const override { return false; }
-  void MoveToObject(Engine::Object& object) override { cameraTarget = &object; }
-  void MoveToObjectSlowly(Engine::Object& object, float) override { cameraTarget = &object; }
-  void MoveToHexCell(const Hex::HexCell& cell) override { cameraCell = &cell; }
+  // The drawn scene, registered over the world for the fights, knows what its camera
+  // shows; headless there is no screen: nothing is on it, and everything runs fast.
+  bool IsCellVisibleOnScreen(const Hex::HexCell& cell) const override {
+    const CombatSceneHooks* scene = CombatSceneHooks::Instance();
+    return scene && scene != this && scene->IsCellVisibleOnScreen(cell);
+  }
+  void MoveToObject(Engine::Object& object) override { AskCamera(&object, nullptr, 0); }
+  void MoveToObjectSlowly(Engine::Object& object, float seconds) override { AskCamera(&object, nullptr, seconds); }
+  void MoveToHexCell(const Hex::HexCell& cell) override { AskCamera(nullptr, &cell, 0); }
   // Once, on the main camera's sound source at the settings' sound volume (HexWorldCameraSound.cpp).
   void PlayCameraSound(const std::string& clip) override;
   void RefreshEndOfTurn() override;
@@ -337,6 +348,7 @@ class HexWorld : public Engine::Component,
   // The user's alert unit wakes for enemies at war within reach, each reported once a turn.
   void AlertScan(Unit& unit, std::vector<const Unit*>& enemiesSeen);
   void UnsubscribeSceneHandlers();
+  void AskCamera(Engine::Object* object, const Hex::HexCell* cell, float seconds);
   // A unit in a boat does not run its own turn: it is restored where it is.
   static void RestoreCarried(Unit& unit);
   // A computer unit in a boat may attack from it.

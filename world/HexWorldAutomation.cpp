@@ -1,6 +1,7 @@
 // What the unit automation and the combat sequence ask of the scene, answered by the
 // scene's own operations.
 #include "ai/CombatSystem.h"
+#include "model/hex/HexCell.h"
 #include "model/party/Diplomacy.h"
 #include "world/TurnProtocolHooks.h"
 #include "world/DiplomacyWindowHooks.h"
@@ -46,6 +47,14 @@ bool HexWorld::IsDiplomacyEnded() const {
 bool HexWorld::IsConnected() const {
   const TurnProtocolHooks* net = TurnProtocolHooks::Instance();
   return net && net->IsConnected();
+}
+
+void HexWorld::AskCamera(Engine::Object* object, const Hex::HexCell* cell, float seconds) {
+  if (object) cameraTarget = object;
+  if (cell) cameraCell = cell;
+  cameraToCell = cell;
+  cameraGlide = seconds;
+  ++cameraRequests;
 }
 
 void HexWorld::Attack(Unit& attacker, Unit& defender, bool fast) {

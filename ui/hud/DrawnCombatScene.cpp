@@ -7,11 +7,30 @@
 #include "engine/Object.h"
 #include "model/hex/HexCell.h"
 #include "model/services/Settings.h"
+#include "render/HexMapCamera.h"
 #include "world/HexWorld.h"
 
 namespace Kelvarin::UI {
 
 void DrawnCombatScene::OnStart() { Game::CombatSceneHooks::SetInstance(*this); }
+
+void DrawnCombatScene::OnLateUpdate() {
+  Game::HexWorld* world = Game::HexWorld::Instance();
+  Hex::HexMapCamera* rig = Hex::HexMapCamera::Instance();
+  if (!world || !rig) return;
+  // What was asked before the map camera existed, the start-up's view, is already where
+  // the camera was made.
+  if (cameraRequestsFollowed_ < 0) cameraRequestsFollowed_ = world->cameraRequests;
+  if (world->cameraRequests == cameraRequestsFollowed_) return;
+  cameraRequestsFollowed_ = world->cameraRequests;
+  if (const Hex::HexCell* cell = world->cameraToCell.Get()) {
+    if (world->cameraGlide > 0) rig->MoveToHexCellSlowly(*cell, world->cameraGlide);
+    else rig->MoveToHexCell(*cell);
+  } else if (const Engine::Object* target = world->cameraTarget.Get()) {
+    if (world->cameraGlide > 0) rig->MoveToObjectSlowly(*target, world->cameraGlide);
+    else rig->MoveToObject(*target);
+  }
+}
 
 bool DrawnCombatScene::IsCellVisibleOnScreen(const Hex::HexCell& cell) const {
   const Engine::Camera* camera = GetEngine().GetGraphics().MainCamera();

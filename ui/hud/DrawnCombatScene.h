@@ -1,9 +1,10 @@
 #pragma once
-// The fights' view of the drawn game. Headless, the world answers that no cell is on
-// screen, so every fight runs fast and silent; in a drawn game this one takes over: a
-// cell is on screen when the main camera shows it, and weapon sounds play once each on
-// the map camera at the preferences' sound volume. Moving the camera and the end-of-turn
-// button stay the world's.
+// The screen of the drawn game. Headless, the world answers that no cell is on screen,
+// so every fight, replayed move and automated walk runs fast and silent; in a drawn game
+// this one takes over (the world asks it too): a cell is on screen when the main camera
+// shows it, and weapon sounds play once each on the map camera at the preferences' sound
+// volume. The world keeps the camera requests and the end-of-turn button; the map camera
+// follows each request the world records.
 #include <map>
 #include <memory>
 #include <string>
@@ -34,9 +35,12 @@ class DrawnCombatScene : public Engine::Component, public Game::CombatSceneHooks
  protected:
   // After the world's own registration, which it replaces for the scene's life.
   void OnStart() override;
+  // After the routines, so that a request of this frame is shown in this frame's picture.
+  void OnLateUpdate() override;
 
  private:
   Engine::AudioSource* CameraAudio();
+  int cameraRequestsFollowed_ = -1;
   std::map<std::string, std::shared_ptr<Engine::AudioClip>, std::less<>> clips_;
 };
 

@@ -33,12 +33,29 @@ TEST(DrawnCombatScene, ItTakesOverFromTheWorldAndSeesWhatTheCameraShows) {
   m.Frame();
   const Hex::HexCell& middle = m.Cell(20, 20);
   EXPECT_TRUE(m.scene->IsCellVisibleOnScreen(middle));
-  EXPECT_FALSE(m.world->IsCellVisibleOnScreen(middle)) << "headless the world sees nothing";
+  EXPECT_TRUE(m.world->IsCellVisibleOnScreen(middle)) << "the world asks the drawn scene";
   EXPECT_FALSE(m.scene->IsCellVisibleOnScreen(m.Cell(0, 0))) << "a corner far outside the zoomed view";
+  EXPECT_FALSE(m.world->IsCellVisibleOnScreen(m.Cell(0, 0)));
   EXPECT_FALSE(m.scene->IsCellVisibleOnScreen(m.Cell(39, 39)));
 
-  m.scene->MoveToHexCell(m.Cell(3, 4));
-  EXPECT_EQ(m.world->cameraCell, &m.Cell(3, 4)) << "the camera is still moved by the world";
+  m.scene->MoveToHexCell(m.Cell(10, 12));
+  EXPECT_EQ(m.world->cameraCell, &m.Cell(10, 12)) << "the camera is still moved by the world";
+  m.Frame();
+  EXPECT_TRUE(m.scene->IsCellVisibleOnScreen(m.Cell(10, 12))) << "the map camera followed the world's request";
+  EXPECT_FALSE(m.scene->IsCellVisibleOnScreen(middle));
+  // Asked again for where it was, the camera goes back even though the world's last
+  // cell is the same one as before it was moved by hand.
+  m.Look(m.Centre());
+  m.Frame();
+  ASSERT_FALSE(m.scene->IsCellVisibleOnScreen(m.Cell(10, 12)));
+  m.world->MoveToHexCell(m.Cell(10, 12));
+  m.Frame();
+  EXPECT_TRUE(m.scene->IsCellVisibleOnScreen(m.Cell(10, 12)));
+
+  // Without the drawn scene there is no screen again: nothing is on it.
+  m.scene->GetObject().Destroy();
+  m.Frame();
+  EXPECT_FALSE(m.world->IsCellVisibleOnScreen(m.Cell(10, 12))) << "headless the world sees nothing";
 }
 
 TEST(DrawnCombatScene, WeaponSoundsPlayOnceEachOnTheMapCameraAtTheSoundVolume) {
