@@ -239,7 +239,7 @@ TEST_F(OrdersBar, AMoveThatCannotBeMadeSaysWhyAndEscapeLeavesIt) {
   EXPECT_FALSE(Hex::HasPath(*grid));
   EXPECT_EQ(said(), tr("MoveRefusedEnemyThere"));
   EXPECT_NE(said(), "MoveRefusedEnemyThere") << "the text comes from the translation table";
-  PictureAs("RefusedMove");
+  PictureAs("RefusedMoveOrdersBar");
   EXPECT_EQ(panels.bar->ActionSelected(), A::Move) << "the player may tap elsewhere";
 
   // Escape closes the message, then leaves the move; the unit keeps its orders bar.
