@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -40,13 +41,47 @@ void UISpaceObjectSelected::Hide() { GetObject().SetActive(false); }
 void UISpaceObjectSelected::Select() {
   if (!spaceObject || spaceObject->objectType != SpaceObjectTypeEnum::SolarSystem) return;
   if (SpaceWorld* w = SpaceWorld::Instance())
-    if (UISolarSystem* panel = w->uiSolarSystem.Get()) panel->Show();
+    if (UISolarSystem* panel = w->uiSolarSystem.Get())
+      panel->ShowSystem(std::dynamic_pointer_cast<SolarSystem>(spaceObject));
 }
 
 void UISolarSystem::Bind(UI::Bindings& b) {
   close_ = b.Get<Engine::Ui::Button>("Panel/Close");
+  name_ = b.Get<Engine::Ui::Text>("Panel/Name");
+  info_ = b.Get<Engine::Ui::Text>("Panel/Info");
   if (Engine::Ui::Button* c = close_.Get()) c->onClick.AddListener(*this, [this] { Hide(); });
 }
+
+void UISolarSystem::ShowSystem(std::shared_ptr<SolarSystem> ss) {
+  solarSystem = std::move(ss);
+  Show();
+}
+
+void UISolarSystem::Refresh() {
+  const SolarSystem* ss = solarSystem.get();
+  if (Engine::Ui::Text* t = name_.Get()) t->SetText(!ss || ss->name.empty() ? "Unnamed system" : ss->name);
+  std::size_t planets = 0;
+  if (ss)
+    for (const auto& o : ss->subObjects)
+      if (o && o->objectType == SpaceObjectTypeEnum::Planet) ++planets;
+  std::string text;
+  if (ss && ss->place)
+    text = "Column " + std::to_string(ss->place->xPos) + ", row " + std::to_string(ss->place->zPos) + ".\n";
+  const SpaceWorld* w = SpaceWorld::Instance();
+  if (planets > 0)
+    text += std::to_string(planets) + (planets == 1 ? " planet is known here." : " planets are known here.");
+  else if (w && !w->connected.value_or(false))
+    text += "Nothing is known of its planets: the space layer is not connected, and only it maps a system.";
+  else
+    text += "Nothing is known of its planets yet: the space layer has mapped none here.";
+  if (Engine::Ui::Text* t = info_.Get()) t->SetText(std::move(text));
+}
+
+void UIGalaxyBar::Bind(UI::Bindings& b) {
+  if (auto* leave = b.Get<Engine::Ui::Button>("Leave").Get()) leave->onClick.AddListener(*this, [this] { Leave(); });
+}
+
+void UIGalaxyBar::Leave() { GetEngine().Quit(); }
 
 void UIStarSelected::Bind(UI::Bindings& b) {
   name_ = b.Get<Engine::Ui::Text>("Panel/Name");
@@ -74,7 +109,7 @@ void UIStarSelected::Refresh() {
 void UIStarSelected::Select() {
   if (!solarSystem) return;
   if (SpaceWorld* w = SpaceWorld::Instance())
-    if (UISolarSystem* panel = w->uiSolarSystem.Get()) panel->Show();
+    if (UISolarSystem* panel = w->uiSolarSystem.Get()) panel->ShowSystem(solarSystem);
 }
 
 void SpaceObjectLookAt::OnUpdate() {

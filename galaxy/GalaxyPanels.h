@@ -38,15 +38,38 @@ class UISLoading : public Engine::Component {
 };
 
 // Shown over the galaxy by the Select of the star panel or the selected-object panel;
-// its Close button hides it.
+// its Close button hides it. It names the system and says what is known of it, so an
+// open system whose planets the space layer has not sent says so instead of being blank.
 class UISolarSystem : public UI::UIScreen {
  public:
   static constexpr const char* kLayout = "galaxy/SolarSystem";
 
+  // The system shown, or none.
+  std::shared_ptr<SolarSystem> solarSystem;
+
+  void ShowSystem(std::shared_ptr<SolarSystem> ss);
   void Bind(UI::Bindings& b) override;
+  void Refresh() override;
 
  private:
   Engine::Handle<Engine::Ui::Button> close_;
+  Engine::Handle<Engine::Ui::Text> name_, info_;
+};
+
+// The galaxy's own bar, always shown under its panels: its Leave button, and Escape when
+// no panel is open, end the galaxy.
+class UIGalaxyBar : public UI::UIScreen {
+ public:
+  static constexpr const char* kLayout = "galaxy/GalaxyBar";
+
+  void Leave();
+  void Bind(UI::Bindings& b) override;
+
+ protected:
+  bool OnBack() override {
+    Leave();
+    return true;
+  }
 };
 
 // Sits on the selection marker: showing it shows the marker.

@@ -159,6 +159,8 @@ GalaxyScene::GalaxyScene(Engine::Engine& engine, const GalaxySceneOptions& optio
     UI::ScreenStack* stack = UI::ScreenStack::Current();
     if (!stack) stack = &engine.CreateObject("Galaxy Screens").AddComponent<UI::ScreenStack>();
     if (!stack->options.assets) stack->options.assets = &graphics.GetAssets();
+    bar_ = stack->Open<UIGalaxyBar>(UIGalaxyBar::kLayout);
+    if (UIGalaxyBar* bar = bar_.Get()) bar->Show();
     solar_ = stack->Open<UISolarSystem>(UISolarSystem::kLayout);
     star_ = stack->Open<UIStarSelected>(UIStarSelected::kLayout);
   }

@@ -28,6 +28,7 @@ class UISLoading;
 class GalaxyPanelViews;
 class UISolarSystem;
 class UIStarSelected;
+class UIGalaxyBar;
 
 struct GalaxySceneOptions {
   // The local galaxy files; none: the grid stays empty until filled by the caller.
@@ -57,6 +58,7 @@ class GalaxyScene {
   // The screens; none without an assets folder to read their layouts from.
   UIStarSelected* StarPanel() const { return star_.Get(); }
   UISolarSystem* SolarSystemPanel() const { return solar_.Get(); }
+  UIGalaxyBar* Bar() const { return bar_.Get(); }
 
  private:
   Engine::Handle<SpaceGrid> grid_;
@@ -67,6 +69,7 @@ class GalaxyScene {
   Engine::Handle<GalaxyPanelViews> views_;
   Engine::Handle<UIStarSelected> star_;
   Engine::Handle<UISolarSystem> solar_;
+  Engine::Handle<UIGalaxyBar> bar_;
 };
 
 }  // namespace Kelvarin::Game::Space

@@ -244,18 +244,24 @@ std::vector<Place*> SpaceGrid::GetPlacesInRectangle(Vec3 center, float radius) c
   std::vector<Place*> result;
   const Vec3 a{center.x - radius, 0, center.z + radius * 0.5f};
   const Vec3 b{a.x + 2 * radius, 0, a.z - 2 * radius};
+  // The corners' columns are kept unwrapped and each column is wrapped on its own, so a
+  // rectangle over the first (or last) column reaches the places on its other side
+  // instead of coming out empty.
   auto column = [](Vec3 corner, std::int64_t& row) {
     const Hex::HexCoordinates c = Hex::HexCoordinates::FromPosition(corner);
     row = c.Z();
-    return std::max<std::int64_t>(0, ColumnOf(c.X(), c.Z()));
+    return static_cast<std::int64_t>(c.X()) + c.Z() / 2;
   };
   std::int64_t rowA = 0, rowB = 0;
   const std::int64_t colA = column(a, rowA), colB = column(b, rowB);
   if (colB < colA) return result;
+  const std::int64_t lastCol = std::min<std::int64_t>(colB, colA + cellCountX - 1);
   const std::int64_t rowLow = std::max<std::int64_t>(rowB, 0), rowHigh = std::max<std::int64_t>(rowA, 0);
-  for (std::int64_t c = colA; c <= colB; ++c)
+  for (std::int64_t c = colA; c <= lastCol; ++c) {
+    const std::int64_t wrapped = ((c % cellCountX) + cellCountX) % cellCountX;
     for (std::int64_t r = rowLow; r <= rowHigh; ++r)
-      if (Place* p = GetPlace(c, r)) result.push_back(p);
+      if (Place* p = GetPlace(wrapped, r)) result.push_back(p);
+  }
   return result;
 }
 

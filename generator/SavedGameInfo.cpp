@@ -53,6 +53,7 @@ SavedGameInfo ReadSavedGameInfo(const std::filesystem::path& file) {
     const std::string version(std::string_view(text).substr(0, text.find_first_of("\r\n")));
     if (!IsSavedGameVersionSupported(version, Game::Global::saveGameVersion)) {
       info.error = GameTooOldText();
+      info.tooNew = true;
       return info;
     }
     // The records are held against the catalogue here too, so a file the game scene

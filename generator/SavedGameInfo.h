@@ -17,6 +17,9 @@ struct SavedGameInfo {
   std::shared_ptr<Game::Party> party;
   // Why it was refused (without the "Error: " the screens put before it); empty when read.
   std::string error;
+  // The file was written by a newer version of the game (`error` is then the translated
+  // request to update).
+  bool tooNew = false;
   explicit operator bool() const { return party != nullptr; }
 };
 

@@ -58,6 +58,10 @@ namespace Orders {
 // ---- units ----
 // Walks toward the cell as far as the move points reach; the walk is sent by the unit.
 OrderOutcome Move(Unit& unit, Hex::HexCell& cell);
+// Why the unit gets no path to the cell, as the translation key of the text the map
+// shows: the game is busy, no move left, another player there (an enemy: attack it
+// instead), closed borders, a terrain the unit cannot stand on, or no way at all.
+const char* MoveRefusal(const Unit& unit, const Hex::HexCell& cell);
 // A road to the cell, built by the end-of-turn processing; the unit does not move now.
 OrderOutcome RoadTo(Unit& unit, Hex::HexCell& cell);
 // At once to the cell, with no move points left.
@@ -144,6 +148,10 @@ OrderOutcome AnswerTrade(const std::shared_ptr<TradeRoute>& route, bool accept);
 // it is sent ("C31") and the turn timer pauses; a human here answers through the window.
 // Invalid when a side is to give gold it does not have or a technology it does not know.
 OrderOutcome Offer(DiplomacyProposition& proposition, OfferAnswer* answer = nullptr);
+// Why Offer would not take the proposition, as a translation key (the game is busy, a
+// side gives gold it does not hold or a technology it does not know); nullptr when it
+// would.
+const char* OfferRefusal(const DiplomacyProposition& proposition);
 // The user's answer to a proposition made to him: applied here when accepted, or sent
 // back ("C32", with the war or alliance notification) in a network game. Taken during the
 // end of a turn too, whose computer players wait for it; not while a fight plays.

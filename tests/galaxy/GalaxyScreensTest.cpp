@@ -103,7 +103,7 @@ TEST_F(GalaxyScreens, TheStarPanelOpensTheSolarSystemAndEachClosesByItsButton) {
   EXPECT_FALSE(solar->IsShown());
   Click("StarSelected/Panel/Buttons/Hide");
   EXPECT_FALSE(star->IsShown());
-  EXPECT_EQ(stack->Top(), nullptr);
+  EXPECT_EQ(stack->Top(), scene->Bar()) << "only the galaxy's own bar is left";
   Click("StarSelected/Panel/Buttons/Select");
   EXPECT_FALSE(solar->IsShown()) << "a hidden panel takes no clicks";
 }
@@ -150,6 +150,47 @@ TEST_F(GalaxyScreens, TheSelectedSystemsOpenButtonShowsTheSolarSystemAShipHasNon
   chosen->Show(ship);
   engine->Frame();
   EXPECT_FALSE(open->ActiveInHierarchy()) << "a ship has no panel to open";
+}
+
+// The galaxy always offers a way out: Escape closes the open panels one by one and then
+// leaves, and the bar's Leave button leaves at once. An open system says what is known
+// of it rather than showing an empty box.
+TEST_F(GalaxyScreens, EscapeClosesThePanelsThenLeavesAndAnOpenSystemSaysWhatIsKnown) {
+  UIStarSelected* star = scene->StarPanel();
+  UISolarSystem* solar = scene->SolarSystemPanel();
+  ASSERT_TRUE(star && solar && scene->Bar());
+  EXPECT_TRUE(scene->Bar()->IsShown());
+  EXPECT_TRUE(Find("GalaxyBar/Leave").ActiveInHierarchy());
+
+  star->Show(Star("Altair", 9, 2));
+  Click("StarSelected/Panel/Buttons/Select");
+  ASSERT_TRUE(solar->IsShown());
+  EXPECT_EQ(TextAt("SolarSystem/Panel/Name"), "Altair");
+  const std::string info = TextAt("SolarSystem/Panel/Info");
+  EXPECT_NE(info.find("Column 9, row 2"), std::string::npos) << info;
+  EXPECT_NE(info.find("the space layer is not connected"), std::string::npos) << info;
+  PictureAs("GalaxyClosed");
+
+  // Once the space layer has sent planets, the box counts them.
+  auto planet = std::make_shared<Planet>();
+  planet->objectType = SpaceObjectTypeEnum::Planet;
+  solar->solarSystem->subObjects = {planet, planet};
+  solar->Show();
+  EXPECT_NE(TextAt("SolarSystem/Panel/Info").find("2 planets are known here."), std::string::npos);
+
+  Press(Ui::Key::Escape);
+  EXPECT_FALSE(solar->IsShown());
+  Press(Ui::Key::Escape);
+  EXPECT_FALSE(star->IsShown());
+  EXPECT_FALSE(engine->QuitRequested()) << "closing the panels does not leave";
+  Press(Ui::Key::Escape);
+  EXPECT_TRUE(engine->QuitRequested());
+}
+
+TEST_F(GalaxyScreens, TheLeaveButtonEndsTheGalaxy) {
+  EXPECT_FALSE(engine->QuitRequested());
+  Click("GalaxyBar/Leave");
+  EXPECT_TRUE(engine->QuitRequested());
 }
 
 }  // namespace

@@ -108,6 +108,33 @@ TEST_F(Grid, RoutesThatShareAnEndNeverCross) {
   EXPECT_EQ(ab.distance, static_cast<int>(4 * 17.320507f));
 }
 
+TEST_F(Grid, RoutesCrossingNearTheFirstAndLastColumnsAreFound) {
+  // Two crossing routes at the first columns and two at the last ones: the search
+  // rectangle there runs over the column wrap and must still reach them.
+  struct Case {
+    int west, id;
+  };
+  for (Case k : {Case{0, 10}, Case{99995, 20}}) {
+    SCOPED_TRACE(k.west);
+    Place& a = Add(k.id + 1, k.west, 4);
+    Place& b = Add(k.id + 2, k.west + 4, 4);
+    Place& c = Add(k.id + 3, k.west + 2, 6);
+    Place& d = Add(k.id + 4, k.west + 2, 2);
+    SpaceRoute& ab = grid->AddRoute(k.id + 1, a, b);
+    SpaceRoute& cd = grid->AddRoute(k.id + 2, c, d);
+    EXPECT_TRUE(grid->IsRouteIntersectingOtherRoutes(ab));
+    EXPECT_TRUE(grid->IsRouteIntersectingOtherRoutes(cd));
+    const std::vector<Place*> box = grid->GetPlacesInRectangle(ab.place1->worldPosition, 100);
+    EXPECT_NE(std::find(box.begin(), box.end(), &c), box.end());
+  }
+  // A place just west of the first column is reached from it.
+  Place& first = Add(31, 0, 3);
+  Place& last = Add(32, 99999, 3);
+  const std::vector<Place*> box = grid->GetPlacesInRectangle(first.worldPosition, 40);
+  EXPECT_NE(std::find(box.begin(), box.end(), &first), box.end());
+  EXPECT_NE(std::find(box.begin(), box.end(), &last), box.end());
+}
+
 TEST(PlaceQueue, LowestPriorityFirstAndTheLastOfABucketFirst) {
   Place a, b, c, d;
   a.distance = 5;

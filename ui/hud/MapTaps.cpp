@@ -11,6 +11,8 @@
 #include "model/services/Global.h"
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
+#include "model/services/TranslationManager.h"
+#include "ui/common/UIMessageBox.h"
 #include "world/Orders.h"
 #include "world/Panels.h"
 #include "world/ScreenSlots.h"
@@ -67,6 +69,21 @@ void Select(Unit& unit) {
 }
 
 HexGrid* Grid() { return HexGrid::Instance(); }
+
+// A move the map cannot draw says why, for a while, without holding the map: the player
+// taps elsewhere, or leaves the move with Cancel or Escape.
+void SayMoveRefused(const Unit& unit, const HexCell& cell) {
+  if (UIMessageBox* box = UIMessageBox::Instance())
+    box->Show(Utils::TranslationManager::GetTranslationOrKey("MoveRefusedTitle"),
+              Utils::TranslationManager::GetTranslationOrKey(Game::Orders::MoveRefusal(unit, cell)), 3, false, nullptr,
+              false);
+}
+
+// Draws the unit's path to the cell, or says why there is none.
+void ShowPathOrWhyNot(HexGrid& grid, Unit& unit, HexCell& cell) {
+  if (unit.CurrentMovePoints() < 1 || !Hex::FindPath(grid, unit.Location(), &cell, unit, true))
+    SayMoveRefused(unit, cell);
+}
 
 }  // namespace
 
@@ -138,11 +155,14 @@ bool MapTaps::Tap(HexCell& cell) {
   }
   HexGrid* g = Grid();
   if (!selected || !g || !OwnedByUser(*selected) || selected->IsCarried()) return false;
-  if (selected->CurrentMovePoints() < 1) return false;
+  if (selected->CurrentMovePoints() < 1) {
+    SayMoveRefused(*selected, cell);
+    return false;
+  }
   if (SecondTap(cell))
     Game::Orders::Move(*selected, cell);
   else
-    Hex::FindPath(*g, selected->Location(), &cell, *selected, true);
+    ShowPathOrWhyNot(*g, *selected, cell);
   return false;
 }
 
@@ -155,8 +175,8 @@ void MapTaps::TapPendingOrder(Unit& unit, HexCell& cell) {
       // The order stands even without move points: the walk then goes nowhere.
       if (SecondTap(cell))
         Game::Orders::Move(unit, cell);
-      else if (unit.CurrentMovePoints() >= 1)
-        Hex::FindPath(*g, unit.Location(), &cell, unit, true);
+      else
+        ShowPathOrWhyNot(*g, unit, cell);
       return;
     case UnitActionEnum::Attack:
     case UnitActionEnum::Bombarde: {

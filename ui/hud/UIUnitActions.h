@@ -55,8 +55,13 @@ class UIUnitActions : public UIScreen, public Game::UnitOrdersBarHooks {
   bool CancelShown() const;
 
   void Bind(Bindings& b) override;
-  // The bar stays until the unit is released: back does nothing on it.
-  bool OnBack() override { return false; }
+  // The bar stays until the unit is released; back leaves a targeting order that waits
+  // for the map (a move, an attack, ...) as Cancel does, and does nothing otherwise.
+  bool OnBack() override {
+    if (actionSelected_ == Game::UnitActionEnum::None) return false;
+    Cancel();
+    return true;
+  }
 
  private:
   struct OrderButton {

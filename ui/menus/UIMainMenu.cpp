@@ -68,7 +68,9 @@ SavedGameChoice ChooseSavedGame(const std::optional<fs::path>& file, bool fromCl
     return choice;
   };
   const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(*file);
-  if (!info) return refuse("", "Error: " + info.error, 0);
+  // A newer game has its own refusal; any other unreadable file says why for a while.
+  if (info.tooNew) return refuse("", info.error, 3);
+  if (!info) return refuse("", "Error: " + info.error, 5);
   switch (info.party->mode) {
     case Game::PartyModeEnum::Lan: {
       const std::shared_ptr<Game::Party> party = info.party;

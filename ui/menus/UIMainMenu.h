@@ -76,7 +76,14 @@ class UIMainMenu : public UIScreen {
   static UIMainMenu* Instance() { return instance_.Get(); }
 
   // The new game's world as the menu offers it; the party takes a copy at each visit.
-  Hex::HexWorldParam worldParam;
+  Hex::HexWorldParam worldParam = MenuWorldParam();
+  // The menu's own starting values: a custom resource amount starts amid the normal
+  // preset's range rather than at none.
+  static Hex::HexWorldParam MenuWorldParam() {
+    Hex::HexWorldParam p;
+    p.resourceAmount = 25;
+    return p;
+  }
   Engine::Handle<UIFileBrowser> fileBrowser;
   Engine::Handle<UIMainMenuSettings> settings;
   Engine::Handle<UIChatMessage> uiChatMessage;

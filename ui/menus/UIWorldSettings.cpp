@@ -96,6 +96,14 @@ void UIWorldSettings::SetNotice(std::string text) {
   if (txtNotice_) txtNotice_->SetText(std::move(text));
 }
 
+void UIWorldSettings::ShowSaveResult(const std::string& title, const std::string& text, float seconds) {
+  SetNotice(text);
+  if (Game::WorldDialogs* dialogs = Game::WorldDialogs::Instance())
+    dialogs->ShowMessage(title, text, seconds, true, nullptr, false, false);
+  else if (UIMessageBox* box = UIMessageBox::Instance())
+    box->Show(title, text, seconds, true, nullptr, false);
+}
+
 void UIWorldSettings::SaveParty() {
   const Game::HexWorld* world = Game::HexWorld::Instance();
   const Game::CombatSystem* combat = Game::CombatSystem::Instance();
@@ -120,17 +128,17 @@ void UIWorldSettings::PartyToCloud(const std::string& remotePath) {
   try {
     world->SaveParty(local);
   } catch (const std::exception& e) {
-    SetNotice(std::string("Party Save: Error: ") + e.what());
+    ShowSaveResult("DropBox Save", std::string("Error: ") + e.what(), 5);
     return;
   }
   const Engine::Handle<UIWorldSettings> self(this);
   Net::DropBoxClient::Upload(
       local, SavedGameName(remotePath).generic_string(),
       [self](const Net::DropBoxMetadata&) {
-        if (UIWorldSettings* s = self.Get()) s->SetNotice("Party Save: Success");
+        if (UIWorldSettings* s = self.Get()) s->ShowSaveResult("DropBox Save", "Success", 3);
       },
       [self](const std::string& e) {
-        if (UIWorldSettings* s = self.Get()) s->SetNotice("Party Save: Error: " + e);
+        if (UIWorldSettings* s = self.Get()) s->ShowSaveResult("DropBox Save", "Error: " + e, 5);
       });
 }
 
@@ -140,9 +148,9 @@ void UIWorldSettings::PartyToSave(const std::optional<fs::path>& file) {
   if (!world) return;
   try {
     world->SaveParty(SavedGameName(*file).string());
-    SetNotice("Party Save: Success");
+    ShowSaveResult("Party Save", "Success", 3);
   } catch (const std::exception& e) {
-    SetNotice(std::string("Party Save: Error: ") + e.what());
+    ShowSaveResult("Party Save", std::string("Error: ") + e.what(), 5);
   }
 }
 

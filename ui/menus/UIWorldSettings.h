@@ -57,6 +57,8 @@ class UIWorldSettings : public UIScreen {
 
  private:
   void SetNotice(std::string text);
+  // A save's outcome: the box of that title for `seconds`, and the line on the panel.
+  void ShowSaveResult(const std::string& title, const std::string& text, float seconds);
   Engine::Handle<Engine::Ui::Text> txtNotice_;
   Engine::Handle<Engine::Ui::Toggle> grid_, resources_, antiAliasing_;
 };

@@ -29,6 +29,9 @@
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UIEndOfTurnButton.h"
 #include "ui/hud/UITopBar.h"
+#include "ui/hud/UIUnitActions.h"
+#include "render/HexMapCamera.h"
+#include "world/Panels.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
@@ -127,6 +130,37 @@ TEST_F(HudPictures, TheResourceIconsOverTheMap) {
   EXPECT_EQ(shown(), 0);
   Picture("HudResourceIconsOff");
   toggle->GetComponent<Engine::Ui::Toggle>()->SetIsOn(true);
+}
+
+// A move onto another player's unit, on the drawn map: the cell is marked red and the
+// reason is said over the map.
+TEST_F(HudPictures, ARefusedMoveIsMarkedAndSaysWhy) {
+  Start();
+  ASSERT_TRUE(world);
+  Game::Player& user = *party->userPlayer;
+  ASSERT_FALSE(user.units.empty());
+  Game::Unit& unit = *user.units.front().Get();
+  ASSERT_GE(party->players.size(), 2u);
+  Game::Player& rival = *party->players[1];
+  Hex::HexGrid& grid = *Hex::HexGrid::Instance();
+  Hex::HexCell* target = nullptr;
+  for (Hex::HexCell* c : grid.GetCellsInRadius(unit.Location(), 2))
+    if (c && c != unit.Location() && !c->IsUnderwater() && c->units.empty() && !c->city) target = c;
+  ASSERT_TRUE(target);
+  ASSERT_TRUE(world->PlaceUnit(*unit.type, target->xPos, target->zPos, rival, std::nullopt, false));
+  for (int i = 0; i < static_cast<int>(user.visibility.size()); ++i) user.visibility[static_cast<std::size_t>(i)] = true;
+  Game::UnitSelectionHooks::Instance()->SelectUnit(unit);
+  Frames(3);
+  UIUnitActions* bar = Screen<UIUnitActions>();
+  ASSERT_TRUE(bar);
+  bar->Order(Game::UnitActionEnum::Move);
+  Hex::HexMapCamera::Instance()->MoveToPosition(target->Position() + Engine::Vec3{0, 0, -110});
+  Frames(60);
+  Hex::MapTapHooks::Instance()->CellTapped(*target);
+  EXPECT_TRUE(target->HighlightShown()) << "the target is marked";
+  ASSERT_TRUE(UIMessageBox::Instance() && UIMessageBox::Instance()->IsVisible());
+  Picture("RefusedMove");
+  UIMessageBox::Instance()->ForceCloseNoEnd();
 }
 
 }  // namespace

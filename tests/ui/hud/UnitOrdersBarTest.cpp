@@ -10,6 +10,7 @@
 #include "model/cities/CellYields.h"
 #include "model/cities/City.h"
 #include "engine/ui/Text.h"
+#include "model/services/TranslationManager.h"
 #include "model/units/PathSearch.h"
 #include "net/Protocol.h"
 #include "world/Orders.h"
@@ -215,6 +216,63 @@ TEST_F(OrdersBar, MoveWaitsForTwoTapsOnTheTarget) {
   EXPECT_EQ(Selected(), nullptr);
   RunSeconds(3);
   EXPECT_EQ(warrior.Location(), &to);
+}
+
+// A move the map cannot draw says why, and the move can always be left: by Cancel or,
+// as any waiting order, by Escape.
+TEST_F(OrdersBar, AMoveThatCannotBeMadeSaysWhyAndEscapeLeavesIt) {
+  HexCell& from = *Land();
+  Game::Unit& warrior = Place(UnitTypeEnum::Warrior, User(), from);
+  HexCell& enemyCell = *LandBeside(from);
+  Place(UnitTypeEnum::Warrior, Rival(), enemyCell);
+  Relate(User(), Rival(), Game::DiplomacyTypeEnum::War);
+  const auto said = [&] {
+    return message->IsShown() ? FindPath(message->GetObject(), "Box/Message")->GetComponent<Engine::Ui::Text>()->GetText()
+                              : std::string("<no message>");
+  };
+  const auto tr = [](const char* key) { return Utils::TranslationManager::GetTranslationOrKey(key); };
+
+  TapCell(from);
+  ASSERT_EQ(Selected(), &warrior);
+  Press(A::Move);
+  TapCell(enemyCell);
+  EXPECT_FALSE(Hex::HasPath(*grid));
+  EXPECT_EQ(said(), tr("MoveRefusedEnemyThere"));
+  EXPECT_NE(said(), "MoveRefusedEnemyThere") << "the text comes from the translation table";
+  PictureAs("RefusedMoveOrdersBar");
+  EXPECT_EQ(panels.bar->ActionSelected(), A::Move) << "the player may tap elsewhere";
+
+  // Escape closes the message, then leaves the move; the unit keeps its orders bar.
+  ScreenFixture::Press(Engine::Ui::Key::Escape);
+  EXPECT_FALSE(message->IsShown());
+  ScreenFixture::Press(Engine::Ui::Key::Escape);
+  EXPECT_EQ(panels.bar->ActionSelected(), A::None);
+  EXPECT_EQ(Selected(), &warrior);
+  EXPECT_NE(Buttons(), std::vector<std::string>{"Cancel"});
+
+  // Without a pending move, a tap beyond reach says why too.
+  warrior.SetCurrentMovePoints(0);
+  TapCell(*Land());
+  EXPECT_EQ(said(), tr("MoveRefusedNoMovesLeft"));
+}
+
+// Each reason a unit gets no path, as the orders give it.
+TEST_F(OrdersBar, EachRefusedMoveHasItsReason) {
+  HexCell& from = *Land();
+  Game::Unit& warrior = Place(UnitTypeEnum::Warrior, User(), from);
+  HexCell& beside = *LandBeside(from);
+  Game::Unit& rival = Place(UnitTypeEnum::Warrior, Rival(), beside);
+  Relate(User(), Rival(), Game::DiplomacyTypeEnum::None);
+  EXPECT_STREQ(Game::Orders::MoveRefusal(warrior, beside), "MoveRefusedOthersThere");
+  Relate(User(), Rival(), Game::DiplomacyTypeEnum::War);
+  EXPECT_STREQ(Game::Orders::MoveRefusal(warrior, beside), "MoveRefusedEnemyThere");
+  game->world->DestroyUnit(rival, false);
+  engine->Frame();
+  EXPECT_STREQ(Game::Orders::MoveRefusal(warrior, *Water()), "MoveRefusedNoWay") << "no boat takes it there";
+  Game::Unit& galley = Place(UnitTypeEnum::Galley, User(), *Water());
+  EXPECT_STREQ(Game::Orders::MoveRefusal(galley, beside), "MoveRefusedTerrain") << "a ship on dry land";
+  warrior.SetCurrentMovePoints(0);
+  EXPECT_STREQ(Game::Orders::MoveRefusal(warrior, beside), "MoveRefusedNoMovesLeft");
 }
 
 TEST_F(OrdersBar, StandingOrdersAreGivenAtOnceAndSentWhereTheyShow) {

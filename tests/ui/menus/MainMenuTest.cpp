@@ -22,6 +22,7 @@
 #include "ui/menus/UIChatMessage.h"
 #include "tests/net/web/CloudStandIn.h"
 #include "tests/ui/menus/MenuFixture.h"
+#include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
 #include "ui/menus/UIWorldSettings.h"
@@ -256,11 +257,16 @@ TEST_F(MenuFixture, ADamagedOrNewerFileShowsItsErrorAndChangesNothing) {
     const char* file;
     std::string bytes;
     const char* error;
+    // What the menu then says, in a box shown for `seconds`.
+    std::string said;
+    float seconds;
   };
+  const std::string tooNew = Utils::TranslationManager::GetTranslationOrKey("GameTooOldPleaseUpdate");
   const Case cases[] = {
-      {"damaged.vdn", "2.8\nnot a saved game at all\n", "Error: "},
-      {"newer.vdn", "9.4\nwhatever a later version writes\n", "Error: A newer version of the game is needed"},
-      {"empty.vdn", "", "Error: "},
+      {"damaged.vdn", "2.8\nnot a saved game at all\n", "Error: ", "Error: ", 5},
+      // A newer game is asked to update, with no "Error" about it.
+      {"newer.vdn", "9.4\nwhatever a later version writes\n", "Error: A newer version of the game is needed", tooNew, 3},
+      {"empty.vdn", "", "Error: ", "Error: ", 5},
   };
   const std::shared_ptr<Game::Party> before = Global::party;
   const std::string partyId = before->id;
@@ -274,8 +280,16 @@ TEST_F(MenuFixture, ADamagedOrNewerFileShowsItsErrorAndChangesNothing) {
     EXPECT_EQ(browser->Notice().rfind(c.error, 0), 0u) << browser->Notice();
     if (std::string(c.file) == "newer.vdn") PictureAs("UIFileBrowser");
     Click("UIFileBrowser/Box/Buttons/Ok");
-    EXPECT_EQ(stack->Top(), menu);
-    EXPECT_EQ(menu->Notice().rfind(c.error, 0), 0u) << menu->Notice();
+    EXPECT_EQ(menu->Notice().rfind(c.said, 0), 0u) << menu->Notice();
+    UIMessageBox* box = UIMessageBox::Instance();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(TextAt("MessageBox/Box/Title"), "");
+    EXPECT_EQ(TextAt("MessageBox/Box/Message").rfind(c.said, 0), 0u) << TextAt("MessageBox/Box/Message");
+    EXPECT_EQ(box->TimeToWait(), c.seconds);
+    if (std::string(c.file) == "newer.vdn") PictureAs("LoadNewerGame");
+    box->ForceCloseNoEnd();
+    EXPECT_EQ(stack->Top(), menu) << "the box stood over the menu";
     engine->RunFrames(3);
     EXPECT_EQ(UIMainMenu::Instance(), menu) << "no scene was loaded";
     EXPECT_EQ(Global::party, before);
@@ -322,7 +336,14 @@ TEST_F(MenuFixture, LoadInTheGameLoadsTheChosenGame) {
   Click("UIFileBrowser/Box/Name");
   Type("first");
   Click("UIFileBrowser/Box/Buttons/Ok");
-  EXPECT_EQ(panel->Notice(), "Party Save: Success");
+  // Said as the player reads it: a box titled "Party Save" that says "Success".
+  EXPECT_EQ(panel->Notice(), "Success");
+  ASSERT_TRUE(UIMessageBox::Instance());
+  EXPECT_TRUE(UIMessageBox::Instance()->IsVisible());
+  EXPECT_EQ(TextAt("MessageBox/Box/Title"), "Party Save");
+  EXPECT_EQ(TextAt("MessageBox/Box/Message"), "Success");
+  EXPECT_EQ(UIMessageBox::Instance()->TimeToWait(), 3.0f);
+  UIMessageBox::Instance()->ForceCloseNoEnd();
   ASSERT_TRUE(fs::is_regular_file(fs::path(Global::savedGameFolder) / "first.vdn")) << "the extension is forced";
   PictureAs("UIWorldSettings");
 

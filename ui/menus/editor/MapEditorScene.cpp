@@ -46,7 +46,7 @@ class MapEditorScreens : public Engine::Component {
     tools->fileBrowser = stack->Open<UIFileBrowser>("menus/FileBrowser");
     if (UIFileBrowser* browser = tools->fileBrowser.Get()) {
       browser->root = Game::Global::persistentDataPath;
-      browser->startFolder = Game::Global::persistentDataPath;
+      browser->startFolder = Game::Global::savedGameFolder;
     }
     tools->uiLoading = stack->Open<UILoading>("Loading");
     if (UINewMapEditor* dialog = tools->uiNewMap.Get()) dialog->uiLoading = tools->uiLoading;

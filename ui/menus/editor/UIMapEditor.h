@@ -1,9 +1,10 @@
 #pragma once
 // The map editor's tool panel over the map: the biome, feature, brush and height lists, and
-// the buttons New (the new-map dialog), Open and Save (map files in the data folder,
-// through the file browser), Clear and Main menu (each asked first). Saving forces the
-// ".vdnm" extension, keeps the name inside the data folder and replaces the file
-// atomically; the result shows in the message box.
+// the buttons New (the new-map dialog), Open and Save (map files, through the file
+// browser, which starts in the saved-games folder where New game looks for them too),
+// Clear and Main menu (each asked first). Saving forces the ".vdnm" extension, keeps the
+// name inside the data folder and replaces the file atomically; the result shows in the
+// message box.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,8 +28,8 @@ class UIFileBrowser;
 class UILoading;
 class UINewMapEditor;
 
-// Where a map is saved or opened. The cloud account lives outside this device and is
-// not available yet: choosing it only says so.
+// Where a map is saved or opened: on the device, or in the player's cloud storage through
+// a temporary copy on the device.
 enum class MapStorage { Local, Cloud };
 
 // The line under the title: "64 x 48" for the map shown, "No map" before one is built.

@@ -199,11 +199,34 @@ const std::vector<int>* PartyRarities::TotalsOf(HexBiomeEnum biome) const {
 }
 
 std::vector<std::string> PartyRarities::TotalsLines() const {
+  // Each biome's running totals told as the share of each slider's resource (the others
+  // together under the "Other" slider), as the player set them.
+  const std::vector<ResourceTypeEnum>& sliders = SliderResources();
   std::vector<std::string> lines;
   for (const Hex::BiomeResourceRarity& own : totals_) {
     if (own.totals.empty()) continue;
+    const auto record = std::find_if(rules_.terrainResources.begin(), rules_.terrainResources.end(),
+                                     [&](const Game::TerrainResources& t) { return t.biome == own.biome; });
+    if (record == rules_.terrainResources.end()) continue;
+    const long long whole = own.totals.back();
+    std::vector<long long> shares(sliders.size(), 0);
+    for (std::size_t i = 0; i < own.totals.size() && i < record->resourceTypes.size(); ++i) {
+      const long long weight = own.totals[i] - (i == 0 ? 0 : own.totals[i - 1]);
+      const auto at = std::find(sliders.begin(), sliders.end(), record->resourceTypes[i]);
+      const auto other = std::find(sliders.begin(), sliders.end(), ResourceTypeEnum::None);
+      shares[static_cast<std::size_t>((at != sliders.end() ? at : other) - sliders.begin())] += weight;
+    }
     std::string line = Utils::TranslationManager::GetTranslationOrKey(std::string(Kelvarin::EnumName(own.biome))) + ":";
-    for (int t : own.totals) line += " " + std::to_string(t);
+    bool any = false;
+    for (std::size_t k = 0; k < sliders.size(); ++k) {
+      if (shares[k] <= 0 || whole <= 0) continue;
+      const std::string name = sliders[k] == ResourceTypeEnum::None
+                                   ? Utils::TranslationManager::GetTranslationOrKey("ResourcesOther")
+                                   : Utils::TranslationManager::GetTranslationOrKey(std::string(Kelvarin::EnumName(sliders[k])));
+      line += std::string(any ? ", " : " ") + name + " " + std::to_string((shares[k] * 100 + whole / 2) / whole) + "%";
+      any = true;
+    }
+    if (!any) line += " " + Utils::TranslationManager::GetTranslationOrKey("ResourcesNone");
     lines.push_back(std::move(line));
   }
   return lines;

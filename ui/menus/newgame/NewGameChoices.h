@@ -106,7 +106,8 @@ class PartyRarities {
   void Update();
   // The party's totals of `biome`; nullptr for a biome the catalogue lacks.
   const std::vector<int>* TotalsOf(Hex::HexBiomeEnum biome) const;
-  // "Plain 50 · 100 · ..." lines the custom panel shows, one per biome with resources.
+  // "Desert: Gold 9%, Coal 5%, ..." lines the custom panel shows, one per biome with
+  // resources: the chance of each slider's resource there.
   std::vector<std::string> TotalsLines() const;
   // Writes the totals into the party's world parameters.
   void WriteTo(Hex::HexWorldParam& param) const;

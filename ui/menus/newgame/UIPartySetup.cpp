@@ -230,6 +230,8 @@ void UICivilization::Show(Engine::Object* from) {
     player = Global::party ? Global::party->userPlayer : nullptr;
     if (!initialized_) Init();
   }
+  // The points left are coloured from the first show, not from the first moved slider.
+  RefreshPoints();
   UIScreen::Show(from);
 }
 

@@ -143,6 +143,15 @@ void UIWorldSize::Bind(Bindings& b) {
     buttons_[i] = Engine::Handle<Ui::Button>(AddChoice(choice, choices, names[i], names[i]));
     if (Ui::Button* button = buttons_[i].Get()) button->onClick.AddListener(*this, [this, i] { SelectWorldSize(i); });
   }
+  // Each preset says how many cells it makes.
+  if (const Game::GameData* rules = Game::GameData::instance.get())
+    for (int i = 0; i < 4; ++i)
+      if (const Hex::HexWorldSize* size = rules->GetWorldSize(static_cast<Hex::HexWorldSizeEnum>(i)))
+        if (Ui::Button* button = buttons_[i].Get())
+          if (Engine::Object* label = FindPath(button->GetObject(), "Label"))
+            if (auto* t = label->GetComponent<Ui::Text>())
+              t->SetText(TranslationManager::GetTranslationOrKey(names[i]) + " (" + std::to_string(size->xSize) + " x " +
+                         std::to_string(size->zSize) + ")");
   txtMemory_ = b.Get<Ui::Text>("Box/Memory");
   customObj_ = Engine::ObjectHandle(b.Object("Custom"));
   const RowTemplate row = b.Template("SliderRow");

@@ -119,6 +119,7 @@ const char* RefusalName(RowRefusal why) {
     case RowRefusal::NotInThisMode: return "not in this mode";
     case RowRefusal::NotOwned: return "not owned";
     case RowRefusal::Unique: return "unique";
+    case RowRefusal::ShortOfGold: return "short of gold";
   }
   return "";
 }
@@ -164,6 +165,11 @@ RowState UnitRow(const City& city, const UnitType& unit, UICityProductionModeEnu
   if (mode == UICityProductionModeEnum::Buy) {
     s.goldIcon = true;
     s.time = std::to_string(BuyPrice(unit));
+    // A unit the owner cannot pay for looks it, rather than doing nothing when tapped.
+    if (s.enabled && city.player->gold < BuyPrice(unit)) {
+      s.enabled = false;
+      s.why = RowRefusal::ShortOfGold;
+    }
   } else {
     s.time = Turns(city.GetRequiredTimeToConstruct(unit));
   }

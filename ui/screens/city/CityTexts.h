@@ -59,6 +59,7 @@ enum class RowRefusal {
   NotInThisMode,    // the list's mode does not list this kind of row
   NotOwned,         // home mode: the city does not own the building
   Unique,           // home mode: a unique building cannot be demolished: disabled
+  ShortOfGold,      // buy mode: the owner has less gold than the price: disabled
 };
 const char* RefusalName(RowRefusal why);
 

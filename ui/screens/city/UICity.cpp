@@ -343,8 +343,25 @@ void UICity::ShowBuyProduction() {
       if (Ui::Image* icon = row->imgTimeGold.Get()) icon->GetObject().SetActive(true);
     }
   mode_ = UICityProductionModeEnum::Buy;
+  RefreshBuyRows();
   ShowPanel(buildingsHeader_.Get(), false);
   ListToTop();
+}
+
+void UICity::OnUpdate() {
+  const City* c = city_.Get();
+  if (!IsShown() || !c || !c->player || mode_ != UICityProductionModeEnum::Buy) return;
+  if (buyRowsGold_ != c->player->gold) RefreshBuyRows();
+}
+
+void UICity::RefreshBuyRows() {
+  const City* c = city_.Get();
+  if (!c || !c->player || mode_ != UICityProductionModeEnum::Buy) return;
+  buyRowsGold_ = c->player->gold;
+  for (const auto& h : unitRows_)
+    if (UIProductionRow* row = h.Get(); row && row->unit && row->GetObject().ActiveSelf())
+      if (UIButtonUp* b = row->btn.Get())
+        b->SetInteractable(CityTexts::UnitRow(*c, *row->unit, UICityProductionModeEnum::Buy, true).enabled);
 }
 
 void UICity::ShowHomeProduction() {
@@ -693,7 +710,9 @@ void UICity::RowTapped(UIProductionRow& row) {
         return;
       }
       // Short of gold, nothing happens and nothing is said.
-      if (Game::Orders::Buy(*c, *row.unit) == Game::OrderOutcome::Done) RefreshCityInfo();
+      if (Game::Orders::Buy(*c, *row.unit) != Game::OrderOutcome::Done) return;
+      RefreshCityInfo();
+      RefreshBuyRows();
       return;
     }
     case UICityProductionModeEnum::Home: {

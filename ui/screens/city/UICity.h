@@ -7,6 +7,7 @@
 //
 // The production list has one row per building and unit type of the rules, made on the
 // first opening and only shown, hidden and rewritten afterwards, whatever city is shown.
+#include <optional>
 #include <vector>
 
 #include "engine/Handle.h"
@@ -98,6 +99,8 @@ class UICity : public UIScreen, public Game::CityPanelHooks {
   void UpdateProduction();
   void ShowBuildProduction();
   void ShowBuyProduction();
+  // In buy mode, the rows the user cannot pay for now are disabled.
+  void RefreshBuyRows();
   void ShowHomeProduction();
   void ShowHideObsoleteUnits();
   void ShowHideProduction();
@@ -128,8 +131,12 @@ class UICity : public UIScreen, public Game::CityPanelHooks {
 
  protected:
   void OnDestroy() override;
+  // The buy rows follow the user's gold however it changes.
+  void OnUpdate() override;
 
  private:
+  // The user's gold the buy rows were last set for.
+  std::optional<int> buyRowsGold_;
   // The next (+1) or previous (-1) of the owner's cities the user sees, shown.
   void SelectCity(int direction);
   void InitProduction();

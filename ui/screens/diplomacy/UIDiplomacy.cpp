@@ -195,7 +195,13 @@ void UIDiplomacy::SendOffer() {
   if (proposition_ || !negotiation_.menu.send) return;
   const std::shared_ptr<Game::DiplomacyProposition> prop = negotiation_.Proposition();
   Game::Orders::OfferAnswer answer = Game::Orders::OfferAnswer::None;
-  if (Game::Orders::Offer(*prop, &answer) != Game::OrderOutcome::Done) return;
+  // Asked before the order, which may change the game; an offer not taken says why.
+  const char* refusal = Game::Orders::OfferRefusal(*prop);
+  if (Game::Orders::Offer(*prop, &answer) != Game::OrderOutcome::Done) {
+    Rows::Say(TranslationManager::GetTranslationOrKey("OfferRefusedTitle"),
+              TranslationManager::GetTranslationOrKey(refusal ? refusal : "OfferRefusedNoPartner"), 4, true, false);
+    return;
+  }
   if (answer == Game::Orders::OfferAnswer::Sent) {
     Rows::Say("Offer Sent", TranslationManager::GetTranslationOrKey("Waiting on the response ..."), 120, true, true);
     proposition_.reset();

@@ -238,10 +238,10 @@ TEST_F(MapEditorFlow, ANewMapPaintedByStrokesSavesOpensClearsAndLeaves) {
   // Saving: the extension is forced, the file replaced whole, and a name with a folder
   // in it is refused by the browser.
   SaveAs("mymap.");
-  const fs::path saved = fs::path(Global::persistentDataPath) / "mymap.vdnm";
+  const fs::path saved = fs::path(Global::savedGameFolder) / "mymap.vdnm";
   EXPECT_TRUE(fs::is_regular_file(saved)) << Tools().Notice();
   EXPECT_EQ(MessageText(), "Success");
-  EXPECT_FALSE(fs::exists(fs::path(Global::persistentDataPath) / "mymap."));
+  EXPECT_FALSE(fs::exists(fs::path(Global::savedGameFolder) / "mymap."));
   const std::string text = *Engine::ReadFile(saved);
   EXPECT_NE(text.find("StartingPoints\n" + std::to_string(cx + 1) + ";" + std::to_string(cz)), std::string::npos);
   EXPECT_NE(text.find("Rivers\n"), std::string::npos);
@@ -283,7 +283,7 @@ TEST_F(MapEditorFlow, ANewMapPaintedByStrokesSavesOpensClearsAndLeaves) {
 
 TEST_F(MapEditorFlow, AMapThatCannotBeReadShowsWhyAndTheEditorStaysUsable) {
   OpenEditor();
-  const fs::path broken = fs::path(Global::persistentDataPath) / "broken.vdnm";
+  const fs::path broken = fs::path(Global::savedGameFolder) / "broken.vdnm";
   ASSERT_TRUE(Engine::WriteFileAtomic(broken, "2.0\n1\n"));
   Click("UIMapEditor/Tools/Open");
   Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/broken.vdnm");
@@ -383,10 +383,10 @@ TEST_F(MapEditorFlow, HeightsAndRoadsPaintedByStrokesSurviveSaveAndReopen) {
 
   // Saved again unchanged, the heights are still the ones set by hand; a biome painted
   // over a raised cell gives it the biome's height again.
-  const std::string first = *Engine::ReadFile(fs::path(Global::persistentDataPath) / "heights.vdnm");
+  const std::string first = *Engine::ReadFile(fs::path(Global::savedGameFolder) / "heights.vdnm");
   SaveAs("heights");
   EXPECT_EQ(MessageText(), "Success");
-  EXPECT_EQ(*Engine::ReadFile(fs::path(Global::persistentDataPath) / "heights.vdnm"), first);
+  EXPECT_EQ(*Engine::ReadFile(fs::path(Global::savedGameFolder) / "heights.vdnm"), first);
   Choose("Biome", 2);
   Stroke({&Cell(cx - 1, cz)});
   Choose("Biome", 0);
@@ -470,16 +470,22 @@ TEST_F(MapEditorFlow, ASavedMapStartsAGame) {
   Editor().brushSizeSelected = HexMapEditor::BrushSizeEnum::Small;
   Editor().elevationSelected = 3;
   Editor().UpdateHeights(&Cell(cx + 1, cz));
-  const fs::path saved = fs::path(Global::persistentDataPath) / "island.vdnm";
-  ASSERT_EQ(SaveMapTo(Global::persistentDataPath, saved), "Success");
+  SaveAs("island");
+  EXPECT_EQ(MessageText(), "Success");
   const int width = Grid().cellCountX;
   Click("UIMapEditor/Tools/Back");
   Click("InputBox/Box/Buttons/Ok");
   ASSERT_TRUE(MenuStarted());
 
+  // New game's map file opens where the editor saved it, and offers the map.
+  Click("UIMainMenu/Buttons/NewGame");
+  Click("UIWorldType/Box/Choices/Custom");
+  ASSERT_TRUE(Find("UIFileBrowser").ActiveSelf());
+  Click("UIFileBrowser/Box/Lists/Files/Viewport/Content/island.vdnm");
+  Click("UIFileBrowser/Box/Buttons/Ok");
   auto& p = Global::party->worldParam;
-  p.worldType = Hex::HexWorldTypeEnum::Custom;
-  p.worldMapFile = saved.string();
+  EXPECT_EQ(p.worldType, Hex::HexWorldTypeEnum::Custom);
+  EXPECT_EQ(fs::path(p.worldMapFile), fs::path(Global::savedGameFolder) / "island.vdnm");
   engine->LoadScene("World");
   Game::HexWorld* world = WorldStarted();
   ASSERT_TRUE(world);

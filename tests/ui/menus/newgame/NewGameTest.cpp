@@ -13,6 +13,7 @@
 #include "model/hex/HexGrid.h"
 #include "model/party/Player.h"
 #include "model/rules/Abilities.h"
+#include "model/rules/GameData.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/newgame/NewGameScreens.h"
@@ -98,7 +99,13 @@ TEST_F(NewGameFixture, FromNewGameToAStartedWorldWithExactlyTheChosenSettings) {
   PressSlider("UIWorldResources/Custom/Weights/Rows/Amount/Slider", 1.0f);
   EXPECT_EQ(Param().resourceAmount, 100);
   const std::string totals = Find("UIWorldResources/Custom/Totals/Text").GetComponent<Ui::Text>()->GetText();
-  EXPECT_NE(totals.find("Desert: 30 80 180 210 210 310"), std::string::npos) << totals;
+  // Desert's totals 30 80 180 210 210 310 (oil, gold, stone, aluminium, uranium at 0,
+  // marble) are told as each resource's chance there.
+  const auto tr = [](const char* key) { return Utils::TranslationManager::GetTranslationOrKey(key); };
+  const std::string desert = tr("Desert") + ": " + tr("Gold") + " 16%, " + tr("Oil") + " 10%, " + tr("Aluminium") +
+                             " 10%, " + tr("ResourcesOther") + " 65%";
+  EXPECT_NE(totals.find(desert), std::string::npos) << totals;
+  EXPECT_EQ(totals.find("30 80 180"), std::string::npos) << "no raw running totals";
   PictureAs("UIWorldResourcesCustom");
   Click("UIWorldResources/Custom/Weights/OK");
 
@@ -170,6 +177,35 @@ TEST_F(NewGameFixture, FromNewGameToAStartedWorldWithExactlyTheChosenSettings) {
 
 // The memory caps: with 1500 MB or less no world type offers Big and the custom
 // sliders stop at 96 by 72; Europe offers no custom size.
+// What a first game shows before anything is touched: the sizes in cells, a custom
+// resource amount that places resources, and the civilization's points in green.
+TEST_F(NewGameFixture, AFirstGameSaysSizesStartsWithResourcesAndShowsPointsLeftInGreen) {
+  OpenWorldType();
+  Click("UIWorldType/Box/Choices/Fractal");
+  const Game::GameData& rules = *Game::GameData::instance;
+  const char* names[] = {"VerySmall", "Small", "Medium", "Big"};
+  for (int i = 0; i < 4; ++i) {
+    const Hex::HexWorldSize* size = rules.GetWorldSize(static_cast<Hex::HexWorldSizeEnum>(i));
+    ASSERT_TRUE(size);
+    const std::string label =
+        Find(std::string("UIWorldSize/Box/Choices/") + names[i] + "/Label").GetComponent<Ui::Text>()->GetText();
+    EXPECT_NE(label.find(std::to_string(size->xSize) + " x " + std::to_string(size->zSize)), std::string::npos)
+        << label;
+  }
+  PictureAs("UIWorldSizeCells");
+  Click("UIWorldSize/Box/Choices/VerySmall");
+  Click("UIWorldClimat/Box/Choices/Normal");
+  Click("UIWorldResources/Box/Choices/3");
+  EXPECT_GT(Param().resourceAmount, 0);
+  EXPECT_EQ(SliderAt("UIWorldResources/Custom/Weights/Rows/Amount/Slider").Value(),
+            static_cast<float>(Param().resourceAmount));
+  Click("UIWorldResources/Custom/Weights/OK");
+  ASSERT_TRUE(Find("UICivilization").ActiveSelf());
+  const Ui::Text& points = *Find("UICivilization/Custom/Points").GetComponent<Ui::Text>();
+  EXPECT_EQ(points.GetText(), "6");
+  EXPECT_EQ(points.GetColor(), (Engine::Color{0, 1, 0, 1})) << "green while points remain";
+}
+
 TEST_F(NewGameFixture, TheSizeScreenRefusesWorldsTooLargeForTheMemory) {
   Global::systemMemorySize = 1500;
   OpenWorldType();

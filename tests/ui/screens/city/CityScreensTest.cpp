@@ -304,12 +304,20 @@ TEST_F(CityScreens, BuyingAUnitCostsFourTimesItsCostOnceATurnAndNothingWithoutTh
   EXPECT_FALSE(Find("UICity/Production/List/Viewport/Content/BuildingsHeader").ActiveSelf());
   const std::size_t units = user.units.size();
 
+  // Short of gold the row looks it: greyed and not to be pressed; the others the gold
+  // pays for stay offered.
+  UIButtonUp* warriorButton = Row(warrior->name)->btn.Get();
+  ASSERT_TRUE(warriorButton);
+  EXPECT_FALSE(warriorButton->Interactable());
+  PictureAs("UICityBuyShortOfGold");
   TapRow(warrior->name);
   EXPECT_EQ(user.gold, price - 1) << "short of gold: nothing";
   EXPECT_EQ(user.units.size(), units);
   EXPECT_FALSE(city->hasBought);
 
   user.gold = price + 5;
+  engine->Frame();
+  EXPECT_TRUE(warriorButton->Interactable()) << "the row follows the gold";
   TapRow(warrior->name);
   EXPECT_EQ(user.gold, 5);
   ASSERT_EQ(user.units.size(), units + 1);
@@ -319,9 +327,11 @@ TEST_F(CityScreens, BuyingAUnitCostsFourTimesItsCostOnceATurnAndNothingWithoutTh
   EXPECT_EQ(bought->Location(), city->location.Get());
   EXPECT_TRUE(city->hasBought);
   EXPECT_TRUE(Find("UICity/Production").ActiveSelf()) << "the list stays open in buy mode";
+  EXPECT_FALSE(warriorButton->Interactable()) << "5 gold left buys no warrior";
 
   // A second one this turn: the message, nothing bought.
   user.gold = price * 2;
+  engine->Frame();
   TapRow(warrior->name);
   EXPECT_EQ(user.gold, price * 2);
   EXPECT_EQ(user.units.size(), units + 1);

@@ -133,6 +133,35 @@ TEST_F(Negotiating, ATechnologyIsBoughtForEnoughGoldAndRefusedForNothing) {
   Click("UIDiplomacy/Box/Buttons/Close");
 }
 
+// An offer the game does not take says why in the message box; the window stays on the
+// offer, which changes nothing.
+TEST_F(Negotiating, AnOfferOfGoldNoLongerHeldIsRefusedWithItsReason) {
+  Relate(*user, *rival, DiplomacyTypeEnum::None);
+  const Game::TechnologyType& tech = *user->GetTechnologiesToResearch().front();
+  rival->AddTechnology(tech);
+  rival->gold = 10;
+  user->gold = 3 * tech.cost;
+  OpenWithRival();
+  Click("UIDiplomacy/Box/Menu/Technology");
+  Click("UIDiplomacy/TechWindow/Box/Theirs/List/" + tech.name);
+  Click("UIDiplomacy/TechWindow/Box/Buttons/Ok");
+  Click("UIDiplomacy/Box/Menu/Gold");
+  Drag("UIDiplomacy/GoldWindow/Box/YourGold", {400, 0});
+  Click("UIDiplomacy/GoldWindow/Box/Buttons/Ok");
+  user->gold = 1;  // spent meanwhile
+  Click("UIDiplomacy/Box/Buttons/Send");
+  ASSERT_TRUE(box->IsVisible());
+  EXPECT_EQ(TextAt("MessageBox/Box/Title"), Utils::TranslationManager::GetTranslationOrKey("OfferRefusedTitle"));
+  EXPECT_EQ(TextAt("MessageBox/Box/Message"), Utils::TranslationManager::GetTranslationOrKey("OfferRefusedYourGold"));
+  EXPECT_NE(TextAt("MessageBox/Box/Message"), "OfferRefusedYourGold");
+  PictureAs("UIDiplomacy-OfferRefused");
+  EXPECT_FALSE(diplomacy->Proposition()) << "nothing was proposed";
+  EXPECT_TRUE(Shown("UIDiplomacy/Box/Buttons/Send"));
+  EXPECT_FALSE(user->KnowsTechnology(tech.type));
+  EXPECT_EQ(user->gold, 1);
+  EXPECT_EQ(rival->gold, 10);
+}
+
 TEST_F(Negotiating, OpenBordersAreSometimesRefusedAndOnceAcceptedOpen) {
   Relate(*user, *rival, DiplomacyTypeEnum::None);
   user->gold = rival->gold = 0;
