@@ -64,6 +64,7 @@ bool AddKillGold(Player* owner) {
   for (const auto& a : owner->abilities) {
     if (a && a->ability == CivilizationAbilityEnum::BonusUnitKilled) {
       owner->gold = Combat::AddSaturated(owner->gold, a->gold);
+      owner->ShowsChanged();
       return true;
     }
   }
@@ -71,7 +72,7 @@ bool AddKillGold(Player* owner) {
 }
 
 void PayKill(Player* owner) {
-  if (AddKillGold(owner) && owner == UserPlayer()) SceneHooks::UpdateResourceBar();
+  AddKillGold(owner);
 }
 
 void DefenderStands(Unit& defender) {

@@ -328,6 +328,7 @@ void EmergencyDefence(City& city) {
   }
 
   owner->gold -= buy->price;
+  owner->ShowsChanged();
   if (CityWorldHooks* world = CityWorldHooks::Instance()) {
     if (const HexCell* cell = city.location.Get())
       world->PlaceUnit(*buy->type, cell->xPos, cell->zPos, *owner, std::nullopt, false);

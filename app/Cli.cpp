@@ -16,7 +16,6 @@
 #include "app/GenerateCommand.h"
 #include "app/HostCommand.h"
 #include "app/SaveInfoCommand.h"
-#include "app/StandIns.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
 #include "ui/menus/UIMainMenu.h"
@@ -290,7 +289,6 @@ int Main(const std::vector<std::string>& args, const Engine::Environment& env, s
   }
   Engine::SetAssetsRoot(assets);
   Context ctx{o, env, out, err};
-  const StandIns standIns;  // for the whole run: every command sees the same hooks
   try {
     return command->run(ctx);
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
+#include "model/services/ViewRefresh.h"
 #include "model/hex/HexGrid.h"
 #include "model/hex/HexMetrics.h"
 #include "model/rules/Records.h"
@@ -82,6 +83,9 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
                                 const std::vector<HexCell*>* territory,
                                 const std::vector<HexCell*>* workedCells,
                                 Game::CityManageEnum manage, bool fromNet) {
+  // The user's list of cities, and the owner's income and score.
+  ViewRefresh::Request(View::CityList);
+  owner.ShowsChanged();
   // Whatever the set-up would send on the way goes out once, whole, as the new city's
   // record at the end; a replayed city sends nothing at all.
   std::optional<Detail::ReplayScope> quiet(std::in_place, true);
@@ -141,6 +145,8 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
 City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::string& name,
                                         int column, int row, std::optional<int> id,
                                         bool fromNet) {
+  ViewRefresh::Request(View::CityList);
+  owner.ShowsChanged();
   // Whatever the set-up would send on the way goes out once, whole, as the new city's
   // record at the end; a replayed city sends nothing at all.
   std::optional<Detail::ReplayScope> quiet(std::in_place, true);
@@ -194,6 +200,9 @@ void HexWorldCities::RemoveCityFromList(City& city) {
 }
 
 void HexWorldCities::DestroyCity(City& city, bool fromNet) {
+  ViewRefresh::Request(View::CityList);
+  ViewRefresh::Request(View::CityScreen, &city);
+  if (city.player) city.player->ShowsChanged();
   const Detail::ReplayScope replay(fromNet);
   Player* owner = city.player;
 
@@ -219,7 +228,7 @@ void HexWorldCities::DestroyCity(City& city, bool fromNet) {
     if (HexCell* c = h.Get(); c && c->territory.Get() == &city) c->SetTerritory(nullptr);
   if (!owner || owner->control != Game::PlayerControlEnum::Barbarian) RemoveTerritoryOutline(city);
   if (HexCell* centre = city.location.Get(); centre && centre->city.Get() == &city) centre->SetCity(nullptr);
-  if (city.cityInList) RemoveCityFromList(city);
+  RemoveCityFromList(city);
 
   if (!fromNet) {
     // Sending a spy away takes it out of this list: walk a copy.

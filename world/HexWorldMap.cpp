@@ -18,6 +18,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
+#include "model/services/ViewRefresh.h"
 #include "model/services/Global.h"
 #include "model/services/Settings.h"
 #include "model/units/Unit.h"
@@ -218,6 +219,14 @@ void HexWorld::AcceptDiplomacyProposition(const DiplomacyProposition& prop) {
   to->gold -= prop.toPlayerGold;
   from->gold += prop.toPlayerGold;
   to->gold += prop.fromPlayerGold;
+  // The treasuries when gold changed hands; the two rows of the player list for the
+  // relation either way.
+  if (prop.fromPlayerGold != 0 || prop.toPlayerGold != 0 || prop.fromPlayerTech || prop.toPlayerTech) {
+    from->ShowsChanged();
+    to->ShowsChanged();
+  }
+  ViewRefresh::Request(View::PlayerList, from);
+  ViewRefresh::Request(View::PlayerList, to);
   if (prop.fromPlayerTech) to->AddTechnology(*prop.fromPlayerTech);
   if (prop.toPlayerTech) from->AddTechnology(*prop.toPlayerTech);
 
@@ -314,6 +323,7 @@ void HexWorld::AcceptDiplomacyProposition(const DiplomacyProposition& prop) {
 // ---- spies ----
 
 Spy* HexWorld::PlaceSpy(City& city, Player& owner, std::optional<int> id, bool fromNet) {
+  ViewRefresh::Request(View::SpyList);
   auto spy = std::make_shared<Spy>();
   spy->player = &owner;
   spy->city = city;
@@ -327,6 +337,7 @@ Spy* HexWorld::PlaceSpy(City& city, Player& owner, std::optional<int> id, bool f
 }
 
 void HexWorld::DestroySpy(Spy& spy, bool fromNet) {
+  ViewRefresh::Request(View::SpyList);
   // The lists may hold the last owner: keep the spy alive until it is sent.
   std::shared_ptr<Spy> keep = spy.weak_from_this().lock();
   spy.Unlist();
@@ -357,6 +368,8 @@ void HexWorld::EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet) 
       if (thief && victim) {
         victim->gold -= value;
         thief->gold += value;
+        victim->ShowsChanged();
+        thief->ShowsChanged();
       }
       break;
     case SpyActionEnum::CivilDisorder:
@@ -378,6 +391,7 @@ void HexWorld::TakeVillage(City& village, Unit& withUnit) {
   Player* p = withUnit.player;
   Engine::RandomGenerator& random = GetEngine().Random();
   if (p) {
+    p->ShowsChanged();
     switch (random.RangeInt(0, 3)) {
       case 0:
         p->gold += 25 + random.RangeInt(0, 50);

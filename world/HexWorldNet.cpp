@@ -21,6 +21,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
+#include "model/services/ViewRefresh.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/NetUnit.h"
@@ -279,6 +280,8 @@ void CityCreated(const Codec::JsonValue& record) {
   city->SetCurrentHP(r.currentHP);
   city->SetDefense(r.defense);
   city->spyDefense = r.spyDefense;
+  // Its outline at once, as a city founded here gets it.
+  world->NewTerritory(*city);
 }
 
 Engine::Routine CityDeleted(int cityId, int playerId, std::string deviceId) {

@@ -25,6 +25,7 @@
 #include "model/rules/Abilities.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
+#include "model/services/ViewRefresh.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/PathSearch.h"
@@ -319,6 +320,7 @@ Engine::Routine HexWorld::EndOfTurn_Player(std::shared_ptr<Player> player) {
   co_await Engine::EndOfFrame();
 
   player->gold += player->goldPerTurn;
+  player->ShowsChanged();
   const TechnologyType* discovered = nullptr;
   if (const TechnologyType* research = player->currentResearch) {
     player->searchPoints += player->searchPerTurn;

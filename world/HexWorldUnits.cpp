@@ -13,6 +13,7 @@
 #include "model/hex/HexGrid.h"
 #include "model/party/MapProtocolHooks.h"
 #include "model/rules/GameData.h"
+#include "model/services/ViewRefresh.h"
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
@@ -129,6 +130,8 @@ void WatchNuclearBuild(City& city, const UnitType& type, Engine::Engine& engine,
 
 Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& owner,
                           std::optional<int> id, bool fromNet) {
+  ViewRefresh::Request(View::UnitList);
+  owner.ShowsChanged();
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   HexCell* cell = grid ? grid->GetCell(column, row) : nullptr;
   if (!cell) return nullptr;
@@ -192,6 +195,9 @@ Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& own
 // ---- destroying ----
 
 void HexWorld::DestroyUnit(Unit& unit, bool fromNet) {
+  ViewRefresh::Request(View::UnitList);
+  ViewRefresh::Request(View::UnitCard, &unit);
+  if (unit.player) unit.player->ShowsChanged();
   // A second call in the frame the unit went (two fights over it) changes nothing.
   if (unit.IsDestroyed()) return;
   if (City* home = unit.cityHome.Get()) {
@@ -275,7 +281,10 @@ void UnloadBeyondRoom(HexWorld& world, Unit& carrier, bool fromNet) {
 void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
   const UnitType* from = unit.type;
   if (!from) return;
-  if (unit.player) unit.player->gold -= unit.GetUpgradeCost(toType);
+  if (unit.player) {
+    unit.player->gold -= unit.GetUpgradeCost(toType);
+    unit.player->ShowsChanged();
+  }
 
   const int oldMaxHP = unit.HitPoints();
   unit.SetPower(unit.Power() - from->power + toType.power);
@@ -378,7 +387,7 @@ void HexWorld::CreateArmy(Unit& unit1, Unit& unit2) {
   DestroyUnit(unit2, false);
   UpdateArmySymbol(unit1);
   if (net) net->UpdateUnit(unit1);
-  if (UnitListRow* row = unit1.unitInList.Get()) row->Refresh();
+  unit1.RefreshRow();
 }
 
 namespace {

@@ -63,13 +63,13 @@ UIEndOfTurn* EndOfTurnButton() {
   return world ? world->uiEndOfTurn.Get() : nullptr;
 }
 
-// Every order goes through here: refused while the game is busy, else applied; an order
-// that applied asks for its views.
+// Every order goes through here: refused while the game is busy, else applied. The views
+// follow from the changes themselves: the model's setters and the world's map operations
+// mark what they touch.
 template <class Apply>
-OrderOutcome Give(std::initializer_list<View> stale, Apply&& apply) {
+OrderOutcome Give(Apply&& apply) {
   if (Busy()) return OrderOutcome::Refused;
   if (!apply()) return OrderOutcome::Invalid;
-  for (View v : stale) ViewRefresh::Request(v);
   return OrderOutcome::Done;
 }
 
@@ -96,9 +96,9 @@ void Completed(Unit& unit) {
 }  // namespace
 
 OrderOutcome Move(Unit& unit, Hex::HexCell& cell) {
-  return Give({View::UnitCard, View::Map}, [&] {
+  return Give([&] {
     if (unit.IsCarried()) return false;
-    unit.currentAction = UnitActionEnum::Move;
+    unit.SetCurrentAction(UnitActionEnum::Move);
     unit.targetCell = &cell;
     unit.MoveTo(&cell, false);
     Completed(unit);
@@ -107,9 +107,9 @@ OrderOutcome Move(Unit& unit, Hex::HexCell& cell) {
 }
 
 OrderOutcome RoadTo(Unit& unit, Hex::HexCell& cell) {
-  return Give({View::UnitCard, View::Map}, [&] {
+  return Give([&] {
     if (unit.IsCarried()) return false;
-    unit.currentAction = UnitActionEnum::RoadTo;
+    unit.SetCurrentAction(UnitActionEnum::RoadTo);
     unit.targetCell = &cell;
     Completed(unit);
     return true;
@@ -117,9 +117,9 @@ OrderOutcome RoadTo(Unit& unit, Hex::HexCell& cell) {
 }
 
 OrderOutcome AirTransport(Unit& unit, Hex::HexCell& cell) {
-  return Give({View::UnitCard, View::Map}, [&] {
+  return Give([&] {
     if (unit.IsCarried()) return false;
-    unit.currentAction = UnitActionEnum::Nothing;
+    unit.SetCurrentAction(UnitActionEnum::Nothing);
     unit.SetLocation(&cell);
     unit.SetCurrentMovePoints(0);
     SendUnit(unit);
@@ -129,7 +129,7 @@ OrderOutcome AirTransport(Unit& unit, Hex::HexCell& cell) {
 }
 
 OrderOutcome Embark(Unit& unit, Unit& transport) {
-  return Give({View::UnitCard, View::Map}, [&] {
+  return Give([&] {
     CombatSystem* combat = CombatSystem::Instance();
     if (!combat || &unit == &transport) return false;
     combat->EmbarkUnit(unit, transport, false, false);
@@ -139,7 +139,7 @@ OrderOutcome Embark(Unit& unit, Unit& transport) {
 }
 
 OrderOutcome Disembark(Unit& unit, Hex::HexCell& cell) {
-  return Give({View::UnitCard, View::Map}, [&] {
+  return Give([&] {
     CombatSystem* combat = CombatSystem::Instance();
     if (!combat || !unit.IsCarried()) return false;
     combat->DisembarkUnit(unit, cell, false, false);
@@ -149,7 +149,7 @@ OrderOutcome Disembark(Unit& unit, Hex::HexCell& cell) {
 }
 
 OrderOutcome Attack(Unit& attacker, Unit& defender) {
-  return Give({View::UnitCard}, [&] {
+  return Give([&] {
     CombatSystem* combat = CombatSystem::Instance();
     if (!combat || attacker.player == defender.player || attacker.IsDestroyed() || defender.IsDestroyed() ||
         attacker.isMoving || !defender.Location())
@@ -160,7 +160,7 @@ OrderOutcome Attack(Unit& attacker, Unit& defender) {
 }
 
 OrderOutcome Attack(Unit& attacker, City& city) {
-  return Give({View::UnitCard}, [&] {
+  return Give([&] {
     CombatSystem* combat = CombatSystem::Instance();
     if (!combat || attacker.player == city.player || attacker.IsDestroyed() || city.isDestroyed ||
         attacker.isMoving || !city.location)
@@ -171,7 +171,7 @@ OrderOutcome Attack(Unit& attacker, City& city) {
 }
 
 OrderOutcome StandingOrder(Unit& unit, UnitActionEnum action) {
-  return Give({View::UnitCard, View::UnitList}, [&] {
+  return Give([&] {
     if (unit.isMoving) return false;
     switch (action) {
       case UnitActionEnum::Nothing:
@@ -187,7 +187,7 @@ OrderOutcome StandingOrder(Unit& unit, UnitActionEnum action) {
       default:
         return false;
     }
-    unit.currentAction = action;
+    unit.SetCurrentAction(action);
     Completed(unit);
     if (action == UnitActionEnum::Nothing || action == UnitActionEnum::Defend || action == UnitActionEnum::Alert)
       SendUnit(unit);
@@ -196,12 +196,12 @@ OrderOutcome StandingOrder(Unit& unit, UnitActionEnum action) {
 }
 
 OrderOutcome AutoImprove(Unit& unit) {
-  return Give({View::UnitCard, View::UnitList}, [&] {
+  return Give([&] {
     if (unit.isMoving || !unit.player || !OwnedByUser(unit)) return false;
     Hex::HexCell* place = AI::FindBestPlaceToImprove(unit);
     if (!place) return false;
     unit.targetCell = place;
-    unit.currentAction = UnitActionEnum::AutoImprove;
+    unit.SetCurrentAction(UnitActionEnum::AutoImprove);
     auto& automated = unit.player->autoImproveUnits;
     if (std::ranges::none_of(automated, [&](const auto& h) { return h.Get() == &unit; })) automated.emplace_back(&unit);
     Completed(unit);
@@ -210,7 +210,7 @@ OrderOutcome AutoImprove(Unit& unit) {
 }
 
 OrderOutcome Disband(Unit& unit) {
-  return Give({View::UnitCard, View::UnitList, View::ResourceBar}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     if (!world || unit.isMoving) return false;
     if (UIEndOfTurn* button = EndOfTurnButton()) button->RemoveUnitToCheck(unit);
@@ -222,7 +222,7 @@ OrderOutcome Disband(Unit& unit) {
 }
 
 OrderOutcome FoundCity(Unit& unit) {
-  return Give({View::UnitCard, View::CityList, View::UnitList, View::ResourceBar, View::Map}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     Hex::HexCell* cell = unit.Location();
     if (!world || !cell || !unit.player || unit.isMoving || !OwnedByUser(unit)) return false;
@@ -267,7 +267,7 @@ bool UserCity(const City& city) { return city.player && city.player == UserPlaye
 }  // namespace
 
 OrderOutcome Build(City& city, const BuildingType& building) {
-  return Give({View::CityScreen, View::CityList}, [&] {
+  return Give([&] {
     if (!UserCity(city) || !city.CanConstructBuilding(building)) return false;
     city.StartConstruction(building);
     Decided(city);
@@ -276,7 +276,7 @@ OrderOutcome Build(City& city, const BuildingType& building) {
 }
 
 OrderOutcome Build(City& city, const UnitType& unit) {
-  return Give({View::CityScreen, View::CityList}, [&] {
+  return Give([&] {
     if (!UserCity(city) || !city.CanConstructUnit(unit)) return false;
     city.StartConstruction(unit);
     Decided(city);
@@ -285,7 +285,7 @@ OrderOutcome Build(City& city, const UnitType& unit) {
 }
 
 OrderOutcome Rename(City& city, const std::string& name) {
-  return Give({View::CityScreen, View::CityList, View::Map}, [&] {
+  return Give([&] {
     if (!UserCity(city) || name.empty() || name == city.cityName) return false;
     city.SetCityName(name);
     SendCity(city);
@@ -294,7 +294,7 @@ OrderOutcome Rename(City& city, const std::string& name) {
 }
 
 OrderOutcome Manage(City& city, CityManageEnum manage) {
-  return Give({View::CityScreen, View::ResourceBar}, [&] {
+  return Give([&] {
     if (!UserCity(city)) return false;
     city.SetManage(manage);
     return true;
@@ -302,7 +302,7 @@ OrderOutcome Manage(City& city, CityManageEnum manage) {
 }
 
 OrderOutcome Sell(City& city, const BuildingType& building) {
-  return Give({View::CityScreen, View::ResourceBar}, [&] {
+  return Give([&] {
     if (!UserCity(city) || !city.HasBuilding(building.type)) return false;
     city.RemoveBuilding(building, false);
     return true;
@@ -310,7 +310,7 @@ OrderOutcome Sell(City& city, const BuildingType& building) {
 }
 
 OrderOutcome Raze(City& city) {
-  return Give({View::CityScreen, View::CityList, View::UnitList, View::ResourceBar, View::Map}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     const GameData* rules = GameData::instance.get();
     const UnitType* settler = rules ? rules->GetUnitType(UnitTypeEnum::Settler) : nullptr;
@@ -325,7 +325,7 @@ OrderOutcome Raze(City& city) {
 }
 
 OrderOutcome Buy(City& city, const UnitType& unit) {
-  return Give({View::CityScreen, View::CityList, View::UnitList, View::ResourceBar}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     Hex::HexCell* centre = city.location.Get();
     if (!world || !centre || !UserCity(city) || city.hasBought || !city.CanConstructUnit(unit)) return false;
@@ -333,6 +333,7 @@ OrderOutcome Buy(City& city, const UnitType& unit) {
     const long long price = static_cast<long long>(unit.constructionCost) * Global::constructCostRatio;
     if (price < 0 || owner.gold < price) return false;
     owner.gold -= static_cast<int>(price);
+    owner.ShowsChanged();
     if (unit.type == UnitTypeEnum::Spy) {
       world->PlaceSpy(city, owner, std::nullopt, false);
       if (SpiesListHooks* spies = SpiesListHooks::Instance()) spies->Show();
@@ -345,7 +346,7 @@ OrderOutcome Buy(City& city, const UnitType& unit) {
 }
 
 OrderOutcome WorkCell(City& city, Hex::HexCell& cell) {
-  return Give({View::CityScreen, View::CityList, View::ResourceBar, View::Map}, [&] {
+  return Give([&] {
     if (!UserCity(city) || city.isFloating || city.manage != CityManageEnum::Custom) return false;
     if (cell.territory.Get() != &city || cell.city) return false;  // the centre is always worked
     auto worked = std::ranges::find_if(city.workingTerritory, [&](const auto& h) { return h.Get() == &cell; });
@@ -402,7 +403,7 @@ std::vector<Hex::HexCell*> CityMoveCells(const City& city) {
 }
 
 OrderOutcome MoveCity(City& city, Hex::HexCell& cell) {
-  return Give({View::CityScreen, View::CityList, View::Map}, [&] {
+  return Give([&] {
     const std::vector<Hex::HexCell*> cells = CityMoveCells(city);
     if (!UserCity(city) || std::ranges::find(cells, &cell) == cells.end()) return false;
     return city.MoveToHex(cell, 1, false);
@@ -410,13 +411,14 @@ OrderOutcome MoveCity(City& city, Hex::HexCell& cell) {
 }
 
 OrderOutcome BuyCell(City& city, Hex::HexCell& cell) {
-  return Give({View::CityScreen, View::CityList, View::ResourceBar, View::Map}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     if (!world || !UserCity(city) || city.isFloating || !CanBuyCell(city, cell)) return false;
     Player& owner = *city.player;
     const int price = CellPrice(city, cell);
     if (price < 0 || owner.gold < price) return false;
     owner.gold -= price;
+    owner.ShowsChanged();
     cell.SetTerritory(&city);
     city.territory.emplace_back(cell);
     if (CityWorldHooks* cities = CityWorldHooks::Instance()) cities->UpdateTerritory(city);
@@ -498,7 +500,7 @@ bool IsTradePartner(const Unit& carrier, const City& origin, const City& city) {
 
 OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route, OfferAnswer* answer) {
   if (answer) *answer = OfferAnswer::None;
-  return Give({View::CityScreen, View::UnitList, View::ResourceBar}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     Unit* carrier = route ? route->unit.Get() : nullptr;
     City* from = route ? route->fromCity.city.Get() : nullptr;
@@ -528,7 +530,7 @@ OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route, OfferAnswer* answer
 }
 
 OrderOutcome AnswerTrade(const std::shared_ptr<TradeRoute>& route, bool accept) {
-  return Give({View::CityScreen, View::UnitList, View::ResourceBar}, [&] {
+  return Give([&] {
     const City* with = route ? route->withCity.city.Get() : nullptr;
     if (!route || !route->fromCity.city || !with || !with->player) return false;
     // Answered by a person for one of his cities, once.
@@ -545,7 +547,7 @@ OrderOutcome AnswerTrade(const std::shared_ptr<TradeRoute>& route, bool accept) 
 
 OrderOutcome Offer(DiplomacyProposition& proposition, OfferAnswer* answer) {
   if (answer) *answer = OfferAnswer::None;
-  return Give({View::ResourceBar}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     Player* from = proposition.fromPlayer.get();
     Player* to = proposition.toPlayer.get();
@@ -596,7 +598,6 @@ OrderOutcome AnswerOffer(DiplomacyProposition& proposition, bool accept) {
   } else if (accept) {
     world->AcceptDiplomacyProposition(proposition);
   }
-  ViewRefresh::Request(View::ResourceBar);
   return OrderOutcome::Done;
 }
 
@@ -607,7 +608,7 @@ OrderOutcome EndExchange() {
 }
 
 OrderOutcome Research(const TechnologyType& tech) {
-  return Give({View::EndOfTurn, View::ResourceBar}, [&] {
+  return Give([&] {
     Player* user = UserPlayer();
     if (!user) return false;
     const std::vector<const TechnologyType*> open = user->GetTechnologiesToResearch();
@@ -629,7 +630,7 @@ bool SpyOrderAccepted(const Spy& spy, SpyActionEnum order) {
 }
 
 OrderOutcome SpyOrder(Spy& spy, SpyActionEnum order, City* target) {
-  return Give({}, [&] {
+  return Give([&] {
     if (!spy.player || spy.player != UserPlayer() || !SpyOrderAccepted(spy, order)) return false;
     if (order == SpyActionEnum::MoveToCity && (!target || target == spy.city.Get())) return false;
     spy.ChangeAction(order, order == SpyActionEnum::MoveToCity ? target : nullptr);
@@ -651,7 +652,7 @@ bool MoonBuildingRemovable(const Player& player, int slot) {
 }
 
 OrderOutcome DemolishMoonBuilding(int slot) {
-  return Give({}, [&] {
+  return Give([&] {
     Player* user = UserPlayer();
     if (!user || !MoonBuildingRemovable(*user, slot)) return false;
     const auto i = static_cast<std::size_t>(slot);
@@ -668,7 +669,7 @@ OrderOutcome DemolishMoonBuilding(int slot) {
 }
 
 OrderOutcome EndTurn() {
-  return Give({View::EndOfTurn}, [] {
+  return Give([] {
     UIEndOfTurn* button = EndOfTurnButton();
     if (!button) return false;
     button->DoEndOfTurn();
@@ -677,7 +678,7 @@ OrderOutcome EndTurn() {
 }
 
 OrderOutcome LaunchSpaceRocket() {
-  return Give({}, [] {
+  return Give([] {
     HexWorld* world = HexWorld::Instance();
     if (!world) return false;
     world->LaunchSpaceRocket();
@@ -697,7 +698,7 @@ bool MoonSlot(int slot) { return slot >= 0 && slot < Player::kMoonSlots; }
 }  // namespace
 
 OrderOutcome LaunchOrbitalStrike(int slot, const std::vector<Hex::HexCell*>& zone) {
-  return Give({View::ResourceBar, View::Map}, [&] {
+  return Give([&] {
     Player* user = UserPlayer();
     CombatSystem* combat = CombatSystem::Instance();
     if (!user || !combat || !MoonSlot(slot) || zone.empty()) return false;
@@ -712,7 +713,7 @@ OrderOutcome LaunchOrbitalStrike(int slot, const std::vector<Hex::HexCell*>& zon
 }
 
 OrderOutcome PlaceResourceExtractor(int slot, Hex::HexCell& cell) {
-  return Give({View::ResourceBar, View::Map}, [&] {
+  return Give([&] {
     Player* user = UserPlayer();
     HexWorld* world = HexWorld::Instance();
     if (!user || !world || !MoonSlot(slot) || world->resourcesExtractors.contains(&cell)) return false;
@@ -757,7 +758,7 @@ bool MayMerge(const Unit& left, const Unit& right) {
 }
 
 OrderOutcome CreateArmy(Unit& left, Unit& right) {
-  return Give({View::UnitCard, View::UnitList, View::Map}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     const Player* user = UserPlayer();
     if (!world || !user || left.IsDestroyed() || right.IsDestroyed() || left.isMoving || right.isMoving) return false;
@@ -770,7 +771,7 @@ OrderOutcome CreateArmy(Unit& left, Unit& right) {
 }
 
 OrderOutcome Promote(Unit& unit, const UnitPromotion& promotion) {
-  return Give({View::UnitCard, View::UnitList}, [&] {
+  return Give([&] {
     if (unit.IsDestroyed() || !OwnedByUser(unit) || !unit.CanPromote()) return false;
     const auto offered = unit.GetAvailablePromotions();
     if (std::ranges::find(offered, &promotion) == offered.end()) return false;
@@ -783,7 +784,7 @@ OrderOutcome Promote(Unit& unit, const UnitPromotion& promotion) {
 }
 
 OrderOutcome Upgrade(Unit& unit, const UnitType& toType) {
-  return Give({View::UnitCard, View::UnitList, View::ResourceBar}, [&] {
+  return Give([&] {
     HexWorld* world = HexWorld::Instance();
     if (!world || unit.IsDestroyed() || unit.isMoving || !OwnedByUser(unit) || unit.CanUpgrade() != &toType)
       return false;
@@ -802,7 +803,7 @@ int ImprovementTime(const Unit& unit) {
 }
 
 OrderOutcome Improve(Unit& unit, const TerrainImprovementType* improvement, const UrbanImprovementType* road) {
-  return Give({View::UnitCard, View::UnitList}, [&] {
+  return Give([&] {
     if ((improvement == nullptr) == (road == nullptr)) return false;
     if (unit.IsDestroyed() || !OwnedByUser(unit) || !unit.Location()) return false;
     // The chooser shows copies with the resource's bonuses; the work keeps the catalogue's
@@ -829,10 +830,10 @@ OrderOutcome Improve(Unit& unit, const TerrainImprovementType* improvement, cons
 }
 
 OrderOutcome Terraform(Unit& unit, Hex::HexBiomeEnum target, int turns) {
-  return Give({View::UnitCard, View::UnitList}, [&] {
+  return Give([&] {
     if (unit.IsDestroyed() || !OwnedByUser(unit) || !unit.CanTerraform(unit.Location()) || turns < 1) return false;
     if (unit.currentAction == UnitActionEnum::Terraform && unit.currentTerraforming == target) return true;
-    unit.currentAction = UnitActionEnum::Terraform;
+    unit.SetCurrentAction(UnitActionEnum::Terraform);
     unit.currentTerraforming = target;
     unit.improvementTime = turns;
     if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);

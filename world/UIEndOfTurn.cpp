@@ -231,6 +231,9 @@ Engine::Routine UIEndOfTurn::WaitEndOfTurn() {
       world->gameIsFinished = true;
     }
   }
+  // Whatever the turn changed (every player's, the device changing hands) shows once,
+  // each view in this frame's batch.
+  ViewRefresh::RequestAll();
   RefreshLists();
   Refresh(true);
   ++turnsEnded;

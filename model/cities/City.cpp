@@ -10,6 +10,7 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/SceneHooks.h"
+#include "model/services/ViewRefresh.h"
 #include "model/rules/Records.h"
 
 namespace Kelvarin::Game {
@@ -89,7 +90,7 @@ void City::Init(int id_, const std::string& name, Player& owner, int size_,
 void City::SetCityName(const std::string& value) {
   cityName = value;
   txtCityName = value;
-  if (CityListRow* row = cityInList.Get()) row->txtName = value;
+  RefreshRow();
 }
 
 void City::StoreSize(int value) {
@@ -134,11 +135,12 @@ void City::SetPlayer(Player* value) {
 void City::SetDefense(int value) {
   defense = value;
   txtCityShield = std::to_string(value);
-  if (CityListRow* row = cityInList.Get()) row->txtDefense = txtCityShield;
+  RefreshRow();
 }
 
 void City::RefreshRow() const {
-  if (CityListRow* row = cityInList.Get()) row->Refresh();
+  ViewRefresh::Request(View::CityList, this);
+  ViewRefresh::Request(View::CityScreen, this);
 }
 
 bool City::HasBuilding(BuildingTypeEnum kind) const {
@@ -491,7 +493,7 @@ void City::UpdateNumbers() {
 
   food -= 2 * size;
 
-  if (IsUserPlayer(&owner)) SceneHooks::UpdateResourceBar();
+  if (IsUserPlayer(&owner)) ViewRefresh::Request(View::ResourceBar, &owner);
   RefreshRow();
 }
 

@@ -121,7 +121,6 @@ class City : public Engine::Component {
   // The computer player's attack group this city builds for; held weakly, so a tactic
   // its owner dropped reads empty.
   std::weak_ptr<AI::Tactic> tactic;
-  Engine::Handle<CityListRow> cityInList;
   std::vector<std::shared_ptr<TradeRoute>> tradeRoutes;
   Engine::ObjectHandle cityShield;
   bool isFloating = false;

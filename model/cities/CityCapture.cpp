@@ -65,7 +65,7 @@ void City::SetOwner(Player& owner, bool fromNet) {
   search = 0;
 
   if (world) {
-    if (cityInList) world->RemoveCityFromList(*this);
+    world->RemoveCityFromList(*this);
     world->CancelTacticsAimedAt(*this);
   }
 

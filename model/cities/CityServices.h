@@ -83,13 +83,4 @@ class CityProtocolHooks : public Engine::Upward<CityProtocolHooks, "CityProtocol
 
 };
 
-// The city's row in the on-screen city list; the interface's row derives from it. The
-// name and defence setters write the two texts directly.
-class CityListRow : public Engine::Component {
- public:
-  std::string txtName;
-  std::string txtDefense;
-  virtual void Refresh() {}
-};
-
 }  // namespace Kelvarin::Game

@@ -1,3 +1,4 @@
+#include "model/services/ViewRefresh.h"
 #include "model/cities/Spy.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ void Spy::Unlist() {
 }
 
 void Spy::RefreshRow() const {
-  if (SpyListRow* row = spyInList.Get()) row->Refresh();
+  ViewRefresh::Request(View::SpyList, this);
 }
 
 // ---- orders ----

@@ -20,12 +20,6 @@ class City;
 class Party;
 class Player;
 
-// The spy's row in the on-screen spies list; the interface's row derives from it.
-class SpyListRow : public Engine::Component {
- public:
-  virtual void Refresh() {}
-};
-
 class Spy : public std::enable_shared_from_this<Spy> {
  public:
   static constexpr int kXpPerLevel = 10;
@@ -43,7 +37,6 @@ class Spy : public std::enable_shared_from_this<Spy> {
   Engine::Handle<City> city;
   SpyActionEnum currentAction = SpyActionEnum::DefendCity;
   int nbTurnsLeft = 0;
-  Engine::Handle<SpyListRow> spyInList;
 
   std::string ToJson() const;
   // Null when the owner, the city's owner or the city is not in the current party (a

@@ -42,6 +42,7 @@ bool AddKillGold(Player* owner) {
   for (const auto& a : owner->abilities) {
     if (a && a->ability == CivilizationAbilityEnum::BonusUnitKilled) {
       owner->gold = AddSaturated(owner->gold, a->gold);
+      owner->ShowsChanged();
       return true;
     }
   }
@@ -49,7 +50,7 @@ bool AddKillGold(Player* owner) {
 }
 
 void PayKill(Player* owner) {
-  if (AddKillGold(owner) && owner == UserPlayer()) SceneHooks::UpdateResourceBar();
+  AddKillGold(owner);
 }
 
 Engine::Routine WaitProjectiles(const OutcomeOptions& options) {
@@ -281,7 +282,6 @@ Engine::Routine NuclearStrike(Engine::Handle<Unit> attacker, Engine::Handle<HexC
       if (u) AddKillGold(owner);
     }
   }
-  if (owner && owner == UserPlayer()) SceneHooks::UpdateResourceBar();
 
   if (shielded) {
     for (const BuildingType* b : city->buildings) {

@@ -15,6 +15,7 @@
 #include "model/RecordRead.h"
 #include "model/party/Party.h"
 #include "model/party/SceneHooks.h"
+#include "model/services/ViewRefresh.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
@@ -81,6 +82,11 @@ bool TechPoints::Remove(TechnologyTypeEnum tech) {
 
 // ---- Player ----
 
+void Player::ShowsChanged() const {
+  if (IsUserPlayer()) ViewRefresh::Request(View::ResourceBar, this);
+  ViewRefresh::Request(View::PlayerList, this);
+}
+
 bool Player::IsUserPlayer() const {
   const Party* party = Global::party.get();
   return party && party->userPlayer.get() == this;
@@ -110,7 +116,6 @@ void Player::Reset() {
   currentResearch = nullptr;
   capitalCity.Reset();
   visibility.clear();
-  playerInList.Reset();
   unitId = 0;
   cityId = 0;
   searchPerTurn = 0;
@@ -292,7 +297,9 @@ void Player::StartResearch(const TechnologyType& tech) {
   } else {
     searchPoints = 0;
   }
-  if (IsUserPlayer()) SceneHooks::UpdateResourceBar();
+  ShowsChanged();
+  // The end-of-turn button's "choose a research" face.
+  if (IsUserPlayer()) ViewRefresh::Request(View::EndOfTurn);
 }
 
 void Player::InitUnitSymbols() {
@@ -597,6 +604,7 @@ void Player::UpdateFromNet(const Player& received) {
 
   const std::size_t common = std::min(visibility.size(), received.visibility.size());
   for (std::size_t i = 0; i < common; ++i) visibility[i] = received.visibility[i];
+  ShowsChanged();
 }
 
 }  // namespace Kelvarin::Game

@@ -122,7 +122,6 @@ class Player {
   int biggerScore = 0;
   // One relation per other player, each record shared with that player.
   std::vector<std::shared_ptr<Diplomacy>> diplomacies;
-  Engine::Handle<Engine::Component> playerInList;  // row of the on-screen player list
   std::shared_ptr<void> cData;  // on a LAN host, the connection of the client playing it
   PlayerStatusEnum status = PlayerStatusEnum::None;
   int maxArmySize = 1;
@@ -185,6 +184,9 @@ class Player {
   // tactics replaced, moon slots and extractors copied, seen cells taken. Who the player
   // is, its lists of cities, units and spies and its relations are not touched.
   void UpdateFromNet(const Player& received);
+  // Its gold, income or research changed: the top bar, when it shows this player, and
+  // its row of the player list are stale.
+  void ShowsChanged() const;
 
  private:
   bool IsUserPlayer() const;

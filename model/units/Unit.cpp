@@ -1,3 +1,4 @@
+#include "model/services/ViewRefresh.h"
 #include "model/units/Unit.h"
 
 #include <algorithm>
@@ -33,7 +34,13 @@ Engine::Object& Unit::MainObject() const {
 // ---- properties ----
 
 void Unit::RefreshRow() {
-  if (UnitListRow* row = unitInList.Get()) row->Refresh();
+  ViewRefresh::Request(View::UnitList, this);
+  ViewRefresh::Request(View::UnitCard, this);
+}
+
+void Unit::SetCurrentAction(UnitActionEnum action) {
+  currentAction = action;
+  RefreshRow();
 }
 
 void Unit::SetPower(int value) {

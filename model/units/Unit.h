@@ -85,7 +85,6 @@ class Unit : public Hex::HexUnit {
   const UrbanImprovementType* currentUrban = nullptr;
   int improvementTime = 0;
   Hex::HexBiomeEnum currentTerraforming = Hex::HexBiomeEnum::None;
-  Engine::Handle<UnitListRow> unitInList;
   Engine::RoutineHandle flyRoutine;
   int numInterceptions = 1;
   Engine::Vec3 unitScale = Engine::Vec3::One();
@@ -106,6 +105,10 @@ class Unit : public Hex::HexUnit {
   // May be negative after a move that stopped short.
   int CurrentMovePoints() const { return currentMovePoints_; }
   void SetCurrentMovePoints(int value);
+  // The order, and the unit's row and card marked stale.
+  void SetCurrentAction(UnitActionEnum action);
+  // The unit's row of the list and its card are stale (a change without a setter).
+  void RefreshRow();
   int HitPoints() const { return hitPoints_; }
   void SetHitPoints(int value);
   // Not clamped.
@@ -242,7 +245,6 @@ class Unit : public Hex::HexUnit {
   void PlayTrigger(int id, const std::string& clip);
   void StopSound();
   void PlaceOn(Hex::HexCell* cell);
-  void RefreshRow();
   // The cells seen from `from` become visible to the owner; returns them.
   std::vector<Hex::HexCell*> Reveal(Hex::HexCell* from);
   void SwapBoatModel(const Hex::HexCell* from, const Hex::HexCell* to);

@@ -59,10 +59,4 @@ class UnitProtocolHooks : public Engine::Upward<UnitProtocolHooks, "UnitProtocol
   virtual void MeetCivilization(const Player& fromPlayer, const Player& withPlayer) = 0;
 };
 
-// The unit's row in the on-screen unit list; the interface's row derives from it.
-class UnitListRow : public Engine::Component {
- public:
-  virtual void Refresh() {}
-};
-
 }  // namespace Kelvarin::Game

@@ -1,6 +1,6 @@
-// The hooks of every layer as the assembled program serves them. The table is the list
-// of what is still a stand-in: when a layer brings the real implementer, its row changes
-// here (and its stand-in leaves app/StandIns), so a hook can never quietly do nothing.
+// The hooks of every layer as the assembled program serves them: what the headless game
+// scene implements itself, and what it leaves to the game window. A hook the scene calls
+// that lost its implementer, or a new hook nobody placed, fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 
-#include "app/StandIns.h"
 #include "engine/Engine.h"
 #include "engine/Slot.h"
 #include "generator/HeadlessGeneration.h"
@@ -41,11 +40,9 @@ std::map<std::string, std::string> Served() {
 }
 
 // The game scene as the layers assemble it: the grid and the world generator, the
-// world controller, the map camera and its taps, the protocol client and the dispatcher,
-// over the program's stand-ins.
+// world controller, the map camera and its taps, the protocol client and the dispatcher.
 struct GameScene {
   Engine::Engine engine;
-  StandIns standIns;
   std::unique_ptr<Hex::HeadlessGeneration> gen;
   Game::HexWorld* world = nullptr;
   std::unique_ptr<Net::VDNClient> client;
@@ -133,9 +130,6 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
   {
     GameScene scene;
     EXPECT_EQ(Served(), expected);
-    // A stand-in is kept only for a hook the scene leaves to it.
-    for (const StandInCalls& s : scene.standIns.Calls())
-      EXPECT_TRUE(std::ranges::any_of(expected, [&](const auto& row) { return row.second == s.name; })) << s.name;
     // The world generator grows the trees the model plants during play.
     EXPECT_EQ(Hex::TreeGrowthHooks::Instance(), static_cast<Hex::TreeGrowthHooks*>(scene.gen->generator));
     EXPECT_EQ(Game::ResourceMapHooks::Instance(), static_cast<Game::ResourceMapHooks*>(scene.gen->generator));
@@ -145,8 +139,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
 }
 
 TEST(AssembledProgram, NoHookIsLeftToAStandIn) {
-  const StandIns standIns;
-  EXPECT_TRUE(standIns.Calls().empty());
+  // Every slot answers with its real implementer or nothing: no stand-in anywhere.
   for (const Engine::SlotState& s : Engine::Slots()) EXPECT_TRUE(s.standIn.empty()) << s.name;
   // Without the game window nothing answers a double tap on the map.
   EXPECT_EQ(Game::CellInfoHooks::Instance(), nullptr);

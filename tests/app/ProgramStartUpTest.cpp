@@ -13,7 +13,6 @@
 
 #include "app/Cli.h"
 #include "app/Program.h"
-#include "app/StandIns.h"
 #include "ai/CombatSceneHooks.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -59,7 +58,6 @@ struct StartedProgram : ::testing::Test {
   Options options;
   std::ostringstream out, err;
   std::unique_ptr<Context> ctx;
-  std::unique_ptr<StandIns> standIns;
   std::unique_ptr<Program> program;
 
   void SetUp() override {
@@ -78,14 +76,12 @@ struct StartedProgram : ::testing::Test {
     options.dataDir = (home / "data").string();
     Game::Global::SetPersistentDataFolder((home / "data").string());
     Engine::SetAssetsRoot(kData);
-    standIns = std::make_unique<StandIns>();
     ctx = std::make_unique<Context>(Context{options, env, out, err});
     program = Program::Start(*ctx);
     ASSERT_TRUE(program) << err.str();
   }
   void TearDown() override {
     program.reset();
-    standIns.reset();
     Game::Global::party = std::make_shared<Game::Party>();
     Game::Global::SetPersistentDataFolder(oldData);
   }

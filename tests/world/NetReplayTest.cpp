@@ -17,6 +17,7 @@
 #include "net/VDNClient.h"
 #include "tests/world/EndToEndWorld.h"
 #include "world/NetReplay.h"
+#include "world/WorldInterface.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {
@@ -128,6 +129,34 @@ TEST_F(Replays, UnitsMadeAndRemovedElsewhereAppearAndGo) {
   // The sender's own echo of the deletion finds nothing and changes nothing.
   Run(NetReplay::UnitDeleted(id, s.P(1).id, s.P(1).deviceId));
   EXPECT_TRUE(Sent().empty());
+}
+
+// A city founded on another device arrives as its record; it is drawn with its territory
+// outline at once, as a city founded here is, without a reload.
+TEST_F(Replays, ACityFoundedElsewhereGetsItsOutlineAtOnce) {
+  struct Outlines : WorldOutlines {
+    std::vector<const City*> drawn;
+    Engine::Registration registration = Register(*this);
+    void InitOutlines() override {}
+    void NewTerritory(City& city) override { drawn.push_back(&city); }
+  } outlines;
+  City* founded = s.Found(s.P(1), *theirs->Location());
+  ASSERT_NE(founded, nullptr);
+  const int id = founded->id;
+  const JsonValue record = ParseJson(founded->ToJson());
+  s.world->DestroyCity(*founded, true);
+  s.engine.Frame();
+  outlines.drawn.clear();
+
+  NetReplay::CityCreated(record);
+  ASSERT_EQ(s.P(1).cities.size(), 1u);
+  City* received = s.P(1).cities.front().Get();
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(received->id, id);
+  EXPECT_EQ(outlines.drawn, std::vector<const City*>{received});
+  EXPECT_FALSE(received->territory.empty());
+  NetReplay::CityCreated(record);  // a second copy draws nothing again
+  EXPECT_EQ(outlines.drawn.size(), 1u);
 }
 
 TEST_F(Replays, AMalformedRecordChangesNothingAndClosesTheConnection) {

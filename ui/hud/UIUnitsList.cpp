@@ -39,7 +39,7 @@ Engine::Handle<Ui::Text> TextAt(Engine::Object& row, std::string_view path) {
 void UIUnitInList::Init(Game::Unit& unit) {
   unit_ = &unit;
   Set(txtName, unit.type ? Utils::TranslationManager::GetTranslationOrKey(unit.type->name) : std::string());
-  unit.unitInList = this;
+  Game::ViewRefresh::Listen(Game::View::UnitList, &unit, *this, [this] { Refresh(); });
   Refresh();
 }
 
@@ -78,11 +78,10 @@ void UIUnitInList::MoveTo() {
 void UIUnitsList::Bind(Bindings& b) {
   // The list takes its slot once built, hidden as it starts.
   UnitsListHooks::SetInstance(*this);
-  // Orders change what the rows show without a setter: their batch refreshes the rows.
+  // Each row redraws itself for its unit; the list follows which units are the user's.
   Game::ViewRefresh::Listen(Game::View::UnitList, *this, [this] {
     if (!UIScreen::IsShown()) return;
-    for (const auto& h : rows_)
-      if (UIUnitInList* row = h.Get()) row->Refresh();
+    if (const Game::Player* user = Game::UserPlayer(); user && Stale()) Reset(*user);
   });
   content_ = b.Object("List/Viewport/Content");
   rowTemplate_ = b.Template("Row");
@@ -121,7 +120,6 @@ void UIUnitsList::AddUnit(Game::Unit& unit) {
 }
 
 void UIUnitsList::Drop(UIUnitInList& row) {
-  if (Game::Unit* unit = row.RowUnit(); unit && unit->unitInList.Get() == &row) unit->unitInList.Reset();
   GetEngine().Destroy(&row.GetObject());
 }
 
@@ -156,7 +154,10 @@ bool UIUnitsList::Stale() const {
   for (const auto& h : user->units)
     if (const Game::Unit* unit = h.Get(); unit && !unit->IsDestroyed()) ++alive;
   if (alive != rows_.size()) return true;
-  return std::ranges::any_of(rows_, [](const auto& h) { return !h || !h->RowUnit() || h->RowUnit()->IsDestroyed(); });
+  // Another user's rows (the device changed hands) are stale too.
+  return std::ranges::any_of(rows_, [user](const auto& h) {
+    return !h || !h->RowUnit() || h->RowUnit()->IsDestroyed() || h->RowUnit()->player != user;
+  });
 }
 
 void UIUnitsList::OnUpdate() {

@@ -1,8 +1,8 @@
 #pragma once
 // The top bar's list of the user's units: one row per unit with its order, hit points,
-// move points, rank and army badges; a tap on a row goes to the unit. The unit keeps a
-// link to its row (`Unit::unitInList`) and refreshes it when its numbers change; the
-// list is built again when shown and whenever the user's units come or go.
+// move points, rank and army badges; a tap on a row goes to the unit. A row listens for
+// its unit and redraws once in the frame its numbers changed; the list is built again
+// when shown and whenever the user's units come or go.
 #include <vector>
 
 #include "engine/Color.h"
@@ -19,11 +19,11 @@ class Text;
 
 namespace Kelvarin::UI {
 
-class UIUnitInList : public Game::UnitListRow {
+class UIUnitInList : public Engine::Component {
  public:
   // Points the unit at this row and fills it.
   void Init(Game::Unit& unit);
-  void Refresh() override;
+  void Refresh();
   // Goes to the unit: the camera over it, the unit selected, the list closed.
   void MoveTo();
   Game::Unit* RowUnit() const { return unit_.Get(); }

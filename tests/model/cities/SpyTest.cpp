@@ -9,6 +9,7 @@
 #include "model/cities/SpyServices.h"
 #include "model/party/MapProtocolHooks.h"
 #include "model/rules/Records.h"
+#include "model/services/ViewRefresh.h"
 #include "tests/model/cities/CityTestWorld.h"
 
 namespace Kelvarin::Game::CityTesting {
@@ -94,10 +95,13 @@ class SentSpies : public MapProtocolHooks {
                         UnitTypeEnum) override {}
 };
 
-class CountingRow : public SpyListRow {
- public:
+// A spy's row as the interface keeps one: it listens for its spy; each frame's batch
+// that found it stale counts one refresh.
+struct CountingRow {
+  explicit CountingRow(const Spy& spy)
+      : listening(ViewRefresh::Listen(View::SpyList, &spy, [this] { ++refreshes; })) {}
   int refreshes = 0;
-  void Refresh() override { ++refreshes; }
+  Engine::Registration listening;
 };
 
 // A 40 by 24 map (wide enough for long journeys): the user's city, a computer player's
@@ -359,12 +363,13 @@ TEST(Spy, OrdersSetTheirTurnsAndAMoveChangesCityAtOnce) {
   SentSpies net;
   s.w.party->mode = PartyModeEnum::Lan;
   Spy& spy = s.Place(*s.w.human, *s.home);
-  auto& row = s.w.engine().CreateObject("Row").AddComponent<CountingRow>();
-  spy.spyInList = Engine::Handle<SpyListRow>(&row);
+  CountingRow row(spy);
 
+  // One order a frame.
   for (auto [order, turns] : {std::pair{A::Sabotage, 6}, {A::StealTechnology, 6}, {A::Corruption, 6},
                               {A::CivilDisorder, 6}, {A::Surveillance, 0}, {A::Nothing, 0}, {A::DefendCity, 0}}) {
     spy.ChangeAction(order, nullptr);
+    ViewRefresh::RunPending();
     EXPECT_EQ(spy.currentAction, order);
     EXPECT_EQ(spy.nbTurnsLeft, turns);
     EXPECT_EQ(spy.city.Get(), s.home);
@@ -521,8 +526,7 @@ TEST(Spy, ReceivedRecordsOutOfRangeAreRefused) {
 TEST(Spy, UpdateFromNetFollowsTheReceivedCity) {
   SpyWorld s;
   Spy& spy = s.Place(*s.w.human, *s.home);
-  auto& row = s.w.engine().CreateObject("Row").AddComponent<CountingRow>();
-  spy.spyInList = Engine::Handle<SpyListRow>(&row);
+  CountingRow row(spy);
   Spy received;
   received.name = "Kit";
   received.level = 2;
@@ -539,6 +543,7 @@ TEST(Spy, UpdateFromNetFollowsTheReceivedCity) {
   EXPECT_EQ(spy.city.Get(), s.target);
   EXPECT_FALSE(Holds(s.home->spies, spy));
   EXPECT_TRUE(Holds(s.target->spies, spy));
+  ViewRefresh::RunPending();
   EXPECT_EQ(row.refreshes, 1);
   // The same city again changes no list.
   spy.UpdateFromNet(received);

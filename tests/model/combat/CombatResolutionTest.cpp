@@ -2,6 +2,7 @@
 // outcome (deaths, captures, rewards, move points), nuclear strikes included.
 #include <gtest/gtest.h>
 
+#include "model/services/ViewRefresh.h"
 #include "model/party/SceneHooks.h"
 #include "tests/model/combat/CombatTestWorld.h"
 
@@ -226,14 +227,14 @@ TEST(CombatOutcome, AKillPaysAndTheMeleeAttackerTakesTheCell) {
   d.attacker->abilities = {d.w.Ability(A::NumAttackBonus)};
   d.attacker->SetCurrentMovePoints(10);
   d.attacker->currentAction = UnitActionEnum::Alert;
-  struct Bar : ResourceBarHooks {
-    int updates = 0;
-    Engine::Registration registration = Register(*this);
-    void UpdateResourceBar() override { ++updates; }
-  } bar;
-  int& resourceBar = bar.updates;
+  // The top bar listens for its view: the fight's frames end in one refresh.
+  int resourceBar = 0;
+  const Engine::Registration bar = ViewRefresh::Listen(View::ResourceBar, [&] { ++resourceBar; });
+  ViewRefresh::RunPending();
+  resourceBar = 0;
   const CombatInfo info = Combat::Start(*d.attacker, d.defender, nullptr);
   d.w.Run(Combat::Outcome(d.attacker, d.defender, {}, info, Fast()));
+  ViewRefresh::RunPending();
   EXPECT_EQ(d.w.combat->calls, Strings{"destroy unit 1"});
   EXPECT_EQ(d.attacker->Location(), &d.w.Cell(1, 0));
   EXPECT_EQ(d.w.attackerOwner->gold, 15);

@@ -1,3 +1,4 @@
+#include "model/services/ViewRefresh.h"
 #include "model/party/Player.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,15 @@
 namespace Kelvarin::Game::testing {
 namespace {
 
-// The game scene's resource bar and map as the player's changes reach them.
-struct RecordingScene : ResourceBarHooks, ResourceMapHooks {
+// The game scene's resource bar and map as the player's changes reach them: the bar
+// listens for its view and counts the batches that found it stale.
+struct RecordingScene : ResourceMapHooks {
   int barUpdates = 0;
   int shown = 0;
-  Engine::Registration bar = ResourceBarHooks::Register(*this);
+  Engine::Registration bar = ViewRefresh::Listen(View::ResourceBar, [this] { ++barUpdates; });
   Engine::Registration map = ResourceMapHooks::Register(*this);
-  void UpdateResourceBar() override { ++barUpdates; }
   void ShowResourceType(const ResourceType&) override { ++shown; }
+  RecordingScene() { ViewRefresh::RunPending(); }
 };
 
 template <class Rec>
@@ -250,15 +252,20 @@ TEST_F(PlayerTest, SwitchingResearchKeepsThePointsOfTheOneLeft) {
   const int& barUpdates = scene.barUpdates;
   party->userPlayer = me;
 
+  // One start a frame.
   me->StartResearch(Tech(T::Pottery));
+  ViewRefresh::RunPending();
   me->searchPoints = 30;
   me->StartResearch(Tech(T::Writing));
+  ViewRefresh::RunPending();
   EXPECT_EQ(me->searchPoints, 0);
   me->StartResearch(Tech(T::Pottery));
+  ViewRefresh::RunPending();
   EXPECT_EQ(me->searchPoints, 30);
   ASSERT_EQ(me->techInProgress.Size(), 1u);
   EXPECT_EQ(*me->techInProgress.Find(T::Writing), 0);
   me->StartResearch(Tech(T::Pottery));  // already current: nothing
+  ViewRefresh::RunPending();
   EXPECT_EQ(me->techInProgress.Size(), 1u);
   EXPECT_EQ(barUpdates, 3);  // the no-op start refreshes nothing
 }

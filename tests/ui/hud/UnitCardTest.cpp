@@ -114,7 +114,6 @@ TEST_F(Card, TheUnitsListHasARowPerUnitKeptUpToDate) {
   ASSERT_EQ(rows.size(), User().units.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i]->RowUnit(), User().units[i].Get());
-    EXPECT_EQ(User().units[i]->unitInList.Get(), rows[i].Get());
   }
   UIUnitInList& armyRow = *rows.back().Get();
   EXPECT_TRUE(armyRow.imgArmy->ActiveSelf());
@@ -135,8 +134,9 @@ TEST_F(Card, TheUnitsListHasARowPerUnitKeptUpToDate) {
   army.armySize = 2;
   armyRow.Refresh();
   EXPECT_FALSE(rows.front()->imgArmy->ActiveSelf());
-  // The unit's setters refresh its row.
+  // The unit's setters mark its row stale; it follows with the frame's batch.
   army.SetCurrentMovePoints(5);
+  engine->Frame();
   EXPECT_EQ(armyRow.txtMove->GetText(), "5 / " + std::to_string(army.MovePoints()));
   EXPECT_EQ(armyRow.txtAction->GetText(), "None");
   // An order given refreshes the rows with the frame's batch.

@@ -85,7 +85,7 @@ void UICityInList::Init(City& c, UICities& list) {
   b.image = Engine::Handle<Ui::Image>(o.GetComponent<Ui::Image>());
   if (b.image) b.normalColor = b.image->GetColor();
   b.onClick.AddListener(*this, [this] { MoveTo(); });
-  c.cityInList = this;
+  Game::ViewRefresh::Listen(Game::View::CityList, &c, *this, [this] { Refresh(); });
   Refresh();
 }
 
@@ -93,8 +93,6 @@ void UICityInList::Refresh() {
   const City* c = city.Get();
   if (!c) return;
   const CityRowTexts t = RowTexts(*c);
-  CityListRow::txtName = t.name;
-  CityListRow::txtDefense = t.defense;
   SetText(txtSize, t.size);
   SetText(txtName, t.name);
   SetText(txtHP, t.hp);
@@ -127,11 +125,9 @@ void UICities::Bind(Bindings& b) {
   current_ = this;
   CitiesListHooks::SetInstance(*this);
   CityListRowsHooks::SetInstance(*this);
+  // Each row redraws itself for its city; the list only follows which cities are the user's.
   Game::ViewRefresh::Listen(Game::View::CityList, *this, [this] {
-    if (!IsShown()) return;
-    Reconcile();
-    for (const auto& h : rows_)
-      if (UICityInList* row = h.Get()) row->Refresh();
+    if (IsShown()) Reconcile();
   });
 
   content_ = b.Object("Box/List/Viewport/Content");
@@ -165,8 +161,14 @@ void UICities::Show() {
   UIScreen::Show();
 }
 
+UICityInList* UICities::RowOf(const City& city) const {
+  for (const auto& h : rows_)
+    if (UICityInList* row = h.Get(); row && row->city.Get() == &city) return row;
+  return nullptr;
+}
+
 void UICities::AddCity(City& city) {
-  if (city.cityInList) return;
+  if (RowOf(city)) return;
   Engine::Object* content = content_.Get();
   Engine::Object* o = content ? rowTemplate_.Make(*content) : nullptr;
   if (!o) return;
@@ -184,13 +186,11 @@ void UICities::RemoveCity(City& city) {
     row->GetObject().Destroy();
   }
   rows_.erase(it);
-  city.cityInList = {};
 }
 
 void UICities::Reset(Game::Player& player) {
   for (const auto& h : rows_)
     if (UICityInList* row = h.Get()) {
-      if (City* c = row->city.Get()) c->cityInList = {};
       row->GetObject().SetActive(false);
       row->GetObject().Destroy();
     }
@@ -215,7 +215,7 @@ void UICities::Reconcile() {
   for (City* c : gone) RemoveCity(*c);
   if (!user) return;
   for (const auto& h : user->cities)
-    if (City* c = h.Get(); c && !c->isDestroyed && !c->cityInList) AddCity(*c);
+    if (City* c = h.Get(); c && !c->isDestroyed && !RowOf(*c)) AddCity(*c);
 }
 
 void UICities::SortBy(CitySort by) {
@@ -227,7 +227,7 @@ void UICities::SortBy(CitySort by) {
     }
   const std::vector<City*> order = SortedCities(cities, by);
   for (std::size_t i = 0; i < order.size(); ++i)
-    if (UICityInList* row = order[i]->cityInList.Get() ? dynamic_cast<UICityInList*>(order[i]->cityInList.Get()) : nullptr)
+    if (UICityInList* row = RowOf(*order[i]))
       row->GetObject().SetSiblingIndex(i);
 }
 

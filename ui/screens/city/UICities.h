@@ -1,7 +1,7 @@
 #pragma once
 // The list of the user's cities: one row per city with its size, name, hit points,
-// defence, turns to grow and to expand, and what it builds. A row is the city's
-// `cityInList`, so the city's setters keep it current while it lives; a tap on a row
+// defence, turns to grow and to expand, and what it builds. A row listens for its city:
+// the city's setters mark it stale and it redraws once in that frame; a tap on a row
 // opens the city panel. The column buttons sort the rows.
 #include <string>
 #include <vector>
@@ -21,13 +21,13 @@ namespace Kelvarin::UI {
 class UICities;
 
 // One row: the city's texts.
-class UICityInList : public Game::CityListRow {
+class UICityInList : public Engine::Component {
  public:
   Engine::Handle<Game::City> city;
   Engine::Handle<Engine::Ui::Text> txtSize, txtName, txtHP, txtDefense, txtGrowth, txtExpand, txtTurns,
       txtConstruction;
   void Init(Game::City& c, UICities& list);
-  void Refresh() override;
+  void Refresh();
   void MoveTo();
 
  private:
@@ -60,6 +60,8 @@ class UICities : public UIScreen, public Game::CitiesListHooks, public Game::Cit
   void Reset(Game::Player& player);
   void SortBy(CitySort by);
   const std::vector<Engine::Handle<UICityInList>>& Rows() const { return rows_; }
+  // The row of that city, none while it has none.
+  UICityInList* RowOf(const Game::City& city) const;
 
   void Bind(Bindings& b) override;
 

@@ -6,6 +6,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/TranslationManager.h"
+#include "model/services/ViewRefresh.h"
 #include "model/units/UnitLinks.h"
 #include "ui/common/Sprites.h"
 #include "ui/screens/RowKit.h"
@@ -18,6 +19,14 @@ namespace Kelvarin::UI {
 void UIPlayers::Bind(Bindings& b) {
   // The slot is served from the build on, hidden or not, for as long as the window lives.
   PlayersListHooks::SetInstance(*this);
+  // Shown, the list follows the players the user has met and their figures.
+  Game::ViewRefresh::Listen(Game::View::PlayerList, *this, [this] {
+    if (!UIScreen::IsShown()) return;
+    const Game::Player* user = Game::UserPlayer();
+    if (!user) return;
+    if (Listed() != MetPlayers(*user)) Reset(*user);
+    else RefreshAllPlayers();
+  });
   list_ = b.Object("Box/List");
   rowTemplate_ = b.Template("Row");
   if (Engine::Object* board = b.Object("Box/Buttons/Board")) Rows::OnClick(*board, *this, [this] { ShowDiplomacyBoard(); });
@@ -26,8 +35,6 @@ void UIPlayers::Bind(Bindings& b) {
 
 void UIPlayers::OnDestroy() {
   PlayersListHooks::ClearInstance(this);
-  for (Row& r : rows_)
-    if (auto p = r.player.lock()) p->playerInList.Reset();
 }
 
 void UIPlayers::Show() {
@@ -66,14 +73,12 @@ void UIPlayers::AddPlayer(const std::shared_ptr<Game::Player>& player) {
   Rows::OnClick(*o, *this, [this, weak = std::weak_ptr<Game::Player>(player)] {
     if (const std::shared_ptr<Game::Player> p = weak.lock()) ShowDiplomacy(p);
   });
-  player->playerInList = Engine::Handle<Engine::Component>(static_cast<UIScreen*>(this));
   rows_.push_back(row);
 }
 
 void UIPlayers::RemovePlayer(const Game::Player& player) {
   auto it = std::ranges::find_if(rows_, [&](const Row& r) { return r.player.lock().get() == &player; });
   if (it == rows_.end()) return;
-  if (auto p = it->player.lock()) p->playerInList.Reset();
   if (Engine::Object* o = it->object.Get()) {
     o->SetName("");
     o->SetActive(false);
@@ -92,8 +97,6 @@ void UIPlayers::RefreshAllPlayers() {
 }
 
 void UIPlayers::Reset(const Game::Player& user) {
-  for (Row& r : rows_)
-    if (auto p = r.player.lock()) p->playerInList.Reset();
   rows_.clear();
   if (Engine::Object* list = list_.Get()) Rows::Clear(*list);
   for (const std::shared_ptr<Game::Player>& p : MetPlayers(user)) AddPlayer(p);

@@ -11,6 +11,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
+#include "model/services/ViewRefresh.h"
 #include "ui/common/Sprites.h"
 #include "ui/screens/RowKit.h"
 #include "ui/screens/spies/SpyRows.h"
@@ -77,6 +78,11 @@ void UISpyInList::ChangeAction(int value) {
 
 void UISpies::Bind(Bindings& b) {
   registration0_ = SpiesListHooks::Register(*this);
+  // Shown, the rows follow the user's spies as they come and go (the device changing
+  // hands too); each row redraws itself for its own spy.
+  Game::ViewRefresh::Listen(Game::View::SpyList, *this, [this] {
+    if (UIScreen::IsShown() && RowsStale()) Refresh();
+  });
   list_ = b.Get<Ui::RectTransform>("Panel/List/Viewport/Content");
   players_ = b.Get<Ui::RectTransform>("Destination/Players");
   cities_ = b.Get<Ui::RectTransform>("Destination/Cities/Viewport/Content");
@@ -113,12 +119,22 @@ void UISpies::Refresh() {
   if (Game::Player* user = User()) Reset(*user);
 }
 
+bool UISpies::RowsStale() const {
+  const Game::Player* user = User();
+  const Ui::RectTransform* list = list_.Get();
+  if (!user || !list) return false;
+  std::vector<const Game::Spy*> shown;
+  for (Engine::Object* row : list->GetObject().Children())
+    if (const auto* r = row->GetComponent<UISpyInList>(); r && row->ActiveSelf()) shown.push_back(r->spy.lock().get());
+  std::vector<const Game::Spy*> spies;
+  for (const auto& s : user->spies)
+    if (s) spies.push_back(s.get());
+  return shown != spies;
+}
+
 void UISpies::Reset(Game::Player& player) {
   Ui::RectTransform* list = list_.Get();
   if (!list) return;
-  for (Engine::Object* row : list->GetObject().Children())
-    if (auto* r = row->GetComponent<UISpyInList>())
-      if (auto s = r->spy.lock(); s && s->spyInList.Get() == r) s->spyInList = {};
   Rows::Clear(list->GetObject());
   for (const std::shared_ptr<Game::Spy>& s : player.spies) {
     if (!s) continue;
@@ -128,7 +144,7 @@ void UISpies::Reset(Game::Player& player) {
     r.spy = s;
     r.panel = this;
     r.Refresh();
-    s->spyInList = &r;
+    Game::ViewRefresh::Listen(Game::View::SpyList, s.get(), r, [&r] { r.Refresh(); });
     if (Engine::Object* order = FindPath(*row, "Order"))
       if (auto* dropdown = order->GetComponent<Ui::Dropdown>())
         dropdown->onValueChanged.AddListener(r, [&r](int v) { r.ChangeAction(v); });

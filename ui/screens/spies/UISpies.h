@@ -20,12 +20,12 @@ namespace Kelvarin::UI {
 
 class UISpies;
 
-// One spy's row; the spy refreshes it through its `spyInList`.
-class UISpyInList : public Game::SpyListRow {
+// One spy's row; it listens for its spy and redraws once in the frame the spy changed.
+class UISpyInList : public Engine::Component {
  public:
   std::weak_ptr<Game::Spy> spy;
   Engine::Handle<UISpies> panel;
-  void Refresh() override;
+  void Refresh();
   // The selector's choice: MoveToCity opens the destination window.
   void ChangeAction(int value);
 };
@@ -54,6 +54,9 @@ class UISpies : public UIScreen, public Game::SpiesListHooks {
   Engine::ObjectHandle destination_;
   RowTemplate spyRow_, playerIcon_, cityRow_;
   Engine::Handle<UISpyInList> spySelected_;
+  // The rows are not the user's spies in his order (one came or went, the device
+  // changed hands).
+  bool RowsStale() const;
 };
 
 }  // namespace Kelvarin::UI

@@ -121,8 +121,8 @@ TEST_F(CityScreens, TheListShowsEveryCitySortsAndOpensTheOneTapped) {
   Game::CitiesListHooks::Instance()->Show();
   ASSERT_TRUE(list->IsShown());
   ASSERT_EQ(list->Rows().size(), 2u);
-  EXPECT_EQ(city->cityInList.Get(), list->Rows()[0].Get());
-  EXPECT_EQ(second->cityInList.Get(), list->Rows()[1].Get());
+  EXPECT_EQ(list->RowOf(*city), list->Rows()[0].Get());
+  EXPECT_EQ(list->RowOf(*second), list->Rows()[1].Get());
   const auto content = [&] { return FindPath(stack->GetObject(), "UICities/Box/List/Viewport/Content")->Children(); };
   auto nameAt = [&](std::size_t i) {
     return content()[i]->FindChild("Name")->GetComponent<Ui::Text>()->GetText();
@@ -625,7 +625,7 @@ TEST_F(CityMapFlows, TheOpenListFollowsCitiesFoundedAndLost) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(net.sent, std::vector<std::string>{"C21"});
   ASSERT_EQ(list->Rows().size(), 2u) << "a row at once, the list still open";
-  EXPECT_EQ(second->cityInList.Get(), list->Rows()[1].Get());
+  EXPECT_EQ(list->RowOf(*second), list->Rows()[1].Get());
   EXPECT_EQ(list->Rows()[1]->txtName->GetText(), "Brest");
   // A rival's city gets no row.
   for (Hex::HexCell* c : Hex::HexGrid::Instance()->GetCellsInRadius(second->location.Get(), 4, 9))
@@ -638,7 +638,7 @@ TEST_F(CityMapFlows, TheOpenListFollowsCitiesFoundedAndLost) {
   Game().world->DestroyCity(*second, false);
   ASSERT_EQ(list->Rows().size(), 1u) << "the row goes at once";
   EXPECT_EQ(list->Rows()[0]->city.Get(), city);
-  EXPECT_FALSE(second->cityInList);
+  EXPECT_EQ(list->RowOf(*second), nullptr);
   engine->Frame();
   EXPECT_EQ(FindPath(stack->GetObject(), "UICities/Box/List/Viewport/Content")->Children().size(), 1u);
 }

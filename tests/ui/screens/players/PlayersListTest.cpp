@@ -64,7 +64,8 @@ TEST_F(PlayersList, ShowsTheMetCivilizationsWithTheirScoresAndLosesAnEliminatedO
   EXPECT_EQ(TextAt("UIPlayers/Box/List/Borin/Research"), "17");
   EXPECT_EQ(TextAt("UIPlayers/Box/List/Borin/Population"), "9");
   EXPECT_EQ(TextAt("UIPlayers/Box/List/Borin/Extent"), "130");
-  EXPECT_EQ(rival->playerInList.Get(), static_cast<Engine::Component*>(static_cast<UIScreen*>(players)));
+  ASSERT_EQ(players->Listed().size(), 1u);
+  EXPECT_EQ(players->Listed().front().get(), &*rival);
   // His civilization's picture and that of the relation, as shipped.
   const auto relationIcon = [&](DiplomacyTypeEnum type) { return ShippedTexture(Rules().GetDiplomacyType(type)->icon); };
   ASSERT_TRUE(rival->civilization);
@@ -86,7 +87,6 @@ TEST_F(PlayersList, ShowsTheMetCivilizationsWithTheirScoresAndLosesAnEliminatedO
   engine->Frame();
   EXPECT_TRUE(Rows("UIPlayers/Box/List").empty());
   EXPECT_TRUE(players->Listed().empty());
-  EXPECT_FALSE(rival->playerInList) << "the row's link goes with it";
   players->RemovePlayer(*rival);  // no row: nothing happens
 
   // A civilization without a picture is a plain badge of its player's colour.
