@@ -16,6 +16,7 @@
 #include "app/GameScreens.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
@@ -32,6 +33,7 @@
 #include "tests/ui/hud/DrawnWorldFixture.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIScreen.h"
+#include "ui/menus/UIWorldSettings.h"
 #include "world/AdvisorScene.h"
 #include "world/HexWorld.h"
 #include "world/Panels.h"
@@ -51,7 +53,8 @@ struct Size {
 struct Box {
   std::string name;
   Ui::Rect rect;
-  Engine::CanvasPlace place;
+  // Its stack's root canvas's place, then its own canvas's order within the stack.
+  std::pair<Engine::CanvasPlace, int> place;
   bool modal = false;
   const UIScreen* screen = nullptr;
   bool opaque = false;  // its own picture hides what lies under it
@@ -109,13 +112,15 @@ class PanelsApart : public Testing::DrawnWorldFixture, public ::testing::WithPar
     const auto whole = [&](const Ui::Rect& r) {
       return r.width >= window.width * 0.95f && r.height >= window.height * 0.95f;
     };
-    for (UIScreen* s : ScreenStack::Current()->GetObject().GetComponentsInChildren<UIScreen>()) {
+    for (ScreenStack* stack : engine->FindComponents<ScreenStack>())
+    for (UIScreen* s : stack->GetObject().GetComponentsInChildren<UIScreen>()) {
       if (!s->IsShown()) continue;
       Engine::Object& root = s->GetObject();
-      // The screen's own canvas holds its place among the others.
-      const Ui::Canvas* canvas = root.GetComponentInParent<Ui::Canvas>();
-      if (!canvas) continue;
-      Box base{std::string(root.Name()), {}, canvas->Place(), s->Modal(), s};
+      const Ui::Canvas* own = root.GetComponentInParent<Ui::Canvas>();
+      const Ui::Canvas* top = stack->GetObject().GetComponent<Ui::Canvas>();
+      if (!own || !top) continue;
+      const std::pair<Engine::CanvasPlace, int> place{top->Place(), own->SortingOrder()};
+      Box base{std::string(root.Name()), {}, place, s->Modal(), s};
       std::vector<Box> parts;
       const Ui::Rect rect = Ui::RequireRect(root).ScreenRect();
       if (!whole(rect)) {
@@ -171,6 +176,19 @@ class PanelsApart : public Testing::DrawnWorldFixture, public ::testing::WithPar
       if (Game::Unit* u = h.Get()) return u;
     return nullptr;
   }
+  // The city panel open on one of its tabs, as its button opens it.
+  void CityTab(Game::City& city, const std::string& tab) {
+    Game::CityPanelHooks::Instance()->Show(city);
+    Frames(2);
+    for (Ui::Button* b : engine->FindComponents<Ui::Button>())
+      if (b->GetObject().Name() == tab && b->GetObject().Parent() && b->GetObject().Parent()->Name() == "Buttons" &&
+          b->GetObject().GetComponentInParent<UIScreen>() &&
+          b->GetObject().GetComponentInParent<UIScreen>()->GetObject().Name() == "UICity") {
+        b->onClick.Invoke();
+        return;
+      }
+    ADD_FAILURE() << "no " << tab << " button on the city panel";
+  }
   void Advise(const char* event) {
     Game::AdvisorEventType* e = Game::AdvisorData::instance ? Game::AdvisorData::instance->GetEvent(event) : nullptr;
     ASSERT_TRUE(e) << event;
@@ -182,6 +200,12 @@ class PanelsApart : public Testing::DrawnWorldFixture, public ::testing::WithPar
 TEST_P(PanelsApart, NoTwoShownPanelsOverlapInAnySituation) {
   Game::HexWorld* world = StartWorld(5);
   ASSERT_TRUE(world);
+  // The game's menu button, which the program lays over the map from a stack of its own
+  // laid out as this one.
+  UIMenuButton* menu = ScreenStack::Current()->Open<UIMenuButton>("menus/WorldMenuButton");
+  ASSERT_TRUE(menu);
+  menu->Show();
+  Frames(3);
   Game::Unit* unit = UserUnit();
   ASSERT_TRUE(unit);
   Game::City* city = world->PlaceCity(*party->userPlayer, 1, "Ada", unit->Location()->xPos, unit->Location()->zPos,
@@ -199,7 +223,8 @@ TEST_P(PanelsApart, NoTwoShownPanelsOverlapInAnySituation) {
       if (p && p->IsShown()) p->Hide();
     if (Game::CityPanelHooks* c = Game::CityPanelHooks::Instance(); c && c->IsShown()) c->Hide();
     camera.UnSelectUnit();
-    for (UIScreen* s : ScreenStack::Current()->GetObject().GetComponentsInChildren<UIScreen>())
+    for (ScreenStack* stack : engine->FindComponents<ScreenStack>())
+    for (UIScreen* s : stack->GetObject().GetComponentsInChildren<UIScreen>())
       if (s->IsShown() && (s->GetObject().Name() == "UIAdvisor" || s->GetObject().Name() == "UITechnologyDiscovered" ||
                            s->GetObject().Name() == "MessageBox"))
         s->Hide();
@@ -220,6 +245,10 @@ TEST_P(PanelsApart, NoTwoShownPanelsOverlapInAnySituation) {
       {"the spies", toggled(Game::SpiesListHooks::Instance())},
       {"the players", toggled(Game::PlayersListHooks::Instance())},
       {"a city", [&] { Game::CityPanelHooks::Instance()->Show(*city); }},
+      {"a city's production", [&] { CityTab(*city, "Production"); }},
+      {"a city's management", [&] { CityTab(*city, "Manage"); }},
+      {"a city's trades", [&] { CityTab(*city, "Trades"); }},
+      {"a city's costs", [&] { CityTab(*city, "Costs"); }},
       {"a new technology with the tutorial",
        [&] {
          Advise("FirstCity");
