@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -82,6 +83,17 @@ TEST_F(FogOverRivals, ARivalOnAHiddenCellShowsNoCardAndNoBorderUntilItsCellIsSee
   EXPECT_FALSE(Drawn(*card)) << "the card shows where the user has not looked";
   EXPECT_FALSE(Drawn(border()->GetObject())) << "the border shows where the user has not looked";
   Picture("FogOverRivals");
+
+  // The fog follows the user of the moment: handed over to the rival (as a hot seat
+  // does), the next frame shows his own card; handed back, it is hidden again.
+  std::shared_ptr<Game::Player> first = party->userPlayer, second;
+  for (const auto& p : party->players)
+    if (p.get() == rival->player) second = p;
+  ASSERT_TRUE(second);
+  party->userPlayer = second;
+  EXPECT_TRUE(Drawn(*card)) << "the rival does not see his own unit's card";
+  party->userPlayer = first;
+  EXPECT_FALSE(Drawn(*card));
 
   // The cells seen: the card and the border show.
   std::vector<HexCell*> around = grid.GetCellsInRadius(&cell, 4);
