@@ -72,6 +72,38 @@ void Input::ClearOverUiTest(const Tracked* owner) {
   if (owner && OverUiTestOwner() == owner) SetOverUiTest({});
 }
 
+void Input::SetTextFieldTest(std::function<bool()> test, const Tracked* owner) {
+  textField_ = std::move(test);
+  textFieldOwner_ = textField_ ? owner : nullptr;
+  textFieldOwnerLife_ = textFieldOwner_ ? owner->LifeToken() : nullptr;
+}
+
+void Input::ClearTextFieldTest(const Tracked* owner) {
+  if (owner && textFieldOwner_ == owner && (!textFieldOwnerLife_ || textFieldOwnerLife_->alive)) SetTextFieldTest({});
+}
+
+bool Input::TextFieldEditing() const {
+  return textField_ && (!textFieldOwnerLife_ || textFieldOwnerLife_->alive) && textField_();
+}
+
+bool Input::TakenByTextField(Key k) {
+  if (k >= Key::A && k <= Key::Alpha9) return true;
+  switch (k) {
+    case Key::Space:
+    case Key::Return:
+    case Key::KeypadEnter:
+    case Key::Backspace:
+    case Key::Delete:
+    case Key::Home:
+    case Key::End:
+    case Key::LeftArrow:
+    case Key::RightArrow:
+      return true;
+    default:
+      return false;
+  }
+}
+
 const Tracked* Input::OverUiTestOwner() const { return HasOverUiTest() ? overUiOwner_ : nullptr; }
 
 bool Input::HasOverUiTest() const {

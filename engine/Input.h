@@ -98,9 +98,13 @@ class Input {
   // Wheel notches turned this frame.
   Vec2 MouseScrollDelta() const { return scroll_; }
 
-  bool GetKey(Key k) const { return keys_[Index(k)].held; }
-  bool GetKeyDown(Key k) const { return keys_[Index(k)].down; }
-  bool GetKeyUp(Key k) const { return keys_[Index(k)].up; }
+  // A key that a text field being edited takes (TakenByTextField) reads as not pressed
+  // while one is: typing a name must not also pan the map or fire a shortcut.
+  bool GetKey(Key k) const { return keys_[Index(k)].held && !Taken(k); }
+  bool GetKeyDown(Key k) const { return keys_[Index(k)].down && !Taken(k); }
+  bool GetKeyUp(Key k) const { return keys_[Index(k)].up && !Taken(k); }
+  // The press as delivered, taken or not: what the interface hands to the focused field.
+  bool GetKeyDownForFocused(Key k) const { return keys_[Index(k)].down; }
 
   // "Horizontal": -1 (left arrow or A), 0 or 1 (right arrow or D); "Vertical" likewise
   // with the up and down arrows, W and S; "Mouse ScrollWheel": this frame's vertical
@@ -132,6 +136,17 @@ class Input {
   const Tracked* OverUiTestOwner() const;
   bool HasOverUiTest() const;
   bool IsOverUi(Vec2 screen) const { return HasOverUiTest() && overUi_(screen); }
+
+  // ---- the keys a focused text field takes ----
+  // The UI toolkit installs the test of whether a text field is being edited; with it
+  // true, the keys the field uses (TakenByTextField) reach no other reader. A test with an
+  // owner lapses when the owner is destroyed.
+  void SetTextFieldTest(std::function<bool()> test, const Tracked* owner = nullptr);
+  void ClearTextFieldTest(const Tracked* owner);
+  bool TextFieldEditing() const;
+  // Letters, digits, space, the caret keys Left, Right, Home and End, Backspace, Delete
+  // and Return; not Escape, Tab, Up or Down, which stay the screen's.
+  static bool TakenByTextField(Key k);
 
   Gestures& GetGestures() { return *gestures_; }
   const Gestures& GetGestures() const { return *gestures_; }
@@ -168,6 +183,7 @@ class Input {
     auto i = static_cast<std::size_t>(b);
     return i < kMouseButtonCount ? i : 0;
   }
+  bool Taken(Key k) const { return TakenByTextField(k) && TextFieldEditing(); }
   static std::size_t Index(Key k) {
     auto i = static_cast<std::size_t>(k);
     return i < static_cast<std::size_t>(Key::Count) ? i : 0;
@@ -195,6 +211,9 @@ class Input {
   std::function<bool(Vec2)> overUi_;
   const Tracked* overUiOwner_ = nullptr;
   std::shared_ptr<const LifeFlag> overUiOwnerLife_;
+  std::function<bool()> textField_;
+  const Tracked* textFieldOwner_ = nullptr;
+  std::shared_ptr<const LifeFlag> textFieldOwnerLife_;
   mutable std::set<std::string, std::less<>> unknownAxes_;
 };
 

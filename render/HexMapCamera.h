@@ -35,6 +35,9 @@ class MapTapHooks : public Engine::Upward<MapTapHooks, "MapTapHooks"> {
   virtual void CellTapped(HexCell& cell) = 0;
   // A double tap not over the interface.
   virtual void CellDoubleTapped(HexCell& cell) = 0;
+  // A cell pointed at otherwise (a unit chosen from a list, or centred on): marked as a
+  // tapped cell is, and nothing else done.
+  virtual void MarkCell(HexCell& /*cell*/) {}
 };
 
 class HexMapCamera : public Engine::Component,
@@ -85,6 +88,12 @@ class HexMapCamera : public Engine::Component,
   Engine::Vec3 GetWorldPoint(Engine::Vec2 screen) const;
   // The cell under a screen point; none off the map.
   HexCell* GetCell(Engine::Vec2 screen) const;
+  // The unit whose drawn figure (its model and the cards over it) lies under a screen
+  // point, the nearest to the view; none when no figure the user sees does.
+  Game::Unit* GetUnitUnder(Engine::Vec2 screen) const;
+  // The cell a tap names: a figure stands up from its cell and hides the ground behind
+  // it, so a tap on it names the figure's cell; elsewhere the ground's.
+  HexCell* GetTappedCell(Engine::Vec2 screen) const;
 
   void MoveToPosition(Engine::Vec3 position);
   void MoveToObject(const Engine::Object& target);

@@ -78,7 +78,7 @@ void HexMapCamera::OnPinch(const Engine::Gesture& g) { PinchZoom(g.pinchDelta); 
 
 void HexMapCamera::OnDoubleTap(const Engine::Gesture& g) {
   if (g.overUi) return;
-  HexCell* cell = GetCell(g.position);
+  HexCell* cell = GetTappedCell(g.position);
   MapTapHooks* taps = MapTapHooks::Instance();
   if (cell && taps) taps->CellDoubleTapped(*cell);
 }
@@ -87,7 +87,7 @@ void HexMapCamera::OnTouchUp(const Engine::Gesture& g) {
   const bool tap = !isDraging && g.fingerCount == 1 && !g.overUi && !wasOnGUI;
   isDraging = false;
   wasOnGUI = false;
-  HexCell* cell = tap ? GetCell(g.position) : nullptr;
+  HexCell* cell = tap ? GetTappedCell(g.position) : nullptr;
   MapTapHooks* taps = MapTapHooks::Instance();
   if (cell && taps) taps->CellTapped(*cell);
 }

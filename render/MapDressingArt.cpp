@@ -1,5 +1,7 @@
 #include "render/MapDressingArt.h"
 
+#include "render/FogOfWar.h"
+
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/Log.h"
@@ -91,7 +93,9 @@ std::shared_ptr<MapDressingArt> MapDressingArt::Load(Engine::Engine& engine, con
   art->jungle = cutout("Jungle", nullptr);
   art->fog = g.CreateMaterial("Hex/Fog");
   art->fog->SetName("FogOfWar");
-  art->fog->SetState(Engine::RenderState::Transparent());
+  Engine::RenderState fogState = Engine::RenderState::Transparent();
+  fogState.queue = static_cast<Engine::RenderQueue>(Hex::kFogQueue);
+  art->fog->SetState(fogState);
   art->fog->SetColor("_Color", {0.78f, 0.80f, 0.84f, 1});
   if (art->clouds) art->fog->SetMainTexture(art->clouds);
   art->resource = g.CreateMaterial("Hex/Cutout");

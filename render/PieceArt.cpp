@@ -18,6 +18,7 @@
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitAnimation.h"
+#include "render/FogOfWar.h"
 
 namespace Kelvarin::Game {
 
@@ -519,6 +520,11 @@ void PieceView::Refresh() {
   }
   // The unit's own model dresses its cards; a boat under it leaves them to it.
   if (!unit || self.GetComponent<Unit>() != unit || !unit->type) return;
+  // The cards float over the fog's cloud: on a cell the user has not seen they would
+  // give the unit away, where the model itself stays under the cloud.
+  const bool seen = Hex::UserHasSeen(unit->Location());
+  for (Engine::Object* card : {unit->unitSymbolObject.Get(), unit->armySymbolObject.Get()})
+    if (card && card->ActiveSelf() != seen) card->SetActive(seen);
   if (!cardDressed_)
     if (Engine::Object* card = unit->unitSymbolObject.Get()) {
       Engine::Color tint = ToEngine(owner->color);

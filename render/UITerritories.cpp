@@ -13,6 +13,7 @@
 #include "model/hex/HexGrid.h"
 #include "model/hex/HexMetrics.h"
 #include "model/party/Player.h"
+#include "render/FogOfWar.h"
 
 namespace Kelvarin::Hex {
 
@@ -44,6 +45,18 @@ void UITerritories::OnCreate() {
 void UITerritories::OnDestroy() {
   Game::WorldOutlines::ClearInstance(this);
   Game::UITerritories::ClearInstance(this);
+}
+
+void UITerritories::OnLateUpdate() {
+  // A border wholly on cells the user has not seen is not drawn at all; one reaching into
+  // seen cells is, and the fog's cloud, drawn after the borders, covers its hidden part.
+  for (auto& [id, outline] : outlines_) {
+    Engine::SplineOutline* ribbon = outline.ribbon.Get();
+    if (!ribbon) continue;
+    const bool seen = std::any_of(outline.cells.begin(), outline.cells.end(),
+                                  [this](int i) { return UserHasSeen(CellAt(i)); });
+    if (ribbon->GetObject().ActiveSelf() != seen) ribbon->GetObject().SetActive(seen);
+  }
 }
 
 void UITerritories::Marks::Next(std::size_t size) {

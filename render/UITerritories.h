@@ -99,6 +99,7 @@ class UITerritories : public Engine::Component, public Game::WorldOutlines, publ
  protected:
   void OnCreate() override;
   void OnDestroy() override;
+  void OnLateUpdate() override;
 
  private:
   struct Outline {

@@ -9,6 +9,7 @@
 #include "engine/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -30,11 +31,19 @@ bool ExecuteOn(Object* target, const std::function<bool(Object&)>& each) {
 void EventSystem::OnEnable() {
   current_ = this;
   GetEngine().GetInput().SetOverUiTest([this](Vec2 p) { return IsScreenPointOverUI(p); }, this);
+  GetEngine().GetInput().SetTextFieldTest(
+      [this] {
+        const Object* selected = Selected();
+        const InputField* field = selected ? selected->GetComponent<InputField>() : nullptr;
+        return field && field->Editing() && selected->ActiveInHierarchy();
+      },
+      this);
 }
 
 void EventSystem::OnDisable() {
   if (current_.Get() == this) current_.Reset();
   GetEngine().GetInput().ClearOverUiTest(this);
+  GetEngine().GetInput().ClearTextFieldTest(this);
 }
 
 void EventSystem::OnUpdate() {
@@ -128,7 +137,7 @@ void EventSystem::ReadInputState() {
   }
 
   for (auto [engineKey, key] : kKeys)
-    if (in.GetKeyDown(engineKey)) frame.push_back({Queued::KeyPress, 0, {}, {}, {}, key, {}});
+    if (in.GetKeyDownForFocused(engineKey)) frame.push_back({Queued::KeyPress, 0, {}, {}, {}, key, {}});
   if (!in.InputString().empty()) frame.push_back({Queued::Text, 0, {}, {}, {}, {}, in.InputString()});
 
   queue_.insert(queue_.begin(), std::make_move_iterator(frame.begin()), std::make_move_iterator(frame.end()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -62,6 +63,35 @@ TEST_F(InputState, AxesFollowTheKeysHeld) {
   EXPECT_EQ(input.GetAxis("Jump"), 0);
   EXPECT_EQ(input.GetAxis("Jump"), 0);
   EXPECT_EQ(capture.warnings.size(), 1u) << "an unknown axis is logged once";
+}
+
+// While a text field is edited the keys it types with reach no other reader (the map's
+// pan axes, shortcuts), but the interface still hands them to the field; Escape, Tab and
+// the up and down arrows stay everybody's. The test lapses with its owner.
+TEST_F(InputState, KeysATextFieldTakesReachNothingElseWhileItIsEdited) {
+  bool editing = true;
+  struct Owner : Tracked {};
+  auto owner = std::make_unique<Owner>();
+  input.SetTextFieldTest([&] { return editing; }, owner.get());
+  for (Key k : {Key::W, Key::D, Key::Alpha5, Key::Space, Key::LeftArrow, Key::Backspace, Key::Escape, Key::UpArrow})
+    input.KeyChanged(k, true);
+  engine.Frame();
+  for (Key k : {Key::W, Key::D, Key::Alpha5, Key::Space, Key::LeftArrow, Key::Backspace}) {
+    EXPECT_FALSE(input.GetKey(k)) << static_cast<int>(k);
+    EXPECT_FALSE(input.GetKeyDown(k)) << static_cast<int>(k);
+    EXPECT_TRUE(input.GetKeyDownForFocused(k)) << static_cast<int>(k);
+  }
+  EXPECT_EQ(input.GetAxis("Horizontal"), 0);
+  EXPECT_EQ(input.GetAxis("Vertical"), 1) << "the up arrow is not the field's";
+  EXPECT_TRUE(input.GetKeyDown(Key::Escape));
+  editing = false;
+  EXPECT_TRUE(input.GetKey(Key::W));
+  EXPECT_EQ(input.GetAxis("Vertical"), 1);
+  EXPECT_EQ(input.GetAxis("Horizontal"), 0) << "D and the left arrow held";
+  editing = true;
+  owner.reset();
+  EXPECT_FALSE(input.TextFieldEditing()) << "the test outlived its owner";
+  EXPECT_TRUE(input.GetKey(Key::D));
 }
 
 TEST_F(InputState, PressesLastAtLeastOneFrameAndEdgesOneFrame) {

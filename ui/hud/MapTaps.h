@@ -24,6 +24,7 @@ class MapTaps : public Engine::Component, public Hex::MapTapHooks {
 
   void CellTapped(Hex::HexCell& cell) override;
   void CellDoubleTapped(Hex::HexCell& cell) override;
+  void MarkCell(Hex::HexCell& cell) override { MarkTapped(cell); }
 
  protected:
   void OnCreate() override;

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "model/party/Party.h"
@@ -59,6 +60,26 @@ Engine::Vec2 KeepBubbleOnScreen(Engine::Vec2 centre, Engine::Vec2 bubbleSize, co
   };
   return {keep(centre.x, bubbleSize.x / 2, screen.x, screen.x + screen.width),
           keep(centre.y, bubbleSize.y / 2, screen.y, screen.y + screen.height)};
+}
+
+Engine::Vec2 ClearOfPanels(Engine::Vec2 centre, Engine::Vec2 bubbleSize, const Ui::Rect& screen,
+                           const std::vector<Ui::Rect>& panels) {
+  // The arrow stands out of the bubble's edge: its room counts as the bubble's.
+  const float room = kAdvisorArrowRoom;
+  const auto clear = [&](Engine::Vec2 c) {
+    const Ui::Rect b{c.x - bubbleSize.x / 2 - room, c.y - bubbleSize.y / 2 - room, bubbleSize.x + 2 * room,
+                     bubbleSize.y + 2 * room};
+    for (const Ui::Rect& p : panels)
+      if (b.x < p.x + p.width && p.x < b.x + b.width && b.y < p.y + p.height && p.y < b.y + b.height) return false;
+    return true;
+  };
+  if (clear(centre)) return centre;
+  const float lo = screen.y + bubbleSize.y / 2 + kAdvisorArrowRoom;
+  const float hi = screen.y + screen.height - bubbleSize.y / 2 - kAdvisorArrowRoom;
+  for (float step = 8; step < screen.height; step += 8)
+    for (float y : {centre.y + step, centre.y - step})
+      if (y >= lo && y <= hi && clear({centre.x, y})) return {centre.x, y};
+  return centre;
 }
 
 std::string AdvisorArrowName(AdvisorTooltipArrow arrow) {
@@ -191,11 +212,54 @@ void UIAdvisor::Place(AdvisorScreenPosEnum pos, const std::string& targetName) {
       if ((target = FindShown(*root, targetName))) break;
   // Without a target the bubble stands against the whole screen.
   const Ui::Rect screen = Ui::RequireRect(GetObject()).ScreenRect();
+  // A screen laid over the whole window (the end-turn button's) is pointed at by its
+  // first drawn part, the button itself.
+  const auto whole = [&](Engine::Object& o) {
+    const Ui::Rect r = Ui::RequireRect(o).ScreenRect();
+    return r.width >= screen.width * 0.95f && r.height >= screen.height * 0.95f;
+  };
+  if (target && whole(*target))
+    for (Engine::Object* child : target->Children())
+      if (child->ActiveInHierarchy() && child->GetComponent<Ui::RectTransform>() &&
+          child->GetComponentInChildren<Ui::Graphic>() && !whole(*child)) {
+        target = child;
+        break;
+      }
   const Ui::Rect against = target ? Ui::RequireRect(*target).ScreenRect() : screen;
-  const Engine::Vec2 centre = AdvisorBubbleCentre(pos, against, bubble->Size());
-  const Engine::Vec2 kept = KeepBubbleOnScreen(centre, bubble->Size(), screen);
+  // Screen pixels per layout unit: the game's canvas is scaled to the window.
+  const float units = Ui::RequireRect(GetObject()).Size().x;
+  const float scale = units > 0 && screen.width > 0 ? screen.width / units : 1;
+  const Engine::Vec2 size = bubble->Size() * scale;
+  const Engine::Vec2 centre = AdvisorBubbleCentre(pos, against, size);
+  Engine::Vec2 kept = KeepBubbleOnScreen(centre, size, screen);
+  // Kept on the screen, the bubble may have been pushed over what it points at or over
+  // another panel: it moves up, then down, to the nearest place clear of them.
+  kept = ClearOfPanels(kept, size, screen, Obstacles(target));
   // The bubble is anchored at the screen's lower left corner.
-  bubble->SetAnchoredPosition({kept.x - screen.x, kept.y - screen.y});
+  bubble->SetAnchoredPosition({(kept.x - screen.x) / scale, (kept.y - screen.y) / scale});
+}
+
+std::vector<Ui::Rect> UIAdvisor::Obstacles(Engine::Object* target) const {
+  std::vector<Ui::Rect> out;
+  const Ui::Rect screen = Ui::RequireRect(GetObject()).ScreenRect();
+  const auto whole = [&](const Ui::Rect& r) { return r.width >= screen.width * 0.95f && r.height >= screen.height * 0.95f; };
+  if (target)
+    if (const Ui::Rect r = Ui::RequireRect(*target).ScreenRect(); !whole(r)) out.push_back(r);
+  const Engine::Object* stack = GetObject().Parent();
+  if (!stack) return out;
+  for (const UIScreen* other : stack->GetComponentsInChildren<UIScreen>()) {
+    if (other == this || !other->IsShown() || other->Modal()) continue;
+    Engine::Object& root = other->GetObject();
+    const Ui::Rect r = Ui::RequireRect(root).ScreenRect();
+    if (!whole(r)) {
+      out.push_back(r);
+      continue;
+    }
+    for (Engine::Object* child : root.Children())
+      if (child->ActiveInHierarchy() && child->GetComponentInChildren<Ui::Graphic>())
+        if (const Ui::Rect c = Ui::RequireRect(*child).ScreenRect(); !whole(c)) out.push_back(c);
+  }
+  return out;
 }
 
 void UIAdvisor::Close() {

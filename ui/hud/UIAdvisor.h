@@ -4,6 +4,7 @@
 // events are shown one event at a time, the next once the bubble is closed; each event
 // is marked as shown when it goes on screen (the saved game keeps the mark).
 #include <deque>
+#include <vector>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ Engine::Vec2 AdvisorBubbleCentre(Game::AdvisorScreenPosEnum pos, const Engine::U
 // The centre moved as little as needed to keep the whole bubble and its arrow on `screen`: a placement
 // beside the whole screen (an event whose target is not shown) would put it off-screen.
 Engine::Vec2 KeepBubbleOnScreen(Engine::Vec2 centre, Engine::Vec2 bubbleSize, const Engine::Ui::Rect& screen);
+// The centre moved up or down, as little as it takes, so that the bubble overlaps none of
+// `panels` while it stays on `screen`; where no such place is, the centre as it was.
+Engine::Vec2 ClearOfPanels(Engine::Vec2 centre, Engine::Vec2 bubbleSize, const Engine::Ui::Rect& screen,
+                           const std::vector<Engine::Ui::Rect>& panels);
 // The name of the arrow image an arrow shows, empty for None.
 std::string AdvisorArrowName(Game::AdvisorTooltipArrow arrow);
 
@@ -57,6 +62,8 @@ class UIAdvisor : public UIScreen, public Game::AdvisorHooks {
   void Init(Game::AdvisorTypeEnum advisor, const std::string& message, Game::AdvisorTooltipArrow arrow,
             bool withPicture, bool blockBackground);
   void Place(Game::AdvisorScreenPosEnum pos, const std::string& targetName);
+  // What the bubble keeps clear of: its target and the other shown panels, but modal ones.
+  std::vector<Engine::Ui::Rect> Obstacles(Engine::Object* target) const;
   // By name: the events are the scene's records, looked up again at each step.
   struct Chain {
     std::deque<std::string> events;

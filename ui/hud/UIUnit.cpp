@@ -94,6 +94,8 @@ void UIUnit::Refresh() {
 void UIUnit::Center() {
   const Game::Unit* unit = unit_.Get();
   if (Hex::HexMapCamera* camera = MapCamera(); camera && unit) camera->MoveToObjectSlowly(unit->MainObject(), 0.3f);
+  if (Hex::MapTapHooks* taps = Hex::MapTapHooks::Instance(); taps && unit && unit->Location())
+    taps->MarkCell(*unit->Location());
 }
 
 void UIUnit::Step(bool forward) {

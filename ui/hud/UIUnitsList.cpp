@@ -70,6 +70,7 @@ void UIUnitInList::MoveTo() {
   if (auto* camera = dynamic_cast<Hex::HexMapCamera*>(Game::UnitSelectionHooks::Instance()))
     camera->MoveToObject(unit->MainObject());
   if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(*unit);
+  if (Hex::MapTapHooks* taps = Hex::MapTapHooks::Instance(); taps && unit->Location()) taps->MarkCell(*unit->Location());
   if (Game::UnitsListHooks* list = Game::UnitsListHooks::Instance()) list->Hide();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Material.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "generator/HexWorldGenerator.h"
@@ -187,6 +188,11 @@ Game::HexWorld& BuildDrawnWorldScene(Engine::Engine& engine, const std::filesyst
   if (!Ui::EventSystem::Current()) engine.CreateObject("EventSystem").AddComponent<Ui::EventSystem>();
   Engine::Object& screens = engine.CreateObject("Screens");
   ScreenStack& stack = screens.AddComponent<ScreenStack>();
+  // Laid out for 1280 x 720 like the menus, and scaled to the window: in a small window
+  // the panels keep their places beside one another instead of running into each other.
+  Ui::CanvasScaler& scaler = screens.AddComponent<Ui::CanvasScaler>();
+  scaler.SetReferenceResolution({1280, 720});
+  scaler.SetMatchWidthOrHeight(0.5f);
   UIWorldWindow& window = screens.AddComponent<UIWorldWindow>();
   window.assets = std::make_unique<Engine::Assets>(data);
   stack.options.assets = window.assets.get();

@@ -32,16 +32,18 @@ struct DrawnWorldFixture : ::testing::Test {
   // each picture is taken.
   int computerPlayers = 1;
   int pictureFrames = 2;
+  // The window's size, set before SetUp runs.
+  int width = 1280, height = 720;
 
   void SetUp() override {
     if (!Engine::OffscreenBackend::Available()) GTEST_SKIP() << "no off-screen drawing here";
     Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
-    auto b = Engine::OffscreenBackend::Create(capture.log, 1280, 720, nullptr, 1.0 / 60);
+    auto b = Engine::OffscreenBackend::Create(capture.log, width, height, nullptr, 1.0 / 60);
     if (!b) GTEST_SKIP() << "no off-screen drawing here";
     offscreen = b.get();
     config.backend = std::move(b);
     engine = std::make_unique<Engine::Engine>(std::move(config));
-    engine->GetGraphics().SetScreenSize(1280, 720);
+    engine->GetGraphics().SetScreenSize(width, height);
     engine->GetGraphics().SetAssets(Engine::Assets(data));
     Utils::TranslationManager::SetAssets(Engine::Assets(data));
     Utils::TranslationManager::LoadJson("en");
@@ -60,8 +62,10 @@ struct DrawnWorldFixture : ::testing::Test {
   }
   // Builds the played scene and runs until the world has started, the tutorial question
   // answered no; saving is a no-op so tests leave no files.
+  // The scene as built by the interface over the map; the program's adds its screens.
+  virtual Game::HexWorld& BuildScene() { return BuildDrawnWorldScene(*engine, data); }
   Game::HexWorld* StartWorld(int framesAfter = 3) {
-    Game::HexWorld& world = BuildDrawnWorldScene(*engine, data);
+    Game::HexWorld& world = BuildScene();
     world.saveParty = [](const std::string&) { return std::string(); };
     const Engine::Handle<Game::HexWorld> w(&world);
     if (!engine->RunUntil([&] { return !w || w->isStarted; }, 20000) || !w) {

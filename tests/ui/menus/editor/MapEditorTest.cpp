@@ -281,6 +281,46 @@ TEST_F(MapEditorFlow, ANewMapPaintedByStrokesSavesOpensClearsAndLeaves) {
   EXPECT_EQ(HexMapEditor::Instance(), nullptr);
 }
 
+// Typing a file name in the save browser is typing: the letters that pan the map (W, S,
+// D) and the caret keys reach the name field only, however long they are held; once
+// the browser is closed the same keys pan the map again.
+TEST_F(MapEditorFlow, TypingANameInTheSaveBrowserMovesNoCamera) {
+  OpenEditor();
+  NewMap("VerySmall");
+  Hex::HexMapEditorCamera& camera = *Hex::HexMapEditorCamera::Instance();
+  Click("UIMapEditor/Tools/Save");
+  Click("UIFileBrowser/Box/Name");
+  Ui::InputField& name = *Find("UIFileBrowser/Box/Name").GetComponent<Ui::InputField>();
+  ASSERT_TRUE(name.Editing());
+  const Engine::Vec3 before = camera.GetTransform().LocalPosition();
+  Engine::Input& input = engine->GetInput();
+  const std::pair<Engine::Key, const char*> typed[] = {
+      {Engine::Key::D, "d"}, {Engine::Key::S, "s"}, {Engine::Key::D, "d"}, {Engine::Key::W, "w"}};
+  for (const auto& [key, text] : typed) {
+    input.KeyChanged(key, true);
+    input.TextEntered(text);
+    for (int i = 0; i < 10; ++i) engine->Frame();
+    input.KeyChanged(key, false);
+    engine->Frame();
+  }
+  for (Engine::Key key : {Engine::Key::LeftArrow, Engine::Key::RightArrow}) {
+    input.KeyChanged(key, true);
+    for (int i = 0; i < 10; ++i) engine->Frame();
+    input.KeyChanged(key, false);
+    engine->Frame();
+  }
+  EXPECT_EQ(name.GetText(), "dsdw");
+  EXPECT_EQ(camera.GetTransform().LocalPosition(), before) << "the typed keys panned the map";
+
+  Click("UIFileBrowser/Box/Buttons/Close");
+  ASSERT_FALSE(input.TextFieldEditing());
+  input.KeyChanged(Engine::Key::D, true);
+  for (int i = 0; i < 10; ++i) engine->Frame();
+  input.KeyChanged(Engine::Key::D, false);
+  engine->Frame();
+  EXPECT_GT(camera.GetTransform().LocalPosition().x, before.x) << "with no field edited, D pans east";
+}
+
 TEST_F(MapEditorFlow, AMapThatCannotBeReadShowsWhyAndTheEditorStaysUsable) {
   OpenEditor();
   const fs::path broken = fs::path(Global::savedGameFolder) / "broken.vdnm";
