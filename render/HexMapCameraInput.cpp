@@ -97,6 +97,9 @@ void HexMapCamera::SelectUnit(Unit& unit) {
   unitSelected = &unit;
   HexGrid* g = Grid();
   if (g) g->ClearPath();
+  // However the unit was chosen (a tap, the end-of-turn button's next idle unit, a list),
+  // the mark goes to its own cell, not the one tapped last.
+  if (MapTapHooks* taps = MapTapHooks::Instance(); taps && unit.Location()) taps->MarkCell(*unit.Location());
   if (auto* card = Game::UnitCardHooks::Instance()) card->Show(unit);
   Game::UnitOrdersBarHooks* bar = Game::UnitOrdersBarHooks::Instance();
   if (OwnedByUser(unit)) {

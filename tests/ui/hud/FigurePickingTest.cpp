@@ -26,6 +26,7 @@
 #include "ui/hud/UIUnit.h"
 #include "ui/hud/UIUnitsList.h"
 #include "world/HexWorld.h"
+#include "world/UIEndOfTurn.h"
 
 namespace Kelvarin::UI {
 namespace {
@@ -105,6 +106,9 @@ TEST_F(FigurePicking, AClickOnAUnitsFigureSelectsItAndTheListAndCentreMarkItsCel
   ASSERT_EQ(Marked(), std::vector<const HexCell*>{far});
   camera->SelectUnit(unit);
   Frames(2);
+  EXPECT_EQ(Marked(), std::vector<const HexCell*>{&cell}) << "selecting the unit left the mark elsewhere";
+  Hex::MapTapHooks::Instance()->MarkCell(*far);
+  ASSERT_EQ(Marked(), std::vector<const HexCell*>{far});
   Engine::Object* centre = panel->GetObject().FindChild("Center");
   ASSERT_TRUE(centre);
   Click(*centre);
@@ -125,6 +129,18 @@ TEST_F(FigurePicking, AClickOnAUnitsFigureSelectsItAndTheListAndCentreMarkItsCel
   Click(row->GetObject());
   EXPECT_EQ(camera->SelectedUnit(), &unit);
   EXPECT_EQ(Marked(), std::vector<const HexCell*>{&cell}) << "the list left the mark elsewhere";
+
+  // The same when the end-of-turn button brings up the next unit waiting for orders.
+  list->Hide();
+  camera->UnSelectUnit();
+  Click(ScreenOf(far->Position()));
+  ASSERT_EQ(Marked(), std::vector<const HexCell*>{far});
+  Game::UIEndOfTurn* button = world->uiEndOfTurn.Get();
+  ASSERT_TRUE(button);
+  button->ShowUnitNoAction(unit, true);
+  Frames(2);
+  EXPECT_EQ(camera->SelectedUnit(), &unit);
+  EXPECT_EQ(Marked(), std::vector<const HexCell*>{&cell}) << "the end-of-turn button left the mark elsewhere";
 }
 
 }  // namespace
