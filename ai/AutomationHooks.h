@@ -9,7 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "model/hex/HexSceneControllers.h"
 
 namespace Kelvarin::Hex {

@@ -9,7 +9,7 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 struct ExplosionType;

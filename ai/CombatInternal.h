@@ -2,7 +2,9 @@
 // Small helpers the combat system's files share.
 #include "engine/Handle.h"
 #include "engine/Math.h"
-#include "model/Enums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"

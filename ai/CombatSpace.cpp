@@ -11,6 +11,7 @@
 #include "model/combat/CombatResolution.h"
 #include "model/rules/GameData.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -18,7 +18,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "model/Enums.h"
+#include "model/enums/UnitDimensionEnums.h"
 #include "model/combat/CombatInfo.h"
 
 namespace Kelvarin::Hex {

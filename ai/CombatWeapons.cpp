@@ -11,6 +11,9 @@
 #include "engine/Engine.h"
 #include "model/combat/CombatResolution.h"
 #include "model/rules/GameData.h"
+#include "model/enums/CombatEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -16,6 +16,11 @@
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI {
 

@@ -5,7 +5,7 @@
 // for a player whose control is AI; the barbarians run neither.
 #include <optional>
 
-#include "model/Enums.h"
+#include "model/enums/DiplomacyEnums.h"
 #include "model/cities/SpyServices.h"
 
 namespace Kelvarin::Game {

@@ -14,6 +14,13 @@
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI {
 

@@ -2,7 +2,7 @@
 // What a computer player's city builds: the general choice for an idle city, the unit
 // asked for an attack group, and the emergency defender of a city under attack. Only the
 // device that plays the computer players draws from the engine's random generator here.
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 class City;

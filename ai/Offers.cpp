@@ -13,6 +13,13 @@
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI {
 

@@ -15,6 +15,12 @@
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI {
 

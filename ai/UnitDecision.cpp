@@ -12,6 +12,8 @@
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::AI {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -25,7 +25,7 @@ namespace Kelvarin::AI {
 struct UnitDecision {
   Engine::Handle<Game::Unit> unit;
   float point = 0.0f;
-  Game::UnitActionEnum action = Game::UnitActionEnum::None;
+  Game::UnitActionEnum action{};
   Engine::Handle<Game::City> targetCity;
   Engine::Handle<Game::Unit> targetUnit;
   Engine::Handle<Hex::HexCell> targetCell;

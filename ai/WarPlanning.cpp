@@ -19,6 +19,10 @@
 #include "model/services/Global.h"
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::AI {
 

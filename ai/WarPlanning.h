@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "engine/Routine.h"
-#include "model/Enums.h"
 
 namespace Kelvarin::Game {
 class City;

@@ -7,6 +7,7 @@
 #include "model/party/Player.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::AI {
 

@@ -18,6 +18,8 @@
 #include "model/rules/RulesLoader.h"
 #include "render/GameDrawing.h"
 #include "world/HexWorld.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::App {
 

@@ -13,6 +13,11 @@
 #include "model/rules/GameData.h"
 #include "model/units/Unit.h"
 #include "world/WorldScene.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::App {
 

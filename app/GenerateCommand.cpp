@@ -14,6 +14,7 @@
 #include "model/party/Party.h"
 #include "model/rules/RulesLoader.h"
 #include "model/services/Global.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::App {
 

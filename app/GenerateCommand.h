@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/Cli.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::App {
 

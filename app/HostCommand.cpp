@@ -14,6 +14,7 @@
 #include "model/services/Global.h"
 #include "net/VDNNetworkDiscovery.h"
 #include "net/VDNServer.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::App {
 

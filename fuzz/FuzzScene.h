@@ -14,6 +14,14 @@
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
 #include "world/HexWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CombatEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace FuzzSupport {
 

@@ -8,6 +8,8 @@
 #include "codec/Json.h"
 #include "fuzz/FuzzScene.h"
 #include "model/combat/CombatInfo.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "fuzz/FuzzScene.h"
 #include "model/party/Player.h"
 #include "model/party/Tactic.h"
+#include "model/enums/TechnologyEnums.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace Kelvarin;

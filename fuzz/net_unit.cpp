@@ -9,6 +9,7 @@
 #include "fuzz/FuzzScene.h"
 #include "model/units/NetUnit.h"
 #include "model/units/Unit.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace {
 

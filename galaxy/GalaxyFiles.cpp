@@ -12,6 +12,7 @@
 #include "engine/Random.h"
 #include "galaxy/SpaceGrid.h"
 #include "galaxy/SpaceRecords.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "galaxy/GalaxyPanels.h"
 #include "galaxy/SpaceRecords.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 

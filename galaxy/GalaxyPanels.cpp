@@ -9,6 +9,7 @@
 #include "galaxy/SpaceGrid.h"
 #include "galaxy/SpaceRecords.h"
 #include "galaxy/SpaceWorld.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 

@@ -12,6 +12,7 @@
 #include "engine/Renderers.h"
 #include "galaxy/SpaceGridChunk.h"
 #include "galaxy/SpaceRecords.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 

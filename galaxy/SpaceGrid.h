@@ -24,7 +24,7 @@
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "engine/Object.h"
-#include "model/Enums.h"
+#include "model/enums/SpaceEnums.h"
 #include "model/hex/HexCoordinates.h"
 #include "render/Segment2D.h"
 

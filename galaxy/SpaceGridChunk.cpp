@@ -10,6 +10,7 @@
 #include "engine/Renderers.h"
 #include "galaxy/SpaceRecords.h"
 #include "model/services/Utils.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 

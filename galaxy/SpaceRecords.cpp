@@ -4,6 +4,7 @@
 
 #include "codec/Text.h"
 #include "model/RecordRead.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 

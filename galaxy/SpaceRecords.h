@@ -13,6 +13,7 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "galaxy/SpaceGrid.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 
@@ -100,7 +101,7 @@ class Planet : public SpaceObject {
 
 class SBuilding : public SpaceObject {
  public:
-  BuildingTypeEnum buildingType = BuildingTypeEnum::None;
+  BuildingTypeEnum buildingType{};
   SpaceObject* parent = nullptr;
   DateTime createDate{};
   int playerId = 0;

@@ -6,6 +6,7 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/rules/GameData.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -17,6 +17,8 @@
 #include "generator/MapFile.h"
 #include "model/rules/Records.h"
 #include "model/cities/CellYields.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -16,7 +16,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Routine.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "model/party/HexWorldParam.h"
 #include "generator/MapFile.h"
 #include "model/hex/HexCell.h"

@@ -1,4 +1,5 @@
 #include "generator/HexUtils.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex::Utils {
 

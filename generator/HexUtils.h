@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Hex::Utils {
 

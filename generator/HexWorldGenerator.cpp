@@ -15,6 +15,8 @@
 #include "model/services/Global.h"
 #include "model/services/Settings.h"
 #include "generator/HexMapEditor.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -38,7 +38,7 @@
 #include "generator/MapFile.h"
 #include "generator/Random.h"
 #include "generator/SavedGame.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "model/cities/CellYields.h"
 #include "model/party/SceneHooks.h"
 #include "model/party/HexWorldParam.h"

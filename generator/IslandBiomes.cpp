@@ -1,6 +1,7 @@
 #include "generator/IslandBiomes.h"
 
 #include "generator/map/Graph.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex::Utils {
 

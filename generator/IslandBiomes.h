@@ -4,7 +4,7 @@
 // world's climate. Barren and Wet worlds have their own thresholds; every other climate
 // reads as Normal.
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Shared::Hex::Generator::Map {
 struct Center;

@@ -13,6 +13,7 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/rules/GameData.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -23,6 +23,8 @@
 #include "model/rules/Records.h"
 #include "model/services/Global.h"
 #include "model/services/Settings.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex {
 

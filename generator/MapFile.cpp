@@ -5,6 +5,8 @@
 #include "codec/Invariant.h"
 #include "codec/Text.h"
 #include "model/services/Utils.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 #include "model/hex/HexCoordinates.h"
 
 namespace Kelvarin::Hex {

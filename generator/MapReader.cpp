@@ -9,6 +9,8 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/rules/GameData.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex {
 

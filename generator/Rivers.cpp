@@ -8,6 +8,7 @@
 #include "generator/HexWorldGenerator.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "codec/Bytes.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "model/party/HexWorldParam.h"
 
 namespace Kelvarin::Game {

@@ -868,6 +868,15 @@ bool IsSavedGameVersionSupported(std::string_view fileVersion, std::string_view 
 #include "model/party/Player.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Hex {
 

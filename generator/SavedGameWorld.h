@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 class City;

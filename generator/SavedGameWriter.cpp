@@ -21,6 +21,7 @@
 #include "model/services/Global.h"
 #include "model/services/Utils.h"
 #include "model/units/Unit.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -1,5 +1,21 @@
 // Name tables of the game enumerations; see Enums.h.
-#include "model/Enums.h"
+#include "model/enums/AdvisorEnums.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/CombatEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/InterfaceEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
+#include "model/enums/WebEnums.h"
 
 namespace Kelvarin {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "codec/Json.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game::detail {
 

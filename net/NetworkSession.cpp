@@ -12,6 +12,14 @@
 #include "net/VDNNetworkDiscovery.h"
 #include "net/VDNServer.h"
 #include "world/NetReplay.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "ai/CombatSceneHooks.h"
 #include "model/cities/CityServices.h"
 #include "model/combat/CombatHooks.h"

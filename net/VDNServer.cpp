@@ -19,6 +19,8 @@
 #include "model/services/Global.h"
 #include "net/FrameDecoder.h"
 #include "net/Protocol.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Net {
 

@@ -14,6 +14,7 @@
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "world/CombatVisuals.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::Anim {
 

@@ -14,7 +14,7 @@
 #include "engine/Camera.h"
 #include "engine/Handle.h"
 #include "generator/HeadlessGeneration.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "render/HexMapMaterials.h"
 
 namespace Kelvarin::Engine {

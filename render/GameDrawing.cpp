@@ -19,6 +19,7 @@
 #include "render/PieceArt.h"
 #include "render/SeamCopy.h"
 #include "world/HexWorld.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -13,6 +13,7 @@
 #include "render/HexMapCamera.h"
 #include "world/Orders.h"
 #include "world/Panels.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Hex {
 

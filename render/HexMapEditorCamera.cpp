@@ -11,6 +11,7 @@
 #include "engine/Physics.h"
 #include "generator/HexMapEditor.h"
 #include "model/hex/HexCell.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 

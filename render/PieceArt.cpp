@@ -19,6 +19,10 @@
 #include "model/units/Unit.h"
 #include "model/units/UnitAnimation.h"
 #include "render/FogOfWar.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::Game {
 

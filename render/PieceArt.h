@@ -16,7 +16,7 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Engine {
 class Engine;

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "model/party/Party.h"
 #include "model/services/Global.h"
+#include "model/enums/TechnologyEnums.h"
 
 namespace Kelvarin::Game {
 

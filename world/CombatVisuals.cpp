@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "engine/Renderers.h"
 #include "model/rules/GameData.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::Anim {
 

@@ -13,6 +13,7 @@
 #include "engine/Material.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::Engine {
 class Engine;

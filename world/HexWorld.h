@@ -20,7 +20,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "generator/SavedGameWorld.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "model/combat/CombatHooks.h"
 #include "model/cities/SpyServices.h"
 #include "model/hex/HexSceneControllers.h"

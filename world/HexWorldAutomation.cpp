@@ -9,6 +9,7 @@
 #include "world/Orders.h"
 #include "world/Panels.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/CityEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -16,6 +16,10 @@
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
 #include "world/CityScreenSlots.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -19,7 +19,7 @@
 #include "ai/Construction.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
-#include "model/Enums.h"
+#include "model/enums/CityEnums.h"
 #include "model/cities/CityServices.h"
 #include "model/party/Tactic.h"
 

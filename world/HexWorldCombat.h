@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -16,13 +16,13 @@ namespace Kelvarin::Game {
 class Player;
 
 struct WorldNotification {
-  NotificationTypeEnum type = NotificationTypeEnum::None;
+  NotificationTypeEnum type{};
   Engine::Handle<Hex::HexCell> cell;
   Player* player1 = nullptr;
   Player* player2 = nullptr;
-  BuildingTypeEnum building = BuildingTypeEnum::None;
-  TechnologyTypeEnum technology = TechnologyTypeEnum::None;
-  UnitTypeEnum unitType = UnitTypeEnum::None;
+  BuildingTypeEnum building{};
+  TechnologyTypeEnum technology{};
+  UnitTypeEnum unitType{};
   // The amount that goes with a spy's action (gold, a stolen technology's number).
   int value = 0;
 };

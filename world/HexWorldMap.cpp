@@ -25,6 +25,13 @@
 #include "model/units/UnitLinks.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
+#include "model/enums/CombatEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -10,6 +10,8 @@
 #include "model/services/Global.h"
 #include "world/HexWorld.h"
 #include "world/TurnProtocolHooks.h"
+#include "model/enums/InterfaceEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -8,6 +8,7 @@
 #include "model/rules/AdvisorData.h"
 #include "model/services/Global.h"
 #include "world/HexWorld.h"
+#include "model/enums/CityEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -25,6 +25,9 @@
 #include "world/TurnProtocolHooks.h"
 #include "world/UIEndOfTurn.h"
 #include "world/WorldInterface.h"
+#include "model/enums/InterfaceEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -26,7 +26,7 @@
 #include "codec/Json.h"
 #include "engine/Routine.h"
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 

@@ -13,6 +13,11 @@
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "world/HexWorldCombat.h"
 
 namespace Kelvarin::Game {

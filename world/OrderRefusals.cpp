@@ -8,6 +8,7 @@
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
 #include "world/Orders.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::Game::Orders {
 

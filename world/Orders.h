@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Hex {
 class HexCell;

@@ -10,7 +10,7 @@
 #include "engine/Color.h"
 #include "engine/Handle.h"
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Hex {
 class HexCell;

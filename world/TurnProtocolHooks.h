@@ -7,7 +7,7 @@
 #include "engine/Slot.h"
 #include <string_view>
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 

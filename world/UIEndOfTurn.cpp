@@ -21,6 +21,9 @@
 #include "world/Orders.h"
 #include "world/Panels.h"
 #include "world/ScreenSlots.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Game {
 

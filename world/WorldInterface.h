@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 

@@ -20,6 +20,8 @@
 #include "world/HexWorld.h"
 #include "world/Store.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -6,6 +6,7 @@
 #include "generator/Voronoi.h"
 #include "generator/map/Graph.h"
 #include "tests/generator/IslandPoints.h"
+#include "model/enums/MapEnums.h"
 
 namespace {
 

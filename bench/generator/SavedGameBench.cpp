@@ -34,6 +34,8 @@
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
 #include "tests/engine/TempDir.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 using namespace Kelvarin;
 

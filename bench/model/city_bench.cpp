@@ -2,6 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/MapEnums.h"
 
 namespace {
 

@@ -18,6 +18,10 @@
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
 #include "bench/model/BenchMap.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace {
 

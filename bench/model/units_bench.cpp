@@ -16,6 +16,10 @@
 #include "model/units/PathSearch.h"
 #include "model/units/Unit.h"
 #include "bench/model/BenchMap.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "net/Transport.h"
 #include "bench/net/PartyMembers.h"
 #include "net/VDNServer.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "model/units/Unit.h"
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace {
 

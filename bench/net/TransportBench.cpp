@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/Transport.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "render/GameDrawing.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

@@ -21,6 +21,7 @@
 #include "model/party/Player.h"
 #include "model/rules/RulesLoader.h"
 #include "world/WorldScene.h"
+#include "model/enums/MapEnums.h"
 
 using namespace Kelvarin;
 

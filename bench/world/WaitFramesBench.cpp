@@ -20,6 +20,7 @@
 #include "model/rules/RulesLoader.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
+#include "model/enums/MapEnums.h"
 
 using namespace Kelvarin;
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "generator/HexUtils.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Shared::Hex::Generator::Map {
 

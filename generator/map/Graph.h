@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "generator/Random.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "generator/Voronoi.h"
 #include "generator/map/IslandShape.h"
 

@@ -6,6 +6,7 @@
 #include "generator/HexUtils.h"
 #include "generator/PerlinNoise.h"
 #include "generator/Random.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Shared::Hex::Generator::Map {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "generator/Voronoi.h"
 
 namespace Kelvarin::Shared::Hex::Generator::Map {

@@ -9,6 +9,11 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGridChunk.h"
 #include "model/rules/Records.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -12,7 +12,7 @@
 #include "engine/Math.h"
 #include "engine/Mesh.h"
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 class Player;

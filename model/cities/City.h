@@ -20,7 +20,7 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "model/Enums.h"
+#include "model/enums/CityEnums.h"
 #include "model/cities/CityServices.h"
 #include "model/services/Color.h"
 

@@ -10,6 +10,7 @@
 #include "model/party/Diplomacy.h"
 #include "model/party/Tactic.h"
 #include "model/units/Unit.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::Game {
 

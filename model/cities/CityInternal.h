@@ -3,7 +3,8 @@
 // every city operation asks.
 #include <string>
 
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 #include "model/cities/CityServices.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/party/Party.h"

@@ -10,6 +10,9 @@
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -7,6 +7,8 @@
 #include "model/cities/CityInternal.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Game {
 

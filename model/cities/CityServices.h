@@ -11,7 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "model/hex/HexSceneControllers.h"
 
 namespace Kelvarin::Hex {

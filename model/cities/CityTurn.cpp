@@ -9,6 +9,13 @@
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codec/Json.h"
-#include "model/Enums.h"
+#include "model/enums/CityEnums.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -36,8 +36,8 @@ struct NetCity {
   CityManageEnum manage = CityManageEnum::Custom;
   std::vector<BuildingTypeEnum> buildings;
   ConstructTypeEnum constructionType = ConstructTypeEnum::Nothing;
-  BuildingTypeEnum buildingInConstruction = BuildingTypeEnum::None;
-  UnitTypeEnum unitInConstruction = UnitTypeEnum::None;
+  BuildingTypeEnum buildingInConstruction{};
+  UnitTypeEnum unitInConstruction{};
   int totalProduction = 0;
   int totalFood = 0;
   int totalCulture = 0;

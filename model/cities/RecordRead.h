@@ -7,7 +7,7 @@
 
 #include "codec/Invariant.h"
 #include "codec/Json.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "model/RecordRead.h"
 
 namespace Kelvarin::Game::CityDetail {

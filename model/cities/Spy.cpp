@@ -19,6 +19,12 @@
 #include "model/party/Player.h"
 #include "model/rules/Records.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

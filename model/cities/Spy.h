@@ -12,7 +12,7 @@
 #include "codec/Json.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -5,7 +5,7 @@
 // nothing (tests, the map editor).
 #include "engine/Component.h"
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "model/hex/HexSceneControllers.h"
 
 namespace Kelvarin::Hex {

@@ -7,6 +7,7 @@
 #include "model/cities/CityInternal.h"
 #include "model/cities/RecordRead.h"
 #include "model/units/Unit.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -14,7 +14,7 @@
 
 #include "codec/Json.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 

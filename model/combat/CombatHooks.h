@@ -4,7 +4,7 @@
 // while they live; with nothing registered the calls do nothing (tests, the editor).
 #include "engine/Component.h"
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "model/hex/HexSceneControllers.h"
 
 namespace Kelvarin::Hex {

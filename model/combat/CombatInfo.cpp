@@ -11,6 +11,8 @@
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/units/Unit.h"
+#include "model/enums/CombatEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -15,7 +15,6 @@
 
 #include "codec/Json.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
 
 namespace Kelvarin::Hex {
 class HexCell;

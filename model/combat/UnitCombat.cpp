@@ -10,6 +10,10 @@
 #include "model/rules/GameData.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::Game {
 

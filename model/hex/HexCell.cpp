@@ -6,6 +6,7 @@
 #include "model/hex/HexGrid.h"
 #include "model/hex/HexGridChunk.h"
 #include "model/hex/HexUnit.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 

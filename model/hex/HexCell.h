@@ -21,7 +21,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "model/hex/HexBinary.h"
 #include "model/hex/HexCoordinates.h"
 #include "model/hex/HexMetrics.h"

@@ -7,6 +7,7 @@
 #include "engine/Physics.h"
 #include "model/hex/HexSceneControllers.h"
 #include "model/hex/HexUnit.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 

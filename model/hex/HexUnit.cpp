@@ -3,6 +3,8 @@
 #include "engine/Object.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexCoordinates.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -9,7 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/enums/UnitDimensionEnums.h"
 #include "model/hex/HexBinary.h"
 
 namespace Kelvarin::Hex {

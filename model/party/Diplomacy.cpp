@@ -9,6 +9,9 @@
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/TechnologyEnums.h"
 
 namespace Kelvarin::Game {
 

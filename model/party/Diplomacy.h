@@ -15,7 +15,7 @@
 
 #include "codec/Json.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::Game {
 

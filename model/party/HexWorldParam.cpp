@@ -3,6 +3,7 @@
 #include "engine/Random.h"
 #include "model/RecordRead.h"
 #include "model/rules/Records.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "codec/Json.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Engine {
 class RandomGenerator;

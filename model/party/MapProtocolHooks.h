@@ -5,7 +5,7 @@
 // nothing is sent. Callers send only for a change made on this device in a Lan or Online
 // party.
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Hex {
 class HexCell;

@@ -8,6 +8,7 @@
 #include "model/RecordRead.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "codec/Json.h"
-#include "model/Enums.h"
+#include "model/enums/PartyEnums.h"
 #include "model/party/HexWorldParam.h"
 
 namespace Kelvarin::Game {

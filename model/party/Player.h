@@ -25,7 +25,7 @@
 #include "codec/Json.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/enums/PartyEnums.h"
 #include "model/services/Color.h"
 
 namespace Kelvarin::Hex {

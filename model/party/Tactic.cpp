@@ -11,6 +11,8 @@
 #include "model/party/Player.h"
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::AI {
 

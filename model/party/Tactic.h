@@ -17,7 +17,7 @@
 
 #include "codec/Json.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 class City;
@@ -36,7 +36,7 @@ class Tactic {
   int targetPower = 0;
   int currentPower = 0;
   std::vector<Engine::Handle<Game::City>> constructions;
-  Game::UnitActionEnum action = Game::UnitActionEnum::None;
+  Game::UnitActionEnum action{};
 
   Game::Player* Owner() const { return player.lock().get(); }
 

@@ -7,20 +7,20 @@
 #include <string>
 
 #include "codec/Json.h"
-#include "model/Enums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::Game {
 
 struct CivilizationAbility {
   std::string name;
-  CivilizationAbilityEnum ability = CivilizationAbilityEnum::None;
-  UnitTypeEnum unitType = UnitTypeEnum::None;
-  UnitCategoryEnum unitCategory = UnitCategoryEnum::None;
+  CivilizationAbilityEnum ability{};
+  UnitTypeEnum unitType{};
+  UnitCategoryEnum unitCategory{};
   UnitDimensionEnum unitDimension = UnitDimensionEnum::None;
-  UnitCombatTypeEnum unitCombatType = UnitCombatTypeEnum::None;
-  BuildingTypeEnum buildingType = BuildingTypeEnum::None;
-  BuildingCategoryEnum buildingCategory = BuildingCategoryEnum::None;
-  TerrainImprovementTypeEnum improvementType = TerrainImprovementTypeEnum::None;
+  UnitCombatTypeEnum unitCombatType{};
+  BuildingTypeEnum buildingType{};
+  BuildingCategoryEnum buildingCategory{};
+  TerrainImprovementTypeEnum improvementType{};
   bool onlyForWonder = false;
   bool onlyInCapital = false;
   int production = 0;
@@ -63,11 +63,11 @@ struct CivilizationAbility {
 
 struct UnitAbility {
   std::string name;
-  UnitAbilityTypeEnum type = UnitAbilityTypeEnum::None;
-  UnitTypeEnum againstUnitType = UnitTypeEnum::None;
+  UnitAbilityTypeEnum type{};
+  UnitTypeEnum againstUnitType{};
   UnitDimensionEnum againstUnitDimension = UnitDimensionEnum::None;
-  UnitCombatTypeEnum againstCombatType = UnitCombatTypeEnum::None;
-  UnitCategoryEnum againstCategory = UnitCategoryEnum::None;
+  UnitCombatTypeEnum againstCombatType{};
+  UnitCategoryEnum againstCategory{};
   int power = 0;
   int defense = 0;
   int hp = 0;

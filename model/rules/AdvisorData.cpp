@@ -6,6 +6,9 @@
 
 #include "codec/Json.h"
 #include "model/rules/GameData.h"
+#include "model/enums/AdvisorEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -8,20 +8,21 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Enums.h"
+#include "model/enums/AdvisorEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 #include "model/rules/RulesLoader.h"
 
 namespace Kelvarin::Game {
 
 struct AdvisorEventType {
   std::string name;  // the shown text is the translation of "TUT_" + name
-  AdvisorTypeEnum advisor = AdvisorTypeEnum::None;
-  AdvisorEventTypeEnum eventType = AdvisorEventTypeEnum::None;
-  TechnologyTypeEnum techType = TechnologyTypeEnum::None;
-  UnitTypeEnum unitType = UnitTypeEnum::None;
+  AdvisorTypeEnum advisor{};
+  AdvisorEventTypeEnum eventType{};
+  TechnologyTypeEnum techType{};
+  UnitTypeEnum unitType{};
   UnitDimensionEnum unitDimension = UnitDimensionEnum::None;
   AdvisorScreenPosEnum screenPos = AdvisorScreenPosEnum::Center;
-  AdvisorTooltipArrow arrow = AdvisorTooltipArrow::None;
+  AdvisorTooltipArrow arrow{};
   std::string targetObject;  // names of the map object and interface element pointed at
   std::string targetUI;
   std::string sprite;

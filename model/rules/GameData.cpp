@@ -1,4 +1,16 @@
 #include "model/rules/GameData.h"
+#include "model/enums/AdvisorEnums.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/CombatEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "model/Enums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 #include "model/rules/Abilities.h"
 
 namespace Kelvarin::Hex {
@@ -36,7 +39,7 @@ namespace Kelvarin::Game {
 
 struct TerrainImprovementType {
   std::string name;
-  TerrainImprovementTypeEnum type = TerrainImprovementTypeEnum::None;
+  TerrainImprovementTypeEnum type{};
   std::string icon;
   std::string modelFile;
   int food = 0;
@@ -51,7 +54,7 @@ struct TerrainImprovementType {
 
 struct ResourceType {
   std::string name;
-  ResourceTypeEnum type = ResourceTypeEnum::None;
+  ResourceTypeEnum type{};
   int rarity = 0;  // weight in percent
   std::string icon;
   // The improvements that exploit the resource, each with the bonus shown with it.
@@ -84,7 +87,7 @@ struct TerrainResources {
 // A road kind.
 struct UrbanImprovementType {
   std::string name;
-  UrbanImprovementTypeEnum type = UrbanImprovementTypeEnum::None;
+  UrbanImprovementTypeEnum type{};
   std::string icon;
   std::string material;
   int moveCostReduce = 0;  // divisor of the move cost along such a road
@@ -92,14 +95,14 @@ struct UrbanImprovementType {
 
 struct UnitType {
   std::string name;
-  UnitTypeEnum type = UnitTypeEnum::None;
-  UnitCategoryEnum category = UnitCategoryEnum::None;
+  UnitTypeEnum type{};
+  UnitCategoryEnum category{};
   UnitDimensionEnum dimension = UnitDimensionEnum::None;
-  UnitCombatTypeEnum combatType = UnitCombatTypeEnum::None;
-  UnitSymbolEnum symbol = UnitSymbolEnum::None;
-  BuildingTypeEnum buildingRequired = BuildingTypeEnum::None;
-  ResourceTypeEnum resourceRequired = ResourceTypeEnum::None;
-  UnitTypeEnum unitUpgrade = UnitTypeEnum::None;
+  UnitCombatTypeEnum combatType{};
+  UnitSymbolEnum symbol{};
+  BuildingTypeEnum buildingRequired{};
+  ResourceTypeEnum resourceRequired{};
+  UnitTypeEnum unitUpgrade{};
   std::string modelFile;
   std::string modelFileTextured;
   std::string icon;
@@ -113,9 +116,9 @@ struct UnitType {
   int attackRange = 0;
   int constructionCost = 0;
   int xp = 0;
-  WeaponTypeEnum weaponType = WeaponTypeEnum::None;
+  WeaponTypeEnum weaponType{};
   int numWeapons = 0;
-  ExplosionTypeEnum explosionType = ExplosionTypeEnum::None;
+  ExplosionTypeEnum explosionType{};
   int numExplosions = 0;
   std::string moveSound;
   int transportCapacity = 0;
@@ -127,11 +130,11 @@ struct UnitType {
 
 struct BuildingType {
   std::string name;
-  BuildingTypeEnum type = BuildingTypeEnum::None;
-  BuildingTypeEnum buildingRequired = BuildingTypeEnum::None;
-  BuildingCategoryEnum category = BuildingCategoryEnum::None;
-  BuildingTypeEnum replaceBuilding = BuildingTypeEnum::None;
-  CivilizationEnum onlyForCivilization = CivilizationEnum::None;
+  BuildingTypeEnum type{};
+  BuildingTypeEnum buildingRequired{};
+  BuildingCategoryEnum category{};
+  BuildingTypeEnum replaceBuilding{};
+  CivilizationEnum onlyForCivilization{};
   std::string modelFile;
   std::string icon;
   int constructionCost = 0;
@@ -148,7 +151,7 @@ struct BuildingType {
   int spyDefense = 0;
   int expPoints = 0;
   UnitDimensionEnum expDimension = UnitDimensionEnum::None;
-  UnitCategoryEnum expCategory = UnitCategoryEnum::None;
+  UnitCategoryEnum expCategory{};
   bool isUniqueInCivilization = false;
   bool isUniqueInWorld = false;
   bool goldIsPercent = false;
@@ -163,7 +166,7 @@ struct BuildingType {
   int bonusProductionNavalUnit = 0;
   int bonusProductionAirUnit = 0;
   std::string description;
-  TerrainImprovementTypeEnum improvementRequired = TerrainImprovementTypeEnum::None;
+  TerrainImprovementTypeEnum improvementRequired{};
   std::vector<ResourceTypeEnum> resourceRequired;
   bool onlyForFloatingCity = false;
   bool onlyOnMoon = false;
@@ -174,8 +177,8 @@ struct TechnologyType {
   std::string name;
   std::string description;
   std::string icon;
-  TechnologyTypeEnum type = TechnologyTypeEnum::None;
-  TechnologyCategoryEnum category = TechnologyCategoryEnum::None;
+  TechnologyTypeEnum type{};
+  TechnologyCategoryEnum category{};
   EraEnum era = EraEnum::None;
   int cost = 0;  // research points
   std::vector<BuildingTypeEnum> buildings;
@@ -206,7 +209,7 @@ struct Era {
 
 struct Civilization {
   std::string name;
-  CivilizationEnum type = CivilizationEnum::None;
+  CivilizationEnum type{};
   std::string iconFile;
   std::string fullImageFile;
   std::string countryIcon;
@@ -219,7 +222,7 @@ struct Civilization {
 
 struct UnitPromotion {
   std::string name;
-  UnitPromotionEnum promotion = UnitPromotionEnum::None;
+  UnitPromotionEnum promotion{};
   std::vector<UnitTypeEnum> unitTypes;
   std::vector<UnitDimensionEnum> dimensions;
   std::vector<UnitCombatTypeEnum> combatTypes;
@@ -231,24 +234,24 @@ struct UnitPromotion {
 
 struct UnitSymbol {
   std::string name;
-  UnitSymbolEnum symbol = UnitSymbolEnum::None;
+  UnitSymbolEnum symbol{};
   std::string material;
 };
 
 struct IconType {
   std::string name;
-  IconTypeEnum type = IconTypeEnum::None;
+  IconTypeEnum type{};
   std::string icon;
 };
 
 struct CombatResultType {
   std::string name;
-  CombatResultTypeEnum type = CombatResultTypeEnum::None;
+  CombatResultTypeEnum type{};
 };
 
 struct WeaponType {
   std::string name;
-  WeaponTypeEnum type = WeaponTypeEnum::None;
+  WeaponTypeEnum type{};
   std::string prefabFile;  // stored template; empty for a weapon that is only a sound
   std::string sound;
   float minWait = 0.2f;
@@ -257,7 +260,7 @@ struct WeaponType {
 
 struct ExplosionType {
   std::string name;
-  ExplosionTypeEnum type = ExplosionTypeEnum::None;
+  ExplosionTypeEnum type{};
   std::string prefabFile;
 };
 
@@ -273,7 +276,7 @@ struct Ranking {
 
 struct AdvisorType {
   std::string name;
-  AdvisorTypeEnum type = AdvisorTypeEnum::None;
+  AdvisorTypeEnum type{};
   std::string iconFile;
 };
 

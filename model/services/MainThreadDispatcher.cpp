@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "model/services/DevLog.h"
 #include "model/services/Utils.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Utils {
 

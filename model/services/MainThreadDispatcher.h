@@ -17,7 +17,7 @@
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 #include "engine/Slot.h"
-#include "model/Enums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Utils {
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "model/services/Utils.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace Kelvarin::Utils {
 

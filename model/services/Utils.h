@@ -27,7 +27,7 @@
 #include "engine/Random.h"
 #include "engine/Routine.h"
 #include "engine/ui/Rect.h"
-#include "model/Enums.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace Kelvarin::Engine {
 class Engine;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codec/Json.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "model/rules/Abilities.h"
 
 namespace Kelvarin::Hex {
@@ -28,7 +28,7 @@ struct NetUnit {
   int id = 0;
   Player* player = nullptr;
   const UnitType* type = nullptr;
-  UnitActionEnum currentAction = UnitActionEnum::None;
+  UnitActionEnum currentAction{};
   int armySize = 1;
   int cityHomeId = 0;
   int power = 0;
@@ -48,8 +48,8 @@ struct NetUnit {
   int transportCapacity = 0;
   int transportedInUnitId = 0;
   Hex::HexCell* targetCell = nullptr;
-  TerrainImprovementTypeEnum currentImprovement = TerrainImprovementTypeEnum::None;
-  UrbanImprovementTypeEnum currentUrban = UrbanImprovementTypeEnum::None;
+  TerrainImprovementTypeEnum currentImprovement{};
+  UrbanImprovementTypeEnum currentUrban{};
   Hex::HexBiomeEnum currentTerraforming = Hex::HexBiomeEnum::None;
   int improvementTime = 0;
   std::vector<std::shared_ptr<const UnitAbility>> abilities;

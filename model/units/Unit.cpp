@@ -7,6 +7,12 @@
 #include "model/hex/HexGrid.h"
 #include "model/rules/GameData.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -17,7 +17,7 @@
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "model/combat/CombatInfo.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexUnit.h"
@@ -50,7 +50,7 @@ class Unit : public Hex::HexUnit {
   // Attack strength. Write it through SetPower so that the owner's power score follows.
   int power = 0;
   int defense = 0;
-  UnitActionEnum currentAction = UnitActionEnum::None;
+  UnitActionEnum currentAction{};
   Engine::Handle<Hex::HexCell> targetCell;
   int visibilityRange = 0;
   int attackRange = 0;

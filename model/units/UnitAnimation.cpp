@@ -9,6 +9,7 @@
 #include "model/units/BusyFlag.h"
 #include "model/services/Settings.h"
 #include "model/units/Unit.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -11,6 +11,11 @@
 #include "model/units/NetUnit.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 

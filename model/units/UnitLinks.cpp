@@ -4,6 +4,8 @@
 
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The few questions units ask about players, cities and the party, in one place, so that
 // the unit code does not depend on how those records store their links.
-#include "model/Enums.h"
+#include "model/enums/DiplomacyEnums.h"
 #include "model/cities/City.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Party.h"

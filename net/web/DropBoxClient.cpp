@@ -15,6 +15,7 @@
 
 #include "engine/Files.h"
 #include "net/web/WebAPI.h"
+#include "model/enums/WebEnums.h"
 
 extern char** environ;
 

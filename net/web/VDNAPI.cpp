@@ -9,6 +9,7 @@
 #include "model/services/Global.h"
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
+#include "model/enums/WebEnums.h"
 
 namespace Kelvarin::Net {
 

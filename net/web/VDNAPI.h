@@ -17,6 +17,7 @@
 #include "codec/Bytes.h"
 #include "codec/Json.h"
 #include "net/web/WebAPI.h"
+#include "model/enums/WebEnums.h"
 
 namespace Kelvarin::Net {
 

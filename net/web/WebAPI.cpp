@@ -1,4 +1,5 @@
 #include "net/web/WebAPI.h"
+#include "model/enums/WebEnums.h"
 
 #include <curl/curl.h>
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "codec/Json.h"
-#include "model/Enums.h"  // WebApiMethodsEnum
+#include "model/enums/WebEnums.h"
 
 namespace Kelvarin::Net {
 

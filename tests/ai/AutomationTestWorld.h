@@ -11,6 +11,11 @@
 #include "model/cities/City.h"
 #include "model/party/Tactic.h"
 #include "tests/model/units/UnitTestWorld.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI::Testing {
 

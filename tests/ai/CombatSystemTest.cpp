@@ -2,6 +2,11 @@
 
 #include "model/cities/City.h"
 #include "tests/ai/CombatSystemWorld.h"
+#include "model/enums/CombatEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::Game::Testing {
 namespace {

@@ -14,6 +14,14 @@
 #include "model/cities/TradeRoute.h"
 #include "model/party/Diplomacy.h"
 #include "tests/ai/AutomationTestWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI::Testing {
 namespace {

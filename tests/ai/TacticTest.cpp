@@ -3,6 +3,9 @@
 #include "codec/Json.h"
 #include "model/party/Tactic.h"
 #include "tests/ai/AutomationTestWorld.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI::Testing {
 namespace {

@@ -6,6 +6,11 @@
 #include "model/cities/CellYields.h"
 #include "model/units/PathSearch.h"
 #include "tests/ai/AutomationTestWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI::Testing {
 namespace {

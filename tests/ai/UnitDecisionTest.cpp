@@ -5,6 +5,9 @@
 
 #include "ai/UnitDecision.h"
 #include "tests/ai/AutomationTestWorld.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI::Testing {
 namespace {

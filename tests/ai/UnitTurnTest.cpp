@@ -5,6 +5,13 @@
 #include "ai/UnitAutomation.h"
 #include "ai/UnitTurn.h"
 #include "tests/ai/AutomationTestWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::AI::Testing {
 namespace {

@@ -12,6 +12,7 @@
 #include "generator/SavedGame.h"
 #include "model/party/Party.h"
 #include "tests/engine/TempDir.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::App {
 namespace {

@@ -8,6 +8,7 @@
 #include "generator/MapFile.h"
 #include "engine/Paths.h"
 #include "tests/engine/TempDir.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::App {
 namespace {

@@ -39,6 +39,7 @@
 #include "world/Panels.h"
 #include "world/ScreenSlots.h"
 #include "world/TechnologySlots.h"
+#include "model/enums/CityEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

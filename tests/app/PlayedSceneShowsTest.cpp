@@ -17,6 +17,7 @@
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "world/HexWorld.h"
+#include "model/enums/NotificationEnums.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {

@@ -19,6 +19,7 @@
 #include "tests/engine/TempDir.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::App {
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/Files.h"
 #include "tests/galaxy/GalaxyTestSupport.h"
 #include "tests/engine/TempDir.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 namespace {

@@ -8,6 +8,7 @@
 #include "galaxy/SpaceObjectBehaviour.h"
 #include "galaxy/SpaceRecords.h"
 #include "galaxy/SpaceWorld.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 namespace {

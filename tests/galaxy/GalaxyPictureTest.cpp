@@ -18,6 +18,7 @@
 #include "galaxy/SpaceGridChunk.h"
 #include "galaxy/SpaceRecords.h"
 #include "galaxy/VDSClient.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 namespace {

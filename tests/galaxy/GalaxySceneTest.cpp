@@ -22,6 +22,7 @@
 #include "galaxy/VDSClient.h"
 #include "tests/galaxy/SpaceLayerStandIn.h"
 #include "tests/engine/TempDir.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 namespace {

@@ -16,6 +16,7 @@
 #include "galaxy/SpaceRecords.h"
 #include "galaxy/VDSClient.h"
 #include "tests/ui/common/ScreenFixture.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "galaxy/GalaxyFiles.h"
 #include "tests/galaxy/GalaxyTestSupport.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/Text.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::Game::Space {
 namespace {

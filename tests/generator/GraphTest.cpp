@@ -8,6 +8,7 @@
 
 #include "generator/HexUtils.h"
 #include "tests/generator/IslandPoints.h"
+#include "model/enums/MapEnums.h"
 
 namespace {
 

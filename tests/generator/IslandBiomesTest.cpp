@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "generator/IslandBiomes.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

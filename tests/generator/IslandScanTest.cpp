@@ -11,6 +11,7 @@
 #include "model/rules/RulesLoader.h"
 #include "tests/engine/TempDir.h"
 #include "tests/generator/TestWorld.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

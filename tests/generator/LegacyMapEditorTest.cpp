@@ -10,6 +10,7 @@
 #include "generator/LegacyMapEditor.h"
 #include "tests/engine/TempDir.h"
 #include "tests/generator/TestWorld.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

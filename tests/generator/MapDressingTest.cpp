@@ -15,6 +15,8 @@
 #include "model/party/Player.h"
 #include "model/services/Settings.h"
 #include "tests/generator/TestWorld.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

@@ -13,6 +13,8 @@
 #include "model/rules/RulesLoader.h"
 #include "tests/engine/TempDir.h"
 #include "tests/generator/TestWorld.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

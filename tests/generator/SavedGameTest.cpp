@@ -17,6 +17,9 @@
 #include "model/RecordRead.h"
 #include "tests/engine/TempDir.h"
 #include "tests/world/EndToEndWorld.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

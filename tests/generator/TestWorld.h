@@ -14,6 +14,8 @@
 #include "model/party/Party.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex::Testing {
 

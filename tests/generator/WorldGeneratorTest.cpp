@@ -4,6 +4,7 @@
 
 #include "generator/HexMapEditor.h"
 #include "tests/generator/TestWorld.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

@@ -16,6 +16,7 @@
 #include "net/VDNServer.h"
 #include "tests/model/party/PartyTestSupport.h"
 #include "tests/net/NetTestSupport.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Net::Testing {
 

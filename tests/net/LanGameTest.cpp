@@ -54,6 +54,10 @@
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
 #include "tests/engine/TempDir.h"
+#include "model/enums/InterfaceEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

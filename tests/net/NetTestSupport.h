@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/services/Utils.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace Kelvarin::Net::Testing {
 

@@ -14,6 +14,7 @@
 
 #include "net/Transport.h"
 #include "tests/net/NetTestSupport.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

@@ -3,6 +3,10 @@
 #include "model/cities/Spy.h"
 #include "net/VDNClient.h"
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

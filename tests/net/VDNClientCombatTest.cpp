@@ -3,6 +3,7 @@
 #include "model/combat/CombatInfo.h"
 #include "net/VDNClient.h"
 #include "tests/model/units/UnitTestWorld.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

@@ -7,6 +7,13 @@
 
 #include "codec/Json.h"
 #include "net/VDNClient.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

@@ -14,6 +14,11 @@
 #include "net/VDNClient.h"
 #include "tests/model/units/UnitTestWorld.h"
 #include "tests/net/NetTestSupport.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

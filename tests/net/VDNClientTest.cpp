@@ -2,6 +2,8 @@
 
 #include "net/VDNClient.h"
 #include "tests/model/units/UnitTestWorld.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/net/HostTestSupport.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

@@ -6,6 +6,8 @@
 
 #include "model/RecordRead.h"
 #include "tests/net/HostTestSupport.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

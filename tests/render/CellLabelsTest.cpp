@@ -24,6 +24,7 @@
 #include "model/hex/HexGrid.h"
 #include "model/hex/HexGridChunk.h"
 #include "render/DrawnWorld.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

@@ -46,6 +46,10 @@
 #include "generator/HexWorldGenerator.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

@@ -17,6 +17,8 @@
 #include "model/rules/Records.h"
 #include "render/DrawnWorld.h"
 #include "render/HexMapScene.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

@@ -4,6 +4,8 @@
 #include "model/rules/GameData.h"
 #include "tests/render/MapCameraWorld.h"
 #include "world/HexWorld.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Hex::Testing {
 namespace {

@@ -18,6 +18,7 @@
 #include "render/CellHighlight.h"
 #include "render/DrawnWorld.h"
 #include "render/HexMapCamera.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

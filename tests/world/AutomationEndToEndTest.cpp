@@ -5,6 +5,9 @@
 #include "ai/AutomationHooks.h"
 #include "ai/UnitTurn.h"
 #include "tests/world/EndToEndWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

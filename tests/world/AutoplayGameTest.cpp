@@ -21,6 +21,8 @@
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
 #include "tests/world/WorldInStep.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

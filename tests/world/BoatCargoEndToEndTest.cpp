@@ -5,6 +5,9 @@
 
 #include "ai/CombatSystem.h"
 #include "tests/world/EndToEndWorld.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "model/rules/Records.h"
 #include "world/CombatVisuals.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::Anim {
 namespace {

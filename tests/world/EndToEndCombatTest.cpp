@@ -6,6 +6,9 @@
 #include "net/VDNClient.h"
 #include "tests/world/EndToEndWorld.h"
 #include "world/CombatVisuals.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

@@ -11,6 +11,11 @@
 #include "model/units/PathSearch.h"
 #include "net/VDNClient.h"
 #include "tests/world/EndToEndWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

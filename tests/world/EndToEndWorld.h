@@ -26,6 +26,11 @@
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/TechnologyEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 

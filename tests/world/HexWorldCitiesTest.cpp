@@ -7,6 +7,11 @@
 #include "tests/model/cities/CityTestWorld.h"
 #include "model/hex/HexMetrics.h"
 #include "world/HexWorldCities.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 namespace {

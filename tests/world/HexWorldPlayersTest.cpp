@@ -10,6 +10,14 @@
 #include "engine/Random.h"
 #include "model/rules/Abilities.h"
 #include "tests/world/EndToEndWorld.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

@@ -9,6 +9,8 @@
 #include "model/cities/Spy.h"
 #include "net/VDNClient.h"
 #include "tests/world/EndToEndWorld.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

@@ -3,6 +3,13 @@
 #include "generator/HexWorldGenerator.h"
 #include "tests/model/units/UnitTestWorld.h"
 #include "world/HexWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

@@ -21,6 +21,7 @@
 #include "tests/world/WorldInStep.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

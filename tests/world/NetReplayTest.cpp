@@ -18,6 +18,8 @@
 #include "tests/world/EndToEndWorld.h"
 #include "world/NetReplay.h"
 #include "world/WorldInterface.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

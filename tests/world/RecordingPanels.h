@@ -13,6 +13,7 @@
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"
 #include "world/Panels.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Game::Testing {
 
@@ -29,7 +30,7 @@ struct RecordingUnitCard : UnitCardHooks {
 
 struct RecordingOrdersBar : UnitOrdersBarHooks {
   Strings calls;
-  UnitActionEnum actionSelected = UnitActionEnum::None;
+  UnitActionEnum actionSelected{};
   CellList targetCells;
   CellList zoneCells;
   Engine::Registration registration = Register(*this);

@@ -19,6 +19,7 @@
 #include "world/TechnologySlots.h"
 #include "world/WorldScene.h"
 #include "tests/world/WorldInStep.h"
+#include "model/enums/TechnologyEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

@@ -9,6 +9,9 @@
 #include "model/party/Diplomacy.h"
 #include "model/party/Tactic.h"
 #include "tests/world/EndToEndWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

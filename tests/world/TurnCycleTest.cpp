@@ -15,6 +15,12 @@
 #include "model/services/TranslationManager.h"
 #include "world/Notifications.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::EndToEnd {
 namespace {

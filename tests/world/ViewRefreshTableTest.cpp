@@ -22,6 +22,10 @@
 #include "world/NetReplay.h"
 #include "world/Orders.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

@@ -24,6 +24,8 @@
 #include "world/TurnProtocolHooks.h"
 #include "world/WorldInterface.h"
 #include "world/WorldScene.h"
+#include "model/enums/InterfaceEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/Texture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Turn.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::Anim {
 

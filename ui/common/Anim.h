@@ -22,6 +22,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/ui/Graphic.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::Engine {
 class Material;

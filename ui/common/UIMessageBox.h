@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/enums/InterfaceEnums.h"
 #include "ui/common/UIScreen.h"
 
 namespace Kelvarin::Engine::Ui {

@@ -14,6 +14,13 @@
 #include "model/units/UnitLinks.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Orders.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 

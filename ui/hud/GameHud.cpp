@@ -12,6 +12,7 @@
 #include "ui/hud/UIStore.h"
 #include "ui/hud/UITopBar.h"
 #include "world/HexWorld.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 

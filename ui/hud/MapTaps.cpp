@@ -16,6 +16,11 @@
 #include "world/Orders.h"
 #include "world/Panels.h"
 #include "world/ScreenSlots.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 

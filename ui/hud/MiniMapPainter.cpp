@@ -10,6 +10,8 @@
 #include "model/party/Player.h"
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::UI {
 

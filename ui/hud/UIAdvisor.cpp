@@ -17,6 +17,8 @@
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
 #include "world/Panels.h"
+#include "model/enums/AdvisorEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 

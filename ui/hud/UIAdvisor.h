@@ -12,7 +12,7 @@
 #include "engine/Slot.h"
 #include "engine/Math.h"
 #include "engine/ui/Rect.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "ui/common/UIScreen.h"
 #include "world/AdvisorScene.h"
 

@@ -13,6 +13,7 @@
 #include "model/services/Global.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 

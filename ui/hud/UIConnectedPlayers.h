@@ -13,7 +13,7 @@
 
 #include "engine/Color.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "ui/common/UIScreen.h"
 #include "world/NetReplay.h"
 

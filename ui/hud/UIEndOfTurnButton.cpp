@@ -12,6 +12,7 @@
 #include "model/services/TranslationManager.h"
 #include "ui/common/Anim.h"
 #include "world/Orders.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -9,6 +9,7 @@
 #include "ui/common/Sprites.h"
 #include "world/HexWorld.h"
 #include "world/Notifications.h"
+#include "model/enums/NotificationEnums.h"
 
 namespace Kelvarin::UI {
 

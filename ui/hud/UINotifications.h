@@ -8,7 +8,7 @@
 
 #include "engine/Color.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "ui/common/UIScreen.h"
 #include "world/HexWorldCombat.h"
 

@@ -11,6 +11,7 @@
 #include "ui/hud/ChooserFigures.h"
 #include "ui/hud/PanelParts.h"
 #include "world/Orders.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
 #include "world/UnitChooserSlots.h"

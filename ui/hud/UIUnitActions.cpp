@@ -19,6 +19,11 @@
 #include "world/Orders.h"
 #include "world/ScreenSlots.h"
 #include "world/UnitChooserSlots.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::UI {
 

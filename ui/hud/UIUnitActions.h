@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/enums/UnitEnums.h"
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
 #include "world/Panels.h"
@@ -84,7 +84,7 @@ class UIUnitActions : public UIScreen, public Game::UnitOrdersBarHooks {
   Engine::ObjectHandle ok_, cancel_;
   Engine::Handle<Game::Unit> unit_;
   Game::CellList targetCells_, zoneCells_;
-  Game::UnitActionEnum actionSelected_ = Game::UnitActionEnum::None;
+  Game::UnitActionEnum actionSelected_{};
 };
 
 }  // namespace Kelvarin::UI

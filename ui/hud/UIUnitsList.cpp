@@ -16,6 +16,7 @@
 #include "ui/common/Sprites.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Panels.h"
+#include "model/enums/NotificationEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -9,6 +9,9 @@
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::UI {
 

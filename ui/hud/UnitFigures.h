@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Color.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 class City;

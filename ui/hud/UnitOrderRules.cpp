@@ -11,6 +11,11 @@
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 

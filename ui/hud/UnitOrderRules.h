@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Hex {
 class HexCell;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/Enums.h"
+#include "model/enums/CivilizationEnums.h"
 #include "model/rules/Abilities.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"

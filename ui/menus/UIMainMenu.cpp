@@ -31,6 +31,8 @@
 #include "ui/menus/account/AccountScreens.h"
 #include "ui/menus/newgame/NewGameScreens.h"
 #include "ui/common/ScreenStack.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 

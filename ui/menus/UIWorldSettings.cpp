@@ -22,6 +22,8 @@
 #include "ui/menus/UIMainMenu.h"
 #include "world/HexWorld.h"
 #include "world/WorldInterface.h"
+#include "model/enums/InterfaceEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 

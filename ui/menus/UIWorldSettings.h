@@ -8,7 +8,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "ui/common/UIScreen.h"
 
 namespace Kelvarin::Engine {

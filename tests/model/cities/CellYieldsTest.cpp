@@ -4,6 +4,11 @@
 #include "engine/Renderers.h"
 #include "model/hex/HexGridChunk.h"
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 namespace {

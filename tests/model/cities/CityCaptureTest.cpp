@@ -5,6 +5,10 @@
 #include "model/party/Tactic.h"
 #include "model/units/Unit.h"
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 namespace {

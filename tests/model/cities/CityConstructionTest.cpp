@@ -3,6 +3,11 @@
 #include "engine/Random.h"
 #include "model/cities/Spy.h"
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 namespace {

@@ -4,6 +4,8 @@
 #include "model/cities/NetCity.h"
 #include "model/units/Unit.h"
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 namespace {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 namespace {

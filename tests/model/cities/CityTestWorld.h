@@ -20,6 +20,15 @@
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 

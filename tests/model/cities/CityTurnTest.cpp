@@ -2,6 +2,9 @@
 
 #include "model/units/Unit.h"
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 namespace {

@@ -11,6 +11,12 @@
 #include "model/rules/Records.h"
 #include "model/services/ViewRefresh.h"
 #include "tests/model/cities/CityTestWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::CityTesting {
 namespace {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/model/combat/CombatTestWorld.h"
+#include "model/enums/CombatEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

@@ -5,6 +5,12 @@
 #include "model/services/ViewRefresh.h"
 #include "model/party/SceneHooks.h"
 #include "tests/model/combat/CombatTestWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

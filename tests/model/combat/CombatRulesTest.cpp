@@ -4,6 +4,12 @@
 #include <climits>
 
 #include "tests/model/combat/CombatTestWorld.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

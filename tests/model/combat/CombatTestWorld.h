@@ -15,6 +15,10 @@
 #include "model/combat/CombatInfo.h"
 #include "model/combat/CombatResolution.h"
 #include "tests/model/units/UnitTestWorld.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::Testing {
 

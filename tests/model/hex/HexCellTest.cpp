@@ -5,6 +5,8 @@
 
 #include "model/hex/HexUnit.h"
 #include "tests/model/hex/HexTestWorld.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

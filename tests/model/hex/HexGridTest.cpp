@@ -6,6 +6,7 @@
 
 #include "model/hex/HexUnit.h"
 #include "tests/model/hex/HexTestWorld.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {

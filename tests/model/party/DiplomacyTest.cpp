@@ -4,6 +4,8 @@
 
 #include "model/cities/City.h"
 #include "tests/model/party/PartyTestSupport.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game::testing {
 namespace {

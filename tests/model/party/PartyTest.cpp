@@ -5,6 +5,8 @@
 #include "codec/Text.h"
 #include "model/party/HexWorldParam.h"
 #include "tests/model/party/PartyTestSupport.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Game::testing {
 namespace {

@@ -6,6 +6,10 @@
 #include "model/party/SceneHooks.h"
 #include "model/party/Tactic.h"
 #include "tests/model/units/UnitTestWorld.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::Testing {
 namespace {

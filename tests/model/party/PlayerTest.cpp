@@ -10,6 +10,10 @@
 #include "model/party/SceneHooks.h"
 #include "model/units/Unit.h"
 #include "tests/model/party/PartyTestSupport.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Game::testing {
 namespace {

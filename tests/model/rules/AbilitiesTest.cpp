@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "codec/Json.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 using namespace Kelvarin::Game;
 using Kelvarin::Codec::ParseJson;

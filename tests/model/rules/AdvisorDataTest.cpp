@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/model/rules/RulesTestUtil.h"
+#include "model/enums/TechnologyEnums.h"
 
 using namespace Kelvarin::Game;
 

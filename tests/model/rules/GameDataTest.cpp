@@ -5,6 +5,12 @@
 #include "model/rules/RulesLoader.h"
 #include "model/rules/RulesValidator.h"
 #include "tests/model/rules/RulesTestUtil.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 using namespace Kelvarin;
 using namespace Kelvarin::Game;

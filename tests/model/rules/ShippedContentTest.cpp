@@ -17,6 +17,16 @@
 #include "model/rules/AdvisorData.h"
 #include "model/rules/GameData.h"
 #include "model/rules/RulesLoader.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 using namespace Kelvarin;
 using namespace Kelvarin::Game;

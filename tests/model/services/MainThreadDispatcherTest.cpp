@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "tests/model/services/ServicesTestSupport.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::Utils {
 namespace {

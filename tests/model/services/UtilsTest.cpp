@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/TempDir.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace Kelvarin::Utils {
 namespace {

@@ -2,6 +2,8 @@
 
 #include "engine/Animation.h"
 #include "tests/model/units/UnitTestWorld.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

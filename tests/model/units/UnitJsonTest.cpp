@@ -2,6 +2,11 @@
 
 #include "codec/Json.h"
 #include "tests/model/units/UnitTestWorld.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

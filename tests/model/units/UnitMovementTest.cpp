@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/model/units/UnitTestWorld.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {

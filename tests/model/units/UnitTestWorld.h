@@ -16,6 +16,13 @@
 #include "model/units/UnitLinks.h"
 #include "model/party/Party.h"
 #include "tests/model/hex/HexTestWorld.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game::Testing {
 

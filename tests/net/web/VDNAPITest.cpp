@@ -15,6 +15,7 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "tests/net/web/AccountStandIn.h"
+#include "model/enums/WebEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

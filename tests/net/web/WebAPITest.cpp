@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/net/web/WebStandIn.h"
+#include "model/enums/WebEnums.h"
 
 namespace Kelvarin::Net {
 namespace {

@@ -11,6 +11,7 @@
 #include "tests/ui/common/ScreenFixture.h"
 #include "ui/common/Anim.h"
 #include "ui/common/UIWidgets.h"
+#include "model/enums/CombatEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

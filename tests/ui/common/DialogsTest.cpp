@@ -11,6 +11,7 @@
 #include "ui/common/Anim.h"
 #include "ui/common/UILoading.h"
 #include "ui/common/UIMessageBox.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

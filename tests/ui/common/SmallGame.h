@@ -21,6 +21,8 @@
 #include "model/services/Global.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI::Testing {
 

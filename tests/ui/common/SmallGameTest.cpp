@@ -13,6 +13,7 @@
 #include "model/units/Unit.h"
 #include "tests/engine/TempDir.h"
 #include "tests/ui/common/ScreenFixture.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -17,6 +17,8 @@
 #include "ui/hud/UIAdvisor.h"
 #include "world/AdvisorScene.h"
 #include "world/WorldScene.h"
+#include "model/enums/AdvisorEnums.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

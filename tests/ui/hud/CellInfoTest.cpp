@@ -10,6 +10,9 @@
 #include "ui/hud/ChooserFigures.h"
 #include "ui/hud/UIUnit.h"
 #include "ui/hud/UIUnitActions.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -15,6 +15,7 @@
 #include "ui/hud/UIPromotions.h"
 #include "ui/hud/UITerraforming.h"
 #include "ui/hud/UIUnitUpgrade.h"
+#include "model/enums/CityEnums.h"
 
 namespace Kelvarin::UI::Testing {
 

@@ -11,6 +11,10 @@
 #include "tests/ui/hud/UnitPanelsFixture.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Orders.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "model/party/Party.h"
 #include "tests/ui/hud/HudFixture.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

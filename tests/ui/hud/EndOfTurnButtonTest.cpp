@@ -11,6 +11,8 @@
 #include "model/party/Party.h"
 #include "model/units/Unit.h"
 #include "tests/ui/hud/HudFixture.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

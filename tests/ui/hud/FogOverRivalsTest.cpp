@@ -25,6 +25,7 @@
 #include "render/UITerritories.h"
 #include "tests/ui/hud/DrawnWorldFixture.h"
 #include "world/HexWorld.h"
+#include "model/enums/CityEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

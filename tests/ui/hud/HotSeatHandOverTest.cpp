@@ -22,6 +22,8 @@
 #include "world/Orders.h"
 #include "world/ScreenSlots.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

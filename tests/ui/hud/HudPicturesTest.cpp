@@ -36,6 +36,9 @@
 #include "world/HexWorld.h"
 #include "world/Orders.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

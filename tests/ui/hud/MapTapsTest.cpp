@@ -12,6 +12,13 @@
 #include "tests/render/MapCameraWorld.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

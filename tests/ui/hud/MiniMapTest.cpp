@@ -15,6 +15,9 @@
 #include "tests/ui/common/ScreenFixture.h"
 #include "ui/hud/MiniMapPainter.h"
 #include "ui/hud/UIMiniMap.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -15,6 +15,10 @@
 #include "ui/common/Sprites.h"
 #include "world/Notifications.h"
 #include "tests/ui/hud/HudFixture.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -32,6 +32,13 @@
 #include "world/HexWorld.h"
 #include "world/NetReplay.h"
 #include "world/Orders.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -21,6 +21,7 @@
 #include "ui/hud/StoreFigures.h"
 #include "ui/hud/UIStore.h"
 #include "world/Store.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

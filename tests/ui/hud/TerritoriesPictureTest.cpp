@@ -28,6 +28,8 @@
 #include "ui/common/ScreenStack.h"
 #include "ui/hud/UIMiniMap.h"
 #include "world/WorldScene.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -10,6 +10,10 @@
 #include "ui/common/Sprites.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Orders.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

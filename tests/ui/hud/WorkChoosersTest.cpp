@@ -11,6 +11,12 @@
 #include "tests/ui/hud/ChooserFixture.h"
 #include "ui/hud/ChooserFigures.h"
 #include "world/Orders.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

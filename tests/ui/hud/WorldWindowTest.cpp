@@ -39,6 +39,8 @@
 #include "world/HexWorld.h"
 #include "world/Orders.h"
 #include "world/Panels.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -8,6 +8,7 @@
 #include "model/rules/RulesLoader.h"
 #include "model/services/TranslationManager.h"
 #include "ui/menus/CatalogueTranslation.h"
+#include "model/enums/CivilizationEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

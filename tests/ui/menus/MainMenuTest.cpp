@@ -26,6 +26,8 @@
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenuSettings.h"
 #include "ui/menus/UIWorldSettings.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -28,6 +28,8 @@
 #include "world/DiplomacyWindowHooks.h"
 #include "world/HexWorld.h"
 #include "world/ScreenSlots.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::UI::Testing {
 

@@ -10,6 +10,7 @@
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "ui/common/UILoading.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -7,7 +7,7 @@
 #include "engine/Color.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "ui/common/UIScreen.h"
 
 namespace Kelvarin::Engine::Ui {

@@ -6,6 +6,7 @@
 #include "codec/Text.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI::Lobby {
 

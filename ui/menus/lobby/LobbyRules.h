@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Enums.h"
+#include "model/enums/PartyEnums.h"
 #include "model/services/Utils.h"
 
 namespace Kelvarin::Game {

@@ -31,6 +31,8 @@
 #include "ui/menus/lobby/LanNet.h"
 #include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/newgame/NewGameScreens.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -16,6 +16,11 @@
 #include "model/rules/Abilities.h"
 #include "model/rules/GameData.h"
 #include "model/services/TranslationManager.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::UI::NewGame {
 

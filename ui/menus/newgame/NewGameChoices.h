@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Color.h"
-#include "model/Enums.h"
+#include "model/enums/MapEnums.h"
 #include "model/party/HexWorldParam.h"
 
 namespace Kelvarin::Engine {
@@ -85,7 +85,7 @@ bool SetBiomePercent(Hex::HexWorldParam& param, Hex::HexBiomeEnum biome, float v
 class PartyRarities {
  public:
   struct Weight {
-    Game::ResourceTypeEnum res = Game::ResourceTypeEnum::None;
+    Game::ResourceTypeEnum res{};
     int amount = 0;
   };
   // The weights of the sliders, in the order of the screen.
@@ -124,7 +124,7 @@ bool ChooseResourcePreset(Hex::HexWorldParam& param, int value, Engine::RandomGe
 
 // One badge of an ability row: icon and "+10%".
 struct AbilityBadge {
-  Game::IconTypeEnum icon = Game::IconTypeEnum::None;
+  Game::IconTypeEnum icon{};
   std::string text;
 };
 // At most three, in the fixed order attack range, culture, defence, food, gold,

@@ -11,7 +11,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "ui/common/UIScreen.h"
 #include "ui/menus/newgame/NewGameChoices.h"
 

@@ -20,6 +20,10 @@
 #include "ui/menus/account/AccountScreens.h"
 #include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/newgame/NewGameScreens.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/InterfaceEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -16,6 +16,7 @@
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenu.h"
 #include "ui/menus/newgame/NewGameScreens.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::UI {
 

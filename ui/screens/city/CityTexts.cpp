@@ -17,6 +17,12 @@
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "world/Orders.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI::CityTexts {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/Color.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Hex {
 class HexCell;

@@ -35,6 +35,8 @@
 #include "world/Orders.h"
 #include "world/Panels.h"
 #include "world/WorldInterface.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/InterfaceEnums.h"
 
 namespace Kelvarin::UI {
 

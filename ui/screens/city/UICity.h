@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/Handle.h"
-#include "model/Enums.h"
+#include "model/enums/CityEnums.h"
 #include "ui/common/UIScreen.h"
 #include "world/ScreenSlots.h"
 

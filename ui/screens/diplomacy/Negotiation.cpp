@@ -9,6 +9,7 @@
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/UnitLinks.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::UI {
 

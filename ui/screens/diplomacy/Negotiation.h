@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Enums.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::Game {
 class Diplomacy;

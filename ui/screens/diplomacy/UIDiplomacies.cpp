@@ -8,6 +8,7 @@
 #include "model/units/UnitLinks.h"
 #include "ui/screens/RowKit.h"
 #include "ui/screens/players/PlayerFigures.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -19,6 +19,7 @@
 #include "ui/screens/players/UIPlayers.h"
 #include "world/Orders.h"
 #include "world/ScreenSlots.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -17,6 +17,10 @@
 #include "ui/common/UIMessageBox.h"
 #include "ui/screens/moon/MoonBase.h"
 #include "world/Orders.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/InterfaceEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -8,6 +8,8 @@
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 

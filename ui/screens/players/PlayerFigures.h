@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Color.h"
-#include "model/Enums.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::Game {
 class Party;

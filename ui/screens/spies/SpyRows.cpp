@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "model/Enums.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 #include "model/cities/City.h"
 #include "model/cities/Spy.h"
 #include "model/hex/HexCell.h"

@@ -16,6 +16,7 @@
 #include "ui/screens/RowKit.h"
 #include "ui/screens/spies/SpyRows.h"
 #include "world/Orders.h"
+#include "model/enums/DiplomacyEnums.h"
 
 namespace Kelvarin::UI {
 

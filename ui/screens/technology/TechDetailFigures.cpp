@@ -4,6 +4,11 @@
 #include "model/rules/Records.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::UI {
 

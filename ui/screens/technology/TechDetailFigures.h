@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 class GameData;

@@ -6,6 +6,11 @@
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -9,7 +9,7 @@
 
 #include "engine/Color.h"
 #include "engine/Math.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 
 namespace Kelvarin::Game {
 struct BuildingType;

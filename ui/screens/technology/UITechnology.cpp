@@ -24,6 +24,8 @@
 #include "world/AdvisorScene.h"
 #include "world/Orders.h"
 #include "world/Panels.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 

@@ -13,6 +13,7 @@
 #include "model/services/TranslationManager.h"
 #include "ui/common/Sprites.h"
 #include "world/AdvisorScene.h"
+#include "model/enums/TechnologyEnums.h"
 
 namespace Kelvarin::UI {
 

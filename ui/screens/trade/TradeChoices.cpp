@@ -10,6 +10,8 @@
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
 #include "world/Orders.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::UI {
 

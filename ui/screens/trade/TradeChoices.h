@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "world/Orders.h"
 
 namespace Kelvarin::Game {

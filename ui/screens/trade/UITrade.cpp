@@ -18,6 +18,9 @@
 #include "ui/screens/RowKit.h"
 #include "ui/screens/players/PlayerFigures.h"
 #include "world/Orders.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::UI {
 

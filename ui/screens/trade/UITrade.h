@@ -12,7 +12,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Object.h"
-#include "model/Enums.h"
+#include "model/EnumTypes.h"
 #include "ui/common/UIScreen.h"
 #include "ui/screens/trade/TradeChoices.h"
 #include "world/ScreenSlots.h"
@@ -60,8 +60,8 @@ class UITrade : public UIScreen, public Game::NewTradeRouteHooks {
 
  private:
   struct SideRow {
-    Game::IconTypeEnum yield = Game::IconTypeEnum::None;  // a slider row
-    Game::ResourceTypeEnum resource = Game::ResourceTypeEnum::None;  // a toggle row
+    Game::IconTypeEnum yield{};  // a slider row
+    Game::ResourceTypeEnum resource{};  // a toggle row
     Engine::Handle<Engine::Ui::Slider> slider;
     Engine::Handle<Engine::Ui::Toggle> toggle;
   };

@@ -32,6 +32,8 @@
 #include "ui/menus/editor/MapEditorScene.h"
 #include "ui/menus/editor/UIMapEditor.h"
 #include "ui/menus/editor/UINewMapEditor.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -4,6 +4,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "ui/menus/lobby/LobbyRules.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI::Lobby {
 namespace {

@@ -18,6 +18,8 @@
 #include "tests/ui/menus/lobby/SavedNetworkGames.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/newgame/NewGameScreens.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {

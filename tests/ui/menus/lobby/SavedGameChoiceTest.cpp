@@ -7,6 +7,8 @@
 #include "model/services/TranslationManager.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "tests/ui/menus/lobby/SavedNetworkGames.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {

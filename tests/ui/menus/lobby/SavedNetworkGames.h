@@ -17,6 +17,7 @@
 #include "tests/engine/Probe.h"
 #include "tests/ui/common/SmallGame.h"
 #include "tests/ui/menus/MenuFixture.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI::Testing {
 

@@ -18,6 +18,11 @@
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/newgame/NewGameScreens.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -24,6 +24,7 @@
 #include "ui/screens/city/UICities.h"
 #include "ui/screens/city/UICity.h"
 #include "world/HexWorld.h"
+#include "model/enums/CityEnums.h"
 
 namespace Kelvarin::UI::Testing {
 

@@ -33,6 +33,7 @@
 #include "ui/screens/city/CityScreens.h"
 #include "ui/screens/city/UICity.h"
 #include "world/HexWorld.h"
+#include "model/enums/CityEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

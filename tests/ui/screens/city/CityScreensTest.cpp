@@ -24,6 +24,12 @@
 #include "ui/screens/city/CityTexts.h"
 #include "world/AdvisorScene.h"
 #include "world/Orders.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CityEnums.h"
+#include "model/enums/MapEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {

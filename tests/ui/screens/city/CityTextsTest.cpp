@@ -12,6 +12,8 @@
 #include "tests/ui/screens/city/CityFixture.h"
 #include "ui/screens/city/CityTexts.h"
 #include "ui/screens/city/UICities.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {

@@ -14,6 +14,8 @@
 #include "net/VDNClient.h"
 #include "tests/ui/screens/OtherPlayersFixture.h"
 #include "ui/common/Sprites.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

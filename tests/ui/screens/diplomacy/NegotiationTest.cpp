@@ -7,6 +7,8 @@
 
 #include "model/party/Diplomacy.h"
 #include "tests/ui/screens/OtherPlayersFixture.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

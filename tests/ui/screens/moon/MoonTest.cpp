@@ -14,6 +14,8 @@
 #include "ui/screens/moon/MoonBase.h"
 #include "ui/screens/moon/UIMoon.h"
 #include "world/Orders.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/SpaceEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -11,6 +11,8 @@
 #include "tests/ui/common/ShownIcons.h"
 #include "tests/ui/screens/OtherPlayersFixture.h"
 #include "ui/screens/players/PlayerFigures.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -15,6 +15,8 @@
 #include "ui/screens/spies/SpyRows.h"
 #include "ui/screens/spies/UISpies.h"
 #include "world/Orders.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

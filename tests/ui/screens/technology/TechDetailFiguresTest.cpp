@@ -11,6 +11,11 @@
 #include "model/rules/Records.h"
 #include "model/rules/RulesLoader.h"
 #include "ui/screens/technology/TechDetailFigures.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/SpaceEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -12,6 +12,11 @@
 #include "model/rules/Records.h"
 #include "model/rules/RulesLoader.h"
 #include "ui/screens/technology/TechTree.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

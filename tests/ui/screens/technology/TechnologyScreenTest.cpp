@@ -24,6 +24,14 @@
 #include "world/AdvisorScene.h"
 #include "world/Orders.h"
 #include "world/TechnologySlots.h"
+#include "model/enums/AdvisorEnums.h"
+#include "model/enums/BuildingEnums.h"
+#include "model/enums/CivilizationEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

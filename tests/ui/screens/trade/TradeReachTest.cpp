@@ -12,6 +12,13 @@
 #include "world/HexWorld.h"
 #include "world/Orders.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/NotificationEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/ResourceEnums.h"
+#include "model/enums/TechnologyEnums.h"
+#include "model/enums/UnitDimensionEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {

@@ -14,6 +14,10 @@
 #include "tests/ui/screens/OtherPlayersFixture.h"
 #include "ui/common/Sprites.h"
 #include "world/UIEndOfTurn.h"
+#include "model/enums/DiplomacyEnums.h"
+#include "model/enums/PartyEnums.h"
+#include "model/enums/UnitEnums.h"
+#include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::UI {
 namespace {
