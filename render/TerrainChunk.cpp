@@ -35,6 +35,21 @@ Vec3 NeighborCenter(const HexCell& cell, HexDirection d, const HexCell& neighbor
 
 }  // namespace
 
+// Across an edge between two cells of one height and one ground, with no river on either,
+// the fans and the strip lie in one plane of one texture: the noise of the edge's middle
+// points shapes nothing that shows, so both sides leave out the second and fourth. Between
+// two sea cells of one height the sea floor lies under the opaque water, ground blend and
+// all, so only the edge's ends are kept. Both cells ask the same question of the edge, so
+// their fans and the strip share every point and nothing cracks (nor lets a pick through).
+// A map border keeps all its points: there the noisy outline is what the player sees.
+int EdgeStep(const HexCell& cell, HexDirection d) {
+  const HexCell* n = cell.GetNeighbor(d);
+  if (!TerrainChunk::smoothFlatEdges || !n || n->elevation != cell.elevation || cell.HasRiver() || n->HasRiver())
+    return 1;
+  if (cell.IsUnderwater() && n->IsUnderwater()) return 4;
+  return n->terrainTypeIndex == cell.terrainTypeIndex ? 2 : 1;
+}
+
 int RoadKind(const HexCell& cell) {
   const Game::UrbanImprovementType* kind = cell.urbanType();
   return kind ? static_cast<int>(kind->type) : 0;
@@ -136,7 +151,7 @@ void TerrainChunk::Triangulate(HexDirection d, HexCell& cell) {
 }
 
 void TerrainChunk::TriangulateWithoutRiver(HexDirection d, HexCell& cell, Vec3 center, EdgeVertices e) {
-  TriangulateEdgeFan(center, e, Type(cell));
+  TriangulateEdgeFan(center, e, Type(cell), EdgeStep(cell, d));
   if (!cell.HasRoads()) return;
   const Vec2 interpolators = GetRoadInterpolators(d, cell);
   if (HexMesh* layer = RoadLayer(RoadKind(cell)))
@@ -144,25 +159,26 @@ void TerrainChunk::TriangulateWithoutRiver(HexDirection d, HexCell& cell, Vec3 c
                     Engine::Lerp(center, e.v5, interpolators.y), e, cell.HasRoadThroughEdge(d));
 }
 
-void TerrainChunk::TriangulateEdgeFan(Vec3 center, EdgeVertices edge, float type) {
+void TerrainChunk::TriangulateEdgeFan(Vec3 center, EdgeVertices edge, float type, int step) {
   HexMesh& t = *terrain;
   const Vec3 types{type, type, type};
   const Vec3 points[] = {edge.v1, edge.v2, edge.v3, edge.v4, edge.v5};
-  for (int i = 0; i < 4; ++i) {
-    t.AddTriangle(center, points[i], points[i + 1]);
+  for (int i = 0; i < 4; i += step) {
+    t.AddTriangle(center, points[i], points[i + step]);
     t.AddTriangleColor(color1);
     t.AddTriangleTerrainTypes(types);
   }
 }
 
 void TerrainChunk::TriangulateEdgeStrip(EdgeVertices e1, Color c1, float type1, EdgeVertices e2, Color c2,
-                                        float type2, bool hasRoad, bool hasRailRoad, bool hasMagneticRoad) {
+                                        float type2, bool hasRoad, bool hasRailRoad, bool hasMagneticRoad,
+                                        int step) {
   HexMesh& t = *terrain;
   const Vec3 types{type1, type2, type1};
   const Vec3 a[] = {e1.v1, e1.v2, e1.v3, e1.v4, e1.v5};
   const Vec3 b[] = {e2.v1, e2.v2, e2.v3, e2.v4, e2.v5};
-  for (int i = 0; i < 4; ++i) {
-    t.AddQuad(a[i], a[i + 1], b[i], b[i + 1]);
+  for (int i = 0; i < 4; i += step) {
+    t.AddQuad(a[i], a[i + step], b[i], b[i + step]);
     t.AddQuadColor(c1, c2);
     t.AddQuadTerrainTypes(types);
   }
@@ -203,7 +219,8 @@ void TerrainChunk::TriangulateConnection(HexDirection d, HexCell& cell, EdgeVert
   if (cell.GetEdgeType(*n) == HexEdgeType::Slope)
     TriangulateEdgeTerraces(e1, cell, e2, *n, hasRoad, hasRailRoad, hasMagneticRoad);
   else
-    TriangulateEdgeStrip(e1, color1, Type(cell), e2, color2, Type(*n), hasRoad, hasRailRoad, hasMagneticRoad);
+    TriangulateEdgeStrip(e1, color1, Type(cell), e2, color2, Type(*n), hasRoad, hasRailRoad, hasMagneticRoad,
+                         EdgeStep(cell, d));
 
   if (d > HexDirection::E) return;
   HexCell* m = cell.GetNeighbor(Next(d));

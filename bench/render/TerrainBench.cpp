@@ -72,5 +72,46 @@ void BM_DrawWholeBigMapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawWholeBigMapFrame)->Unit(benchmark::kMillisecond);
 
+// The map camera's view of a Big world at 1280 x 720, terrain only (no dressing, no fog),
+// with the edges hidden in one plane built with all their points (arg 0, the older form)
+// or without the hidden ones (arg 1); both forms in one run. Zoom: 0.5 the default view,
+// 0 zoomed fully out. "terrain triangles" are those of the terrain layers of the chunks
+// the frame drew (including seam copies); "triangles" all the frame drew.
+void BM_DrawTerrainView(benchmark::State& state) {
+  if (!Engine::OffscreenBackend::Available()) {
+    state.SkipWithError("no off-screen drawing here");
+    return;
+  }
+  TerrainChunk::smoothFlatEdges = state.range(0) != 0;
+  Engine::Log log{Engine::Log::Silent{}};
+  auto b = Engine::OffscreenBackend::Create(log, 1280, 720);
+  Engine::OffscreenBackend* backend = b.get();
+  Engine::EngineConfig config;
+  config.log = &log;
+  config.backend = std::move(b);
+  Engine::Engine engine(std::move(config));
+  engine.GetGraphics().SetAssets(Engine::Assets(Data()));
+  const float zoom = static_cast<float>(state.range(1)) / 100.0f;
+  DrawnWorld world(engine, Data() / "rules",
+                   DrawnWorldOptions{.seed = 7, .mapCamera = true, .dressing = false, .fogOfWar = false, .zoom = zoom});
+  engine.RunFrames(2);  // every chunk's first build and upload
+  for (auto _ : state) {
+    engine.Frame();
+    benchmark::DoNotOptimize(backend->ReadFrame());
+  }
+  const Engine::DrawStats& stats = backend->LastFrameStats();
+  std::size_t terrain = 0;
+  for (const HexGridChunk* chunk : world.Grid().chunks)
+    terrain += static_cast<const TerrainChunk*>(chunk)->terrain->GetMesh()->TriangleCount();
+  state.counters["triangles"] = static_cast<double>(stats.triangles);
+  state.counters["draw calls"] = static_cast<double>(stats.drawCalls);
+  state.counters["map terrain triangles"] = static_cast<double>(terrain);
+  TerrainChunk::smoothFlatEdges = true;
+}
+BENCHMARK(BM_DrawTerrainView)
+    ->ArgsProduct({{0, 1}, {50, 0}})
+    ->ArgNames({"smooth", "zoom%"})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace Kelvarin::Hex

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,7 +45,10 @@ struct MapFixture : ::testing::Test {
     engine = std::make_unique<Engine::Engine>(std::move(config));
     PrepareMapDrawing(*engine, nullptr);
   }
-  void TearDown() override { HexMetrics::noiseSource.reset(); }
+  void TearDown() override {
+    HexMetrics::noiseSource.reset();
+    TerrainChunk::smoothFlatEdges = true;
+  }
 
   void Build(int x, int z) {
     grid = &engine->CreateObject("HexGrid").AddComponent<HexGrid>();
@@ -143,6 +148,8 @@ TEST(HexMeshBuffers, AddOperationsFillTheChannelsAsGiven) {
 }
 
 TEST_F(MapFixture, GoldenVertexCountsOfFlatCellsAndSlopes) {
+  // The full form, every edge with all five points.
+  TerrainChunk::smoothFlatEdges = false;
   Build(24, 24);
   // The middle chunk of a 3 x 3 chunk map has every neighbour: 126 vertices per cell.
   TerrainChunk& middle = Chunk(4);
@@ -165,6 +172,73 @@ TEST_F(MapFixture, GoldenVertexCountsOfFlatCellsAndSlopes) {
   // Two levels up is a cliff: one straight strip again, the corners plain triangles.
   grid->GetCell(11, 10)->SetElevation(2);
   EXPECT_EQ(CellVertices(cell), 126u);
+  TerrainChunk::smoothFlatEdges = true;
+}
+
+// Every edge of the chunks' terrain triangles, counted: an edge inside the ground is
+// shared by two triangles, so an edge drawn once lies on the map's outline or on a crack.
+std::size_t EdgesDrawnOnce(const HexGrid& grid) {
+  std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> uses;
+  auto key = [](Vec3 v) {
+    return std::array<long, 3>{std::lround(v.x * 1000), std::lround(v.y * 1000), std::lround(v.z * 1000)};
+  };
+  for (const HexGridChunk* c : grid.chunks) {
+    const HexMesh& t = *static_cast<const TerrainChunk*>(c)->terrain;
+    for (std::size_t i = 0; i + 2 < t.triangles.size(); i += 3)
+      for (int k = 0; k < 3; ++k) {
+        auto a = key(t.vertices[t.triangles[i + k]]), b = key(t.vertices[t.triangles[i + (k + 1) % 3]]);
+        if (b < a) std::swap(a, b);
+        ++uses[{a, b}];
+      }
+  }
+  std::size_t once = 0;
+  for (const auto& [edge, n] : uses) {
+    EXPECT_LE(n, 2);
+    once += n == 1 ? 1 : 0;
+  }
+  return once;
+}
+
+// Flat land and open sea leave out the points their edges hide; hills and coast keep
+// them, and no edge of either kind of chunk opens a crack against its neighbours.
+TEST_F(MapFixture, FlatLandAndOpenSeaBuildFewerVerticesWithoutCracks) {
+  Build(24, 24);
+  // Chunk 0 (cells 0-7 of rows 0-7) stays flat grassland; chunk 2 becomes open sea, its
+  // floor flat under the water; the middle chunk hills of mixed ground and a coast.
+  for (int z = 0; z < 8; ++z)
+    for (int x = 16; x < 24; ++x) grid->GetCell(x, z)->SetWaterLevel(1);
+  for (int z = 8; z < 16; ++z)
+    for (int x = 8; x < 16; ++x) {
+      HexCell& c = *grid->GetCell(x, z);
+      c.SetElevation((x + z) % 2);
+      c.SetTerrainTypeIndex((x * 3 + z) % 4);
+      if (x < 10) {
+        c.SetElevation(0);
+        c.SetWaterLevel(1);
+      }
+    }
+  for (HexGridChunk* chunk : grid->chunks) chunk->Refresh();
+  engine->RunFrames(1);
+  ASSERT_TRUE(grid->GetCell(20, 3)->IsUnderwater());
+
+  const std::size_t flat = Chunk(0).terrain->vertices.size(), sea = Chunk(2).terrain->vertices.size();
+  const std::size_t hills = Chunk(4).terrain->vertices.size();
+  // A flat cell with all its neighbours: 36 fan, 24 strip and 6 corner vertices of 126.
+  EXPECT_EQ(CellVertices(*grid->GetCell(3, 3)), 66u);
+  // An open sea cell: 18 fan, 12 strip and 6 corner vertices.
+  EXPECT_EQ(CellVertices(*grid->GetCell(20, 3)), 36u);
+  EXPECT_LT(flat * 2, hills);
+  EXPECT_LT(sea * 3, hills);
+  const std::size_t smoothOutline = EdgesDrawnOnce(*grid);
+
+  // The full form draws the same outline: leaving points out opened no edge.
+  TerrainChunk::smoothFlatEdges = false;
+  for (HexGridChunk* chunk : grid->chunks) chunk->Refresh();
+  engine->RunFrames(1);
+  EXPECT_EQ(EdgesDrawnOnce(*grid), smoothOutline);
+  EXPECT_GT(Chunk(0).terrain->vertices.size() * 2, flat * 3);
+  EXPECT_GE(Chunk(4).terrain->vertices.size(), hills);
+  TerrainChunk::smoothFlatEdges = true;
 }
 
 TEST_F(MapFixture, SlopeStripRisesInTwoTerraces) {
