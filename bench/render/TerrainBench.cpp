@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/Log.h"
+#include "engine/Renderers.h"
 #include "engine/backend/OffscreenBackend.h"
 #include "model/hex/HexGrid.h"
 #include "render/DrawnWorld.h"
@@ -75,8 +77,8 @@ BENCHMARK(BM_DrawWholeBigMapFrame)->Unit(benchmark::kMillisecond);
 // The map camera's view of a Big world at 1280 x 720, terrain only (no dressing, no fog),
 // with the edges hidden in one plane built with all their points (arg 0, the older form)
 // or without the hidden ones (arg 1); both forms in one run. Zoom: 0.5 the default view,
-// 0 zoomed fully out. "terrain triangles" are those of the terrain layers of the chunks
-// the frame drew (including seam copies); "triangles" all the frame drew.
+// 0 zoomed fully out. "triangles" are all the frame drew, "terrain triangles" the terrain
+// layers' share of them (seam copies included), "map terrain triangles" those of the map.
 void BM_DrawTerrainView(benchmark::State& state) {
   if (!Engine::OffscreenBackend::Available()) {
     state.SkipWithError("no off-screen drawing here");
@@ -99,11 +101,22 @@ void BM_DrawTerrainView(benchmark::State& state) {
     engine.Frame();
     benchmark::DoNotOptimize(backend->ReadFrame());
   }
-  const Engine::DrawStats& stats = backend->LastFrameStats();
+  const Engine::DrawStats stats = backend->LastFrameStats();
   std::size_t terrain = 0;
   for (const HexGridChunk* chunk : world.Grid().chunks)
     terrain += static_cast<const TerrainChunk*>(chunk)->terrain->GetMesh()->TriangleCount();
+  // The terrain layers' share of the frame: one more frame drawn without them.
+  auto terrainShown = [&](bool shown) {
+    for (HexGridChunk* chunk : world.Grid().chunks)
+      if (auto* r = static_cast<TerrainChunk*>(chunk)->terrain->GetObject().GetComponent<Engine::MeshRenderer>())
+        r->SetEnabled(shown);
+  };
+  terrainShown(false);
+  engine.Frame();
+  const std::size_t others = backend->LastFrameStats().triangles;
+  terrainShown(true);
   state.counters["triangles"] = static_cast<double>(stats.triangles);
+  state.counters["terrain triangles"] = static_cast<double>(stats.triangles - std::min(others, stats.triangles));
   state.counters["draw calls"] = static_cast<double>(stats.drawCalls);
   state.counters["map terrain triangles"] = static_cast<double>(terrain);
   TerrainChunk::smoothFlatEdges = true;
