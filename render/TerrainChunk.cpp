@@ -50,6 +50,17 @@ int EdgeStep(const HexCell& cell, HexDirection d) {
   return n->terrainTypeIndex == cell.terrainTypeIndex ? 2 : 1;
 }
 
+// A sea cell whose every edge keeps only its ends (EdgeStep 4): all around it lies the same
+// hidden floor, so it is drawn as one hexagon reaching halfway across its strips, and the
+// strips and corners it shares with cells like it are left out. Where it meets any other
+// cell the strip and corner are built as before, overlapping the hexagon under the water
+// rather than leaving a gap a pick could fall through.
+bool OpenSea(const HexCell& cell) {
+  for (int d = 0; d < kHexDirectionCount; ++d)
+    if (EdgeStep(cell, static_cast<HexDirection>(d)) != 4) return false;
+  return true;
+}
+
 int RoadKind(const HexCell& cell) {
   const Game::UrbanImprovementType* kind = cell.urbanType();
   return kind ? static_cast<int>(kind->type) : 0;
@@ -120,6 +131,10 @@ void TerrainChunk::Triangulate() {
 }
 
 void TerrainChunk::Triangulate(HexCell& cell) {
+  if (OpenSea(cell)) {
+    TriangulateOpenSea(cell);
+    return;
+  }
   for (int d = 0; d < kHexDirectionCount; ++d) Triangulate(static_cast<HexDirection>(d), cell);
   if (cell.IsUnderwater()) return;
   HexFeatureManager* f = features.Get();
@@ -148,6 +163,24 @@ void TerrainChunk::Triangulate(HexDirection d, HexCell& cell) {
   }
   if (d <= HexDirection::SE) TriangulateConnection(d, cell, e);
   if (cell.IsUnderwater() && waterShore) TriangulateWater(d, cell, center);
+}
+
+void TerrainChunk::TriangulateOpenSea(HexCell& cell) {
+  HexMesh& t = *terrain;
+  const Vec3 center = cell.Position();
+  const float type = Type(cell);
+  for (int i = 1; i + 1 < kHexDirectionCount; ++i) {
+    t.AddTriangle(center + HexMetrics::corners[0], center + HexMetrics::corners[static_cast<std::size_t>(i)],
+                  center + HexMetrics::corners[static_cast<std::size_t>(i + 1)]);
+    t.AddTriangleColor(color1);
+    t.AddTriangleTerrainTypes({type, type, type});
+  }
+  for (int d = 0; d <= static_cast<int>(HexDirection::SE); ++d) {
+    const auto dir = static_cast<HexDirection>(d);
+    TriangulateConnection(dir, cell,
+                          EdgeVertices(center + HexMetrics::GetFirstSolidCorner(dir),
+                                       center + HexMetrics::GetSecondSolidCorner(dir)));
+  }
 }
 
 void TerrainChunk::TriangulateWithoutRiver(HexDirection d, HexCell& cell, Vec3 center, EdgeVertices e) {
@@ -216,15 +249,16 @@ void TerrainChunk::TriangulateConnection(HexDirection d, HexCell& cell, EdgeVert
   const int kind = RoadKind(cell);
   const bool hasRailRoad = hasRoad && kind == 2;
   const bool hasMagneticRoad = hasRoad && kind == 3;
+  const bool open = OpenSea(cell);
   if (cell.GetEdgeType(*n) == HexEdgeType::Slope)
     TriangulateEdgeTerraces(e1, cell, e2, *n, hasRoad, hasRailRoad, hasMagneticRoad);
-  else
+  else if (!open || !OpenSea(*n))
     TriangulateEdgeStrip(e1, color1, Type(cell), e2, color2, Type(*n), hasRoad, hasRailRoad, hasMagneticRoad,
                          EdgeStep(cell, d));
 
   if (d > HexDirection::E) return;
   HexCell* m = cell.GetNeighbor(Next(d));
-  if (!m) return;
+  if (!m || (open && OpenSea(*n) && OpenSea(*m))) return;
   Vec3 v5 = e1.v5 + HexMetrics::GetBridge(Next(d));
   v5.y = m->Position().y;
   if (cell.elevation <= n->elevation) {

@@ -65,6 +65,7 @@ class TerrainChunk : public HexGridChunk {
 
   void Triangulate(HexCell& cell);
   void Triangulate(HexDirection direction, HexCell& cell);
+  void TriangulateOpenSea(HexCell& cell);
   void TriangulateWithoutRiver(HexDirection direction, HexCell& cell, Engine::Vec3 center, EdgeVertices e);
   // Step: every point of the edge (1), its ends and middle (2) or its ends (4); see EdgeStep.
   void TriangulateEdgeFan(Engine::Vec3 center, EdgeVertices edge, float type, int step = 1);
@@ -127,6 +128,9 @@ class TerrainChunk : public HexGridChunk {
 // point; 2 (one height, one ground, no river on either cell) ends and middle; 4 (two
 // sea cells of one height, whose floor the water hides) the ends alone.
 int EdgeStep(const HexCell& cell, HexDirection d);
+
+// Whether a cell is drawn as one hexagon of hidden sea floor: every edge of stride 4.
+bool OpenSea(const HexCell& cell);
 
 // The kind number of a cell's roads (0 when it has no road kind).
 int RoadKind(const HexCell& cell);
