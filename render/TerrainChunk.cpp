@@ -35,6 +35,32 @@ Vec3 NeighborCenter(const HexCell& cell, HexDirection d, const HexCell& neighbor
 
 }  // namespace
 
+// Across an edge between two cells of one height and one ground, with no river on either,
+// the fans and the strip lie in one plane of one texture: the noise of the edge's middle
+// points shapes nothing that shows, so both sides leave out the second and fourth. Between
+// two sea cells of one height the sea floor lies under the opaque water, ground blend and
+// all, so only the edge's ends are kept. Both cells ask the same question of the edge, so
+// their fans and the strip share every point and nothing cracks (nor lets a pick through).
+// A map border keeps all its points: there the noisy outline is what the player sees.
+int EdgeStep(const HexCell& cell, HexDirection d) {
+  const HexCell* n = cell.GetNeighbor(d);
+  if (!TerrainChunk::smoothFlatEdges || !n || n->elevation != cell.elevation || cell.HasRiver() || n->HasRiver())
+    return 1;
+  if (cell.IsUnderwater() && n->IsUnderwater()) return 4;
+  return n->terrainTypeIndex == cell.terrainTypeIndex ? 2 : 1;
+}
+
+// A sea cell whose every edge keeps only its ends (EdgeStep 4): all around it lies the same
+// hidden floor, so it is drawn as one hexagon reaching halfway across its strips, and the
+// strips and corners it shares with cells like it are left out. Where it meets any other
+// cell the strip and corner are built as before, overlapping the hexagon under the water
+// rather than leaving a gap a pick could fall through.
+bool OpenSea(const HexCell& cell) {
+  for (int d = 0; d < kHexDirectionCount; ++d)
+    if (EdgeStep(cell, static_cast<HexDirection>(d)) != 4) return false;
+  return true;
+}
+
 int RoadKind(const HexCell& cell) {
   const Game::UrbanImprovementType* kind = cell.urbanType();
   return kind ? static_cast<int>(kind->type) : 0;
@@ -105,6 +131,10 @@ void TerrainChunk::Triangulate() {
 }
 
 void TerrainChunk::Triangulate(HexCell& cell) {
+  if (OpenSea(cell)) {
+    TriangulateOpenSea(cell);
+    return;
+  }
   for (int d = 0; d < kHexDirectionCount; ++d) Triangulate(static_cast<HexDirection>(d), cell);
   if (cell.IsUnderwater()) return;
   HexFeatureManager* f = features.Get();
@@ -135,8 +165,26 @@ void TerrainChunk::Triangulate(HexDirection d, HexCell& cell) {
   if (cell.IsUnderwater() && waterShore) TriangulateWater(d, cell, center);
 }
 
+void TerrainChunk::TriangulateOpenSea(HexCell& cell) {
+  HexMesh& t = *terrain;
+  const Vec3 center = cell.Position();
+  const float type = Type(cell);
+  for (int i = 1; i + 1 < kHexDirectionCount; ++i) {
+    t.AddTriangle(center + HexMetrics::corners[0], center + HexMetrics::corners[static_cast<std::size_t>(i)],
+                  center + HexMetrics::corners[static_cast<std::size_t>(i + 1)]);
+    t.AddTriangleColor(color1);
+    t.AddTriangleTerrainTypes({type, type, type});
+  }
+  for (int d = 0; d <= static_cast<int>(HexDirection::SE); ++d) {
+    const auto dir = static_cast<HexDirection>(d);
+    TriangulateConnection(dir, cell,
+                          EdgeVertices(center + HexMetrics::GetFirstSolidCorner(dir),
+                                       center + HexMetrics::GetSecondSolidCorner(dir)));
+  }
+}
+
 void TerrainChunk::TriangulateWithoutRiver(HexDirection d, HexCell& cell, Vec3 center, EdgeVertices e) {
-  TriangulateEdgeFan(center, e, Type(cell));
+  TriangulateEdgeFan(center, e, Type(cell), EdgeStep(cell, d));
   if (!cell.HasRoads()) return;
   const Vec2 interpolators = GetRoadInterpolators(d, cell);
   if (HexMesh* layer = RoadLayer(RoadKind(cell)))
@@ -144,25 +192,26 @@ void TerrainChunk::TriangulateWithoutRiver(HexDirection d, HexCell& cell, Vec3 c
                     Engine::Lerp(center, e.v5, interpolators.y), e, cell.HasRoadThroughEdge(d));
 }
 
-void TerrainChunk::TriangulateEdgeFan(Vec3 center, EdgeVertices edge, float type) {
+void TerrainChunk::TriangulateEdgeFan(Vec3 center, EdgeVertices edge, float type, int step) {
   HexMesh& t = *terrain;
   const Vec3 types{type, type, type};
   const Vec3 points[] = {edge.v1, edge.v2, edge.v3, edge.v4, edge.v5};
-  for (int i = 0; i < 4; ++i) {
-    t.AddTriangle(center, points[i], points[i + 1]);
+  for (int i = 0; i < 4; i += step) {
+    t.AddTriangle(center, points[i], points[i + step]);
     t.AddTriangleColor(color1);
     t.AddTriangleTerrainTypes(types);
   }
 }
 
 void TerrainChunk::TriangulateEdgeStrip(EdgeVertices e1, Color c1, float type1, EdgeVertices e2, Color c2,
-                                        float type2, bool hasRoad, bool hasRailRoad, bool hasMagneticRoad) {
+                                        float type2, bool hasRoad, bool hasRailRoad, bool hasMagneticRoad,
+                                        int step) {
   HexMesh& t = *terrain;
   const Vec3 types{type1, type2, type1};
   const Vec3 a[] = {e1.v1, e1.v2, e1.v3, e1.v4, e1.v5};
   const Vec3 b[] = {e2.v1, e2.v2, e2.v3, e2.v4, e2.v5};
-  for (int i = 0; i < 4; ++i) {
-    t.AddQuad(a[i], a[i + 1], b[i], b[i + 1]);
+  for (int i = 0; i < 4; i += step) {
+    t.AddQuad(a[i], a[i + step], b[i], b[i + step]);
     t.AddQuadColor(c1, c2);
     t.AddQuadTerrainTypes(types);
   }
@@ -200,14 +249,16 @@ void TerrainChunk::TriangulateConnection(HexDirection d, HexCell& cell, EdgeVert
   const int kind = RoadKind(cell);
   const bool hasRailRoad = hasRoad && kind == 2;
   const bool hasMagneticRoad = hasRoad && kind == 3;
+  const bool open = OpenSea(cell);
   if (cell.GetEdgeType(*n) == HexEdgeType::Slope)
     TriangulateEdgeTerraces(e1, cell, e2, *n, hasRoad, hasRailRoad, hasMagneticRoad);
-  else
-    TriangulateEdgeStrip(e1, color1, Type(cell), e2, color2, Type(*n), hasRoad, hasRailRoad, hasMagneticRoad);
+  else if (!open || !OpenSea(*n))
+    TriangulateEdgeStrip(e1, color1, Type(cell), e2, color2, Type(*n), hasRoad, hasRailRoad, hasMagneticRoad,
+                         EdgeStep(cell, d));
 
   if (d > HexDirection::E) return;
   HexCell* m = cell.GetNeighbor(Next(d));
-  if (!m) return;
+  if (!m || (open && OpenSea(*n) && OpenSea(*m))) return;
   Vec3 v5 = e1.v5 + HexMetrics::GetBridge(Next(d));
   v5.y = m->Position().y;
   if (cell.elevation <= n->elevation) {

@@ -42,6 +42,10 @@ class TerrainChunk : public HexGridChunk {
   Engine::Handle<HexMesh> terrain, rivers, roads, railroads, magneticRoads, estuaries, waterShore;
   Engine::Handle<HexFeatureManager> features;
 
+  // Whether edges that hide their points are built with fewer of them (EdgeStep); off only
+  // where the full form is wanted to compare against. Chunks pick it up when rebuilt.
+  static inline bool smoothFlatEdges = true;
+
   void Clear(bool withMesh);
   // Rebuilds now; what the late phase runs once per frame for a marked chunk.
   void Rebuild() { Triangulate(); }
@@ -61,11 +65,13 @@ class TerrainChunk : public HexGridChunk {
 
   void Triangulate(HexCell& cell);
   void Triangulate(HexDirection direction, HexCell& cell);
+  void TriangulateOpenSea(HexCell& cell);
   void TriangulateWithoutRiver(HexDirection direction, HexCell& cell, Engine::Vec3 center, EdgeVertices e);
-  void TriangulateEdgeFan(Engine::Vec3 center, EdgeVertices edge, float type);
+  // Step: every point of the edge (1), its ends and middle (2) or its ends (4); see EdgeStep.
+  void TriangulateEdgeFan(Engine::Vec3 center, EdgeVertices edge, float type, int step = 1);
   void TriangulateEdgeStrip(EdgeVertices e1, Engine::Color c1, float type1, EdgeVertices e2, Engine::Color c2,
                             float type2, bool hasRoad = false, bool hasRailRoad = false,
-                            bool hasMagneticRoad = false);
+                            bool hasMagneticRoad = false, int step = 1);
 
   // Connections, corners and terraces.
   void TriangulateConnection(HexDirection direction, HexCell& cell, EdgeVertices e1);
@@ -117,6 +123,14 @@ class TerrainChunk : public HexGridChunk {
   bool withWaterShore_;
   std::size_t rebuilds_ = 0;
 };
+
+// The stride through the five points of a cell's edge towards d when it is built: 1 every
+// point; 2 (one height, one ground, no river on either cell) ends and middle; 4 (two
+// sea cells of one height, whose floor the water hides) the ends alone.
+int EdgeStep(const HexCell& cell, HexDirection d);
+
+// Whether a cell is drawn as one hexagon of hidden sea floor: every edge of stride 4.
+bool OpenSea(const HexCell& cell);
 
 // The kind number of a cell's roads (0 when it has no road kind).
 int RoadKind(const HexCell& cell);

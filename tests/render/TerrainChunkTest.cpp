@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,7 +46,10 @@ struct MapFixture : ::testing::Test {
     engine = std::make_unique<Engine::Engine>(std::move(config));
     PrepareMapDrawing(*engine, nullptr);
   }
-  void TearDown() override { HexMetrics::noiseSource.reset(); }
+  void TearDown() override {
+    HexMetrics::noiseSource.reset();
+    TerrainChunk::smoothFlatEdges = true;
+  }
 
   void Build(int x, int z) {
     grid = &engine->CreateObject("HexGrid").AddComponent<HexGrid>();
@@ -143,6 +149,8 @@ TEST(HexMeshBuffers, AddOperationsFillTheChannelsAsGiven) {
 }
 
 TEST_F(MapFixture, GoldenVertexCountsOfFlatCellsAndSlopes) {
+  // The full form, every edge with all five points.
+  TerrainChunk::smoothFlatEdges = false;
   Build(24, 24);
   // The middle chunk of a 3 x 3 chunk map has every neighbour: 126 vertices per cell.
   TerrainChunk& middle = Chunk(4);
@@ -165,6 +173,119 @@ TEST_F(MapFixture, GoldenVertexCountsOfFlatCellsAndSlopes) {
   // Two levels up is a cliff: one straight strip again, the corners plain triangles.
   grid->GetCell(11, 10)->SetElevation(2);
   EXPECT_EQ(CellVertices(cell), 126u);
+  TerrainChunk::smoothFlatEdges = true;
+}
+
+// Every edge of the chunks' terrain triangles, counted: an edge inside the ground is
+// shared by two triangles, so an edge drawn once lies on the map's outline or on a crack.
+std::size_t EdgesDrawnOnce(const HexGrid& grid) {
+  std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> uses;
+  auto key = [](Vec3 v) {
+    return std::array<long, 3>{std::lround(v.x * 1000), std::lround(v.y * 1000), std::lround(v.z * 1000)};
+  };
+  for (const HexGridChunk* c : grid.chunks) {
+    const HexMesh& t = *static_cast<const TerrainChunk*>(c)->terrain;
+    for (std::size_t i = 0; i + 2 < t.triangles.size(); i += 3)
+      for (int k = 0; k < 3; ++k) {
+        auto a = key(t.vertices[t.triangles[i + k]]), b = key(t.vertices[t.triangles[i + (k + 1) % 3]]);
+        if (b < a) std::swap(a, b);
+        ++uses[{a, b}];
+      }
+  }
+  std::size_t once = 0;
+  for (const auto& [edge, n] : uses) {
+    EXPECT_LE(n, 2);
+    once += n == 1 ? 1 : 0;
+  }
+  return once;
+}
+
+// Whether every point of the map's inner cells, from the centre out to the corners, lies
+// on some terrain triangle (seen from above): a gap there is a hole a pick falls through.
+bool CoveredEverywhere(const HexGrid& grid) {
+  // The triangles binned by the 4-unit squares their boxes touch.
+  std::map<std::pair<long, long>, std::vector<std::array<Vec3, 3>>> bins;
+  auto bin = [](float v) { return static_cast<long>(std::floor(v / 4)); };
+  for (const HexGridChunk* c : grid.chunks) {
+    const HexMesh& t = *static_cast<const TerrainChunk*>(c)->terrain;
+    for (std::size_t i = 0; i + 2 < t.triangles.size(); i += 3) {
+      const std::array<Vec3, 3> tri{t.vertices[t.triangles[i]], t.vertices[t.triangles[i + 1]],
+                                    t.vertices[t.triangles[i + 2]]};
+      const auto [x0, x1] = std::minmax({tri[0].x, tri[1].x, tri[2].x});
+      const auto [z0, z1] = std::minmax({tri[0].z, tri[1].z, tri[2].z});
+      for (long bx = bin(x0); bx <= bin(x1); ++bx)
+        for (long bz = bin(z0); bz <= bin(z1); ++bz) bins[{bx, bz}].push_back(tri);
+    }
+  }
+  auto inside = [](const std::array<Vec3, 3>& t, float x, float z) {
+    auto side = [&](Vec3 a, Vec3 b) { return (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x); };
+    const float s1 = side(t[0], t[1]), s2 = side(t[1], t[2]), s3 = side(t[2], t[0]);
+    const float e = 1e-3f;
+    return (s1 >= -e && s2 >= -e && s3 >= -e) || (s1 <= e && s2 <= e && s3 <= e);
+  };
+  int holes = 0;
+  for (int z = 1; z + 1 < grid.cellCountZ; ++z)
+    for (int x = 1; x + 1 < grid.cellCountX; ++x) {
+      const Vec3 c = grid.GetCell(x, z)->Position();
+      for (std::size_t i = 0; i < 6; ++i)
+        for (float t : {0.0f, 0.25f, 0.5f, 0.75f})
+          for (float f : {0.2f, 0.5f, 0.79f, 0.81f, 0.9f, 0.99f}) {
+            const Vec3 p = c + Engine::Lerp(HexMetrics::corners[i], HexMetrics::corners[i + 1], t) * f;
+            bool hit = false;
+            if (auto it = bins.find({bin(p.x), bin(p.z)}); it != bins.end())
+              for (const auto& tri : it->second)
+                if ((hit = inside(tri, p.x, p.z))) break;
+            if (!hit && ++holes < 5) ADD_FAILURE() << "hole in cell " << x << "," << z << " at " << p.x << "," << p.z;
+          }
+    }
+  return holes == 0;
+}
+
+// Flat land and open sea leave out the points their edges hide; hills and coast keep
+// them, and no edge of either kind of chunk opens a crack against its neighbours.
+TEST_F(MapFixture, FlatLandAndOpenSeaBuildFewerVerticesWithoutCracks) {
+  Build(24, 24);
+  // Chunk 0 (cells 0-7 of rows 0-7) stays flat grassland; the middle chunk becomes hills
+  // of mixed ground with a coast along its west.
+  for (int z = 8; z < 16; ++z)
+    for (int x = 8; x < 16; ++x) {
+      HexCell& c = *grid->GetCell(x, z);
+      c.SetElevation((x + z) % 2);
+      c.SetTerrainTypeIndex((x * 3 + z) % 4);
+      if (x < 10) {
+        c.SetElevation(0);
+        c.SetWaterLevel(1);
+      }
+    }
+  auto rebuild = [&](bool smooth) {
+    TerrainChunk::smoothFlatEdges = smooth;
+    for (HexGridChunk* chunk : grid->chunks) chunk->Refresh();
+    engine->RunFrames(1);
+  };
+  rebuild(true);
+  const std::size_t flat = Chunk(0).terrain->vertices.size(), hills = Chunk(4).terrain->vertices.size();
+  // A flat cell with all its neighbours: 36 fan, 24 strip and 6 corner vertices of 126.
+  EXPECT_EQ(CellVertices(*grid->GetCell(3, 3)), 66u);
+  EXPECT_LT(flat * 2, hills);
+  const std::size_t smoothOutline = EdgesDrawnOnce(*grid);
+  EXPECT_TRUE(CoveredEverywhere(*grid));
+  // The full form draws the same outline: leaving points out opened no edge.
+  rebuild(false);
+  EXPECT_EQ(EdgesDrawnOnce(*grid), smoothOutline);
+  EXPECT_GT(Chunk(0).terrain->vertices.size() * 2, flat * 3);
+  EXPECT_GE(Chunk(4).terrain->vertices.size(), hills);
+
+  // Chunk 2 (cells 16-23 of rows 0-7) becomes sea, its floor flat under the water: open
+  // sea inside, and along its west and north the sea meets the land.
+  for (int z = 0; z < 8; ++z)
+    for (int x = 16; x < 24; ++x) grid->GetCell(x, z)->SetWaterLevel(1);
+  rebuild(true);
+  ASSERT_TRUE(OpenSea(*grid->GetCell(20, 3)));
+  ASSERT_FALSE(OpenSea(*grid->GetCell(16, 3)));
+  // An open sea cell among others is one hexagon of four triangles.
+  EXPECT_EQ(CellVertices(*grid->GetCell(20, 3)), 12u);
+  EXPECT_LT(Chunk(2).terrain->vertices.size() * 5, hills);
+  EXPECT_TRUE(CoveredEverywhere(*grid));
 }
 
 TEST_F(MapFixture, SlopeStripRisesInTwoTerraces) {
