@@ -158,13 +158,13 @@ void ChooseNextAction(Unit& unit) {
       explore.push_back(&d);
       continue;
     }
-    unit.currentAction = d.action;
+    unit.SetCurrentAction(d.action);
     unit.targetCell = d.targetCell;
     return;
   }
   if (explore.size() >= 2) Utils::Utils::Shift(explore);
   if (!explore.empty()) {
-    unit.currentAction = UnitActionEnum::Explore;
+    unit.SetCurrentAction(UnitActionEnum::Explore);
     unit.targetCell = explore.front()->targetCell;
   }
 }

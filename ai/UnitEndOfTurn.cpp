@@ -100,7 +100,7 @@ void PlaceWork(Unit& u) {
 }
 
 void EndRoad(Unit& u) {
-  u.currentAction = UnitActionEnum::None;
+  u.SetCurrentAction(UnitActionEnum::None);
   u.targetCell.Reset();
   u.Idle();
 }
@@ -112,7 +112,7 @@ bool WorkProgressWithoutRoadMove(Unit& u) {
       if (--u.improvementTime <= 0) {
         PlaceWork(u);
         u.improvementTime = 0;
-        u.currentAction = UnitActionEnum::None;
+        u.SetCurrentAction(UnitActionEnum::None);
         u.currentImprovement = nullptr;
         u.currentUrban = nullptr;
         u.Idle();
@@ -141,7 +141,7 @@ bool WorkProgressWithoutRoadMove(Unit& u) {
           if (HexCell* cell = u.Location(); cell && Hooks())
             Hooks()->TerraformCell(*cell, u.currentTerraforming, false);
         u.improvementTime = 0;
-        u.currentAction = UnitActionEnum::None;
+        u.SetCurrentAction(UnitActionEnum::None);
         u.currentTerraforming = Hex::HexBiomeEnum::None;
       }
       break;
@@ -163,7 +163,7 @@ Engine::Routine RoadProgress(Engine::Handle<Unit> handle, bool fast) {
       u->currentUrban = nullptr;
       u->improvementTime = 0;
       u->Idle();
-      if (here == target) u->currentAction = UnitActionEnum::None;
+      if (here == target) u->SetCurrentAction(UnitActionEnum::None);
     }
     co_return;
   }
@@ -218,14 +218,14 @@ void SettleOrWander(Unit& u) {
   const std::vector<HexCell*> sites = FindBestPlacesToBuildCity(u);
   if (!sites.empty()) {
     u.targetCell = Engine::Handle<HexCell>(sites.front());
-    u.currentAction = UnitActionEnum::Move;
+    u.SetCurrentAction(UnitActionEnum::Move);
     return;
   }
   u.targetCell.Reset();
-  u.currentAction = UnitActionEnum::Nothing;
+  u.SetCurrentAction(UnitActionEnum::Nothing);
   if (HexCell* far = FarCell(u)) {
     u.targetCell = Engine::Handle<HexCell>(far);
-    u.currentAction = UnitActionEnum::Move;
+    u.SetCurrentAction(UnitActionEnum::Move);
   }
 }
 
@@ -236,28 +236,28 @@ void DecideWithoutOrder(Unit& u, TurnState& s) {
       return;
     case UnitTypeEnum::Worker:
     case UnitTypeEnum::ModernWorker:
-      u.currentAction = s.nothingToImprove ? UnitActionEnum::Nothing : UnitActionEnum::AutoImprove;
+      u.SetCurrentAction(s.nothingToImprove ? UnitActionEnum::Nothing : UnitActionEnum::AutoImprove);
       return;
     case UnitTypeEnum::Workboat: {
       HexCell* cell = FindBestPlaceToImprove(u);
       if (!cell) {
-        u.currentAction = UnitActionEnum::Nothing;
+        u.SetCurrentAction(UnitActionEnum::Nothing);
       } else if (cell == u.Location()) {
         u.currentImprovement = GetBestImprovementType(u);
         if (u.currentImprovement) {
           u.improvementTime = WorkTime(u);
           u.Improve();
         } else {
-          u.currentAction = UnitActionEnum::Nothing;
+          u.SetCurrentAction(UnitActionEnum::Nothing);
         }
       } else {
         u.targetCell = Engine::Handle<HexCell>(cell);
-        u.currentAction = UnitActionEnum::Move;
+        u.SetCurrentAction(UnitActionEnum::Move);
       }
       return;
     }
     case UnitTypeEnum::DroneWorker:
-      if (!s.nothingToImprove) u.currentAction = UnitActionEnum::AutoImprove;
+      if (!s.nothingToImprove) u.SetCurrentAction(UnitActionEnum::AutoImprove);
       else SettleOrWander(u);
       return;
     default:
@@ -269,12 +269,12 @@ void DecideWithoutOrder(Unit& u, TurnState& s) {
   const bool surface = dim == UnitDimensionEnum::Land || dim == UnitDimensionEnum::Naval;
   if (const auto tactic = u.tactic.lock()) {
     if (tactic->action == UnitActionEnum::Attack) return;
-    if (surface) u.currentAction = UnitActionEnum::TacticMove;
-    else if (dim == UnitDimensionEnum::Air) u.currentAction = UnitActionEnum::TacticReady;
+    if (surface) u.SetCurrentAction(UnitActionEnum::TacticMove);
+    else if (dim == UnitDimensionEnum::Air) u.SetCurrentAction(UnitActionEnum::TacticReady);
     return;
   }
-  if (surface) u.currentAction = s.nothingToExplore ? UnitActionEnum::Nothing : UnitActionEnum::Explore;
-  else if (dim == UnitDimensionEnum::Air) u.currentAction = UnitActionEnum::Nothing;
+  if (surface) u.SetCurrentAction(s.nothingToExplore ? UnitActionEnum::Nothing : UnitActionEnum::Explore);
+  else if (dim == UnitDimensionEnum::Air) u.SetCurrentAction(UnitActionEnum::Nothing);
 }
 
 // Whether the tactic's staging walk may end on the cell.
@@ -351,14 +351,14 @@ Engine::Routine MovePass(Engine::Handle<Unit> handle, TurnState& s) {
   if (!u->tactic.expired() && !u->targetCell) FindStagingCell(*u);
   if (!u->targetCell || !u->MoveTo(u->targetCell.Get(), !s.isVisible)) {
     u->targetCell.Reset();
-    u->currentAction = UnitActionEnum::None;
+    u->SetCurrentAction(UnitActionEnum::None);
     co_return;
   }
   VDN_WAIT_WHILE_MOVING(u, handle)
   if (u->Location() != u->targetCell.Get()) co_return;
   FoundCity(*u, s);
   if (s.isFinished) co_return;
-  u->currentAction = u->tactic.expired() ? UnitActionEnum::None : UnitActionEnum::TacticReady;
+  u->SetCurrentAction(u->tactic.expired() ? UnitActionEnum::None : UnitActionEnum::TacticReady);
 }
 
 Engine::Routine DefendPass(Engine::Handle<Unit> handle, TurnState& s) {
@@ -366,7 +366,7 @@ Engine::Routine DefendPass(Engine::Handle<Unit> handle, TurnState& s) {
   if (!u) co_return;
   HexCell* target = u->targetCell.Get();
   if (!target) {
-    u->currentAction = UnitActionEnum::None;
+    u->SetCurrentAction(UnitActionEnum::None);
     ChooseNextAction(*u);
     co_return;
   }
@@ -377,7 +377,7 @@ Engine::Routine DefendPass(Engine::Handle<Unit> handle, TurnState& s) {
   }
   if (!u->MoveTo(target, !s.isVisible)) {
     u->targetCell.Reset();
-    u->currentAction = UnitActionEnum::None;
+    u->SetCurrentAction(UnitActionEnum::None);
     co_return;
   }
   VDN_WAIT_WHILE_MOVING(u, handle)
@@ -407,7 +407,7 @@ Engine::Routine AttackPass(Engine::Handle<Unit> handle, TurnState& s) {
   HexCell* here = u->Location();
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   if (!target || !here || !grid) {
-    u->currentAction = UnitActionEnum::None;
+    u->SetCurrentAction(UnitActionEnum::None);
     co_return;
   }
   AutomationHooks* hooks = Hooks();
@@ -461,7 +461,7 @@ Engine::Routine AttackPass(Engine::Handle<Unit> handle, TurnState& s) {
       GetCellsWithEnemyUnitsInRange(*u, here, u->attackRange + u->CurrentMovePoints() / 10);
   if (enemies.empty()) {
     u->targetCell.Reset();
-    u->currentAction = UnitActionEnum::None;
+    u->SetCurrentAction(UnitActionEnum::None);
     co_return;
   }
   auto other = std::find_if(enemies.begin(), enemies.end(), [&](HexCell* c) { return c != target; });
@@ -484,7 +484,7 @@ Engine::Routine ExplorePass(Engine::Handle<Unit> handle, TurnState& s) {
   if (HexCell* target = u->targetCell.Get()) {
     if (!u->MoveTo(target, !s.isVisible)) {
       u->targetCell.Reset();
-      u->currentAction = UnitActionEnum::None;
+      u->SetCurrentAction(UnitActionEnum::None);
       co_return;
     }
     VDN_WAIT_WHILE_MOVING(u, handle)
@@ -501,7 +501,7 @@ Engine::Routine ExplorePass(Engine::Handle<Unit> handle, TurnState& s) {
       co_return;
     }
   }
-  u->currentAction = UnitActionEnum::None;
+  u->SetCurrentAction(UnitActionEnum::None);
   s.nothingToExplore = true;
 }
 
@@ -517,7 +517,7 @@ Engine::Routine AutoImprovePass(Engine::Handle<Unit> handle, TurnState& s) {
   if (!u) co_return;
   if (!u->targetCell && !u->currentImprovement) {
     s.nothingToImprove = true;
-    u->currentAction = UnitActionEnum::None;
+    u->SetCurrentAction(UnitActionEnum::None);
     co_return;
   }
   s.isFinished = true;
@@ -565,7 +565,7 @@ void Close(Unit& u) {
     ++u.nbTurnDefending;
   } else {
     u.nbTurnDefending = 0;
-    if (u.currentAction == UnitActionEnum::Nothing) u.currentAction = UnitActionEnum::None;
+    if (u.currentAction == UnitActionEnum::Nothing) u.SetCurrentAction(UnitActionEnum::None);
   }
   if (u.CurrentHitPoints() > 0) SendUpdate(u);
 }
@@ -590,7 +590,7 @@ Engine::Routine DoEndOfTurn(Engine::Handle<Unit> handle) {
       u = handle.Get();
       if (!u) co_return;
       if (!u->targetCell && !u->currentImprovement) {
-        u->currentAction = UnitActionEnum::None;
+        u->SetCurrentAction(UnitActionEnum::None);
         u->Idle();
       }
     }

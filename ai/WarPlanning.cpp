@@ -390,7 +390,7 @@ void LaunchTactic(Tactic& tactic) {
   if (!target) return;
   for (const auto& h : tactic.units) {
     if (Unit* u = h.Get()) {
-      u->currentAction = UnitActionEnum::Attack;
+      u->SetCurrentAction(UnitActionEnum::Attack);
       u->targetCell = target->location;
     }
   }

@@ -51,7 +51,7 @@ bool ChooseAndWalk(Unit& unit, bool fast) {
 void GiveUp(Unit& unit) {
   unit.Idle();
   if (unit.player) Unlist(*unit.player, unit);
-  unit.currentAction = UnitActionEnum::None;
+  unit.SetCurrentAction(UnitActionEnum::None);
   unit.targetCell.Reset();
 }
 

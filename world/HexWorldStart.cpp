@@ -16,6 +16,7 @@
 #include "model/services/Global.h"
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
+#include "model/services/ViewRefresh.h"
 #include "model/units/Unit.h"
 #include "world/AdvisorScene.h"
 #include "world/HexWorld.h"
@@ -98,6 +99,11 @@ void HexWorld::RefreshUILoadingWorldGeneration() {
 }
 
 void HexWorld::OnStart() {
+  // The resource icons on the cells show what the user knows: they follow each change
+  // of the map's view, the hand-over to another user among them.
+  ViewRefresh::Listen(View::Map, *this, [] {
+    if (Settings::showResOnMap) ShowResourcesOnMap();
+  });
   if (startOnFirstFrame) StartRoutine(Init(), "Init");
 }
 
@@ -274,8 +280,8 @@ void HexWorld::JoinLoadedNetworkGame(Party& party) {
 void HexWorld::InitUI() {
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->Refresh(false);
   if (WorldLoading* loading = WorldLoading::Instance()) loading->HideLoading();
-  SceneHooks::UpdateResourceBar();
-  if (Settings::showResOnMap) ShowResourcesOnMap();
+  ViewRefresh::Request(View::ResourceBar);
+  ViewRefresh::Request(View::Map);
   const Party* party = Global::party.get();
   if (WorldInterfaceSteps* ui = WorldInterfaceSteps::Instance()) ui->InitUI(party && IsNetwork(*party));
 }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -61,11 +62,16 @@ struct Session {
 const Game::AutoplaySetup kBig{.seed = 1, .players = 12, .size = Hex::HexWorldSizeEnum::Big,
                                .type = Hex::HexWorldTypeEnum::Fractal};
 
-// The Big game at turn 300, played once for the whole run.
+// The Big game at turn 300, played once for the whole run; with VDN_BENCH_TURN300 set,
+// played once into that file and read from it by later runs (so that runs of two builds
+// can time the same game).
 const std::string& Turn300File() {
   static const std::string file = [] {
     Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "vdn-wait-frames-turn300.vdn";
+    const char* kept = std::getenv("VDN_BENCH_TURN300");
+    if (kept && *kept && std::filesystem::exists(kept)) return std::string(kept);
+    const std::filesystem::path path = kept && *kept ? std::filesystem::path(kept)
+                                                     : std::filesystem::temp_directory_path() / "vdn-wait-frames-turn300.vdn";
     Session s(Engine::Engine::kFrameWorkBudget);
     Game::AutoplayGame game(*s.engine, Rules(), kBig);
     if (!game.Start()) return std::string();

@@ -47,6 +47,7 @@
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
 #include "net/VDNServer.h"
+#include "render/UITerritories.h"
 #include "tests/net/HostTestSupport.h"
 #include "tests/net/NetTestSupport.h"
 #include "world/HexWorld.h"
@@ -252,7 +253,7 @@ class Device {
       p.SetNewGameIslandCounts(engine_.Random(), rules_->islandTypes);
       client_.StartParty();
       // The scene's start-up subscribes it to the client (dropping the lobby's).
-      world_ = &Game::BuildWorldScene(engine_);
+      world_ = &BuildScene();
       if (!Wait([&] { return world_->isStarted; })) return Fail("no world");
       TapTheTurn();
       // The name of the game is asked at the end of a new network game's generation.
@@ -289,7 +290,7 @@ class Device {
       party->creator = creator;
       party->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
       party->worldParam.worldMapFile = file;
-      world_ = &Game::BuildWorldScene(engine_);
+      world_ = &BuildScene();
       if (!Wait([&] { return world_->isStarted; })) return Fail("saved game not loaded");
       TapTheTurn();
       out_ << "saved-game-bytes " << savedGame->size() << '\n' << "handover-ms "
@@ -306,6 +307,7 @@ class Device {
     const auto deadline = std::chrono::steady_clock::now() + 900s;
     while (std::chrono::steady_clock::now() < deadline && world) {
       engine_.Frame();
+      WatchOutlines(*user);
       if (creatorTurns_ > turns_) break;
       AnswerOffers(*user);
       Game::UIEndOfTurn* button = world->uiEndOfTurn.Get();
@@ -329,6 +331,13 @@ class Device {
     }
     if (creatorTurns_ <= turns_) return Fail("the game stopped after " + std::to_string(creatorTurns_) + " turns");
     out_ << "turns " << turns_ << '\n' << "combats-replayed " << combats_.load() << '\n';
+    int late = 0;
+    for (const auto& [id, r] : received_)
+      if (r.outlinedAfter < 0 || r.outlinedAfter > kOutlineFrames) {
+        ++late;
+        out_ << "city-not-outlined " << id << " after " << r.outlinedAfter << '\n';
+      }
+    out_ << "cities-received " << received_.size() << '\n' << "cities-outlined-late " << late << '\n';
     {
       std::lock_guard g(handOverLock_);
       std::sort(handOverNs_.begin(), handOverNs_.end());
@@ -355,6 +364,38 @@ class Device {
     c.log = &log;
     return c;
   }
+  // The world scene as the drawn program builds it as far as outlines go: the
+  // territories before the world, whose start-up builds their graph.
+  Game::HexWorld& BuildScene() {
+    engine_.CreateObject("Territories").AddComponent<Hex::UITerritories>();
+    return Game::BuildWorldScene(engine_);
+  }
+
+  // Each city of another device's players, from the frame it is first here: it must
+  // have its territory outline within a few frames, without a reload.
+  static constexpr int kOutlineFrames = 3;
+  struct Received {
+    int seenAt = 0;
+    int outlinedAfter = -1;  // frames until it had its outline; -1 while it has none
+  };
+  void WatchOutlines(const Game::Player& user) {
+    ++frames_;
+    const Game::Party* party = Game::Global::party.get();
+    const Hex::UITerritories* territories = Hex::UITerritories::Instance();
+    if (!party) return;
+    for (const auto& p : party->players) {
+      if (!p || p->deviceId == user.deviceId) continue;
+      for (const auto& h : p->cities) {
+        const Game::City* city = h.Get();
+        if (!city) continue;
+        Received& r = received_.try_emplace(city->id, Received{frames_}).first->second;
+        if (r.outlinedAfter >= 0 || !territories) continue;
+        if (const auto outlines = territories->CityOutlines(city->id); outlines && !outlines->empty())
+          r.outlinedAfter = frames_ - r.seenAt;
+      }
+    }
+  }
+
   int Fail(const std::string& why) {
     out_ << "failed " << why << '\n';
     out_.flush();
@@ -481,6 +522,8 @@ class Device {
   int handOvers_ = 0;
   int creatorTurns_ = 0;
   bool seatPlayed_ = false;
+  int frames_ = 0;
+  std::map<int, Received> received_;
 };
 
 TEST(LanDevice, PlaysItsSeat) {
@@ -530,19 +573,22 @@ int Turns() {
   return t.empty() ? 30 : std::stoi(t);
 }
 
-TEST(LanGame, TwoDevicesPlayInStepThroughTheHost) {
-  if (!Env("VDN_LAN_ROLE").empty()) GTEST_SKIP();
-  VDNServer host(&Testing::LoopbackOnly);
-  ASSERT_TRUE(host.Start(0));
-  Engine::Testing::TempDir temp;
-  const fs::path root = temp.path;
-  const fs::path creatorDir = root / "creator", joinerDir = root / "joiner";
-  fs::create_directories(creatorDir);
-  fs::create_directories(joinerDir);
-  const int turns = Turns();
-  const pid_t creator = Spawn("creator", host.Port(), creatorDir, turns);
+// Both devices' seats played for `turns` turns through the host; each device's
+// results, digests and log are in its folder under `root`.
+struct Played {
+  fs::path creatorDir, joinerDir;
+  int creatorStatus = -1, joinerStatus = -1;
+  std::string creatorOut, joinerOut;
+};
+Played Play(const VDNServer& host, const fs::path& root, int turns) {
+  Played r;
+  r.creatorDir = root / "creator";
+  r.joinerDir = root / "joiner";
+  fs::create_directories(r.creatorDir);
+  fs::create_directories(r.joinerDir);
+  const pid_t creator = Spawn("creator", host.Port(), r.creatorDir, turns);
   std::this_thread::sleep_for(300ms);  // the creator's party exists before the joiner lists
-  const pid_t joiner = Spawn("joiner", host.Port(), joinerDir, turns);
+  const pid_t joiner = Spawn("joiner", host.Port(), r.joinerDir, turns);
   auto reap = [](pid_t pid) {
     for (int i = 0; i < 2000; ++i) {
       int status = 0;
@@ -553,12 +599,33 @@ TEST(LanGame, TwoDevicesPlayInStepThroughTheHost) {
     waitpid(pid, nullptr, 0);
     return -1;
   };
-  const int joinerStatus = reap(joiner);
-  const int creatorStatus = reap(creator);
-  const std::string creatorOut = Slurp(creatorDir / "result.txt");
-  const std::string joinerOut = Slurp(joinerDir / "result.txt");
-  EXPECT_EQ(creatorStatus, 0) << creatorOut << Slurp(creatorDir / "log.txt");
-  EXPECT_EQ(joinerStatus, 0) << joinerOut << Slurp(joinerDir / "log.txt");
+  r.joinerStatus = reap(joiner);
+  r.creatorStatus = reap(creator);
+  r.creatorOut = Slurp(r.creatorDir / "result.txt");
+  r.joinerOut = Slurp(r.joinerDir / "result.txt");
+  return r;
+}
+
+// The number after "key " in a device's results; -1 without the line.
+int Figure(const std::string& out, const std::string& key) {
+  const auto at = out.find(key + ' ');
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
+}
+
+TEST(LanGame, TwoDevicesPlayInStepThroughTheHost) {
+  if (!Env("VDN_LAN_ROLE").empty()) GTEST_SKIP();
+  VDNServer host(&Testing::LoopbackOnly);
+  ASSERT_TRUE(host.Start(0));
+  Engine::Testing::TempDir temp;
+  const fs::path root = temp.path;
+  const int turns = Turns();
+  const Played played = Play(host, root, turns);
+  const fs::path& creatorDir = played.creatorDir;
+  const fs::path& joinerDir = played.joinerDir;
+  const std::string& creatorOut = played.creatorOut;
+  const std::string& joinerOut = played.joinerOut;
+  EXPECT_EQ(played.creatorStatus, 0) << creatorOut << Slurp(creatorDir / "log.txt");
+  EXPECT_EQ(played.joinerStatus, 0) << joinerOut << Slurp(joinerDir / "log.txt");
 
   // After every hand-over both worlds hold the same.
   const auto a = Digests(creatorDir / "digests.txt");
@@ -589,6 +656,26 @@ TEST(LanGame, TwoDevicesPlayInStepThroughTheHost) {
     std::cout << "kept in " << root << '\n';
     temp.path.clear();  // nothing for the folder's owner to remove
   }
+}
+
+// A city founded on one device is drawn with its territory outline on the other within
+// a few frames of its arrival, without a reload: each device's territories watch the
+// cities of the other device's players (the joiner's seat founds its first city in its
+// first turn, the creator's and the computer player's theirs).
+TEST(LanGame, ACityFoundedOnOneDeviceIsOutlinedOnTheOtherAtOnce) {
+  if (!Env("VDN_LAN_ROLE").empty()) GTEST_SKIP();
+  VDNServer host(&Testing::LoopbackOnly);
+  ASSERT_TRUE(host.Start(0));
+  Engine::Testing::TempDir temp;
+  const Played played = Play(host, temp.path, 3);
+  ASSERT_EQ(played.creatorStatus, 0) << played.creatorOut << Slurp(played.creatorDir / "log.txt");
+  ASSERT_EQ(played.joinerStatus, 0) << played.joinerOut << Slurp(played.joinerDir / "log.txt");
+  for (const std::string* out : {&played.creatorOut, &played.joinerOut}) {
+    EXPECT_GE(Figure(*out, "cities-received"), 1) << *out;
+    EXPECT_EQ(Figure(*out, "cities-outlined-late"), 0) << *out;
+  }
+  std::cout << "creator:\n" << played.creatorOut << "joiner:\n" << played.joinerOut;
+  host.Stop();
 }
 
 }  // namespace

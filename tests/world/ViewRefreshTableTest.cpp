@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "ai/CombatSystem.h"
+#include "ai/UnitDecision.h"
 #include "codec/Json.h"
 #include "model/cities/Spy.h"
 #include "model/party/Diplomacy.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
+#include "model/services/Settings.h"
 #include "model/services/ViewRefresh.h"
 #include "tests/model/units/UnitTestWorld.h"
 #include "world/HexWorld.h"
@@ -172,6 +174,13 @@ std::vector<Case> Table() {
          s.rivalUnit->SetCurrentHitPoints(1);
        },
        {{"unit list: rival unit", 1}}},
+      {"a computer player", "its unit's next order chosen",
+       [](Scene& s) {
+         s.rivalUnit->currentAction = UnitActionEnum::Trade;  // an order its decisions never give
+         AI::ChooseNextAction(*s.rivalUnit);
+         EXPECT_NE(s.rivalUnit->currentAction, UnitActionEnum::Trade) << "the computer player gave no order";
+       },
+       {{"unit list: rival unit", 1}}},
       {"a computer player", "gold and research",
        [tech](Scene& s) {
          s.rival->gold += 40;
@@ -239,6 +248,30 @@ TEST(ViewRefreshTable, TenCitiesChangedInOneFrameRefreshTheTopBarOnce) {
   const Refreshed r = s.Frame();
   EXPECT_EQ(r.at("top bar"), 1);
   EXPECT_EQ(r.at("city list: user city"), 1);
+}
+
+// The map's view has its listener: the resource icons on the cells follow what the user
+// of the device knows, so a hand-over to a user who knows no resource hides them.
+TEST(ViewRefreshTable, TheMapViewShowsTheResourceIconsOfTheUserNowPlaying) {
+  struct Icon : Engine::Component {};
+  Scene s;
+  const bool setting = Settings::showResOnMap;
+  Settings::showResOnMap = true;
+  s.w.party->worldParam.useFogOfWar = false;
+  Hex::HexCell& cell = s.w.Cell(8, 6);
+  Engine::Object& icon = s.w.hex.engine().CreateObject("Icon");
+  cell.resourceOnMap = &icon.AddComponent<Icon>();
+  s.w.hex.engine().Frame();  // the world's start
+  s.Frame();
+  cell.SetResourceType(&GameData::instance->resourceTypes.front());
+  icon.SetActive(true);
+  ASSERT_TRUE(s.rival->availableResources.empty());
+
+  s.w.party->userPlayer = s.w.Shared(*s.rival);
+  ViewRefresh::RequestAll();  // the hand-over
+  EXPECT_EQ(s.Frame().at("map"), 1);
+  EXPECT_FALSE(icon.ActiveSelf()) << "the new user knows no resource";
+  Settings::showResOnMap = setting;
 }
 
 }  // namespace
