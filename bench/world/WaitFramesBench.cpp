@@ -11,11 +11,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/backend/OffscreenBackend.h"
 #include "engine/Paths.h"
+#include "engine/Assets.h"
+#include "model/hex/HexGrid.h"
+#include "render/GameDrawing.h"
 #include "model/party/Party.h"
 #include "model/rules/RulesLoader.h"
 #include "world/HexWorld.h"
@@ -178,7 +182,8 @@ const std::string& Turn150File() {
 // `--screenshot` draws (range(1) 1) or headless (0), with one step a frame (range(0) 0)
 // or the program's budget (8): a Big new game of eight from its start to the map; the
 // same game at turn 150 loaded, one end of turn of it observed, and back to the menu;
-// the Big game of twelve at turn 300 loaded.
+// the Big game of twelve at turn 300 loaded. Drawn, the map is made ready for drawing
+// as `vdn --screenshot autoplay` makes it, and looked at from the game's load on.
 void BM_WaitDrawnBig(benchmark::State& state) {
   Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
   const std::string& turn150 = Turn150File();
@@ -195,11 +200,25 @@ void BM_WaitDrawnBig(benchmark::State& state) {
     if (!b) state.SkipWithError(("no off-screen drawing: " + why).c_str());
     return b;
   };
+  // Drawn, the map is built for drawing as in the game, and a map camera looks at the
+  // busiest part of it once it is there.
+  auto drawingOf = [&](Session& s, std::optional<Game::GameDrawing>& drawing) {
+    if (!state.range(1)) return;
+    s.engine->GetGraphics().SetAssets(Engine::Assets(std::filesystem::path(VDN_SOURCE_DIR) / "data"));
+    drawing.emplace(*s.engine, *Rules());
+  };
+  auto look = [&](std::optional<Game::GameDrawing>& drawing) {
+    Hex::HexGrid* grid = Hex::HexGrid::Instance();
+    const Hex::HexCell* cell = grid ? Game::BusiestCell(*grid, 3) : nullptr;
+    if (drawing && cell) drawing->ShowCell(*grid, *cell, 0.5f);
+  };
   std::pair<double, double> start, load, turn, leave, load300;
   for (auto _ : state) {
     {
       Session s(Budget(state), backend());
       Game::AutoplayGame game(*s.engine, Rules(), kBig8);
+      std::optional<Game::GameDrawing> drawing;
+      drawingOf(s, drawing);
       start = s.Measure([&] {
         if (!game.Start()) state.SkipWithError("the world did not start");
       });
@@ -207,9 +226,12 @@ void BM_WaitDrawnBig(benchmark::State& state) {
     {
       Session s(Budget(state), backend());
       Game::AutoplayGame game(*s.engine, Rules(), Game::AutoplayLoad{turn150, 1});
+      std::optional<Game::GameDrawing> drawing;
+      drawingOf(s, drawing);
       load = s.Measure([&] {
         if (!game.Start() || !game.LoadError().empty()) state.SkipWithError("the game did not load");
       });
+      look(drawing);
       game.world->timeToWait = 0;  // the observer has looked
       turn = s.Measure([&] {
         if (!game.PlayTurn()) state.SkipWithError("the turn did not end");
@@ -223,6 +245,8 @@ void BM_WaitDrawnBig(benchmark::State& state) {
     {
       Session s(Budget(state), backend());
       Game::AutoplayGame game(*s.engine, Rules(), Game::AutoplayLoad{turn300, 1});
+      std::optional<Game::GameDrawing> drawing;
+      drawingOf(s, drawing);
       load300 = s.Measure([&] {
         if (!game.Start() || !game.LoadError().empty()) state.SkipWithError("the game did not load");
       });
