@@ -198,6 +198,7 @@ Engine::Routine RoadProgress(Engine::Handle<Unit> handle, bool fast) {
     u->MoveTo(c, fast);
     break;
   }
+  const Engine::Engine::FrameWatch watch = WatchWhileShown(!fast);
   while (u->isMoving) {
     co_await Engine::EndOfFrame();
     u = handle.Get();
@@ -334,11 +335,15 @@ void FoundCity(Unit& u, TurnState& s) {
 }
 
 // Waits at the end of each frame while the unit walks; null when it died meanwhile.
-#define VDN_WAIT_WHILE_MOVING(u, handle)   \
-  while ((u)->isMoving) {                  \
-    co_await Engine::EndOfFrame();         \
-    (u) = (handle).Get();                  \
-    if (!(u)) co_return;                   \
+// A walk the player sees is drawn frame by frame (see WatchWhileShown).
+#define VDN_WAIT_WHILE_MOVING(u, handle, shown)                          \
+  {                                                                      \
+    const Engine::Engine::FrameWatch watch_ = WatchWhileShown(shown);    \
+    while ((u)->isMoving) {                                              \
+      co_await Engine::EndOfFrame();                                     \
+      (u) = (handle).Get();                                              \
+      if (!(u)) co_return;                                               \
+    }                                                                    \
   }
 
 Engine::Routine MovePass(Engine::Handle<Unit> handle, TurnState& s) {
@@ -354,7 +359,7 @@ Engine::Routine MovePass(Engine::Handle<Unit> handle, TurnState& s) {
     u->SetCurrentAction(UnitActionEnum::None);
     co_return;
   }
-  VDN_WAIT_WHILE_MOVING(u, handle)
+  VDN_WAIT_WHILE_MOVING(u, handle, s.isVisible)
   if (u->Location() != u->targetCell.Get()) co_return;
   FoundCity(*u, s);
   if (s.isFinished) co_return;
@@ -380,7 +385,7 @@ Engine::Routine DefendPass(Engine::Handle<Unit> handle, TurnState& s) {
     u->SetCurrentAction(UnitActionEnum::None);
     co_return;
   }
-  VDN_WAIT_WHILE_MOVING(u, handle)
+  VDN_WAIT_WHILE_MOVING(u, handle, s.isVisible)
   if (u->Location() == u->targetCell.Get()) u->targetCell.Reset();
   s.isFinished = true;
 }
@@ -426,7 +431,10 @@ Engine::Routine AttackPass(Engine::Handle<Unit> handle, TurnState& s) {
       if (defender) hooks->Attack(*u, *defender, fast);
       else hooks->Attack(*u, *city, fast);
     }
-    while (Hooks() && Hooks()->IsAttacking()) co_await Engine::NextFrame();
+    {
+      const Engine::Engine::FrameWatch watch = WatchWhileShown(!fast);
+      while (Hooks() && Hooks()->IsAttacking()) co_await Engine::NextFrame();
+    }
     s.isFinished = true;
     co_return;
   }
@@ -448,6 +456,7 @@ Engine::Routine AttackPass(Engine::Handle<Unit> handle, TurnState& s) {
   }
   HexCell* stand = path[static_cast<std::size_t>(std::clamp(u->attackRange - 1, 0, static_cast<int>(path.size()) - 1))];
   if (u->MoveTo(stand, !s.isVisible)) {
+    const Engine::Engine::FrameWatch watch = WatchWhileShown(s.isVisible);
     while (u->isMoving) {
       co_await Engine::NextFrame();
       u = handle.Get();
@@ -487,7 +496,7 @@ Engine::Routine ExplorePass(Engine::Handle<Unit> handle, TurnState& s) {
       u->SetCurrentAction(UnitActionEnum::None);
       co_return;
     }
-    VDN_WAIT_WHILE_MOVING(u, handle)
+    VDN_WAIT_WHILE_MOVING(u, handle, s.isVisible)
     if (u->Location() == u->targetCell.Get()) u->targetCell.Reset();
     s.isFinished = true;
     co_return;

@@ -25,6 +25,11 @@ bool IsShownToUser(const HexCell* cell) {
   return hooks && hooks->IsCellVisibleOnScreen(*cell);
 }
 
+Engine::Engine::FrameWatch WatchWhileShown(bool shown) {
+  Engine::Engine* engine = shown ? Engine::Engine::Current() : nullptr;
+  return engine ? engine->WatchFrames() : Engine::Engine::FrameWatch{};
+}
+
 namespace {
 
 void Unlist(Player& owner, const Unit& unit) {
@@ -91,10 +96,13 @@ Engine::Routine DoAutoImprove(Engine::Handle<Unit> handle) {
     }
   }
 
-  while (unit->isMoving) {
-    co_await Engine::EndOfFrame();
-    unit = handle.Get();
-    if (!unit) co_return;
+  {
+    const Engine::Engine::FrameWatch watch = WatchWhileShown(shown);
+    while (unit->isMoving) {
+      co_await Engine::EndOfFrame();
+      unit = handle.Get();
+      if (!unit) co_return;
+    }
   }
   // The owner is read again after the walk: a record held across frames may have gone.
   owner = unit->player;

@@ -239,6 +239,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   return r;
 }
 
+namespace {
+bool processEndsAfterCommand = false;
+}
+
+void SetProcessEndsAfterCommand() { processEndsAfterCommand = true; }
+bool ProcessEndsAfterCommand() { return processEndsAfterCommand; }
+
 int Main(const std::vector<std::string>& args, const Engine::Environment& env, std::ostream& out,
          std::ostream& err) {
   ParseResult parsed = ParseCommandLine(args);

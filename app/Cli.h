@@ -41,6 +41,11 @@ struct ParseResult {
 // `args` without the program name.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
+// Set by the program's main: the process ends as soon as its command returns, so a
+// command may leave what it built to the process's end rather than tear it down.
+void SetProcessEndsAfterCommand();
+bool ProcessEndsAfterCommand();
+
 // What a command gets to work with.
 struct Context {
   const Options& options;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <iomanip>
+#include <memory>
 
 #include "engine/Engine.h"
 #include "engine/Paths.h"
@@ -70,7 +71,7 @@ std::optional<std::string> ParseGenerateOptions(const std::vector<std::string>& 
   return std::nullopt;
 }
 
-int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err) {
+int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err, bool leaveWorldToProcessEnd) {
   std::optional<std::filesystem::path> assets = Engine::ProcessAssetsRoot();
   if (!assets) {
     err << "vdn generate: no assets folder found (give --assets-dir DIR or set VDN_ASSETS_DIR)\n";
@@ -90,7 +91,8 @@ int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err
   });
   Engine::EngineConfig config;
   config.log = &log;
-  Engine::Engine engine(std::move(config));
+  auto engineOwned = std::make_unique<Engine::Engine>(std::move(config));
+  Engine::Engine& engine = *engineOwned;
   engine.SetWorkBudget(Engine::Engine::kFrameWorkBudget);
   engine.SetRandom(std::make_unique<Engine::XorShiftRandom>(static_cast<std::int32_t>(o.seed)));
 
@@ -106,7 +108,8 @@ int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err
   if (o.climate == Hex::HexWorldClimatEnum::Random) p.DrawRandomClimate(engine.Random());
   Game::Global::party = party;
 
-  Hex::HeadlessGeneration gen(engine);
+  auto genOwned = std::make_unique<Hex::HeadlessGeneration>(engine);
+  Hex::HeadlessGeneration& gen = *genOwned;
   const auto start = std::chrono::steady_clock::now();
   const bool finished = gen.Run();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -143,6 +146,12 @@ int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err
     }
   }
   Game::Global::party.reset();
+  if (leaveWorldToProcessEnd) {
+    // Still reachable from here, so a leak checker does not count it as lost.
+    [[maybe_unused]] static Engine::Engine* leftToProcessEnd = nullptr;
+    leftToProcessEnd = engineOwned.release();
+    genOwned.release();  // its objects belong to the engine
+  }
   return status;
 }
 
@@ -152,7 +161,7 @@ int GenerateCommand(Context& ctx) {
     ctx.err << "vdn generate: " << *error << "\n";
     return 2;
   }
-  return RunGeneration(o, ctx.out, ctx.err);
+  return RunGeneration(o, ctx.out, ctx.err, ProcessEndsAfterCommand());
 }
 
 }  // namespace Kelvarin::App

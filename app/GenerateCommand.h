@@ -32,7 +32,11 @@ std::optional<std::string> ParseGenerateOptions(const std::vector<std::string>& 
 
 // Generates the world of `options` with the rules of the data folder, prints the time it
 // took and a summary, and writes the map file when one is named. 0 on success.
-int RunGeneration(const GenerateOptions& options, std::ostream& out, std::ostream& err);
+// With `leaveWorldToProcessEnd` the generated world is not torn down: the process is
+// about to end and frees it at once, instead of destroying its cells one by one (for the
+// command of the program itself, never for a caller that goes on running).
+int RunGeneration(const GenerateOptions& options, std::ostream& out, std::ostream& err,
+                  bool leaveWorldToProcessEnd = false);
 
 int GenerateCommand(Context& ctx);
 

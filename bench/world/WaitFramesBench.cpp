@@ -12,11 +12,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/backend/OffscreenBackend.h"
 #include "engine/Paths.h"
+#include "engine/Assets.h"
+#include "model/hex/HexGrid.h"
+#include "render/GameDrawing.h"
 #include "model/party/Party.h"
 #include "model/rules/RulesLoader.h"
 #include "world/HexWorld.h"
@@ -160,8 +164,123 @@ void BM_WaitAutoplay15Turns(benchmark::State& state) {
   state.counters["wait_s"] = m.second;
 }
 
+const Game::AutoplaySetup kBig8{.seed = 1, .players = 8, .size = Hex::HexWorldSizeEnum::Big,
+                                .type = Hex::HexWorldTypeEnum::Fractal};
+
+// The Big game of eight at turn 150, played once for the whole run.
+const std::string& Turn150File() {
+  static const std::string file = [] {
+    Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "vdn-wait-frames-8-turn150.vdn";
+    Session s(Engine::Engine::kFrameWorkBudget);
+    Game::AutoplayGame game(*s.engine, Rules(), kBig8);
+    if (!game.Start()) return std::string();
+    while (game.TurnNumber() < 150) {
+      game.world->timeToWait = 0;
+      if (!game.PlayTurn()) return std::string();
+    }
+    game.world->SaveParty(path.string());
+    return path.string();
+  }();
+  return file;
+}
+
+// The waits a player sits through in a window, drawn off-screen at 1280 x 720 as
+// `--screenshot` draws (range(1) 1) or headless (0), with one step a frame (range(0) 0)
+// or the program's budget (8): a Big new game of eight from its start to the map; the
+// same game at turn 150 loaded, one end of turn of it observed, and back to the menu;
+// the Big game of twelve at turn 300 loaded. Drawn, the map is made ready for drawing
+// as `vdn --screenshot autoplay` makes it, and looked at from the game's load on.
+void BM_WaitDrawnBig(benchmark::State& state) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  const std::string& turn150 = Turn150File();
+  const std::string& turn300 = Turn300File();
+  if (turn150.empty() || turn300.empty()) {
+    state.SkipWithError("the saved games were not played");
+    return;
+  }
+  static Engine::Log backendLog{Engine::Log::Silent{}};
+  auto backend = [&]() -> std::unique_ptr<Engine::Backend> {
+    if (!state.range(1)) return nullptr;
+    std::string why;
+    std::unique_ptr<Engine::Backend> b = Engine::OffscreenBackend::Create(backendLog, 1280, 720, &why);
+    if (!b) state.SkipWithError(("no off-screen drawing: " + why).c_str());
+    return b;
+  };
+  // Drawn, the map is built for drawing as in the game, and a map camera looks at the
+  // busiest part of it once it is there.
+  auto drawingOf = [&](Session& s, std::optional<Game::GameDrawing>& drawing) {
+    if (!state.range(1)) return;
+    s.engine->GetGraphics().SetAssets(Engine::Assets(std::filesystem::path(VDN_SOURCE_DIR) / "data"));
+    drawing.emplace(*s.engine, *Rules());
+  };
+  auto look = [&](std::optional<Game::GameDrawing>& drawing) {
+    Hex::HexGrid* grid = Hex::HexGrid::Instance();
+    const Hex::HexCell* cell = grid ? Game::BusiestCell(*grid, 3) : nullptr;
+    if (drawing && cell) drawing->ShowCell(*grid, *cell, 0.5f);
+  };
+  std::pair<double, double> start, load, turn, leave, load300;
+  for (auto _ : state) {
+    {
+      Session s(Budget(state), backend());
+      Game::AutoplayGame game(*s.engine, Rules(), kBig8);
+      std::optional<Game::GameDrawing> drawing;
+      drawingOf(s, drawing);
+      start = s.Measure([&] {
+        if (!game.Start()) state.SkipWithError("the world did not start");
+      });
+    }
+    {
+      Session s(Budget(state), backend());
+      Game::AutoplayGame game(*s.engine, Rules(), Game::AutoplayLoad{turn150, 1});
+      std::optional<Game::GameDrawing> drawing;
+      drawingOf(s, drawing);
+      load = s.Measure([&] {
+        if (!game.Start() || !game.LoadError().empty()) state.SkipWithError("the game did not load");
+      });
+      look(drawing);
+      game.world->timeToWait = 0;  // the observer has looked
+      turn = s.Measure([&] {
+        if (!game.PlayTurn()) state.SkipWithError("the turn did not end");
+      });
+      Game::HexWorld* world = game.world;
+      leave = s.Measure([&] {
+        world->StartRoutine(world->ClearMemoryAndQuit(), "ClearMemoryAndQuit");
+        s.engine->RunUntil([&] { return s.engine->SceneName() == "MainMenu"; }, 100000);
+      });
+    }
+    {
+      Session s(Budget(state), backend());
+      Game::AutoplayGame game(*s.engine, Rules(), Game::AutoplayLoad{turn300, 1});
+      std::optional<Game::GameDrawing> drawing;
+      drawingOf(s, drawing);
+      load300 = s.Measure([&] {
+        if (!game.Start() || !game.LoadError().empty()) state.SkipWithError("the game did not load");
+      });
+    }
+  }
+  state.counters["new_frames"] = start.first;
+  state.counters["new_s"] = start.second;
+  state.counters["load150_frames"] = load.first;
+  state.counters["load150_s"] = load.second;
+  state.counters["turn150_frames"] = turn.first;
+  state.counters["turn150_s"] = turn.second;
+  state.counters["leave_frames"] = leave.first;
+  state.counters["leave_s"] = leave.second;
+  state.counters["load300_frames"] = load300.first;
+  state.counters["load300_s"] = load300.second;
+}
+
 }  // namespace
 
+BENCHMARK(BM_WaitDrawnBig)
+    ->Args({0, 0})
+    ->Args({8, 0})
+    ->Args({0, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_WaitBigNewGame)->Arg(0)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
 BENCHMARK(BM_WaitBigTurn300)->Arg(0)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_WaitAutoplay15Turns)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/AutomationHooks.h"
+#include "engine/Engine.h"
 #include "ai/UnitTurn.h"
 #include "model/cities/City.h"
 #include "model/party/Tactic.h"
@@ -29,6 +30,26 @@ class RecordingAutomation : public Engine::Component, public AutomationHooks {
   std::vector<HexCell*> cities;  // where PlaceCity was asked
   bool attacking = false;
   bool onScreen = false;
+  // When set, an attack is a fight animated for so many seconds of the engine's clock,
+  // its start and end noted below.
+  double fightSeconds = 0;
+  bool fightFast = false;
+  double fightStart = -1, fightEnd = -1;
+  std::uint64_t stepsAtStart = 0, stepsAtEnd = 0, shownAtStart = 0, shownAtEnd = 0;
+
+  Engine::Routine Fight(bool fast) {
+    attacking = true;
+    fightFast = fast;
+    Engine::Engine& e = GetEngine();
+    fightStart = e.Time().time;
+    stepsAtStart = e.Time().frameCount;
+    shownAtStart = e.FramesShown();
+    co_await Engine::Seconds(fightSeconds);
+    fightEnd = e.Time().time;
+    stepsAtEnd = e.Time().frameCount;
+    shownAtEnd = e.FramesShown();
+    attacking = false;
+  }
 
   void PlaceImprovement(HexCell& cell, const TerrainImprovementType& i, bool) override {
     cell.improvementType = &i;
@@ -58,8 +79,9 @@ class RecordingAutomation : public Engine::Component, public AutomationHooks {
   }
   void UpgradeUnit(Unit& unit, const UnitType&, bool) override { calls.push_back("upgrade " + std::to_string(unit.id)); }
   void NewTerritory(City&) override { calls.push_back("territory"); }
-  void Attack(Unit& a, Unit& d, bool) override {
+  void Attack(Unit& a, Unit& d, bool fast) override {
     calls.push_back("attack " + std::to_string(a.id) + " unit " + std::to_string(d.id));
+    if (fightSeconds > 0) StartRoutine(Fight(fast));
   }
   void Attack(Unit& a, City& c, bool) override {
     calls.push_back("attack " + std::to_string(a.id) + " city " + std::to_string(c.id));

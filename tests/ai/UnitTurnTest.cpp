@@ -131,6 +131,51 @@ TEST(UnitTurn, AtMostTenDecisionPassesOneFrameEach) {
   EXPECT_EQ(u.currentAction, UnitActionEnum::Embark);
 }
 
+Engine::Routine EndOfTurnAsWork(Engine::Handle<Unit> unit) {
+  const Engine::WorkScope work;  // as the world's end of turn runs it
+  co_await DoEndOfTurn(unit);
+}
+
+// A computer's attack on the player's unit is shown; inside the end of turn's work it
+// is drawn step by step, at the pace it has with one step a frame, however large the
+// frame's budget, and not spun through steps in which no time passes.
+TEST(UnitTurn, AWatchedFightInsideTheWorkIsDrawnEveryStepAtItsOwnPace) {
+  struct Fight {
+    bool fast;
+    double seconds;
+    std::uint64_t steps, shown;
+  };
+  auto play = [](double budget) {
+    TurnWorld w;
+    w.hex.engine().SetWorkBudget(budget);
+    w.hooks->fightSeconds = 0.5;
+    w.Relate(w.ai, *w.user, DiplomacyTypeEnum::War);
+    w.AddUnit(UnitTypeEnum::Warrior, *w.user, 9, 8);
+    Unit& u = w.AddUnit(UnitTypeEnum::Warrior, w.ai, 8, 8);
+    u.attackRange = 1;
+    u.currentAction = UnitActionEnum::Attack;
+    u.targetCell = Engine::Handle<HexCell>(&w.Cell(9, 8));
+    Engine::RoutineHandle h = w.hooks->StartRoutine(EndOfTurnAsWork(Engine::Handle<Unit>(&u)));
+    for (int i = 0; i < 400 && h.IsRunning(); ++i) w.RunFrames(1);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(w.hooks->Count("attack "), 1);
+    const RecordingAutomation& r = *w.hooks;
+    return Fight{r.fightFast, r.fightEnd - r.fightStart, r.stepsAtEnd - r.stepsAtStart, r.shownAtEnd - r.shownAtStart};
+  };
+  const Fight oneStep = play(0);
+  ASSERT_FALSE(oneStep.fast) << "the player's unit is attacked in view";
+  ASSERT_GT(oneStep.steps, 10u);
+  EXPECT_EQ(oneStep.shown, oneStep.steps);
+  for (const double budget : {Engine::Engine::kFrameWorkBudget, 0.25}) {
+    SCOPED_TRACE(budget);
+    const Fight stepped = play(budget);
+    EXPECT_FALSE(stepped.fast);
+    EXPECT_DOUBLE_EQ(stepped.seconds, oneStep.seconds);
+    EXPECT_EQ(stepped.steps, oneStep.steps);
+    EXPECT_EQ(stepped.shown, stepped.steps) << "a step of the fight went undrawn";
+  }
+}
+
 // A route search that finds nothing walks the whole map; from the same cell it finds
 // nothing on every later pass either, so the attacker's turn ends at the first.
 TEST(UnitTurn, AnAttackerWithNoRouteToItsTargetSearchesOnce) {
