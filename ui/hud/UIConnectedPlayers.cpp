@@ -43,12 +43,13 @@ StripDecision DecideStrip(const std::vector<Status>& statuses, bool usersTurn, b
   else if (any(Status::Loading)) d.color = kYellow;
   else {
     d.color = Engine::Color::Green();
+    d.allPlaying = true;
     if (!usersTurn) {
       d.timer = StripDecision::Timer::Stop;
     } else if (!ownTurnRunning) {
       d.timer = StripDecision::Timer::Start;
-      d.lock = false;
     }
+    d.lock = Game::HexWorld::NetworkLockHolds(true, usersTurn, ownTurnRunning);
     return d;
   }
   d.timer = StripDecision::Timer::Pause;
@@ -119,7 +120,7 @@ void UIConnectedPlayers::RefreshStatus() {
   const bool usersTurn = party && party->playerTurn && party->playerTurn == party->userPlayer;
   const StripDecision d = DecideStrip(statuses, usersTurn, world && world->turnWorkRunning > 0);
   if (Ui::Image* s = status_.Get()) s->SetColor(d.color);
-  // The start-up keeps the lock until the world is whole.
+  // The start-up keeps the timer waiting until the world is whole.
   if (!world || !world->isStarted) return;
   if (Game::UIEndOfTurn* button = world->uiEndOfTurn.Get()) {
     switch (d.timer) {
@@ -129,7 +130,7 @@ void UIConnectedPlayers::RefreshStatus() {
       case StripDecision::Timer::Keep: break;
     }
   }
-  world->isEndOfTurn = d.lock;
+  world->ObserveNetworkPlayers(d.allPlaying, usersTurn);
 }
 
 void UIConnectedPlayers::ShowDisconnection(const std::string& text, std::function<void()> closed) {
