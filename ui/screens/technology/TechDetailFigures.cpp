@@ -4,6 +4,7 @@
 #include "model/rules/Records.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
+#include "ui/common/UIKit.h"
 
 namespace Kelvarin::UI {
 
@@ -12,7 +13,7 @@ using Utils::TranslationManager;
 
 namespace {
 
-std::string Translated(std::string_view key) { return TranslationManager::GetTranslationOrKey(key); }
+using Kit::Translated;
 
 IconTypeEnum DimensionIcon(Game::UnitDimensionEnum d) {
   switch (d) {
