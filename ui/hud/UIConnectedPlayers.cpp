@@ -120,9 +120,9 @@ void UIConnectedPlayers::RefreshStatus() {
   const bool usersTurn = party && party->playerTurn && party->playerTurn == party->userPlayer;
   const StripDecision d = DecideStrip(statuses, usersTurn, world && world->turnWorkRunning > 0);
   if (Ui::Image* s = status_.Get()) s->SetColor(d.color);
-  // The start-up keeps the timer waiting until the world is whole.
-  if (!world || !world->isStarted) return;
-  if (Game::UIEndOfTurn* button = world->uiEndOfTurn.Get()) {
+  if (!world) return;
+  // The timer waits until the world is whole.
+  if (Game::UIEndOfTurn* button = world->isStarted ? world->uiEndOfTurn.Get() : nullptr) {
     switch (d.timer) {
       case StripDecision::Timer::Pause: button->PauseTimer(); break;
       case StripDecision::Timer::Start: button->StartTimer(); break;
