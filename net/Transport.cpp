@@ -692,4 +692,15 @@ std::size_t Server::SessionCount() const {
   return allClients_.size();
 }
 
+bool ConnectClient(std::unique_ptr<Client>& client, const Utils::IPv4Address& address, int port, ClientHandlers on) {
+  if (!client) {
+    client = std::make_unique<Client>();
+    client->ConnectionClosed.Subscribe(std::move(on.closed));
+    client->DataReceived.Subscribe(std::move(on.data));
+    client->ServerConnected.Subscribe(std::move(on.connected));
+  }
+  if (client->IsConnected()) return true;
+  return client->Connect(address, port);
+}
+
 }  // namespace Kelvarin::Net

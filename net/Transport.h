@@ -89,6 +89,16 @@ class Client {
   ThreadCount threads_;
 };
 
+// What a protocol client (the game's, the chat's) hears from its connection.
+struct ClientHandlers {
+  std::function<void()> closed;
+  std::function<void(const std::string&)> data;
+  std::function<void()> connected;
+};
+// Connects a protocol client's connection to the end point, making it on first use with
+// `on` wired to its events; true at once when it is connected already.
+bool ConnectClient(std::unique_ptr<Client>& client, const Utils::IPv4Address& address, int port, ClientHandlers on);
+
 // One accepted connection of a Server.
 class ClientData {
  public:

@@ -90,14 +90,9 @@ bool VDNChat::Connect(std::string_view ipV4, int port) {
 
 bool VDNChat::Connect(const Utils::IPv4Address& address, int port) {
   if (port <= 0 || port > 65535) return false;
-  if (!client_) {
-    client_ = std::make_unique<Client>();
-    client_->ConnectionClosed.Subscribe([this] { OnConnectionClosed(); });
-    client_->DataReceived.Subscribe([this](const std::string& m) { OnDataReceived(m); });
-    client_->ServerConnected.Subscribe([this] { ClientConnected.Raise(); });
-  }
-  if (client_->IsConnected()) return true;
-  return client_->Connect(address, port);
+  return ConnectClient(client_, address, port,
+                       {[this] { OnConnectionClosed(); }, [this](const std::string& m) { OnDataReceived(m); },
+                        [this] { ClientConnected.Raise(); }});
 }
 
 bool VDNChat::IsConnected() const { return client_ && client_->IsConnected(); }

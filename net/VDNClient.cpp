@@ -197,14 +197,9 @@ bool VDNClient::Connect(std::string_view ipV4, int port) {
 }
 
 bool VDNClient::Connect(const Utils::IPv4Address& address, int port) {
-  if (!client_) {
-    client_ = std::make_unique<Client>();
-    client_->ConnectionClosed.Subscribe([this] { OnConnectionClosed(); });
-    client_->DataReceived.Subscribe([this](const std::string& m) { OnDataReceived(m); });
-    client_->ServerConnected.Subscribe([this] { ClientConnected.Raise(); });
-  }
-  if (client_->IsConnected()) return true;
-  return client_->Connect(address, port);
+  return ConnectClient(client_, address, port,
+                       {[this] { OnConnectionClosed(); }, [this](const std::string& m) { OnDataReceived(m); },
+                        [this] { ClientConnected.Raise(); }});
 }
 
 bool VDNClient::IsConnected() const { return client_ && client_->IsConnected(); }

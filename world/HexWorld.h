@@ -81,11 +81,17 @@ class HexWorld : public Engine::Component,
 
   bool isGenerating = false;
   // The input lock: set for the whole of an end of turn, cleared by the user's own
-  // end of turn (or, in a network party, by the connected-players strip).
+  // end of turn (or, in a network party, by ObserveNetworkPlayers).
   bool isEndOfTurn = false;
   // End-of-turn routines of this device under way (a save for a returning player waits
   // for none to run).
   int turnWorkRunning = 0;
+  // The input lock of a network party, from what the connected-players strip sees: it
+  // lifts only when every player plays, the turn is the user's and this device's own end
+  // of turn is over (that end lifts it itself). Before the start-up is done the start-up
+  // keeps the lock.
+  static bool NetworkLockHolds(bool allPlaying, bool usersTurn, bool ownTurnRunning);
+  void ObserveNetworkPlayers(bool allPlaying, bool usersTurn);
   // The parent of every unit's main object.
   Engine::ObjectHandle allUnits;
   // The scene's parts; the start-up finds them among the scene's objects when unset.

@@ -474,4 +474,13 @@ Engine::Routine HexWorld::AttackFromBoat(Engine::Handle<Unit> handle) {
   }
 }
 
+bool HexWorld::NetworkLockHolds(bool allPlaying, bool usersTurn, bool ownTurnRunning) {
+  return !(allPlaying && usersTurn && !ownTurnRunning);
+}
+
+void HexWorld::ObserveNetworkPlayers(bool allPlaying, bool usersTurn) {
+  if (!isStarted) return;
+  isEndOfTurn = NetworkLockHolds(allPlaying, usersTurn, turnWorkRunning > 0);
+}
+
 }  // namespace Kelvarin::Game

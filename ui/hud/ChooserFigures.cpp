@@ -12,6 +12,7 @@
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
+#include "ui/common/UIKit.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Orders.h"
 #include "model/enums/BuildingEnums.h"
@@ -36,7 +37,7 @@ std::string IconOf(Game::IconTypeEnum icon) {
   return record ? record->icon : std::string();
 }
 
-std::string Translated(std::string_view key) { return TranslationManager::GetTranslationOrKey(key); }
+using Kit::Translated;
 
 std::string NameOf(const Game::UnitType* type) { return type ? Translated(type->name) : std::string(); }
 

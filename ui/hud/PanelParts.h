@@ -1,7 +1,6 @@
 #pragma once
-// Small pieces the unit choosers and the cell panel share: filling a text, putting a
-// shipped icon on an image (a plain placeholder colour when it is not shipped), finding
-// a row's children by path.
+// What the unit choosers, the cell panel and the two-sided unit dialogs lay out alike: the
+// row tints, the column heads and yield badges, a unit's row, a side's figures. The generic steps are the ui kit's.
 #include <string>
 #include <string_view>
 
@@ -10,63 +9,29 @@
 #include "engine/Object.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "ui/common/Sprites.h"
-#include "ui/common/UIScreen.h"
+#include "ui/common/UIKit.h"
 #include "ui/hud/ChooserFigures.h"
+#include "ui/hud/UnitFigures.h"
 
 namespace Kelvarin::UI::Parts {
-
-inline void Set(const Engine::Handle<Engine::Ui::Text>& t, const std::string& value) {
-  if (Engine::Ui::Text* text = t.Get()) text->SetText(value);
-}
-
-// Whether the shipped icon was found; otherwise the image is the placeholder colour.
-inline bool PutIcon(const Engine::Handle<Engine::Ui::Image>& h, std::string_view path, Engine::Color placeholder) {
-  Engine::Ui::Image* image = h.Get();
-  if (!image) return false;
-  if (!path.empty() && ShowIcon(*image, path)) return true;
-  image->SetSprite({});
-  image->SetColor(placeholder);
-  return false;
-}
-
-inline void Shown(const Engine::ObjectHandle& h, bool on) {
-  if (Engine::Object* o = h.Get()) o->SetActive(on);
-}
-template <class C>
-void Shown(const Engine::Handle<C>& h, bool on) {
-  if (C* c = h.Get()) c->GetObject().SetActive(on);
-}
-
-template <class C>
-Engine::Handle<C> At(Engine::Object& root, std::string_view path) {
-  Engine::Object* o = FindPath(root, path);
-  return Engine::Handle<C>(o ? o->GetComponent<C>() : nullptr);
-}
 
 // The row tints: grey at rest, green while selected, white for a promotion at rest.
 inline constexpr Engine::Color kRowGrey{0.5f, 0.5f, 0.5f, 1};
 inline constexpr Engine::Color kRowGreen{0, 1, 0, 1};
 inline constexpr Engine::Color kRowWhite{1, 1, 1, 1};
-inline constexpr Engine::Color kIconPlaceholder{0.35f, 0.42f, 0.52f, 1};
 
-// The shipped icon on the image at `path` below `root`, a fixed picture of the layout
-// (a column head, a yield's badge).
-inline void FixedIcon(Engine::Object& root, std::string_view path, std::string_view icon) {
-  PutIcon(At<Engine::Ui::Image>(root, path), icon, kIconPlaceholder);
-}
 // The heads over a list of unit rows: hit points, power, defence, moves.
 inline void UnitColumnIcons(Engine::Object& root, const std::string& head) {
-  FixedIcon(root, head + "/HP", "Icons/UI/HP");
-  FixedIcon(root, head + "/Power", "Icons/UI/Power");
-  FixedIcon(root, head + "/Defense", "Icons/UI/Defense");
-  FixedIcon(root, head + "/Move", "Icons/UI/Move");
+  Kit::FixedIcon(root, head + "/HP", "Icons/UI/HP");
+  Kit::FixedIcon(root, head + "/Power", "Icons/UI/Power");
+  Kit::FixedIcon(root, head + "/Defense", "Icons/UI/Defense");
+  Kit::FixedIcon(root, head + "/Move", "Icons/UI/Move");
 }
 // The food, production and gold badges of a row.
 inline void YieldIcons(Engine::Object& row, std::string_view suffix = "") {
-  FixedIcon(row, std::string("Food") + std::string(suffix), "Icons/UI/Food");
-  FixedIcon(row, std::string("Production") + std::string(suffix), "Icons/UI/Production");
-  FixedIcon(row, std::string("Gold") + std::string(suffix), "Icons/UI/Gold");
+  Kit::FixedIcon(row, std::string("Food") + std::string(suffix), "Icons/UI/Food");
+  Kit::FixedIcon(row, std::string("Production") + std::string(suffix), "Icons/UI/Production");
+  Kit::FixedIcon(row, std::string("Gold") + std::string(suffix), "Icons/UI/Gold");
 }
 
 // The widgets of a unit's row, as the army builder and the cell panel lay it out: rank and
@@ -76,25 +41,50 @@ struct UnitRowWidgets {
   Engine::Handle<Engine::Ui::Text> txtUnit, txtHP, txtPower, txtDefense, txtMove;
 
   void BindRow(Engine::Object& row) {
-    imgRank = At<Engine::Ui::Image>(row, "Rank");
-    imgArmy = At<Engine::Ui::Image>(row, "Army");
-    txtUnit = At<Engine::Ui::Text>(row, "Name");
-    txtHP = At<Engine::Ui::Text>(row, "HP");
-    txtPower = At<Engine::Ui::Text>(row, "Power");
-    txtDefense = At<Engine::Ui::Text>(row, "Defense");
-    txtMove = At<Engine::Ui::Text>(row, "Move");
+    imgRank = Kit::At<Engine::Ui::Image>(row, "Rank");
+    imgArmy = Kit::At<Engine::Ui::Image>(row, "Army");
+    txtUnit = Kit::At<Engine::Ui::Text>(row, "Name");
+    txtHP = Kit::At<Engine::Ui::Text>(row, "HP");
+    txtPower = Kit::At<Engine::Ui::Text>(row, "Power");
+    txtDefense = Kit::At<Engine::Ui::Text>(row, "Defense");
+    txtMove = Kit::At<Engine::Ui::Text>(row, "Move");
   }
   void FillRow(const Game::Unit& unit) {
     const UnitRowTexts t = UnitRow(unit);
-    Set(txtUnit, t.name);
-    Set(txtHP, t.hp);
-    Set(txtPower, t.power);
-    Set(txtDefense, t.defense);
-    Set(txtMove, t.move);
-    PutIcon(imgRank, t.rankIcon, kIconPlaceholder);
-    Shown(imgArmy, !t.armyIcon.empty());
-    if (!t.armyIcon.empty()) PutIcon(imgArmy, t.armyIcon, kIconPlaceholder);
+    Kit::SetText(txtUnit, t.name);
+    Kit::SetText(txtHP, t.hp);
+    Kit::SetText(txtPower, t.power);
+    Kit::SetText(txtDefense, t.defense);
+    Kit::SetText(txtMove, t.move);
+    Kit::PutIcon(imgRank, t.rankIcon, Kit::kIconPlaceholder);
+    Kit::Shown(imgArmy, !t.armyIcon.empty());
+    if (!t.armyIcon.empty()) Kit::PutIcon(imgArmy, t.armyIcon, Kit::kIconPlaceholder);
   }
 };
+
+// The figures each side of the fight preview and of the upgrade dialog shows, below `at`:
+// the picture (at `picture` there) with its letters, power, defence and hit points.
+struct FigureSide {
+  Engine::Handle<Engine::Ui::Image> picture;
+  Engine::Handle<Engine::Ui::Text> letters, power, defense, hp;
+
+  void BindFigures(Bindings& b, const std::string& at, const std::string& pictureAt) {
+    picture = b.Get<Engine::Ui::Image>(at + pictureAt);
+    letters = b.Get<Engine::Ui::Text>(at + pictureAt + "/Letters");
+    power = b.Get<Engine::Ui::Text>(at + "/Power/Value");
+    defense = b.Get<Engine::Ui::Text>(at + "/Defense/Value");
+    hp = b.Get<Engine::Ui::Text>(at + "/HP/Value");
+  }
+  void FillFigures(const std::string& powerText, const std::string& defenseText, const std::string& hpText) const {
+    Kit::SetText(power, powerText);
+    Kit::SetText(defense, defenseText);
+    Kit::SetText(hp, hpText);
+  }
+};
+
+// A side's picture until the unit art lands: its owner's colour, darkened.
+inline Engine::Color SideColour(const Game::Player* owner) {
+  return Engine::Lerp(OwnerColour(owner), Engine::Color::Black(), 0.45f);
+}
 
 }  // namespace Kelvarin::UI::Parts

@@ -14,12 +14,8 @@ namespace Ui = Engine::Ui;
 
 void UICombat::BindSide(Bindings& b, const char* name, Side& side) {
   const std::string at(name);
+  side.BindFigures(b, at, "/Icon/Picture");
   side.type = b.Get<Ui::Text>(at + "/Type");
-  side.power = b.Get<Ui::Text>(at + "/Power/Value");
-  side.defense = b.Get<Ui::Text>(at + "/Defense/Value");
-  side.hp = b.Get<Ui::Text>(at + "/HP/Value");
-  side.picture = b.Get<Ui::Image>(at + "/Icon/Picture");
-  side.letters = b.Get<Ui::Text>(at + "/Icon/Picture/Letters");
   side.health = b.Get<Ui::Image>(at + "/Health/Fill");
 }
 
@@ -49,15 +45,13 @@ void UICombat::Show(Game::Unit& attacker, Game::City& city) {
 
 namespace {
 
-void Set(const Engine::Handle<Ui::Text>& t, const std::string& value) {
-  if (Ui::Text* text = t.Get()) text->SetText(value);
-}
+using Kit::SetText;
 
 // The unit's picture until the unit art lands: its owner's colour with the type's letters.
 void Picture(const Engine::Handle<Ui::Image>& picture, const Engine::Handle<Ui::Text>& letters,
              const Game::Player* owner, const std::string& name) {
-  if (Ui::Image* image = picture.Get()) image->SetColor(Engine::Lerp(OwnerColour(owner), Engine::Color::Black(), 0.45f));
-  Set(letters, Initials(name));
+  if (Ui::Image* image = picture.Get()) image->SetColor(Parts::SideColour(owner));
+  SetText(letters, Initials(name));
 }
 
 }  // namespace
@@ -72,14 +66,10 @@ void UICombat::Fill() {
   else
     return;
   const CombatFigures& f = figures_;
-  Set(attackerSide_.type, f.attackerType);
-  Set(attackerSide_.power, f.attackerPower);
-  Set(attackerSide_.defense, f.attackerDefense);
-  Set(attackerSide_.hp, f.attackerHP);
-  Set(defenderSide_.type, f.defenderType);
-  Set(defenderSide_.power, f.defenderPower);
-  Set(defenderSide_.defense, f.defenderDefense);
-  Set(defenderSide_.hp, f.defenderHP);
+  SetText(attackerSide_.type, f.attackerType);
+  attackerSide_.FillFigures(f.attackerPower, f.attackerDefense, f.attackerHP);
+  SetText(defenderSide_.type, f.defenderType);
+  defenderSide_.FillFigures(f.defenderPower, f.defenderDefense, f.defenderHP);
   Picture(attackerSide_.picture, attackerSide_.letters, attacker->player, f.attackerType);
   if (Game::Unit* defender = defender_.Get())
     Picture(defenderSide_.picture, defenderSide_.letters, defender->player, f.defenderType);

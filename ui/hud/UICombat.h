@@ -6,6 +6,7 @@
 #include "model/cities/City.h"
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
+#include "ui/hud/PanelParts.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Panels.h"
 
@@ -31,9 +32,9 @@ class UICombat : public UIScreen, public Game::CombatPreviewHooks {
   void Bind(Bindings& b) override;
 
  private:
-  struct Side {
-    Engine::Handle<Engine::Ui::Text> type, power, defense, hp, letters;
-    Engine::Handle<Engine::Ui::Image> picture, health;
+  struct Side : Parts::FigureSide {
+    Engine::Handle<Engine::Ui::Text> type;
+    Engine::Handle<Engine::Ui::Image> health;
   };
   void BindSide(Bindings& b, const char* name, Side& side);
   void Fill();

@@ -44,12 +44,13 @@ StripDecision DecideStrip(const std::vector<Status>& statuses, bool usersTurn, b
   else if (any(Status::Loading)) d.color = kYellow;
   else {
     d.color = Engine::Color::Green();
+    d.allPlaying = true;
     if (!usersTurn) {
       d.timer = StripDecision::Timer::Stop;
     } else if (!ownTurnRunning) {
       d.timer = StripDecision::Timer::Start;
-      d.lock = false;
     }
+    d.lock = Game::HexWorld::NetworkLockHolds(true, usersTurn, ownTurnRunning);
     return d;
   }
   d.timer = StripDecision::Timer::Pause;
@@ -120,9 +121,9 @@ void UIConnectedPlayers::RefreshStatus() {
   const bool usersTurn = party && party->playerTurn && party->playerTurn == party->userPlayer;
   const StripDecision d = DecideStrip(statuses, usersTurn, world && world->turnWorkRunning > 0);
   if (Ui::Image* s = status_.Get()) s->SetColor(d.color);
-  // The start-up keeps the lock until the world is whole.
-  if (!world || !world->isStarted) return;
-  if (Game::UIEndOfTurn* button = world->uiEndOfTurn.Get()) {
+  if (!world) return;
+  // The timer waits until the world is whole.
+  if (Game::UIEndOfTurn* button = world->isStarted ? world->uiEndOfTurn.Get() : nullptr) {
     switch (d.timer) {
       case StripDecision::Timer::Pause: button->PauseTimer(); break;
       case StripDecision::Timer::Start: button->StartTimer(); break;
@@ -130,7 +131,7 @@ void UIConnectedPlayers::RefreshStatus() {
       case StripDecision::Timer::Keep: break;
     }
   }
-  world->isEndOfTurn = d.lock;
+  world->ObserveNetworkPlayers(d.allPlaying, usersTurn);
 }
 
 void UIConnectedPlayers::ShowDisconnection(const std::string& text, std::function<void()> closed) {

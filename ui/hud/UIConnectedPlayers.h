@@ -1,10 +1,10 @@
 #pragma once
 // The connected-players strip of a network game: one row per human player with his
 // status colour, the strip's own colour, and, with every refresh of the statuses, the
-// turn timer and the input lock: a player not yet playing pauses the timer and locks
-// the game; all playing, the user's turn starts his timer and lifts the lock (never in
-// the middle of his own end of turn, whose end lifts it), another's stops it and keeps
-// the lock. It serves the world's network panels while it lives.
+// turn timer: a player not yet playing pauses it; all playing, the user's turn starts it
+// (never in the middle of his own end of turn), another's stops it. What it sees goes to
+// the world, which decides the input lock from it. It serves the world's network panels
+// while it lives.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +36,8 @@ struct StripDecision {
   enum class Timer { Pause, Start, Stop, Keep };
   Engine::Color color;
   Timer timer = Timer::Keep;
+  // Every row plays; with the lock as the world decides it from that.
+  bool allPlaying = false;
   bool lock = true;
 };
 // `usersTurn`: the player to move is the user; `ownTurnRunning`: this device's end of

@@ -44,10 +44,10 @@ void UIHexInfo::Bind(Bindings& b) {
   lstUnits_ = b.Object("Units/List/Viewport/Content");
   unitTemplate_ = b.Template("Row");
   Parts::UnitColumnIcons(GetObject(), "Units/Head");
-  Parts::FixedIcon(GetObject(), "Yields/Food/Icon", "Icons/UI/Food");
-  Parts::FixedIcon(GetObject(), "Yields/Production/Icon", "Icons/UI/Production");
-  Parts::FixedIcon(GetObject(), "Yields/Gold/Icon", "Icons/UI/Gold");
-  Parts::FixedIcon(GetObject(), "Yields/Research/Icon", "Icons/UI/Research");
+  Kit::FixedIcon(GetObject(), "Yields/Food/Icon", "Icons/UI/Food");
+  Kit::FixedIcon(GetObject(), "Yields/Production/Icon", "Icons/UI/Production");
+  Kit::FixedIcon(GetObject(), "Yields/Gold/Icon", "Icons/UI/Gold");
+  Kit::FixedIcon(GetObject(), "Yields/Research/Icon", "Icons/UI/Research");
   btnArmy_ = b.Get<Ui::Button>("Units/Army");
   if (Ui::Button* army = btnArmy_.Get()) army->onClick.AddListener(*this, [this] { ShowUIArmy(); });
   if (Ui::Button* close = b.Get<Ui::Button>("Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });
@@ -75,16 +75,16 @@ void UIHexInfo::Show(Hex::HexCell& cell) {
   const Game::Player* user = Game::UserPlayer();
   texts_ = user ? CellInfoFor(cell, *user) : CellInfoTexts{};
   const CellInfoTexts& t = texts_;
-  Parts::PutIcon(imgBiome_, t.biomeIcon, Parts::kIconPlaceholder);
-  Parts::Set(txtBiome_, t.biome);
-  Parts::Set(txtFood_, t.food);
-  Parts::Set(txtProduction_, t.production);
-  Parts::Set(txtGold_, t.gold);
-  Parts::Set(txtResearch_, t.research);
+  Kit::PutIcon(imgBiome_, t.biomeIcon, Kit::kIconPlaceholder);
+  Kit::SetText(txtBiome_, t.biome);
+  Kit::SetText(txtFood_, t.food);
+  Kit::SetText(txtProduction_, t.production);
+  Kit::SetText(txtGold_, t.gold);
+  Kit::SetText(txtResearch_, t.research);
   const auto detail = [](const auto& image, const auto& text, const std::string& name, const std::string& icon) {
-    Parts::Shown(image, !name.empty());
-    if (!name.empty()) Parts::PutIcon(image, icon, Parts::kIconPlaceholder);
-    Parts::Set(text, name);
+    Kit::Shown(image, !name.empty());
+    if (!name.empty()) Kit::PutIcon(image, icon, Kit::kIconPlaceholder);
+    Kit::SetText(text, name);
   };
   detail(imgResource_, txtResource_, t.resource, t.resourceIcon);
   detail(imgImprovement_, txtImprovement_, t.improvement, t.improvementIcon);
@@ -92,7 +92,7 @@ void UIHexInfo::Show(Hex::HexCell& cell) {
   ClearUnits();
   for (const auto& h : cell.units)
     if (Game::Unit* unit = Game::UnitOf(h); unit && !unit->IsDestroyed()) AddUnitInList(*unit);
-  Parts::Shown(panelUnits_, t.hasUnits);
+  Kit::Shown(panelUnits_, t.hasUnits);
   if (Ui::Button* army = btnArmy_.Get()) army->SetInteractable(t.armyPossible);
   if (!IsShown()) UIScreen::Show();
 }

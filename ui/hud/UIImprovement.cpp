@@ -12,14 +12,14 @@ namespace Kelvarin::UI {
 namespace Ui = Engine::Ui;
 
 void UIImprovementType::Fill(const ImprovementTexts& t) {
-  Parts::PutIcon(imgIcon, t.icon, Parts::kIconPlaceholder);
-  Parts::Set(txtName, t.name);
-  Parts::Set(txtFood, t.food);
-  Parts::Set(txtProduction, t.production);
-  Parts::Set(txtGold, t.gold);
-  Parts::Shown(imgFood, !t.food.empty());
-  Parts::Shown(imgProduction, !t.production.empty());
-  Parts::Shown(imgGold, !t.gold.empty());
+  Kit::PutIcon(imgIcon, t.icon, Kit::kIconPlaceholder);
+  Kit::SetText(txtName, t.name);
+  Kit::SetText(txtFood, t.food);
+  Kit::SetText(txtProduction, t.production);
+  Kit::SetText(txtGold, t.gold);
+  Kit::Shown(imgFood, !t.food.empty());
+  Kit::Shown(imgProduction, !t.production.empty());
+  Kit::Shown(imgGold, !t.gold.empty());
 }
 
 void UIImprovementType::Init(std::shared_ptr<Game::TerrainImprovementType> improvement, Game::Unit& unit) {
@@ -62,14 +62,14 @@ UIImprovementType* UIImprovement::AddRow(Engine::Object& grid) {
   if (!o) return nullptr;
   auto& row = o->AddComponent<UIImprovementType>();
   Parts::YieldIcons(*o);
-  row.imgIcon = Parts::At<Ui::Image>(*o, "Icon");
-  row.txtName = Parts::At<Ui::Text>(*o, "Name");
+  row.imgIcon = Kit::At<Ui::Image>(*o, "Icon");
+  row.txtName = Kit::At<Ui::Text>(*o, "Name");
   row.imgFood = FindPath(*o, "Food");
-  row.txtFood = Parts::At<Ui::Text>(*o, "Food/Value");
+  row.txtFood = Kit::At<Ui::Text>(*o, "Food/Value");
   row.imgProduction = FindPath(*o, "Production");
-  row.txtProduction = Parts::At<Ui::Text>(*o, "Production/Value");
+  row.txtProduction = Kit::At<Ui::Text>(*o, "Production/Value");
   row.imgGold = FindPath(*o, "Gold");
-  row.txtGold = Parts::At<Ui::Text>(*o, "Gold/Value");
+  row.txtGold = Kit::At<Ui::Text>(*o, "Gold/Value");
   if (Ui::Button* button = o->GetComponent<Ui::Button>()) button->onClick.AddListener(row, [&row] { row.Select(); });
   rows_.emplace_back(&row);
   return &row;

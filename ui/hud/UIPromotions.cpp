@@ -14,14 +14,14 @@ namespace Ui = Engine::Ui;
 void UIPromotion::Init(const Game::UnitPromotion& promotion) {
   promotion_ = &promotion;
   const PromotionTexts t = PromotionRow(promotion);
-  Parts::Set(txtName, t.name);
-  Parts::Set(txtBonus1, t.bonus1);
-  Parts::Set(txtBonus2, t.bonus2);
-  Parts::Set(txtInfo, t.info);
-  Parts::Shown(imgBonus1, !t.bonus1.empty());
-  Parts::Shown(imgBonus2, !t.bonus2.empty());
-  Parts::PutIcon(imgBonus1, t.bonus1Icon, Parts::kIconPlaceholder);
-  Parts::PutIcon(imgBonus2, t.bonus2Icon, Parts::kIconPlaceholder);
+  Kit::SetText(txtName, t.name);
+  Kit::SetText(txtBonus1, t.bonus1);
+  Kit::SetText(txtBonus2, t.bonus2);
+  Kit::SetText(txtInfo, t.info);
+  Kit::Shown(imgBonus1, !t.bonus1.empty());
+  Kit::Shown(imgBonus2, !t.bonus2.empty());
+  Kit::PutIcon(imgBonus1, t.bonus1Icon, Kit::kIconPlaceholder);
+  Kit::PutIcon(imgBonus2, t.bonus2Icon, Kit::kIconPlaceholder);
   Tint(false);
 }
 
@@ -55,12 +55,12 @@ void UIPromotions::Show(Game::Unit& unit) {
       if (!o) continue;
       auto& row = o->AddComponent<UIPromotion>();
       row.imgBackground = Engine::Handle<Ui::Image>(o->GetComponent<Ui::Image>());
-      row.txtName = Parts::At<Ui::Text>(*o, "Name");
-      row.imgBonus1 = Parts::At<Ui::Image>(*o, "Bonus1");
-      row.txtBonus1 = Parts::At<Ui::Text>(*o, "Bonus1/Value");
-      row.imgBonus2 = Parts::At<Ui::Image>(*o, "Bonus2");
-      row.txtBonus2 = Parts::At<Ui::Text>(*o, "Bonus2/Value");
-      row.txtInfo = Parts::At<Ui::Text>(*o, "Info");
+      row.txtName = Kit::At<Ui::Text>(*o, "Name");
+      row.imgBonus1 = Kit::At<Ui::Image>(*o, "Bonus1");
+      row.txtBonus1 = Kit::At<Ui::Text>(*o, "Bonus1/Value");
+      row.imgBonus2 = Kit::At<Ui::Image>(*o, "Bonus2");
+      row.txtBonus2 = Kit::At<Ui::Text>(*o, "Bonus2/Value");
+      row.txtInfo = Kit::At<Ui::Text>(*o, "Info");
       row.Init(*promotion);
       if (Ui::Button* button = o->GetComponent<Ui::Button>())
         button->onClick.AddListener(row, [this, &row] { SelectPromotion(row); });

@@ -64,10 +64,10 @@ void UIStore::ShowStore() {
 
 void UIStore::Refresh() {
   Game::WorldStore* store = Attach();
-  Parts::Set(txtGold_, VideoGoldText());
-  Parts::Set(txtResearch_, VideoResearchText());
+  Kit::SetText(txtGold_, VideoGoldText());
+  Kit::SetText(txtResearch_, VideoResearchText());
   rows_ = store ? DonationRows(store->Manager()) : std::vector<DonationRow>{};
-  Parts::Set(txtStatus_, store ? StoreStatusText(store->Manager()) : TranslationManager::GetTranslationOrKey("StoreUnavailable"));
+  Kit::SetText(txtStatus_, store ? StoreStatusText(store->Manager()) : TranslationManager::GetTranslationOrKey("StoreUnavailable"));
   Engine::Object* list = lstDonations_.Get();
   if (!list) return;
   // The eight rows are made once and filled again each time.
@@ -75,7 +75,7 @@ void UIStore::Refresh() {
     Engine::Object* o = donationTemplate_.Make(*list);
     if (!o) return;
     const std::size_t index = rowObjects_.size();
-    if (Ui::Button* buy = Parts::At<Ui::Button>(*o, "Buy").Get())
+    if (Ui::Button* buy = Kit::At<Ui::Button>(*o, "Buy").Get())
       buy->onClick.AddListener(*this, [this, index] {
         if (index < rows_.size()) Purchase(rows_[index].productId);
       });
@@ -85,10 +85,10 @@ void UIStore::Refresh() {
     Engine::Object* o = rowObjects_[i].Get();
     if (!o) continue;
     const DonationRow& row = rows_[i];
-    Parts::Set(Parts::At<Ui::Text>(*o, "Title"), row.title);
-    Parts::Set(Parts::At<Ui::Text>(*o, "Description"), row.description);
-    Parts::Set(Parts::At<Ui::Text>(*o, "Buy/Price"), row.price);
-    if (Ui::Button* buy = Parts::At<Ui::Button>(*o, "Buy").Get()) buy->SetInteractable(row.buyable);
+    Kit::SetText(Kit::At<Ui::Text>(*o, "Title"), row.title);
+    Kit::SetText(Kit::At<Ui::Text>(*o, "Description"), row.description);
+    Kit::SetText(Kit::At<Ui::Text>(*o, "Buy/Price"), row.price);
+    if (Ui::Button* buy = Kit::At<Ui::Button>(*o, "Buy").Get()) buy->SetInteractable(row.buyable);
   }
 }
 

@@ -21,14 +21,14 @@ void UITerraformingBiome::Init(const Game::TerrainResources& resource, Game::Uni
   resource_ = &resource;
   unit_ = &unit;
   time_ = time;
-  Parts::PutIcon(imgIcon, resource.icon, Parts::kIconPlaceholder);
-  Parts::Set(txtName, Utils::TranslationManager::GetTranslationOrKey(resource.name));
-  Parts::Set(txtTime, std::to_string(time));
+  Kit::PutIcon(imgIcon, resource.icon, Kit::kIconPlaceholder);
+  Kit::SetText(txtName, Utils::TranslationManager::GetTranslationOrKey(resource.name));
+  Kit::SetText(txtTime, std::to_string(time));
   const Hex::HexCell* cell = unit.Location();
   const Yields y = TerraformYields(resource.biome, cell && cell->HasRiver());
-  Parts::Set(txtFood, std::to_string(y.food));
-  Parts::Set(txtProduction, std::to_string(y.production));
-  Parts::Set(txtGold, std::to_string(y.gold));
+  Kit::SetText(txtFood, std::to_string(y.food));
+  Kit::SetText(txtProduction, std::to_string(y.production));
+  Kit::SetText(txtGold, std::to_string(y.gold));
 }
 
 Hex::HexBiomeEnum UITerraformingBiome::Biome() const {
@@ -68,12 +68,12 @@ void UITerraforming::Show(Game::Unit& unit) {
       if (!o) continue;
       auto& row = o->AddComponent<UITerraformingBiome>();
       Parts::YieldIcons(*o);
-      row.imgIcon = Parts::At<Ui::Image>(*o, "Icon");
-      row.txtName = Parts::At<Ui::Text>(*o, "Name");
-      row.txtTime = Parts::At<Ui::Text>(*o, "Time/Value");
-      row.txtFood = Parts::At<Ui::Text>(*o, "Food/Value");
-      row.txtProduction = Parts::At<Ui::Text>(*o, "Production/Value");
-      row.txtGold = Parts::At<Ui::Text>(*o, "Gold/Value");
+      row.imgIcon = Kit::At<Ui::Image>(*o, "Icon");
+      row.txtName = Kit::At<Ui::Text>(*o, "Name");
+      row.txtTime = Kit::At<Ui::Text>(*o, "Time/Value");
+      row.txtFood = Kit::At<Ui::Text>(*o, "Food/Value");
+      row.txtProduction = Kit::At<Ui::Text>(*o, "Production/Value");
+      row.txtGold = Kit::At<Ui::Text>(*o, "Gold/Value");
       row.Init(*target, unit, option->time);
       if (Ui::Button* button = o->GetComponent<Ui::Button>()) button->onClick.AddListener(row, [&row] { row.Select(); });
       rows_.emplace_back(&row);

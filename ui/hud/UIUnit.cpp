@@ -10,6 +10,7 @@
 #include "model/units/UnitLinks.h"
 #include "render/HexMapCamera.h"
 #include "ui/common/Sprites.h"
+#include "ui/common/UIKit.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/ScreenSlots.h"
 
@@ -25,9 +26,7 @@ bool ShowOrPlain(Ui::Image* image, const std::string& path, Engine::Color plain)
   return image && ShowIconOrPlain(*image, path, plain);
 }
 
-void Set(const Engine::Handle<Ui::Text>& t, const std::string& value) {
-  if (Ui::Text* text = t.Get()) text->SetText(value);
-}
+using Kit::SetText;
 
 }  // namespace
 
@@ -70,12 +69,12 @@ void UIUnit::Refresh() {
   const Game::Unit* unit = unit_.Get();
   if (!unit) return;
   const UnitCardTexts t = CardTexts(*unit, Game::UserPlayer(), Game::Global::isDebug);
-  Set(txtUnit_, t.name);
-  Set(txtHP_, t.hitPoints);
-  Set(txtPower_, t.power);
-  Set(txtMove_, t.moves);
-  Set(txtDefense_, t.defense);
-  Set(txtAction_, t.action);
+  SetText(txtUnit_, t.name);
+  SetText(txtHP_, t.hitPoints);
+  SetText(txtPower_, t.power);
+  SetText(txtMove_, t.moves);
+  SetText(txtDefense_, t.defense);
+  SetText(txtAction_, t.action);
   const Game::Player* owner = unit->player;
   const Engine::Color colour = OwnerColour(owner);
   if (Ui::Image* type = imgType_.Get()) type->SetColor(colour);
@@ -83,11 +82,11 @@ void UIUnit::Refresh() {
   // on a plain badge (the type's on a darker shade of the owner's colour).
   const bool picture = ShowOrPlain(imgIcon_.Get(), unit->type ? unit->type->image : std::string(),
                                    Engine::Lerp(colour, Engine::Color::Black(), 0.45f));
-  Set(iconLetters_, picture ? std::string() : Initials(t.name));
+  SetText(iconLetters_, picture ? std::string() : Initials(t.name));
   const std::string emblem = EmblemOf(owner);
   const bool shown = ShowOrPlain(imgLeader_.Get(), emblem, leaderPlain_);
   const std::size_t slash = emblem.find_last_of('/');
-  Set(leaderLetters_,
+  SetText(leaderLetters_,
       shown ? std::string() : Initials(slash == std::string::npos ? emblem : emblem.substr(slash + 1)).substr(0, 1));
 }
 

@@ -13,6 +13,7 @@
 #include "model/rules/Records.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/UnitLinks.h"
+#include "ui/common/UIKit.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UICombat.h"
 #include "ui/hud/UnitOrderRules.h"
@@ -40,7 +41,8 @@ void UnSelect() {
   if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->UnSelectUnit();
 }
 
-std::string Translated(const char* key) { return *key ? TranslationManager::GetTranslationOrKey(key) : std::string(); }
+// An empty key stays empty: a message without a title.
+std::string Translated(const char* key) { return *key ? Kit::Translated(key) : std::string(); }
 
 }  // namespace
 

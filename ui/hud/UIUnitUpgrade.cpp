@@ -13,12 +13,8 @@ namespace Ui = Engine::Ui;
 
 void UIUnitUpgrade::BindSide(Bindings& b, const char* name, Side& side) {
   const std::string at(name);
-  side.image = b.Get<Ui::Image>(at + "/Picture");
-  side.letters = b.Get<Ui::Text>(at + "/Picture/Letters");
+  side.BindFigures(b, at, "/Picture");
   side.name = b.Get<Ui::Text>(at + "/Name");
-  side.power = b.Get<Ui::Text>(at + "/Power/Value");
-  side.defense = b.Get<Ui::Text>(at + "/Defense/Value");
-  side.hp = b.Get<Ui::Text>(at + "/HP/Value");
   side.move = b.Get<Ui::Text>(at + "/Move/Value");
 }
 
@@ -28,7 +24,7 @@ void UIUnitUpgrade::Bind(Bindings& b) {
   BindSide(b, "From", from_);
   BindSide(b, "To", to_);
   txtCost_ = b.Get<Ui::Text>("Cost/Value");
-  Parts::FixedIcon(GetObject(), "Cost/Icon", "Icons/UI/Gold");
+  Kit::FixedIcon(GetObject(), "Cost/Icon", "Icons/UI/Gold");
   imgResource_ = b.Get<Ui::Image>("Resource/Icon");
   txtResource_ = b.Get<Ui::Text>("Resource/Name");
   txtInfo_ = b.Get<Ui::Text>("Info");
@@ -42,13 +38,11 @@ namespace {
 void FillSide(const auto& side, const std::string& image, const std::string& name, const std::string& power,
               const std::string& defense, const std::string& hp, const std::string& move, const Game::Player* owner) {
   // The type's picture, or its owner's colour with the type's letters until it is shipped.
-  const bool shipped = Parts::PutIcon(side.image, image, Engine::Lerp(OwnerColour(owner), Engine::Color::Black(), 0.45f));
-  Parts::Set(side.letters, shipped ? std::string() : Initials(name));
-  Parts::Set(side.name, name);
-  Parts::Set(side.power, power);
-  Parts::Set(side.defense, defense);
-  Parts::Set(side.hp, hp);
-  Parts::Set(side.move, move);
+  const bool shipped = Kit::PutIcon(side.picture, image, Parts::SideColour(owner));
+  Kit::SetText(side.letters, shipped ? std::string() : Initials(name));
+  Kit::SetText(side.name, name);
+  side.FillFigures(power, defense, hp);
+  Kit::SetText(side.move, move);
 }
 
 }  // namespace
@@ -61,11 +55,11 @@ void UIUnitUpgrade::Show(Game::Unit& unit) {
   const UpgradeFigures& u = figures_;
   FillSide(from_, u.fromImage, u.fromName, u.fromPower, u.fromDefense, u.fromHP, u.fromMove, unit.player);
   FillSide(to_, u.toImage, u.toName, u.toPower, u.toDefense, u.toHP, u.toMove, unit.player);
-  Parts::Set(txtCost_, std::to_string(u.cost));
-  Parts::Shown(imgResource_, !u.resourceName.empty());
-  if (!u.resourceName.empty()) Parts::PutIcon(imgResource_, u.resourceIcon, Parts::kIconPlaceholder);
-  Parts::Set(txtResource_, u.resourceName);
-  Parts::Set(txtInfo_, u.info);
+  Kit::SetText(txtCost_, std::to_string(u.cost));
+  Kit::Shown(imgResource_, !u.resourceName.empty());
+  if (!u.resourceName.empty()) Kit::PutIcon(imgResource_, u.resourceIcon, Kit::kIconPlaceholder);
+  Kit::SetText(txtResource_, u.resourceName);
+  Kit::SetText(txtInfo_, u.info);
   if (Ui::Button* upgrade = btnUpgrade_.Get()) upgrade->SetInteractable(u.allowed);
   if (!IsShown()) UIScreen::Show();
 }

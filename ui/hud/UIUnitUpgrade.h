@@ -6,6 +6,7 @@
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
 #include "ui/hud/ChooserFigures.h"
+#include "ui/hud/PanelParts.h"
 #include "world/UnitChooserSlots.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -32,9 +33,8 @@ class UIUnitUpgrade : public UIScreen, public Game::UnitUpgradeHooks {
   void OnUpdate() override;
 
  private:
-  struct Side {
-    Engine::Handle<Engine::Ui::Image> image;
-    Engine::Handle<Engine::Ui::Text> letters, name, power, defense, hp, move;
+  struct Side : Parts::FigureSide {
+    Engine::Handle<Engine::Ui::Text> name, move;
   };
   void BindSide(Bindings& b, const char* name, Side& side);
 

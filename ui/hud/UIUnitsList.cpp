@@ -14,6 +14,7 @@
 #include "model/units/UnitLinks.h"
 #include "render/HexMapCamera.h"
 #include "ui/common/Sprites.h"
+#include "ui/common/UIKit.h"
 #include "ui/hud/UnitFigures.h"
 #include "world/Panels.h"
 #include "model/enums/NotificationEnums.h"
@@ -24,14 +25,7 @@ namespace Ui = Engine::Ui;
 
 namespace {
 
-void Set(const Engine::Handle<Ui::Text>& t, const std::string& value) {
-  if (Ui::Text* text = t.Get()) text->SetText(value);
-}
-
-Engine::Handle<Ui::Text> TextAt(Engine::Object& row, std::string_view path) {
-  Engine::Object* o = FindPath(row, path);
-  return Engine::Handle<Ui::Text>(o ? o->GetComponent<Ui::Text>() : nullptr);
-}
+using Kit::SetText;
 
 }  // namespace
 
@@ -39,7 +33,7 @@ Engine::Handle<Ui::Text> TextAt(Engine::Object& row, std::string_view path) {
 
 void UIUnitInList::Init(Game::Unit& unit) {
   unit_ = &unit;
-  Set(txtName, unit.type ? Utils::TranslationManager::GetTranslationOrKey(unit.type->name) : std::string());
+  SetText(txtName, unit.type ? Utils::TranslationManager::GetTranslationOrKey(unit.type->name) : std::string());
   Game::ViewRefresh::Listen(Game::View::UnitList, &unit, *this, [this] { Refresh(); });
   Refresh();
 }
@@ -47,22 +41,22 @@ void UIUnitInList::Init(Game::Unit& unit) {
 void UIUnitInList::Refresh() {
   const Game::Unit* unit = unit_.Get();
   if (!unit) return;
-  Set(txtAction, OrderName(unit->currentAction));
-  Set(txtHP, CurrentOver(unit->CurrentHitPoints(), unit->HitPoints()));
-  Set(txtMove, CurrentOver(unit->CurrentMovePoints(), unit->MovePoints()));
+  SetText(txtAction, OrderName(unit->currentAction));
+  SetText(txtHP, CurrentOver(unit->CurrentHitPoints(), unit->HitPoints()));
+  SetText(txtMove, CurrentOver(unit->CurrentMovePoints(), unit->MovePoints()));
   // The rank's and the army's badges as the rules name them; where a badge's icon is not
   // shipped, the rank's number or the army's size on the plain badge.
   const Game::GameData* rules = Game::GameData::instance.get();
   const Game::Ranking* rank = rules ? rules->GetRanking(unit->rank) : nullptr;
   const bool rankShown = imgRank && ShowIconOrPlain(*imgRank, rank ? rank->icon : std::string(), rankPlain);
-  Set(txtRank, rankShown ? std::string() : std::to_string(unit->rank));
+  SetText(txtRank, rankShown ? std::string() : std::to_string(unit->rank));
   Engine::Object* army = imgArmy.Get();
   if (army) army->SetActive(unit->armySize > 1);
   const Game::IconType* badge =
       rules ? rules->GetIcon(unit->armySize > 2 ? Game::IconTypeEnum::Army3 : Game::IconTypeEnum::Army2) : nullptr;
   Ui::Image* armyImage = army ? army->GetComponent<Ui::Image>() : nullptr;
   const bool armyShown = armyImage && ShowIconOrPlain(*armyImage, badge ? badge->icon : std::string(), armyPlain);
-  Set(txtArmy, armyShown ? std::string() : unit->armySize > 2 ? "x3" : "x2");
+  SetText(txtArmy, armyShown ? std::string() : unit->armySize > 2 ? "x3" : "x2");
 }
 
 void UIUnitInList::MoveTo() {
@@ -104,12 +98,12 @@ void UIUnitsList::AddUnit(Game::Unit& unit) {
   Engine::Object* row = parent ? rowTemplate_.Make(*parent) : nullptr;
   if (!row) return;
   auto& r = row->AddComponent<UIUnitInList>();
-  r.txtName = TextAt(*row, "Name");
-  r.txtAction = TextAt(*row, "Action");
-  r.txtHP = TextAt(*row, "HP");
-  r.txtMove = TextAt(*row, "Move");
-  r.txtRank = TextAt(*row, "Rank/Letters");
-  r.txtArmy = TextAt(*row, "Army/Letters");
+  r.txtName = Kit::At<Ui::Text>(*row, "Name");
+  r.txtAction = Kit::At<Ui::Text>(*row, "Action");
+  r.txtHP = Kit::At<Ui::Text>(*row, "HP");
+  r.txtMove = Kit::At<Ui::Text>(*row, "Move");
+  r.txtRank = Kit::At<Ui::Text>(*row, "Rank/Letters");
+  r.txtArmy = Kit::At<Ui::Text>(*row, "Army/Letters");
   r.imgArmy = FindPath(*row, "Army");
   if (Engine::Object* rank = FindPath(*row, "Rank")) r.imgRank = rank->GetComponent<Ui::Image>();
   if (Ui::Image* rank = r.imgRank.Get()) r.rankPlain = rank->GetColor();

@@ -17,6 +17,7 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "model/rules/GameData.h"
+#include "ui/common/UIKit.h"
 #include "ui/menus/CatalogueTranslation.h"
 #include "ui/menus/lobby/LanNet.h"
 #include "ui/menus/lobby/LobbyRules.h"
@@ -46,7 +47,7 @@ fs::path AutoSaveFile() { return fs::path(Global::savedGameFolder) / "AutoSave.v
 
 namespace {
 
-std::string Tr(const std::string& key) { return Utils::TranslationManager::GetTranslationOrKey(key); }
+using Kit::Translated;
 
 // The current party plays the file: the file gives the players and the world, the party
 // only carries its name.
@@ -78,7 +79,7 @@ SavedGameChoice ChooseSavedGame(const std::optional<fs::path>& file, bool fromCl
       const std::shared_ptr<Game::Party> party = info.party;
       // An empty id is no device's: it would take the seat of a player saved without one.
       const std::shared_ptr<Game::Player> seat = user.deviceId.empty() ? nullptr : Lobby::SeatOf(*party, user);
-      if (!seat) return refuse(fromCloud ? "" : "Error", Tr("You are not part of this saved game"), 4);
+      if (!seat) return refuse(fromCloud ? "" : "Error", Translated("You are not part of this saved game"), 4);
       party->worldParam.worldMapFile = file->string();
       party->worldParam.worldType = Hex::HexWorldTypeEnum::Load;
       party->userPlayer = seat;
@@ -344,7 +345,7 @@ Engine::Routine UIMainMenu::LoadOnlineParty(std::shared_ptr<Game::Party> saved) 
   // The account's own seat; an id of 0 is nobody's account.
   if (!user || user->id == 0 || !Lobby::SeatOf(*saved, *user)) {
     if (UIMessageBox* box = UIMessageBox::Instance())
-      box->Show("Error", Tr("You are not part of this saved game"), 4, true, nullptr, false);
+      box->Show("Error", Translated("You are not part of this saved game"), 4, true, nullptr, false);
     co_return;
   }
   // The world server keeps the game: its parties list offers it with the account's other

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
@@ -21,6 +20,7 @@
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/UIMainMenu.h"
 #include "world/HexWorld.h"
+#include "world/Orders.h"
 #include "world/WorldInterface.h"
 #include "model/enums/InterfaceEnums.h"
 #include "model/enums/PartyEnums.h"
@@ -107,9 +107,7 @@ void UIWorldSettings::ShowSaveResult(const std::string& title, const std::string
 }
 
 void UIWorldSettings::SaveParty() {
-  const Game::HexWorld* world = Game::HexWorld::Instance();
-  const Game::CombatSystem* combat = Game::CombatSystem::Instance();
-  if (!world || world->isEndOfTurn || (combat && combat->isAttacking)) return;
+  if (!Game::HexWorld::Instance() || Game::Busy()) return;
   UIFileBrowser* browser = fileBrowser.Get();
   if (!browser) return;
   const Engine::Handle<UIWorldSettings> self(this);

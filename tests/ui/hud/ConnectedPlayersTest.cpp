@@ -118,6 +118,24 @@ TEST_F(ConnectedPlayers, RefreshesPauseOrStartTheTimerAndSetOrLiftTheLock) {
   button->StopTimer();
 }
 
+// The strip only reports what it sees; the world keeps the start-up's lock until the world
+// is whole, whatever the players' statuses.
+TEST_F(ConnectedPlayers, BeforeTheWorldIsWholeTheStartUpKeepsTheLock) {
+  Game::Party& party = *Game().party;
+  Game().User().status = S::Playing;
+  other->status = S::Playing;
+  party.playerTurn = party.userPlayer;
+  world->isStarted = false;
+  world->isEndOfTurn = true;
+  Strip().RefreshStatus();
+  EXPECT_TRUE(world->isEndOfTurn);
+  EXPECT_EQ(Strip().StripColor(), Engine::Color::Green()) << "the strip still shows the statuses";
+  world->isStarted = true;
+  Strip().RefreshStatus();
+  EXPECT_FALSE(world->isEndOfTurn);
+  button->StopTimer();
+}
+
 TEST_F(ConnectedPlayers, TheTabSlidesTheStripInAndOut) {
   EXPECT_EQ(Strip().WindowX(), 200.0f);
   Click("ConnectedPlayers/Window/Tab");

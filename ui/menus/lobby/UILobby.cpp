@@ -25,6 +25,7 @@
 #include "net/VDNServer.h"
 #include "net/web/OnlinePlay.h"
 #include "ui/common/ScreenStack.h"
+#include "ui/common/UIKit.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/UIMainMenu.h"
 #include "ui/menus/account/AccountScreens.h"
@@ -43,13 +44,13 @@ using Utils::TranslationManager;
 
 namespace {
 
-std::string Tr(const std::string& key) { return TranslationManager::GetTranslationOrKey(key); }
+using Kit::Translated;
 
 // What a host's or world server's refusal shows: its text, else its code; an old client
 // is told to update.
 std::string RefusalText(const std::string& error, const std::string& text) {
   const std::string shown = text.empty() ? error : text;
-  return shown.find("too old") != std::string::npos ? Tr("GameTooOldPleaseUpdate") : shown;
+  return shown.find("too old") != std::string::npos ? Translated("GameTooOldPleaseUpdate") : shown;
 }
 
 void Message(const std::string& title, const std::string& text, float seconds) {
@@ -95,12 +96,9 @@ std::shared_ptr<Game::Party> ReadParty(const Net::Record& record) {
   }
 }
 
-void SetText(Engine::Object& row, std::string_view path, const std::string& text) {
-  if (Engine::Object* o = FindPath(row, path))
-    if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(text);
-}
+using Kit::SetText;
 
-std::string YesNo(bool on) { return Tr(on ? "YES" : "NO"); }
+std::string YesNo(bool on) { return Translated(on ? "YES" : "NO"); }
 
 // A message that leaves the lobby for the main menu, the network closed behind it.
 void LeaveToMenu(const std::string& text) {
@@ -165,14 +163,14 @@ void UINetParty::HostLan(Engine::Object* from, bool resumed) {
   On(unsubscribe_, client.ClientInitialized, [alive, &client] { Post(alive, [&client] { client.CreateParty(); }); });
   // Raised on an accept thread; a stop the room asks for unsubscribes first.
   if (resumed)
-    On(unsubscribe_, net.Server().ServerStopped, [alive] { Post(alive, [] { Message("Error", Tr("Server stopped"), 3); }); });
+    On(unsubscribe_, net.Server().ServerStopped, [alive] { Post(alive, [] { Message("Error", Translated("Server stopped"), 3); }); });
   SubscribeHandshake(from, false, resumed);
-  Message("Starting", Tr("Starting the server, please wait ..."), 120);
+  Message("Starting", Translated("Starting the server, please wait ..."), 120);
   if (!net.ConnectToOwnHost()) {
     Unsubscribe();
     if (UIMainMenu* menu = UIMainMenu::Instance(); menu && resumed) menu->NewParty();
     const std::string why = net.Server().LastError();
-    Message("Error", Tr("The host could not be reached") + (why.empty() ? "" : ": " + why), 5);
+    Message("Error", Translated("The host could not be reached") + (why.empty() ? "" : ": " + why), 5);
   }
 }
 
@@ -185,12 +183,12 @@ void UINetParty::HostOnline(Engine::Object* from, const Net::WorldServer& server
   if (client.IsConnected()) client.Disconnect();
   LanNet::GiveDeviceId();
   SubscribeHandshake(from, true);
-  Message("Online", Tr("Connection in progress, please wait ..."), 20);
+  Message("Online", Translated("Connection in progress, please wait ..."), 20);
   // Registration and creation go out together; the server answers them in order.
   if (auto error = Net::OnlinePlay::CreateParty(client, server, *UserSnapshot())) {
     Unsubscribe();
     client.ResetEvents();
-    Message("Error", Tr(*error), 5);
+    Message("Error", Translated(*error), 5);
   }
 }
 
@@ -229,7 +227,7 @@ void UINetParty::SubscribeHandshake(Engine::Object* from, bool online, bool resu
   On(unsubscribe_, client.ClientDisconnected, [this, alive, fromHandle] {
     Post(alive, [this, fromHandle] {
       const Engine::Object* options = fromHandle.Get();
-      if ((options && options->ActiveSelf()) || IsShown()) Message("Error", Tr("You have been disconnected from the server"), 5);
+      if ((options && options->ActiveSelf()) || IsShown()) Message("Error", Translated("You have been disconnected from the server"), 5);
       if (IsShown()) Return();
     });
   });
@@ -273,14 +271,14 @@ void UINetParty::Refresh() {
     for (Engine::Object* c : list->Children()) c->Destroy();
     const Hex::HexWorldParam& w = party->worldParam;
     const std::pair<const char*, std::string> lines[] = {
-        {"NetPartySize", Tr(Lobby::SizeClassKey(w.xSize, w.zSize))},
-        {"NetPartyClimate", Tr(std::string(Kelvarin::EnumName(w.climat)))},
-        {"NetPartyWorldType", Tr(std::string(Kelvarin::EnumName(w.worldType)))},
+        {"NetPartySize", Translated(Lobby::SizeClassKey(w.xSize, w.zSize))},
+        {"NetPartyClimate", Translated(std::string(Kelvarin::EnumName(w.climat)))},
+        {"NetPartyWorldType", Translated(std::string(Kelvarin::EnumName(w.worldType)))},
         {"NetPartyFogOfWar", YesNo(w.useFogOfWar)},
         {"NetPartyResources", std::to_string(w.resourceAmount) + "%"},
         {"NetPartyStartGold", std::to_string(party->startGold)},
         {"NetPartyProduction", std::to_string(party->productionSpeed) + "x"},
-        {"NetPartyStartTech", Tr(Lobby::StartTechKey(*party))},
+        {"NetPartyStartTech", Translated(Lobby::StartTechKey(*party))},
         {"NetPartyBarbarians", YesNo(!party->noBarbarians)},
         {"NetPartySpies", YesNo(!party->noSpy)},
         {"NetPartyAlwaysAtWar", YesNo(party->alwaysAtWar)},
@@ -289,7 +287,7 @@ void UINetParty::Refresh() {
     for (const auto& [key, value] : lines)
       if (Engine::Object* row = settingRow_.Make(*list)) {
         row->SetName(key);
-        SetText(*row, "Label", Tr(key));
+        SetText(*row, "Label", Translated(key));
         SetText(*row, "Value", value);
       }
   }
@@ -304,7 +302,7 @@ void UINetParty::Refresh() {
       row->SetName("Member " + std::to_string(rows_.size() - 1));
       SetText(*row, "Name", p->name);
       const std::string icon = Lobby::StatusIcon(p->status);
-      SetText(*row, "Status", Tr(icon == "OK" ? "NetPartyReady" : "NetPartyWaiting"));
+      SetText(*row, "Status", Translated(icon == "OK" ? "NetPartyReady" : "NetPartyWaiting"));
       if (Engine::Object* mark = FindPath(*row, "Mark"))
         if (auto* img = mark->GetComponent<Ui::Image>())
           img->SetColor(icon == "OK" ? Engine::Color(0, 1, 0) : Engine::Color(0.5f, 0.5f, 0.5f));
@@ -336,7 +334,7 @@ void UINetParty::StartGame() {
     for (const auto& p : party->players)
       if (p && p->control == Game::PlayerControlEnum::Human) p->id = ++id;
   }
-  Message("Start", Tr("Start of the game, please wait ..."), 100);
+  Message("Start", Translated("Start of the game, please wait ..."), 100);
   net->Client().StartParty();
 }
 
@@ -408,7 +406,7 @@ void UIParties::Show(Engine::Object* from, std::vector<std::shared_ptr<Game::Par
       SetText(*row, "Humans", std::to_string(humans) + "/" + std::to_string(party->numHumans));
       const Hex::HexWorldParam& w = party->worldParam;
       SetText(*row, "Settings",
-              Tr(Lobby::SizeClassKey(w.xSize, w.zSize)) + " - " + std::string(Kelvarin::EnumName(w.worldType)) + " - " +
+              Translated(Lobby::SizeClassKey(w.xSize, w.zSize)) + " - " + std::string(Kelvarin::EnumName(w.worldType)) + " - " +
                   std::to_string(party->numAI) + " AI - " + Lobby::TurnTimeText(party->timePerTurn));
       if (Engine::Object* waiting = FindPath(*row, "WaitingOnYou"))
         waiting->SetActive(user && Lobby::SeatOf(*party, *user));
@@ -423,7 +421,7 @@ void UIParties::Show(Engine::Object* from, std::vector<std::shared_ptr<Game::Par
   if (Engine::Object* header = online && list ? headerRow_.Make(*list) : nullptr) {
     // The account's saved games follow the open parties once the server has listed them.
     header->SetName("SavedHeader");
-    SetText(*header, "Text", Tr("Your saved online games") + " " + Tr("Looking for them ..."));
+    SetText(*header, "Text", Translated("Your saved online games") + " " + Translated("Looking for them ..."));
   }
   Unsubscribe();
   Subscribe();
@@ -449,14 +447,14 @@ void UIParties::Subscribe() {
       Lobby::ApplyPartyInfo(*party, *received);
       if (received->status == Game::PartyStatusEnum::Starting || received->status == Game::PartyStatusEnum::Playing) {
         CloseBoxes();
-        Message("Starting", Tr("Server is genereting the world, please wait ..."), 200);
+        Message("Starting", Translated("Server is genereting the world, please wait ..."), 200);
       }
     });
   });
   On(unsubscribe_, client.CivilizationSet, [this, alive](const std::string& error) {
     Post(alive, [this, error] {
       if (!error.empty()) {
-        Message("", Tr(error), 3);
+        Message("", Translated(error), 3);
         return;
       }
       // The host marks an accepted choice ready; its push may come a moment later.
@@ -480,7 +478,7 @@ void UIParties::Subscribe() {
       UIParties* list = UIParties::Current();
       if (!list) return;
       list->Unsubscribe();
-      LeaveToMenu(Tr("You have been disconnected from the server"));
+      LeaveToMenu(Translated("You have been disconnected from the server"));
     });
   });
 }
@@ -488,7 +486,7 @@ void UIParties::Subscribe() {
 void UIParties::Join(const std::string& partyId) {
   LanNet* net = LanNet::Current();
   if (!net) return;
-  Message("Join", Tr("Connection in progress, please wait ..."), 20);
+  Message("Join", Translated("Connection in progress, please wait ..."), 20);
   net->Client().JoinParty(partyId);
 }
 
@@ -528,7 +526,7 @@ void UIParties::CivilizationChosen() {
 
 void UIParties::Waiting() {
   if (UIInputBox* box = UIInputBox::Instance())
-    box->Show("Joined", Tr("Waiting on all players... Click on a button to quit the game."), false, "",
+    box->Show("Joined", Translated("Waiting on all players... Click on a button to quit the game."), false, "",
               [this, alive = alive_](UIInputBox::Response, const std::string&) {
                 if (*alive) QuitParty();
               });
@@ -546,13 +544,13 @@ void UIParties::SavedGame(const std::string& base64) {
   if (bytes.empty() ||
       !Engine::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
     Unsubscribe();
-    LeaveToMenu(Tr("The game received could not be read"));
+    LeaveToMenu(Translated("The game received could not be read"));
     return;
   }
   const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(file);
   if (!info) {
     Unsubscribe();
-    LeaveToMenu(Tr("The game received could not be read") + ": " + info.error);
+    LeaveToMenu(Translated("The game received could not be read") + ": " + info.error);
     return;
   }
   // Seats are matched the way the party plays: by device on the LAN, by account online.
@@ -560,7 +558,7 @@ void UIParties::SavedGame(const std::string& base64) {
   if (!Lobby::SeatOf(*info.party, *party->userPlayer)) {
     // Loading it would give this device somebody else's seat.
     Unsubscribe();
-    LeaveToMenu(Tr("You are not part of this saved game"));
+    LeaveToMenu(Translated("You are not part of this saved game"));
     return;
   }
   party->worldParam.worldMapFile = file.string();
@@ -585,7 +583,7 @@ void UIParties::Return() {
 
 void UIParties::JoinOnline(UIScreen& from) {
   if (!Net::VDNAPI::IsConnected()) {
-    Message("", Tr("Please log in to play online"), 3);
+    Message("", Translated("Please log in to play online"), 3);
     return;
   }
   from.StartRoutine(SelectOnlineServer(Engine::Handle<UIParties>(this), Engine::Handle<UIScreen>(&from)),
@@ -635,14 +633,14 @@ void UIParties::ConnectOnline(Engine::Object* from, const Net::WorldServer& serv
   On(unsubscribe_, client.ClientDisconnected, [this, alive] {
     Post(alive, [this] {
       Unsubscribe();
-      Message("", Tr("You have been disconnected from the server"), 5);
+      Message("", Translated("You have been disconnected from the server"), 5);
     });
   });
-  Message("Online", Tr("Connection in progress, please wait ..."), 20);
+  Message("Online", Translated("Connection in progress, please wait ..."), 20);
   if (auto error = Net::OnlinePlay::Open(client, server, *UserSnapshot())) {
     Unsubscribe();
     client.ResetEvents();
-    Message("Error", Tr(*error), 5);
+    Message("Error", Translated(*error), 5);
   }
 }
 
@@ -653,7 +651,7 @@ void UIParties::ListSaved(const Net::Records& records) {
   Engine::Object* list = list_.Get();
   if (!list) return;
   if (Engine::Object* header = FindPath(*list, "SavedHeader"))
-    SetText(*header, "Text", Tr(saved_.empty() ? "You have no saved online game" : "Your saved online games"));
+    SetText(*header, "Text", Translated(saved_.empty() ? "You have no saved online game" : "Your saved online games"));
   int index = 0;
   for (const auto& party : saved_) {
     Engine::Object* row = savedRow_.Make(*list);
@@ -662,8 +660,8 @@ void UIParties::ListSaved(const Net::Records& records) {
     const Lobby::SavedRowTexts texts = Lobby::SavedRowOf(*party);
     SetText(*row, "Name", texts.name);
     SetText(*row, "Date", texts.date);
-    SetText(*row, "Turn", Tr("SavedTurn") + " " + texts.turn);
-    SetText(*row, "Players", Tr("SavedHumans") + ": " + std::to_string(texts.humans) + " - AI: " +
+    SetText(*row, "Turn", Translated("SavedTurn") + " " + texts.turn);
+    SetText(*row, "Players", Translated("SavedHumans") + ": " + std::to_string(texts.humans) + " - AI: " +
                                  std::to_string(texts.computers));
     if (Engine::Object* resume = FindPath(*row, "Resume"))
       if (auto* button = resume->GetComponent<Ui::Button>())
@@ -674,7 +672,7 @@ void UIParties::ListSaved(const Net::Records& records) {
 void UIParties::ResumeSaved(const std::string& partyId) {
   LanNet* net = LanNet::Current();
   if (!net || partyId.empty()) return;
-  Message("", Tr("Loading the saved game, please wait ..."), 10);
+  Message("", Translated("Loading the saved game, please wait ..."), 10);
   net->Client().GetPartyData(partyId);
 }
 
@@ -686,12 +684,12 @@ void UIParties::SavedOnlineGame(const std::optional<std::string>& base64) {
   const std::filesystem::path file = std::filesystem::path(Global::tempFolder) / "onlinetemp.vdn";
   if (bytes.empty() ||
       !Engine::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-    Message("Error", Tr("The game received could not be read"), 4);
+    Message("Error", Translated("The game received could not be read"), 4);
     return;
   }
   const Hex::SavedGameInfo info = Hex::ReadSavedGameInfo(file);
   if (!info) {
-    Message("Error", Tr("The game received could not be read") + ": " + info.error, 4);
+    Message("Error", Translated("The game received could not be read") + ": " + info.error, 4);
     return;
   }
   // The account's own seat; a game without one is not this player's to resume.
@@ -700,7 +698,7 @@ void UIParties::SavedOnlineGame(const std::optional<std::string>& base64) {
   const std::shared_ptr<Game::Player> seat =
       party->userPlayer->id != 0 ? Lobby::SeatOf(*resumed, *party->userPlayer) : nullptr;
   if (!seat) {
-    Message("Error", Tr("You are not part of this saved game"), 4);
+    Message("Error", Translated("You are not part of this saved game"), 4);
     return;
   }
   resumed->worldParam.worldMapFile = file.string();
@@ -766,7 +764,7 @@ void UILanJoin::Unsubscribe() {
 bool UILanJoin::TakeName() {
   const std::string name = Lobby::CleanName(name_ ? name_->GetText() : std::string());
   if (name.empty()) {
-    SetStatus(Tr("Name is mandatory"));
+    SetStatus(Translated("Name is mandatory"));
     return false;
   }
   Game::Party* party = Global::party.get();
@@ -783,7 +781,7 @@ void UILanJoin::Search() {
   if (searching_ || !TakeName()) return;
   LanNet& net = LanNet::For(GetEngine());
   Net::VDNNetworkDiscovery& discovery = net.Discovery();
-  SetStatus(Tr("Looking for a Server, please wait ..."));
+  SetStatus(Translated("Looking for a Server, please wait ..."));
   discovery.port = LanNet::discoveryPort;
   const std::shared_ptr<bool> alive = alive_;
   // Reported on the main thread.
@@ -792,11 +790,11 @@ void UILanJoin::Search() {
     searching_ = false;
     StopRoutine(search_);
     if (LanNet* n = LanNet::Current()) n->Discovery().Stop();
-    SetStatus(Tr("Server found, connecting ..."));
+    SetStatus(Translated("Server found, connecting ..."));
     Connect(address);
   });
   if (!discovery.StartDiscovery(false)) {
-    SetStatus(Tr("No server found"));
+    SetStatus(Translated("No server found"));
     return;
   }
   searching_ = true;
@@ -807,7 +805,7 @@ Engine::Routine UILanJoin::SearchTimeOut() {
   co_await Engine::Seconds(10);
   if (!searching_) co_return;
   searching_ = false;
-  SetStatus(Tr("No server found"));
+  SetStatus(Translated("No server found"));
   if (LanNet* n = LanNet::Current()) n->Discovery().Stop();
 }
 
@@ -816,7 +814,7 @@ void UILanJoin::JoinByAddress() {
   const std::string typed = address_ ? address_->GetText() : std::string();
   const std::optional<Utils::IPv4Address> address = Lobby::ParseAddress(typed);
   if (!address) {
-    SetStatus(Tr("Not an address") + ": " + typed);
+    SetStatus(Translated("Not an address") + ": " + typed);
     return;
   }
   Connect(*address);
@@ -855,14 +853,14 @@ void UILanJoin::Connect(const Utils::IPv4Address& address) {
   });
   On(unsubscribe_, client.ClientDisconnected, [this, alive] {
     Post(alive, [this] {
-      if (IsShown()) SetStatus(Tr("You have been disconnected from the server"));
+      if (IsShown()) SetStatus(Translated("You have been disconnected from the server"));
       Unsubscribe();
     });
   });
   if (!client.Connect(address, LanNet::port)) {
     Unsubscribe();
     // The player learns it at once rather than when a wait runs out.
-    SetStatus(Tr("The connection failed") + ": " + address.ToString());
+    SetStatus(Translated("The connection failed") + ": " + address.ToString());
   }
 }
 

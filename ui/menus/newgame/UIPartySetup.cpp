@@ -16,6 +16,7 @@
 #include "model/services/Global.h"
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
+#include "ui/common/UIKit.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/menus/account/AccountScreens.h"
 #include "ui/menus/lobby/LobbyScreens.h"
@@ -44,11 +45,6 @@ Ui::Text* RowValue(Ui::Slider& slider);
 using NewGame::PartyParam;
 
 namespace {
-
-void SetLabel(Engine::Object& row, const std::string& text) {
-  if (Engine::Object* label = FindPath(row, "Label"))
-    if (auto* t = label->GetComponent<Ui::Text>()) t->SetText(text);
-}
 
 std::vector<Ui::Dropdown::Option> Options(const std::vector<std::string>& texts) {
   std::vector<Ui::Dropdown::Option> out;
@@ -453,7 +449,7 @@ void UIPartyOptions::Bind(Bindings& b) {
     Engine::Object* row = list ? toggleRow.Make(*list) : nullptr;
     if (!row) continue;
     row->SetName(f.name);
-    SetLabel(*row, tr((std::string("NewGame") + f.name).c_str()));
+    Kit::SetText(*row, "Label", tr((std::string("NewGame") + f.name).c_str()));
     auto* toggle = row->GetComponent<Ui::Toggle>();
     if (!toggle) continue;
     if (Engine::Object* check = FindPath(*row, "Box/Check"))

@@ -9,6 +9,7 @@
 #include "model/party/Player.h"
 #include "model/services/ViewRefresh.h"
 #include "model/units/UnitLinks.h"
+#include "ui/common/UIKit.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/screens/city/CityTexts.h"
 #include "ui/screens/city/UICity.h"
@@ -21,15 +22,7 @@ using Game::City;
 
 namespace {
 
-template <class T>
-Engine::Handle<T> Child(Engine::Object& root, std::string_view path) {
-  Engine::Object* o = FindPath(root, path);
-  return Engine::Handle<T>(o ? o->GetComponent<T>() : nullptr);
-}
-
-void SetText(const Engine::Handle<Ui::Text>& t, const std::string& s) {
-  if (Ui::Text* text = t.Get()) text->SetText(s);
-}
+using Kit::SetText;
 
 int TurnsKey(const City& c) {
   const std::string t = CityTexts::ConstructionTurns(c);
@@ -73,14 +66,14 @@ void UICityInList::Init(City& c, UICities& list) {
   list_ = &list;
   city = &c;
   Engine::Object& o = GetObject();
-  txtSize = Child<Ui::Text>(o, "Size");
-  txtName = Child<Ui::Text>(o, "Name");
-  txtHP = Child<Ui::Text>(o, "HP");
-  txtDefense = Child<Ui::Text>(o, "Defense");
-  txtGrowth = Child<Ui::Text>(o, "Growth");
-  txtExpand = Child<Ui::Text>(o, "Expand");
-  txtTurns = Child<Ui::Text>(o, "Turns");
-  txtConstruction = Child<Ui::Text>(o, "Construction");
+  txtSize = Kit::At<Ui::Text>(o, "Size");
+  txtName = Kit::At<Ui::Text>(o, "Name");
+  txtHP = Kit::At<Ui::Text>(o, "HP");
+  txtDefense = Kit::At<Ui::Text>(o, "Defense");
+  txtGrowth = Kit::At<Ui::Text>(o, "Growth");
+  txtExpand = Kit::At<Ui::Text>(o, "Expand");
+  txtTurns = Kit::At<Ui::Text>(o, "Turns");
+  txtConstruction = Kit::At<Ui::Text>(o, "Construction");
   UIButtonUp& b = o.AddComponent<UIButtonUp>();
   b.image = Engine::Handle<Ui::Image>(o.GetComponent<Ui::Image>());
   if (b.image) b.normalColor = b.image->GetColor();

@@ -27,6 +27,7 @@
 #include "render/HexMapCamera.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/Sprites.h"
+#include "ui/common/UIKit.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/screens/city/CityTexts.h"
@@ -49,26 +50,18 @@ using Utils::TranslationManager;
 
 namespace {
 
-std::string Tr(std::string_view key) { return TranslationManager::GetTranslationOrKey(key); }
+using Kit::Translated;
 
 std::string Format0(std::string text, const std::string& arg) {
   if (std::size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, arg);
   return text;
 }
 
-template <class T>
-Engine::Handle<T> Child(Engine::Object& root, std::string_view path) {
-  Engine::Object* o = FindPath(root, path);
-  return Engine::Handle<T>(o ? o->GetComponent<T>() : nullptr);
-}
-
 void OnClick(Bindings& b, UIScreen& owner, std::string_view path, std::function<void()> action) {
   if (Ui::Button* button = b.Get<Ui::Button>(path).Get()) button->onClick.AddListener(owner, std::move(action));
 }
 
-void SetText(const Engine::Handle<Ui::Text>& t, const std::string& s) {
-  if (Ui::Text* text = t.Get()) text->SetText(s);
-}
+using Kit::SetText;
 
 constexpr const char* kFocusNames[6] = {"Expansion", "Production", "Science", "Balanced", "Custom", "Gold"};
 const Color kFocusSelected{0.30f, 0.62f, 0.32f, 1}, kFocusOther{0.235f, 0.43f, 0.62f, 1};
@@ -81,10 +74,10 @@ const Color kWorked{0, 1, 0, 1}, kNotWorked{0.5f, 0.5f, 0.5f, 1}, kBuy{1, 0.9215
 void UIProductionRow::Init(UICity& panel) {
   panel_ = &panel;
   Engine::Object& o = GetObject();
-  txtName = Child<Ui::Text>(o, "Name");
-  txtTime = Child<Ui::Text>(o, "Time");
-  txtDetail = Child<Ui::Text>(o, building ? "Upkeep" : "Stats");
-  imgTimeGold = Child<Ui::Image>(o, "TimeIcon");
+  txtName = Kit::At<Ui::Text>(o, "Name");
+  txtTime = Kit::At<Ui::Text>(o, "Time");
+  txtDetail = Kit::At<Ui::Text>(o, building ? "Upkeep" : "Stats");
+  imgTimeGold = Kit::At<Ui::Image>(o, "TimeIcon");
   UIButtonUp& b = o.AddComponent<UIButtonUp>();
   b.image = Engine::Handle<Ui::Image>(o.GetComponent<Ui::Image>());
   b.normalColor = b.image ? b.image->GetColor() : Color::White();
@@ -92,18 +85,18 @@ void UIProductionRow::Init(UICity& panel) {
     if (UICity* p = panel_.Get()) p->RowTapped(*this);
   });
   btn = &b;
-  if (Ui::Button* info = Child<Ui::Button>(o, "Info").Get())
+  if (Ui::Button* info = Kit::At<Ui::Button>(o, "Info").Get())
     info->onClick.AddListener(*this, [this] {
       if (UICity* p = panel_.Get()) p->ShowInfo(*this);
     });
   // The shipped icon of the type; the layout's plain square stays where there is none.
-  if (Ui::Image* icon = Child<Ui::Image>(o, "Icon").Get())
+  if (Ui::Image* icon = Kit::At<Ui::Image>(o, "Icon").Get())
     ShowIcon(*icon, building ? building->icon : unit ? unit->icon : std::string());
   if (building) {
-    SetText(txtName, Tr(building->name));
-    SetText(txtDetail, Tr("CityUpkeep") + " " + std::to_string(building->maintenanceCost));
+    SetText(txtName, Translated(building->name));
+    SetText(txtDetail, Translated("CityUpkeep") + " " + std::to_string(building->maintenanceCost));
   } else if (unit) {
-    SetText(txtName, Tr(unit->name));
+    SetText(txtName, Translated(unit->name));
     SetText(txtDetail, std::to_string(unit->power) + " / " + std::to_string(unit->defense) + " / " +
                            CityTexts::MoveSteps(unit->movePoints));
   }
@@ -489,7 +482,7 @@ void UICity::RefreshHappiness() {
   const CityTexts::Gauge g = CityTexts::HappinessGauge(c->happy);
   static constexpr const char* kMoodKeys[5] = {"CityMoodVeryUnhappy", "CityMoodUnhappy", "CityMoodNormal",
                                                "CityMoodHappy", "CityMoodVeryHappy"};
-  SetText(txtMood_, Tr(kMoodKeys[static_cast<int>(g.mood)]));
+  SetText(txtMood_, Translated(kMoodKeys[static_cast<int>(g.mood)]));
   if (Ui::Image* mood = imgMood_.Get()) mood->SetColor({g.arrow.r * 0.5f, g.arrow.g * 0.5f, g.arrow.b * 0.5f, 1});
   if (Ui::Image* arrow = imgArrow_.Get()) {
     arrow->SetColor(g.arrow);
@@ -560,7 +553,7 @@ void UICity::SetUpMarker(UICellMarker& m, Hex::HexCell& cell, UICellMarker::Styl
     m.price = CityTexts::CellPrice(*c, cell);
     price = std::to_string(m.price);
   }
-  SetText(Child<Ui::Text>(*face, "Price"), price);
+  SetText(Kit::At<Ui::Text>(*face, "Price"), price);
   if (image) {
     image->SetEnabled(style != Style::AutomaticWorking);
     image->SetColor(style == Style::Buy ? kBuy : style == Style::MoveFloatingCity ? Color::White()
@@ -609,7 +602,7 @@ void UICity::SetUpMarker(UICellMarker& m, Hex::HexCell& cell, UICellMarker::Styl
     const auto kind = static_cast<std::size_t>(y.kind);
     if (!ShowIcon(*icon, kYieldIcons[kind])) icon->SetColor(kYieldColours[kind]);
     Ui::RequireRect(icon->GetObject()).SetAnchoredPosition({y.x * 9.5f, 0});
-    SetText(Child<Ui::Text>(icon->GetObject(), "Amount"), y.level >= 4 ? "4+" : std::to_string(y.level));
+    SetText(Kit::At<Ui::Text>(icon->GetObject(), "Amount"), y.level >= 4 ? "4+" : std::to_string(y.level));
     icon->GetObject().SetActive(true);
   }
   for (std::size_t i = yields.size(); i < m.icons.size(); ++i)
@@ -708,7 +701,7 @@ void UICity::RowTapped(UIProductionRow& row) {
     case UICityProductionModeEnum::Buy: {
       if (!row.unit) return;
       if (c->hasBought) {
-        ShowMessage(Tr("Buy Unit"), Tr("You can buy only 1 troop each turn"), 5);
+        ShowMessage(Translated("Buy Unit"), Translated("You can buy only 1 troop each turn"), 5);
         return;
       }
       // Short of gold, nothing happens and nothing is said.
@@ -723,7 +716,7 @@ void UICity::RowTapped(UIProductionRow& row) {
       Engine::Handle<UIProductionRow> h(&row);
       Engine::Handle<City> ch(c);
       if (UIInputBox* box = InputBox())
-        box->Show("", Format0(Tr("AskDestroyBuilding"), Tr(building->name)), false, "",
+        box->Show("", Format0(Translated("AskDestroyBuilding"), Translated(building->name)), false, "",
                   [self = Engine::Handle<UICity>(this), h, ch, building](InputBoxResponseEnum r, const std::string&) {
                     City* city = ch.Get();
                     if (r != InputBoxResponseEnum::Ok || !city) return;
@@ -739,10 +732,10 @@ void UICity::RowTapped(UIProductionRow& row) {
 void UICity::ShowInfo(const UIProductionRow& row) {
   std::string name, body;
   if (const Game::BuildingType* b = row.building) {
-    name = Tr(b->name);
-    body = Tr(b->description) + "\n\n" + CityTexts::BuildingInfoText(*b);
+    name = Translated(b->name);
+    body = Translated(b->description) + "\n\n" + CityTexts::BuildingInfoText(*b);
   } else if (const Game::UnitType* u = row.unit) {
-    name = Tr(u->name);
+    name = Translated(u->name);
     body = CityTexts::UnitInfoText(*u);
   }
   SetText(txtInfoName_, name);
@@ -775,7 +768,7 @@ void UICity::AskToRename() {
   if (!c || !UserCity()) return;
   Engine::Handle<City> ch(c);
   if (UIInputBox* box = InputBox())
-    box->Show("", Tr("Enter city's name:"), true, c->cityName, [self = Engine::Handle<UICity>(this), ch](InputBoxResponseEnum r, const std::string& typed) {
+    box->Show("", Translated("Enter city's name:"), true, c->cityName, [self = Engine::Handle<UICity>(this), ch](InputBoxResponseEnum r, const std::string& typed) {
       City* city = ch.Get();
       if (r != InputBoxResponseEnum::Ok || !city) return;
       const std::string name = CityTexts::CleanName(typed);
@@ -789,12 +782,12 @@ void UICity::AskRazeCity() {
   City* c = city_.Get();
   if (!c || !UserCity()) return;
   if (c->isFloating) {
-    ShowMessage("", Tr("You cannot raze a floating city."), 3);
+    ShowMessage("", Translated("You cannot raze a floating city."), 3);
     return;
   }
   Engine::Handle<City> ch(c);
   if (UIInputBox* box = InputBox())
-    box->Show("", Format0(Tr("AskRazeCity"), c->cityName), false, "", [self = Engine::Handle<UICity>(this), ch](InputBoxResponseEnum r, const std::string&) {
+    box->Show("", Format0(Translated("AskRazeCity"), c->cityName), false, "", [self = Engine::Handle<UICity>(this), ch](InputBoxResponseEnum r, const std::string&) {
       City* city = ch.Get();
       if (r != InputBoxResponseEnum::Ok || !city) return;
       if (Game::Orders::Raze(*city) != Game::OrderOutcome::Done) return;

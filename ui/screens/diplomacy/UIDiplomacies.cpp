@@ -6,7 +6,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/units/UnitLinks.h"
-#include "ui/screens/RowKit.h"
+#include "ui/common/UIKit.h"
 #include "ui/screens/players/PlayerFigures.h"
 #include "model/enums/DiplomacyEnums.h"
 
@@ -19,7 +19,7 @@ void UIDiplomacies::Bind(Bindings& b) {
   instance_ = this;
   grid_ = b.Object("Box/Grid");
   cellTemplate_ = b.Template("Cell");
-  if (Engine::Object* close = b.Object("Box/Close")) Rows::OnClick(*close, *this, [this] { Hide(); });
+  if (Engine::Object* close = b.Object("Box/Close")) Kit::OnClick(*close, *this, [this] { Hide(); });
 }
 
 void UIDiplomacies::Show() {
@@ -55,7 +55,7 @@ void UIDiplomacies::Draw(Cell& c) {
   } else if (const Game::Player* p = column ? column.get() : row.get()) {
     colour = Engine::Color{p->color.r, p->color.g, p->color.b, 1};
   }
-  Rows::SetText(*o, "Label", TextOf(c), colour);
+  Kit::SetText(*o, "Label", TextOf(c), colour);
 }
 
 void UIDiplomacies::Init() {

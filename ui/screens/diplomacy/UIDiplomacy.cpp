@@ -14,7 +14,7 @@
 #include "model/services/TranslationManager.h"
 #include "model/units/UnitLinks.h"
 #include "ui/common/Sprites.h"
-#include "ui/screens/RowKit.h"
+#include "ui/common/UIKit.h"
 #include "ui/screens/players/PlayerFigures.h"
 #include "ui/screens/players/UIPlayers.h"
 #include "world/Orders.h"
@@ -52,7 +52,7 @@ void UIDiplomacy::Bind(Bindings& b) {
                         "GoldWindow/Box/TheirGoldValue", "TreatyWindow/Box/Current"})
     b.Object(p);
   const auto bind = [&](const char* path, std::function<void()> action) {
-    if (Engine::Object* o = b.Object(path)) Rows::OnClick(*o, *this, std::move(action));
+    if (Engine::Object* o = b.Object(path)) Kit::OnClick(*o, *this, std::move(action));
   };
   bind("Box/Buttons/Send", [this] { SendOffer(); });
   bind("Box/Buttons/Accept", [this] { AcceptOffer(); });
@@ -99,7 +99,7 @@ void UIDiplomacy::ShowWho(const Game::Player* player) {
     if (auto* img = flag->GetComponent<Engine::Ui::Image>())
       ShowIconOrPlain(*img, player->civilization ? player->civilization->countryIcon : std::string(),
                       {player->color.r, player->color.g, player->color.b, 1});
-  Rows::SetText(GetObject(), "Box/Partner", player->name);
+  Kit::SetText(GetObject(), "Box/Partner", player->name);
 }
 
 void UIDiplomacy::CloseWindows() {
@@ -122,7 +122,7 @@ void UIDiplomacy::Show(Game::Player& partner) {
   proposition_.reset();
   negotiation_.Open(user, other, party->worldParam.useFogOfWar);
   ShowWho(other.get());
-  Rows::SetText(GetObject(), "Box/Message", TranslationManager::GetTranslationOrKey("Make a Deal ?"));
+  Kit::SetText(GetObject(), "Box/Message", TranslationManager::GetTranslationOrKey("Make a Deal ?"));
   SetFace(true, false, true);
   CloseWindows();
   if (auto* s = yourGold_.Get()) {
@@ -133,8 +133,8 @@ void UIDiplomacy::Show(Game::Player& partner) {
     s->SetRange(0, static_cast<float>(PartnerGoldMaximum(other->gold, GetEngine().Random().RangeInt(15, 50))));
     s->SetValueWithoutNotify(0);
   }
-  Rows::SetText(GetObject(), "GoldWindow/Box/YourGoldValue", "0");
-  Rows::SetText(GetObject(), "GoldWindow/Box/TheirGoldValue", "0");
+  Kit::SetText(GetObject(), "GoldWindow/Box/YourGoldValue", "0");
+  Kit::SetText(GetObject(), "GoldWindow/Box/TheirGoldValue", "0");
   Redraw();
   UIScreen::Show(nullptr);
 }
@@ -149,7 +149,7 @@ void UIDiplomacy::Show(const std::shared_ptr<Game::DiplomacyProposition>& propos
   if (proposition->isAccepted.has_value()) {
     if (UIMessageBox* box = UIMessageBox::Instance()) box->ForceCloseNoEnd();
     ShowWho(proposition->toPlayer.get());
-    Rows::SetText(GetObject(), "Box/Message", TranslationManager::GetTranslationOrKey(*proposition->isAccepted ? "Accepted" : "Rejected"));
+    Kit::SetText(GetObject(), "Box/Message", TranslationManager::GetTranslationOrKey(*proposition->isAccepted ? "Accepted" : "Rejected"));
     SetFace(false, false, false);
     if (auto* list = dynamic_cast<UIPlayers*>(Game::PlayersListHooks::Instance()))
       if (proposition->toPlayer) list->RefreshPlayer(*proposition->toPlayer);
@@ -157,7 +157,7 @@ void UIDiplomacy::Show(const std::shared_ptr<Game::DiplomacyProposition>& propos
     ShowWho(proposition->fromPlayer.get());
     const bool war = proposition->diplomacy == DiplomacyTypeEnum::War;
     const std::string name = proposition->fromPlayer ? proposition->fromPlayer->name : std::string();
-    Rows::SetText(GetObject(), "Box/Message",
+    Kit::SetText(GetObject(), "Box/Message",
                   TranslationManager::Format(war ? "{0} declares you war" : "{0} wants to make a deal", {name}));
     SetFace(false, !war, false);
   }
@@ -170,26 +170,26 @@ void UIDiplomacy::Redraw() {
   const auto fill = [this](const char* path, std::vector<OfferEntry>& entries, bool yourSide) {
     Engine::Object* list = Child(path);
     if (!list) return;
-    Rows::Clear(*list);
+    Kit::Clear(*list);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Engine::Object* row = entryTemplate_.Make(*list);
       if (!row) return;
       row->SetName("Entry" + std::to_string(i));
-      Rows::SetText(*row, "Label", OfferText(entries[i]));
-      if (entries[i].canRemove && !proposition_) Rows::OnClick(*row, *this, [this, yourSide, i] { RemoveOffer(yourSide, i); });
+      Kit::SetText(*row, "Label", OfferText(entries[i]));
+      if (entries[i].canRemove && !proposition_) Kit::OnClick(*row, *this, [this, yourSide, i] { RemoveOffer(yourSide, i); });
     }
   };
   fill("Box/Yours/List", negotiation_.yours, true);
   fill("Box/Theirs/List", negotiation_.theirs, false);
   const OfferMenu& m = negotiation_.menu;
   const bool on = menusUsable_ && !proposition_;
-  Rows::SetUsable(Child("Box/Menu/Gold"), on && m.gold);
-  Rows::SetUsable(Child("Box/Menu/Treaty"), on && m.treaty);
-  Rows::SetUsable(Child("Box/Menu/Technology"), on && m.technology);
-  Rows::SetUsable(Child("Box/Menu/OpenBorders"), on && m.openBorders);
-  Rows::SetUsable(Child("Box/Menu/ShareMaps"), on && m.shareMaps);
-  Rows::SetUsable(Child("Box/Menu/DeclareWar"), on && m.declareWar);
-  Rows::SetUsable(Child("Box/Buttons/Send"), on && m.send);
+  Kit::SetUsable(Child("Box/Menu/Gold"), on && m.gold);
+  Kit::SetUsable(Child("Box/Menu/Treaty"), on && m.treaty);
+  Kit::SetUsable(Child("Box/Menu/Technology"), on && m.technology);
+  Kit::SetUsable(Child("Box/Menu/OpenBorders"), on && m.openBorders);
+  Kit::SetUsable(Child("Box/Menu/ShareMaps"), on && m.shareMaps);
+  Kit::SetUsable(Child("Box/Menu/DeclareWar"), on && m.declareWar);
+  Kit::SetUsable(Child("Box/Buttons/Send"), on && m.send);
 }
 
 void UIDiplomacy::SendOffer() {
@@ -199,12 +199,12 @@ void UIDiplomacy::SendOffer() {
   // Asked before the order, which may change the game; an offer not taken says why.
   const char* refusal = Game::Orders::OfferRefusal(*prop);
   if (Game::Orders::Offer(*prop, &answer) != Game::OrderOutcome::Done) {
-    Rows::Say(TranslationManager::GetTranslationOrKey("OfferRefusedTitle"),
+    Kit::Say(TranslationManager::GetTranslationOrKey("OfferRefusedTitle"),
               TranslationManager::GetTranslationOrKey(refusal ? refusal : "OfferRefusedNoPartner"), 4, true, false);
     return;
   }
   if (answer == Game::Orders::OfferAnswer::Sent) {
-    Rows::Say("Offer Sent", TranslationManager::GetTranslationOrKey("Waiting on the response ..."), 120, true, true);
+    Kit::Say("Offer Sent", TranslationManager::GetTranslationOrKey("Waiting on the response ..."), 120, true, true);
     proposition_.reset();
     UIScreen::Hide();
     return;
@@ -245,20 +245,20 @@ void UIDiplomacy::ShowGoldOffer() {
 }
 
 void UIDiplomacy::SliderYourGoldOfferChanged(float value) {
-  Rows::SetText(GetObject(), "GoldWindow/Box/YourGoldValue", std::to_string(static_cast<int>(value)));
+  Kit::SetText(GetObject(), "GoldWindow/Box/YourGoldValue", std::to_string(static_cast<int>(value)));
   if (value > 0)
     if (auto* s = theirGold_.Get()) {
       s->SetValueWithoutNotify(0);
-      Rows::SetText(GetObject(), "GoldWindow/Box/TheirGoldValue", "0");
+      Kit::SetText(GetObject(), "GoldWindow/Box/TheirGoldValue", "0");
     }
 }
 
 void UIDiplomacy::SliderTheirGoldOfferChanged(float value) {
-  Rows::SetText(GetObject(), "GoldWindow/Box/TheirGoldValue", std::to_string(static_cast<int>(value)));
+  Kit::SetText(GetObject(), "GoldWindow/Box/TheirGoldValue", std::to_string(static_cast<int>(value)));
   if (value > 0)
     if (auto* s = yourGold_.Get()) {
       s->SetValueWithoutNotify(0);
-      Rows::SetText(GetObject(), "GoldWindow/Box/YourGoldValue", "0");
+      Kit::SetText(GetObject(), "GoldWindow/Box/YourGoldValue", "0");
     }
 }
 
@@ -270,7 +270,7 @@ void UIDiplomacy::AcceptGoldOffer() {
 
 void UIDiplomacy::ShowTreatyOffer() {
   CloseWindows();
-  Rows::SetText(GetObject(), "TreatyWindow/Box/Current", RelationText(negotiation_.CurrentRelation()),
+  Kit::SetText(GetObject(), "TreatyWindow/Box/Current", RelationText(negotiation_.CurrentRelation()),
                 RelationColor(negotiation_.CurrentRelation()));
   if (Engine::Object* w = Child("TreatyWindow")) w->SetActive(true);
 }
@@ -284,18 +284,18 @@ void UIDiplomacy::AcceptTreatyOffer(DiplomacyTypeEnum chosen) {
 void UIDiplomacy::ShowTechOffer() {
   CloseWindows();
   yourTechSelected_ = theirTechSelected_ = nullptr;
-  Rows::SetText(GetObject(), "TechWindow/Box/YourSelected", "");
-  Rows::SetText(GetObject(), "TechWindow/Box/TheirSelected", "");
+  Kit::SetText(GetObject(), "TechWindow/Box/YourSelected", "");
+  Kit::SetText(GetObject(), "TechWindow/Box/TheirSelected", "");
   const auto fill = [this](const char* path, const std::vector<const Game::TechnologyType*>& techs, bool yourSide) {
     Engine::Object* list = Child(path);
     if (!list) return;
-    Rows::Clear(*list);
+    Kit::Clear(*list);
     for (const Game::TechnologyType* t : techs) {
       Engine::Object* row = t ? choiceTemplate_.Make(*list) : nullptr;
       if (!row) continue;
       row->SetName(t->name);
-      Rows::SetText(*row, "Label", TranslationManager::GetTranslationOrKey(t->name));
-      Rows::OnClick(*row, *this, [this, yourSide, t] { SelectTech(yourSide, *t); });
+      Kit::SetText(*row, "Label", TranslationManager::GetTranslationOrKey(t->name));
+      Kit::OnClick(*row, *this, [this, yourSide, t] { SelectTech(yourSide, *t); });
     }
   };
   fill("TechWindow/Box/Yours/List", negotiation_.yourTechnologies, true);
@@ -305,7 +305,7 @@ void UIDiplomacy::ShowTechOffer() {
 
 void UIDiplomacy::SelectTech(bool yourSide, const Game::TechnologyType& technology) {
   (yourSide ? yourTechSelected_ : theirTechSelected_) = &technology;
-  Rows::SetText(GetObject(), yourSide ? "TechWindow/Box/YourSelected" : "TechWindow/Box/TheirSelected",
+  Kit::SetText(GetObject(), yourSide ? "TechWindow/Box/YourSelected" : "TechWindow/Box/TheirSelected",
                 TranslationManager::GetTranslationOrKey(technology.name));
 }
 
@@ -320,14 +320,14 @@ void UIDiplomacy::ShowAskForWar() {
   CloseWindows();
   Engine::Object* list = Child("WarWindow/Box/List");
   if (!list) return;
-  Rows::Clear(*list);
+  Kit::Clear(*list);
   for (std::size_t i = 0; i < negotiation_.playersForWar.size(); ++i) {
     const auto& p = negotiation_.playersForWar[i];
     Engine::Object* row = p ? choiceTemplate_.Make(*list) : nullptr;
     if (!row) continue;
     row->SetName(p->name.empty() ? "Player" : p->name);
-    Rows::SetText(*row, "Label", p->name, Engine::Color{p->color.r, p->color.g, p->color.b, 1});
-    Rows::OnClick(*row, *this, [this, i] { AcceptAskForWarOffer(i); });
+    Kit::SetText(*row, "Label", p->name, Engine::Color{p->color.r, p->color.g, p->color.b, 1});
+    Kit::OnClick(*row, *this, [this, i] { AcceptAskForWarOffer(i); });
   }
   if (Engine::Object* w = Child("WarWindow")) w->SetActive(true);
 }

@@ -14,6 +14,7 @@
 #include "model/services/TranslationManager.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/Sprites.h"
+#include "ui/common/UIKit.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/screens/moon/MoonBase.h"
 #include "world/Orders.h"
@@ -32,10 +33,7 @@ namespace {
 
 Game::Player* User() { return Game::Global::party ? Game::Global::party->userPlayer.get() : nullptr; }
 
-void SetText(Engine::Object& root, std::string_view path, const std::string& text) {
-  if (Engine::Object* o = FindPath(root, path))
-    if (auto* t = o->GetComponent<Ui::Text>()) t->SetText(text);
-}
+using Kit::SetText;
 
 // A building's shipped icon; without one, a plain slate badge.
 void ShowBuildingIcon(Engine::Object& root, const Game::BuildingType& building) {

@@ -9,7 +9,7 @@
 #include "model/services/ViewRefresh.h"
 #include "model/units/UnitLinks.h"
 #include "ui/common/Sprites.h"
-#include "ui/screens/RowKit.h"
+#include "ui/common/UIKit.h"
 #include "ui/screens/diplomacy/UIDiplomacies.h"
 #include "ui/screens/players/PlayerFigures.h"
 #include "world/DiplomacyWindowHooks.h"
@@ -29,8 +29,8 @@ void UIPlayers::Bind(Bindings& b) {
   });
   list_ = b.Object("Box/List");
   rowTemplate_ = b.Template("Row");
-  if (Engine::Object* board = b.Object("Box/Buttons/Board")) Rows::OnClick(*board, *this, [this] { ShowDiplomacyBoard(); });
-  if (Engine::Object* close = b.Object("Box/Buttons/Close")) Rows::OnClick(*close, *this, [this] { Hide(); });
+  if (Engine::Object* board = b.Object("Box/Buttons/Board")) Kit::OnClick(*board, *this, [this] { ShowDiplomacyBoard(); });
+  if (Engine::Object* close = b.Object("Box/Buttons/Close")) Kit::OnClick(*close, *this, [this] { Hide(); });
 }
 
 void UIPlayers::OnDestroy() {
@@ -55,12 +55,12 @@ void UIPlayers::Fill(Row& row) {
       ShowIconOrPlain(*img, f.icon, {player->color.r, player->color.g, player->color.b, 1});
   if (Engine::Object* icon = FindPath(*o, "Diplomacy"))
     if (auto* img = icon->GetComponent<Engine::Ui::Image>()) ShowIconOrPlain(*img, f.relationIcon, {0.23f, 0.3f, 0.39f, 1});
-  Rows::SetText(*o, "Name", f.name);
-  Rows::SetText(*o, "Relation", RelationText(f.relation), RelationColor(f.relation));
-  Rows::SetText(*o, "Power", f.power);
-  Rows::SetText(*o, "Research", f.research);
-  Rows::SetText(*o, "Population", f.population);
-  Rows::SetText(*o, "Extent", f.extent);
+  Kit::SetText(*o, "Name", f.name);
+  Kit::SetText(*o, "Relation", RelationText(f.relation), RelationColor(f.relation));
+  Kit::SetText(*o, "Power", f.power);
+  Kit::SetText(*o, "Research", f.research);
+  Kit::SetText(*o, "Population", f.population);
+  Kit::SetText(*o, "Extent", f.extent);
 }
 
 void UIPlayers::AddPlayer(const std::shared_ptr<Game::Player>& player) {
@@ -70,7 +70,7 @@ void UIPlayers::AddPlayer(const std::shared_ptr<Game::Player>& player) {
   o->SetName(player->name.empty() ? "Player" : player->name);
   Row row{player, o};
   Fill(row);
-  Rows::OnClick(*o, *this, [this, weak = std::weak_ptr<Game::Player>(player)] {
+  Kit::OnClick(*o, *this, [this, weak = std::weak_ptr<Game::Player>(player)] {
     if (const std::shared_ptr<Game::Player> p = weak.lock()) ShowDiplomacy(p);
   });
   rows_.push_back(row);
@@ -98,7 +98,7 @@ void UIPlayers::RefreshAllPlayers() {
 
 void UIPlayers::Reset(const Game::Player& user) {
   rows_.clear();
-  if (Engine::Object* list = list_.Get()) Rows::Clear(*list);
+  if (Engine::Object* list = list_.Get()) Kit::Clear(*list);
   for (const std::shared_ptr<Game::Player>& p : MetPlayers(user)) AddPlayer(p);
 }
 
@@ -113,7 +113,7 @@ void UIPlayers::ShowDiplomacy(const std::shared_ptr<Game::Player>& player) {
   const Game::Party* party = Game::CurrentParty();
   if (!player) return;
   if (party && party->alwaysAtWar) {
-    Rows::Say("", Utils::TranslationManager::GetTranslationOrKey("CannotContactCivilizationAlwaysAtWar"), 5, true);
+    Kit::Say("", Utils::TranslationManager::GetTranslationOrKey("CannotContactCivilizationAlwaysAtWar"), 5, true);
     return;
   }
   if (Game::DiplomacyWindowHooks* window = Game::DiplomacyWindowHooks::Instance()) window->Show(*player);

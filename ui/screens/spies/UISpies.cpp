@@ -13,7 +13,7 @@
 #include "model/services/Global.h"
 #include "model/services/ViewRefresh.h"
 #include "ui/common/Sprites.h"
-#include "ui/screens/RowKit.h"
+#include "ui/common/UIKit.h"
 #include "ui/screens/spies/SpyRows.h"
 #include "world/Orders.h"
 #include "model/enums/DiplomacyEnums.h"
@@ -22,7 +22,7 @@ namespace Kelvarin::UI {
 
 namespace Ui = Engine::Ui;
 using Game::SpyActionEnum;
-using Rows::SetText;
+using Kit::SetText;
 
 namespace {
 
@@ -56,7 +56,7 @@ void UISpyInList::Refresh() {
   const Game::City* city = s->city.Get();
   ShowAt(row, "CityIcon", r.cityIcon, kCityPlain);
   ShowAt(row, "CityOwner", r.ownerIcon, PlainOf(city ? city->player : nullptr));
-  Rows::SetFill(row, "Xp/Fill", r.xp);
+  Kit::SetFill(row, "Xp/Fill", r.xp);
   if (Engine::Object* order = FindPath(row, "Order"))
     if (auto* dropdown = order->GetComponent<Ui::Dropdown>()) {
       // Showing the current order is no choice of one.
@@ -136,10 +136,10 @@ bool UISpies::RowsStale() const {
 void UISpies::Reset(Game::Player& player) {
   Ui::RectTransform* list = list_.Get();
   if (!list) return;
-  Rows::Clear(list->GetObject());
+  Kit::Clear(list->GetObject());
   for (const std::shared_ptr<Game::Spy>& s : player.spies) {
     if (!s) continue;
-    Engine::Object* row = Rows::Make(spyRow_, list->GetObject(), "Spy" + std::to_string(s->id));
+    Engine::Object* row = Kit::Make(spyRow_, list->GetObject(), "Spy" + std::to_string(s->id));
     if (!row) continue;
     auto& r = row->AddComponent<UISpyInList>();
     r.spy = s;
@@ -160,10 +160,10 @@ void UISpies::ChangeDestination(UISpyInList& row) {
   const Game::Party* party = Game::Global::party.get();
   if (!players || !user || !party || !destination_) return;
   spySelected_ = &row;
-  Rows::Clear(players->GetObject());
+  Kit::Clear(players->GetObject());
   const std::vector<Game::Player*> shown = DestinationPlayers(*party, *user);
   for (Game::Player* p : shown) {
-    Engine::Object* icon = Rows::Make(playerIcon_, players->GetObject(), "Player" + std::to_string(p->id));
+    Engine::Object* icon = Kit::Make(playerIcon_, players->GetObject(), "Player" + std::to_string(p->id));
     if (!icon) continue;
     SetText(*icon, "Label", p->name);
     ShowAt(*icon, "Icon", CivilizationIcon(*p), PlainOf(p));
@@ -179,9 +179,9 @@ void UISpies::SelectPlayer(Game::Player& player) {
   const Game::Player* user = User();
   const std::shared_ptr<Game::Spy> spy = row ? row->spy.lock() : nullptr;
   if (!cities || !spy || !user) return;
-  Rows::Clear(cities->GetObject());
+  Kit::Clear(cities->GetObject());
   for (const DestinationCity& d : DestinationCities(*spy, player, *user)) {
-    Engine::Object* r = Rows::Make(cityRow_, cities->GetObject(), "City" + std::to_string(d.city->id));
+    Engine::Object* r = Kit::Make(cityRow_, cities->GetObject(), "City" + std::to_string(d.city->id));
     if (!r) continue;
     SetText(*r, "Size", d.size);
     SetText(*r, "Name", d.name);

@@ -9,6 +9,7 @@
 #include "model/enums/ResourceEnums.h"
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
+#include "ui/common/UIKit.h"
 
 namespace Kelvarin::UI {
 
@@ -17,7 +18,7 @@ using Utils::TranslationManager;
 
 namespace {
 
-std::string Translated(std::string_view key) { return TranslationManager::GetTranslationOrKey(key); }
+using Kit::Translated;
 
 IconTypeEnum DimensionIcon(Game::UnitDimensionEnum d) {
   switch (d) {

@@ -18,7 +18,7 @@
 #include "model/services/TranslationManager.h"
 #include "ui/common/Sprites.h"
 #include "ui/common/UIWidgets.h"
-#include "ui/screens/RowKit.h"
+#include "ui/common/UIKit.h"
 #include "ui/screens/technology/TechDetailFigures.h"
 #include "ui/screens/technology/TechTree.h"
 #include "world/AdvisorScene.h"
@@ -31,7 +31,7 @@ namespace Kelvarin::UI {
 
 namespace Ui = Engine::Ui;
 using Game::TechnologyType;
-using Rows::SetText;
+using Kit::SetText;
 using Utils::TranslationManager;
 
 namespace {
@@ -171,17 +171,17 @@ void UITechnology::Refresh() {
   const Game::Player* user = User();
   const Game::GameData* rules = Game::GameData::instance.get();
   if (!list || !user || !rules) return;
-  Rows::Clear(list->GetObject());
+  Kit::Clear(list->GetObject());
   for (const ResearchRow& r : ResearchRows(*user)) {
     const TechnologyType* tech = r.tech;
-    Engine::Object* row = Rows::Make(rowTemplate_, list->GetObject(), std::string(Kelvarin::EnumName(tech->type)));
+    Engine::Object* row = Kit::Make(rowTemplate_, list->GetObject(), std::string(Kelvarin::EnumName(tech->type)));
     if (!row) continue;
     rows_.push_back(tech);
     if (Engine::Object* icon = FindPath(*row, "Icon"))
       if (auto* img = icon->GetComponent<Ui::Image>()) ShowIcon(*img, tech->icon);
     SetText(*row, "Name", TranslationManager::GetTranslationOrKey(tech->name));
     SetText(*row, "Time", r.time);
-    Rows::SetFill(*row, "Bar/Fill", r.fill);
+    Kit::SetFill(*row, "Bar/Fill", r.fill);
     if (Engine::Object* features = FindPath(*row, "Features"))
       FillUnlocks(*features, "Feature", ResearchRowUnlocks(*rules, *tech), 5);
     if (auto* btn = row->GetComponent<Ui::Button>()) btn->onClick.AddListener(*this, [this, tech] { Select(*tech); });
@@ -217,7 +217,7 @@ void UITechnology::BuildTree() {
   content->SetSizeDelta(layout.contentSize);
   for (const TechTreeNode& n : layout.nodes) {
     const TechnologyType* tech = n.tech;
-    Engine::Object* node = Rows::Make(nodeTemplate_, content->GetObject(), std::string(Kelvarin::EnumName(tech->type)));
+    Engine::Object* node = Kit::Make(nodeTemplate_, content->GetObject(), std::string(Kelvarin::EnumName(tech->type)));
     if (!node) continue;
     Ui::RequireRect(*node).SetAnchoredPosition(n.position);
     SetText(*node, "Name", TranslationManager::GetTranslationOrKey(tech->name));
@@ -251,20 +251,20 @@ void UITechnology::ShowTechDetail(const TechnologyType& tech) {
   const Game::Player* user = User();
   if (!list || !rules || !user || !detail_) return;
   detailTech_ = &tech;
-  Rows::Clear(list->GetObject());
+  Kit::Clear(list->GetObject());
   if (Ui::Text* t = detailName_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.name));
   if (Ui::Text* t = detailDescription_.Get()) t->SetText(TranslationManager::GetTranslationOrKey(tech.description));
   Engine::Object& rows = list->GetObject();
   for (Game::UnitTypeEnum u : tech.units)
     if (const Game::UnitType* type = rules->GetUnitType(u))
-      if (Engine::Object* row = Rows::Make(unitRowTemplate_, rows, std::string(Kelvarin::EnumName(u))))
+      if (Engine::Object* row = Kit::Make(unitRowTemplate_, rows, std::string(Kelvarin::EnumName(u))))
         FillUnitRow(*row, *rules, UnitDetail(*rules, *type));
   for (const Game::BuildingType* b : ShownBuildings(*rules, tech, CivilizationOf(*user)))
-    if (Engine::Object* row = Rows::Make(buildingRowTemplate_, rows, std::string(Kelvarin::EnumName(b->type))))
+    if (Engine::Object* row = Kit::Make(buildingRowTemplate_, rows, std::string(Kelvarin::EnumName(b->type))))
       FillBuildingRow(*row, *rules, BuildingDetail(*rules, *b));
   for (const Unlock& u : DetailUnlocks(*rules, tech, CivilizationOf(*user))) {
     if (u.kind != UnlockKind::Improvement && u.kind != UnlockKind::Urban) continue;
-    Engine::Object* row = Rows::Make(improvementRowTemplate_, rows, u.name);
+    Engine::Object* row = Kit::Make(improvementRowTemplate_, rows, u.name);
     if (!row) continue;
     SetText(*row, "Name", TranslationManager::GetTranslationOrKey(u.name));
     Picture(*row, "Icon", u.icon);

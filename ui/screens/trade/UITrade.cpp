@@ -15,7 +15,7 @@
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
 #include "ui/common/Sprites.h"
-#include "ui/screens/RowKit.h"
+#include "ui/common/UIKit.h"
 #include "ui/screens/players/PlayerFigures.h"
 #include "world/Orders.h"
 #include "model/enums/DiplomacyEnums.h"
@@ -78,7 +78,7 @@ void UITrade::Bind(Bindings& b) {
                         "Editor/Box/YourSide/List", "Editor/Box/OtherSide/List", "Editor/Box/Block"})
     b.Object(p);
   const auto bind = [&](const char* path, std::function<void()> action) {
-    if (Engine::Object* o = b.Object(path)) Rows::OnClick(*o, *this, std::move(action));
+    if (Engine::Object* o = b.Object(path)) Kit::OnClick(*o, *this, std::move(action));
   };
   bind("Box/Close", [this] { Hide(); });
   bind("Editor/Box/Buttons/Send", [this] { SendOffer(); });
@@ -112,11 +112,11 @@ void UITrade::Show(Game::Unit& carrier) {
   city_ = city;
   toCity_ = {};
   tradeRoute_.reset();
-  Rows::SetText(GetObject(), "Box/Title", TranslationManager::GetTranslationOrKey("Trade") + " - " + city->cityName);
+  Kit::SetText(GetObject(), "Box/Title", TranslationManager::GetTranslationOrKey("Trade") + " - " + city->cityName);
 
   candidates_.clear();
   if (Engine::Object* list = Child("Box/Candidates/List")) {
-    Rows::Clear(*list);
+    Kit::Clear(*list);
     for (Game::City* c : TradeCandidates(carrier, *city)) {
       Engine::Object* row = candidateTemplate_.Make(*list);
       if (!row) break;
@@ -124,24 +124,24 @@ void UITrade::Show(Game::Unit& carrier) {
       row->SetName(c->cityName);
       if (Engine::Object* sw = FindPath(*row, "Colour"))
         if (auto* img = sw->GetComponent<Engine::Ui::Image>()) img->SetColor(ColourOf(c->player));
-      Rows::SetText(*row, "Name", std::to_string(c->size) + "  " + c->cityName);
-      Rows::SetText(*row, "Owner", c->player ? c->player->name : std::string());
+      Kit::SetText(*row, "Name", std::to_string(c->size) + "  " + c->cityName);
+      Kit::SetText(*row, "Owner", c->player ? c->player->name : std::string());
       const Game::DiplomacyTypeEnum rel = c->player == carrier.player ? Game::DiplomacyTypeEnum::Unknown
                                                                       : Game::RelationOf(*carrier.player, c->player);
-      Rows::SetText(*row, "Relation", c->player == carrier.player ? std::string() : RelationText(rel), RelationColor(rel));
+      Kit::SetText(*row, "Relation", c->player == carrier.player ? std::string() : RelationText(rel), RelationColor(rel));
       Game::TradeCity gives;
       gives.food = Offerable(c->food);
       gives.production = Offerable(c->production);
       gives.gold = Offerable(c->gold);
       gives.resources = ResourcesToOffer(*c, *city);
-      Rows::SetText(*row, "Gives", GiftText(gives));
-      Rows::OnClick(*row, *this, [this, h = Engine::Handle<Game::City>(c)] {
+      Kit::SetText(*row, "Gives", GiftText(gives));
+      Kit::OnClick(*row, *this, [this, h = Engine::Handle<Game::City>(c)] {
         if (Game::City* to = h.Get()) NewTrade(*to);
       });
     }
   }
   if (Engine::Object* list = Child("Box/Routes/List")) {
-    Rows::Clear(*list);
+    Kit::Clear(*list);
     for (const auto& r : city->tradeRoutes) {
       if (!r) continue;
       const bool fromHere = r->fromCity.city.Get() == city;
@@ -150,20 +150,20 @@ void UITrade::Show(Game::Unit& carrier) {
       const Game::City* partner = other.city.Get();
       Engine::Object* row = routeTemplate_.Make(*list);
       if (!row || !partner) continue;
-      Rows::SetText(*row, "Label",
+      Kit::SetText(*row, "Label",
                     partner->cityName + ": " + GiftText(own) + "  /  " + GiftText(other) + "  (" +
                         std::to_string(r->nbTurns) + ")",
                     ColourOf(partner->player));
     }
   }
-  Rows::SetText(GetObject(), "Box/Yields",
+  Kit::SetText(GetObject(), "Box/Yields",
                 YieldName(IconTypeEnum::Food) + " " + std::to_string(city->food) + "    " +
                     YieldName(IconTypeEnum::Production) + " " + std::to_string(city->production) + "    " +
                     YieldName(IconTypeEnum::Gold) + " " + std::to_string(city->gold));
   std::string resources;
   for (ResourceTypeEnum r : city->resourcesAvailable)
     if (IsStrategicResource(r)) resources += (resources.empty() ? "" : ", ") + ResourceName(r);
-  Rows::SetText(GetObject(), "Box/Resources", resources);
+  Kit::SetText(GetObject(), "Box/Resources", resources);
   UIScreen::Show(nullptr);
 }
 
@@ -171,7 +171,7 @@ void UITrade::ClearSides() {
   left_.clear();
   right_.clear();
   for (const char* p : {"Editor/Box/YourSide/List", "Editor/Box/OtherSide/List"})
-    if (Engine::Object* list = Child(p)) Rows::Clear(*list);
+    if (Engine::Object* list = Child(p)) Kit::Clear(*list);
 }
 
 void UITrade::AddYield(bool origin, IconTypeEnum yield, int min, int max) {
@@ -179,8 +179,8 @@ void UITrade::AddYield(bool origin, IconTypeEnum yield, int min, int max) {
   Engine::Object* row = list ? yieldTemplate_.Make(*list) : nullptr;
   if (!row) return;
   row->SetName(yield == IconTypeEnum::Food ? "Food" : yield == IconTypeEnum::Production ? "Production" : "Gold");
-  Rows::SetText(*row, "Label", YieldName(yield));
-  Rows::SetText(*row, "Value", std::to_string(min));
+  Kit::SetText(*row, "Label", YieldName(yield));
+  Kit::SetText(*row, "Value", std::to_string(min));
   SideRow r;
   r.yield = yield;
   if (Engine::Object* so = FindPath(*row, "Slider"))
@@ -191,7 +191,7 @@ void UITrade::AddYield(bool origin, IconTypeEnum yield, int min, int max) {
       if (Engine::Object* fill = so->FindChild("Fill")) s->SetFillRect(&Engine::Ui::RequireRect(*fill));
       if (Engine::Object* handle = so->FindChild("Handle")) s->SetHandleRect(&Engine::Ui::RequireRect(*handle));
       s->onValueChanged.AddListener(*this, [this, origin, yield, rowH = Engine::ObjectHandle(row)](float v) {
-        if (Engine::Object* o = rowH.Get()) Rows::SetText(*o, "Value", std::to_string(static_cast<int>(v)));
+        if (Engine::Object* o = rowH.Get()) Kit::SetText(*o, "Value", std::to_string(static_cast<int>(v)));
         YieldMoved(origin, yield, v);
       });
       r.slider = s;
@@ -205,7 +205,7 @@ void UITrade::YieldMoved(bool origin, IconTypeEnum yield, float value) {
     if (r.yield == yield)
       if (Engine::Ui::Slider* s = r.slider.Get()) {
         s->SetValueWithoutNotify(0);
-        if (Engine::Object* row = s->GetObject().Parent()) Rows::SetText(*row, "Value", "0");
+        if (Engine::Object* row = s->GetObject().Parent()) Kit::SetText(*row, "Value", "0");
       }
 }
 
@@ -214,7 +214,7 @@ void UITrade::AddResource(bool origin, ResourceTypeEnum resource, bool on, bool 
   Engine::Object* row = list ? resourceTemplate_.Make(*list) : nullptr;
   if (!row) return;
   row->SetName(ResourceName(resource));
-  Rows::SetText(*row, "Label", ResourceName(resource));
+  Kit::SetText(*row, "Label", ResourceName(resource));
   SideRow r;
   r.resource = resource;
   if (auto* t = row->GetComponent<Engine::Ui::Toggle>()) {
@@ -228,8 +228,8 @@ void UITrade::AddResource(bool origin, ResourceTypeEnum resource, bool on, bool 
 }
 
 void UITrade::ShowSides(const Game::City& from, const Game::City& to) {
-  Rows::SetText(GetObject(), "Editor/Box/YourCity", from.cityName, ColourOf(from.player));
-  Rows::SetText(GetObject(), "Editor/Box/OtherCity", to.cityName, ColourOf(to.player));
+  Kit::SetText(GetObject(), "Editor/Box/YourCity", from.cityName, ColourOf(from.player));
+  Kit::SetText(GetObject(), "Editor/Box/OtherCity", to.cityName, ColourOf(to.player));
   for (auto [path, city] : {std::pair{"Editor/Box/YourFlag", &from}, std::pair{"Editor/Box/OtherFlag", &to}})
     if (Engine::Object* o = Child(path))
       if (auto* img = o->GetComponent<Engine::Ui::Image>()) {
@@ -306,13 +306,13 @@ void UITrade::SendOffer() {
       Show(route);
       return;
     case Game::Orders::OfferAnswer::Sent:
-      Rows::Say(title, TranslationManager::GetTranslationOrKey("Offer sent, waiting on player..."), 120, true, true);
+      Kit::Say(title, TranslationManager::GetTranslationOrKey("Offer sent, waiting on player..."), 120, true, true);
       break;
     case Game::Orders::OfferAnswer::Accepted:
-      if (to->player != carrier->player) Rows::Say(title, TranslationManager::GetTranslationOrKey("Accepted"), 3, true);
+      if (to->player != carrier->player) Kit::Say(title, TranslationManager::GetTranslationOrKey("Accepted"), 3, true);
       break;
     case Game::Orders::OfferAnswer::Rejected:
-      Rows::Say(title, TranslationManager::GetTranslationOrKey("Rejected"), 3, true);
+      Kit::Say(title, TranslationManager::GetTranslationOrKey("Rejected"), 3, true);
       break;
     case Game::Orders::OfferAnswer::None:
       break;
