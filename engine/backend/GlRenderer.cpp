@@ -20,6 +20,8 @@ constexpr std::uint64_t kKeepFrames = 120;
 
 constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrUv0 = 3, kAttrUv1 = 4,
               kAttrUv2 = 5, kAttrCount = 6;
+// Not a mesh channel: the renderer's tint, constant over one draw, per vertex in a batch.
+constexpr int kAttrTint = 6;
 
 const char* kLineShader = R"(
 #ifdef VERTEX
@@ -168,6 +170,7 @@ GlRenderer::~GlRenderer() {
   if (batchVao_) {
     glDeleteBuffers(kAttrCount, batchVbo_);
     glDeleteBuffers(1, &batchEbo_);
+    glDeleteBuffers(1, &batchTintVbo_);
     glDeleteVertexArrays(1, &batchVao_);
   }
   meshes_.clear();
@@ -444,7 +447,11 @@ void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& item
   std::vector<Vec2>& uv1 = batchUv1_;
   std::vector<Vec3>& uv2 = batchUv2_;
   std::vector<std::uint32_t>& idx = batchIndices_;
-  pos.clear(), nrm.clear(), col.clear(), uv0.clear(), uv1.clear(), uv2.clear(), idx.clear();
+  std::vector<Color>& tint = batchTints_;
+  pos.clear(), nrm.clear(), col.clear(), uv0.clear(), uv1.clear(), uv2.clear(), idx.clear(), tint.clear();
+  // Pieces of many owners share a material: their tints go along per vertex.
+  bool tinted = false;
+  for (std::size_t i = begin; i < end && !tinted; ++i) tinted = items[i].tint != items[begin].tint;
   for (std::size_t i = begin; i < end; ++i) {
     const Mesh& m = *items[i].mesh;
     const Mat4& w = items[i].world;
@@ -456,11 +463,13 @@ void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& item
     uv1.insert(uv1.end(), m.Uv(1).begin(), m.Uv(1).end());
     uv2.insert(uv2.end(), m.Uv2().begin(), m.Uv2().end());
     for (std::uint32_t k : m.Indices()) idx.push_back(base + k);
+    if (tinted) tint.insert(tint.end(), m.VertexCount(), items[i].tint);
   }
   if (!batchVao_) {
     glGenVertexArrays(1, &batchVao_);
     glGenBuffers(kAttrCount, batchVbo_);
     glGenBuffers(1, &batchEbo_);
+    glGenBuffers(1, &batchTintVbo_);
   }
   glBindVertexArray(batchVao_);
   auto channel = [&](int loc, int comps, const auto& v) {
@@ -479,6 +488,16 @@ void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& item
   channel(kAttrUv0, 2, uv0);
   channel(kAttrUv1, 2, uv1);
   channel(kAttrUv2, 3, uv2);
+  if (tinted) {
+    glBindBuffer(GL_ARRAY_BUFFER, batchTintVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tint.size() * sizeof(Color)), tint.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kAttrTint);
+    glVertexAttribPointer(kAttrTint, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+  } else {
+    glDisableVertexAttribArray(kAttrTint);
+    const Color& t = items[begin].tint;
+    glVertexAttrib4f(kAttrTint, t.r, t.g, t.b, t.a);
+  }
   if (nrm.empty()) glVertexAttrib4f(kAttrNormal, 0, 1, 0, 0);
   if (col.empty()) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
   if (uv0.empty()) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
@@ -557,6 +576,7 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
     if (!g->has[kAttrUv0]) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
     if (!g->has[kAttrUv1]) glVertexAttrib4f(kAttrUv1, 0, 0, 0, 0);
     if (!g->has[kAttrUv2]) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
+    glVertexAttrib4f(kAttrTint, item.tint.r, item.tint.g, item.tint.b, item.tint.a);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
     stats_.triangles += static_cast<std::size_t>(g->indexCount / 3);

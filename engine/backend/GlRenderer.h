@@ -5,12 +5,13 @@
 // it last saw them; copies unused for a while are freed. Knows no game types.
 //
 // Shader conventions: attributes 0 position, 1 normal, 2 colour, 3 uv0, 4 uv1, 5 uv2
-// (3D); uniforms vdn_ObjectToWorld, vdn_MatrixV, vdn_MatrixP, vdn_MatrixVP; every other
+// (3D), 6 the renderer's tint (white unless set); uniforms vdn_ObjectToWorld, vdn_MatrixV, vdn_MatrixP, vdn_MatrixVP; every other
 // uniform takes the material property of its name. An unset colour "_Color" reads
 // white, an unset "<texture>_ST" (1, 1, 0, 0), an unset sampler a white texture. The
 // material's RenderState sets blending, face culling and the depth test and write.
 // Each camera draws into its viewport and clears it as its clear flags say. Runs of
-// small opaque or alpha-tested meshes of one material are drawn as one batch.
+// small opaque or alpha-tested meshes of one material are drawn as one batch, each with
+// its own tint.
 
 #include <cstdint>
 #include <map>
@@ -84,7 +85,7 @@ class GlRenderer {
   void ApplyState(const RenderState& state);
   // Small solid meshes at most this large are drawn together with others of their
   // material, placed in world space on the CPU: one draw call instead of one each.
-  static constexpr std::size_t kBatchVertices = 256;
+  static constexpr std::size_t kBatchVertices = 1024;
   static bool Batchable(const RenderItem& item);
   static bool SameChannels(const Mesh& a, const Mesh& b);
   void DrawBatch(Program& program, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
@@ -107,8 +108,9 @@ class GlRenderer {
   bool kept_ = false;
   unsigned batchVao_ = 0, batchEbo_ = 0;
   unsigned batchVbo_[6] = {};
+  unsigned batchTintVbo_ = 0;
   std::vector<Vec3> batchPositions_, batchNormals_, batchUv2_;
-  std::vector<Color> batchColors_;
+  std::vector<Color> batchColors_, batchTints_;
   std::vector<Vec2> batchUv0_, batchUv1_;
   std::vector<std::uint32_t> batchIndices_;
 };
