@@ -34,6 +34,7 @@ struct DrawStats {
   std::size_t textureUploads = 0;
   std::size_t triangles = 0;
   std::size_t batches = 0;  // draw calls that drew several small meshes of one material
+  std::size_t batchBuilds = 0;  // of those, batches placed and sent anew (not as last frame)
   // Arrays sent, by MeshChannel.
   std::size_t channelUploads[static_cast<int>(MeshChannel::Count)] = {};
 };
@@ -74,7 +75,16 @@ class GlRenderer {
   // GPU-side records, defined in the .cpp.
   struct GpuMesh;
   struct GpuTexture;
+  struct GpuBatch;
   struct Program;
+  // One mesh of a batch as placed: a batch whose parts are all as before is drawn again
+  // from what was sent before.
+  struct BatchPart {
+    std::uint64_t mesh = 0, version = 0;
+    float world[16] = {};
+    Color tint;
+    bool operator==(const BatchPart&) const;
+  };
 
  private:
 
@@ -89,6 +99,7 @@ class GlRenderer {
   static bool Batchable(const RenderItem& item);
   static bool SameChannels(const Mesh& a, const Mesh& b);
   void DrawBatch(Program& program, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
+  void Fill(GpuBatch& batch, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
   void DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool depthTest);
   void DrawScreenQuads(const std::vector<ScreenQuad>& quads);
 
@@ -106,9 +117,8 @@ class GlRenderer {
   unsigned keptFbo_ = 0, keptColor_ = 0;
   int keptWidth_ = 0, keptHeight_ = 0;
   bool kept_ = false;
-  unsigned batchVao_ = 0, batchEbo_ = 0;
-  unsigned batchVbo_[6] = {};
-  unsigned batchTintVbo_ = 0;
+  std::vector<std::unique_ptr<GpuBatch>> batches_;
+  std::vector<BatchPart> batchParts_;
   std::vector<Vec3> batchPositions_, batchNormals_, batchUv2_;
   std::vector<Color> batchColors_, batchTints_;
   std::vector<Vec2> batchUv0_, batchUv1_;

@@ -238,6 +238,12 @@ TEST_F(OffscreenScene, PiecesOfOneMeshAndMaterialCostOneDrawCallAndKeepTheirOwnT
   EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
   EXPECT_EQ(backend->LastFrameStats().triangles, 2u * placed.size());
   expect("all shown");
+  // Standing still, the batch is drawn again as it was sent.
+  EXPECT_EQ(backend->LastFrameStats().batchBuilds, 1u);
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(backend->LastFrameStats().batchBuilds, 0u);
+  expect("again, unchanged");
 
   // A piece turned another owner's colour shows it next frame, still in the one draw.
   placed[0].tint = Color::Blue();
@@ -249,6 +255,10 @@ TEST_F(OffscreenScene, PiecesOfOneMeshAndMaterialCostOneDrawCallAndKeepTheirOwnT
   EXPECT_EQ(backend->LastFrameStats().triangles, 2u * (placed.size() - 2));
   placed[6].object->SetActive(false);  // only for the expectation: its renderer is off
   expect("one recoloured, two hidden");
+  placed[1].object->GetTransform().SetPosition(placed[1].at = placed[1].at + Vec3{0.5f, 0, 0});
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().batchBuilds, 1u);
+  expect("one moved");
 
   // A single piece alone still takes its tint.
   for (std::size_t i = 1; i < placed.size(); ++i) placed[i].object->SetActive(false);
