@@ -188,7 +188,7 @@ void Graphics::BuildRenderList(const Camera& camera, RenderList& out) const {
     if (q >= static_cast<int>(RenderQueue::Transparent) && q < static_cast<int>(RenderQueue::Overlay))
       distance = (worldBounds.center - eye).Length();
     keys.push_back({q, distance, ShaderId(material), material ? material->Id() : 0, serial, out.items.size()});
-    out.items.push_back({mesh, material, r, world, layer, queue});
+    out.items.push_back({mesh, material, r, world, layer, queue, r ? r->tint : Color::White()});
   };
 
   for (const Renderer* r : renderers_) {

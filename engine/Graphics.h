@@ -44,6 +44,7 @@ struct RenderItem {
   Mat4 world;
   int layer = 0;
   RenderQueue queue = RenderQueue::Opaque;
+  Color tint = Color::White();  // the renderer's
 };
 
 struct Line {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Material.h"
@@ -48,6 +49,10 @@ class Renderer : public Component {
   // calls return the same copy. Everyone else keeps drawing with the shared one.
   // nullptr for a slot that does not exist or holds no material.
   Material* OwnMaterial(std::size_t slot = 0);
+
+  // Multiplies the material's colour for this renderer's draws alone (shaders read it as
+  // vdn_Tint), so pieces of many owners share one material and are still drawn together.
+  Color tint = Color::White();
 
   // Kept for the game's settings; nothing casts shadows yet.
   bool castShadows = false;

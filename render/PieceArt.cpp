@@ -166,30 +166,44 @@ std::uint32_t Pack(Engine::Color c) {
 
 Engine::Color ToEngine(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-// Symbol pictures: a light card with a dark rim and a dark mark per symbol; the card's
-// material tints it in the owner's symbol colour.
-std::shared_ptr<Engine::Texture> SymbolPicture(int symbol) {
-  constexpr int n = 32;
-  auto t = std::make_shared<Engine::Texture>(n, n);
-  t->SetName("UnitSymbol" + std::to_string(symbol));
+// Symbol pictures: a light card with a dark rim and a dark mark per symbol, all on one
+// sheet so that every card shares one material; the card's tint gives the owner's
+// symbol colour.
+constexpr int kSymbolPictures = 8;
+constexpr int kSymbolSize = 32;
+// Each picture repeats its edge one texel around it, so smooth filtering at a card's
+// edge reads what the picture alone, clamped, would.
+constexpr int kSymbolCell = kSymbolSize + 2;
+
+int SymbolPictureOf(UnitSymbolEnum symbol) { return static_cast<int>(symbol) % kSymbolPictures; }
+
+Engine::Color SymbolTexel(int symbol, int x, int y) {
+  constexpr int n = kSymbolSize;
+  const float u = (x + 0.5f) / n * 2 - 1, v = (y + 0.5f) / n * 2 - 1;
+  const bool rim = x < 2 || y < 2 || x >= n - 2 || y >= n - 2;
+  bool mark = false;
+  switch (symbol) {
+    case 0: mark = std::abs(u) < 0.15f || std::abs(v) < 0.15f; break;                  // cross
+    case 1: mark = std::abs(u - v) < 0.2f || std::abs(u + v) < 0.2f; break;            // saltire
+    case 2: mark = u * u + v * v < 0.3f; break;                                        // disc
+    case 3: mark = v < 0.5f && v > -0.6f && std::abs(u) < (0.5f - v) * 0.6f; break;    // triangle
+    case 4: mark = std::abs(u) + std::abs(v) < 0.6f; break;                            // diamond
+    case 5: mark = std::abs(v) < 0.2f && std::abs(u) < 0.7f; break;                    // bar
+    case 6: mark = std::abs(u * u + v * v - 0.35f) < 0.1f; break;                      // ring
+    default: mark = std::abs(u) < 0.5f && std::abs(v) < 0.5f && std::abs(u) > 0.25f; break;  // pillars
+  }
+  return rim || mark ? Engine::Color{0.1f, 0.1f, 0.1f, 1} : Engine::Color::White();
+}
+
+std::shared_ptr<Engine::Texture> SymbolSheet() {
+  auto t = std::make_shared<Engine::Texture>(kSymbolCell * kSymbolPictures, kSymbolCell);
+  t->SetName("UnitSymbols");
   t->SetWrap(Engine::WrapMode::Clamp);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const float u = (x + 0.5f) / n * 2 - 1, v = (y + 0.5f) / n * 2 - 1;
-      const bool rim = x < 2 || y < 2 || x >= n - 2 || y >= n - 2;
-      bool mark = false;
-      switch (symbol % 8) {
-        case 0: mark = std::abs(u) < 0.15f || std::abs(v) < 0.15f; break;                  // cross
-        case 1: mark = std::abs(u - v) < 0.2f || std::abs(u + v) < 0.2f; break;            // saltire
-        case 2: mark = u * u + v * v < 0.3f; break;                                        // disc
-        case 3: mark = v < 0.5f && v > -0.6f && std::abs(u) < (0.5f - v) * 0.6f; break;    // triangle
-        case 4: mark = std::abs(u) + std::abs(v) < 0.6f; break;                            // diamond
-        case 5: mark = std::abs(v) < 0.2f && std::abs(u) < 0.7f; break;                    // bar
-        case 6: mark = std::abs(u * u + v * v - 0.35f) < 0.1f; break;                      // ring
-        default: mark = std::abs(u) < 0.5f && std::abs(v) < 0.5f && std::abs(u) > 0.25f; break;  // pillars
-      }
-      t->SetPixel(x, y, rim || mark ? Engine::Color{0.1f, 0.1f, 0.1f, 1} : Engine::Color::White());
-    }
+  for (int k = 0; k < kSymbolPictures; ++k)
+    for (int y = 0; y < kSymbolCell; ++y)
+      for (int x = 0; x < kSymbolCell; ++x)
+        t->SetPixel(k * kSymbolCell + x, y,
+                    SymbolTexel(k, std::clamp(x - 1, 0, kSymbolSize - 1), std::clamp(y - 1, 0, kSymbolSize - 1)));
   t->Apply();
   return t;
 }
@@ -353,6 +367,20 @@ std::shared_ptr<Engine::Mesh> PieceArt::CardMesh() {
   return mesh;
 }
 
+std::shared_ptr<Engine::Mesh> PieceArt::SymbolCardMesh(UnitSymbolEnum symbol) {
+  static std::shared_ptr<Engine::Mesh> cards[kSymbolPictures];
+  std::shared_ptr<Engine::Mesh>& card = cards[SymbolPictureOf(symbol)];
+  if (!card) {
+    card = CardMesh();
+    constexpr float w = kSymbolCell * kSymbolPictures;
+    const float u0 = static_cast<float>(SymbolPictureOf(symbol) * kSymbolCell + 1) / w;
+    const float u1 = u0 + kSymbolSize / w;
+    constexpr float v0 = 1.0f / kSymbolCell, v1 = (1.0f + kSymbolSize) / kSymbolCell;
+    card->SetUv(0, {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}});
+  }
+  return card;
+}
+
 std::shared_ptr<PieceArt> PieceArt::Create(Engine::Engine& engine) {
   auto art = std::make_shared<PieceArt>();
   art->engine_ = &engine;
@@ -363,28 +391,22 @@ std::shared_ptr<PieceArt> PieceArt::Create(Engine::Engine& engine) {
   return art;
 }
 
-std::shared_ptr<Engine::Material> PieceArt::ModelMaterial(Engine::Color owner) {
-  auto& m = models_[Pack(owner)];
-  if (!m) {
-    m = engine_->GetGraphics().CreateMaterial("Game/Model");
-    m->SetName("Piece");
-    m->SetMainColor(owner);
+std::shared_ptr<Engine::Material> PieceArt::ModelMaterial() {
+  if (!model_) {
+    model_ = engine_->GetGraphics().CreateMaterial("Game/Model");
+    model_->SetName("Piece");
   }
-  return m;
+  return model_;
 }
 
-std::shared_ptr<Engine::Material> PieceArt::SymbolMaterial(UnitSymbolEnum symbol, Engine::Color tint) {
-  auto& m = symbols_[{static_cast<int>(symbol), Pack(tint)}];
-  if (!m) {
-    auto& picture = symbolPictures_[static_cast<int>(symbol)];
-    if (!picture) picture = SymbolPicture(static_cast<int>(symbol));
-    m = engine_->GetGraphics().CreateMaterial("Unlit/Texture");
-    m->SetName("UnitSymbol");
-    m->SetState(Engine::RenderState::AlphaTested());
-    m->SetMainTexture(picture);
-    m->SetMainColor(tint);
+std::shared_ptr<Engine::Material> PieceArt::SymbolMaterial() {
+  if (!symbols_) {
+    symbols_ = engine_->GetGraphics().CreateMaterial("Unlit/Texture");
+    symbols_->SetName("UnitSymbol");
+    symbols_->SetState(Engine::RenderState::AlphaTested());
+    symbols_->SetMainTexture(SymbolSheet());
   }
-  return m;
+  return symbols_;
 }
 
 std::shared_ptr<Engine::Material> PieceArt::ArmyMaterial(int size) {
@@ -405,7 +427,7 @@ void PieceArt::RegisterTemplates(Engine::Engine& engine, const GameData& rules, 
     if (name.empty() || engine.HasTemplate(name)) return;
     engine.RegisterTemplate(name, [self, mesh](Engine::Object& root) {
       root.AddComponent<Engine::MeshFilter>().SetSharedMesh(mesh);
-      root.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(self->ModelMaterial(Engine::Color::White()));
+      root.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(self->ModelMaterial());
       root.AddComponent<PieceView>().art = self;
     });
   };
@@ -414,7 +436,7 @@ void PieceArt::RegisterTemplates(Engine::Engine& engine, const GameData& rules, 
     if (name.empty() || engine.HasTemplate(name)) return;
     engine.RegisterTemplate(name, [self, mesh](Engine::Object& root) {
       root.AddComponent<Engine::MeshFilter>().SetSharedMesh(mesh);
-      root.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(self->ModelMaterial(Engine::Color::White()));
+      root.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(self->ModelMaterial());
       root.AddComponent<PieceView>().art = self;
       AddUnitAnimations(root);
     });
@@ -468,7 +490,7 @@ void PieceArt::RegisterTemplates(Engine::Engine& engine, const GameData& rules, 
     std::shared_ptr<Engine::Mesh> nozzles = b.Make("City Jet");
     engine.RegisterTemplate(name, [self, nozzles](Engine::Object& root) {
       root.AddComponent<Engine::MeshFilter>().SetSharedMesh(nozzles);
-      root.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(self->ModelMaterial(Engine::Color::White()));
+      root.AddComponent<Engine::MeshRenderer>().SetSharedMaterial(self->ModelMaterial());
       for (int k = 0; k < kCityJets; ++k) {
         const float a = 6.2831853f * k / kCityJets;
         Engine::Object& jet = root.GetEngine().CreateObject("Jet", &root);
@@ -497,14 +519,15 @@ void PieceArt::RegisterTemplates(Engine::Engine& engine, const GameData& rules, 
 
 // ---- the view ----
 
-void PieceView::DressCard(Engine::Object& card, const std::shared_ptr<Engine::Material>& material) {
-  if (!card.GetComponent<Engine::MeshFilter>()) {
-    static const std::shared_ptr<Engine::Mesh> quad = PieceArt::CardMesh();
-    card.AddComponent<Engine::MeshFilter>().SetSharedMesh(quad);
-  }
+void PieceView::DressCard(Engine::Object& card, const std::shared_ptr<Engine::Mesh>& mesh,
+                          const std::shared_ptr<Engine::Material>& material, Engine::Color tint) {
+  Engine::MeshFilter* f = card.GetComponent<Engine::MeshFilter>();
+  if (!f) f = &card.AddComponent<Engine::MeshFilter>();
+  if (f->SharedMesh() != mesh) f->SetSharedMesh(mesh);
   Engine::MeshRenderer* r = card.GetComponent<Engine::MeshRenderer>();
   if (!r) r = &card.AddComponent<Engine::MeshRenderer>();
   r->SetSharedMaterial(material);
+  r->tint = tint;
 }
 
 void PieceView::Refresh() {
@@ -519,8 +542,10 @@ void PieceView::Refresh() {
     owner_ = owner;
     colour_ = colour;
     cardDressed_ = false;
-    std::shared_ptr<Engine::Material> m = art->ModelMaterial(ToEngine(owner->color));
-    if (auto* r = self.GetComponent<Engine::MeshRenderer>()) r->SetSharedMaterial(m);
+    if (auto* r = self.GetComponent<Engine::MeshRenderer>()) {
+      r->SetSharedMaterial(art->ModelMaterial());
+      r->tint = ToEngine(owner->color);
+    }
   }
   // The unit's own model dresses its cards; a boat under it leaves them to it.
   if (!unit || self.GetComponent<Unit>() != unit || !unit->type) return;
@@ -534,13 +559,14 @@ void PieceView::Refresh() {
       Engine::Color tint = ToEngine(owner->color);
       if (auto found = owner->unitSymbols.find(unit->type->symbol); found != owner->unitSymbols.end())
         tint = ToEngine(found->second.color);
-      DressCard(*card, art->SymbolMaterial(unit->type->symbol, tint));
+      DressCard(*card, PieceArt::SymbolCardMesh(unit->type->symbol), art->SymbolMaterial(), tint);
       cardDressed_ = true;
     }
   const int army = unit->armySize >= 2 ? std::min(unit->armySize, 3) : 0;
   if (army != armySize_)
     if (Engine::Object* badge = unit->armySymbolObject.Get()) {
-      DressCard(*badge, art->ArmyMaterial(army));
+      static const std::shared_ptr<Engine::Mesh> quad = PieceArt::CardMesh();
+      DressCard(*badge, quad, art->ArmyMaterial(army), Engine::Color::White());
       armySize_ = army;
     }
 }

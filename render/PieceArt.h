@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 
 #include "engine/Color.h"
 #include "engine/Component.h"
@@ -50,10 +49,15 @@ class PieceArt : public std::enable_shared_from_this<PieceArt> {
   static std::shared_ptr<Engine::Mesh> CityMesh(int eraIndex, int stage);
   // The card the symbol and the army badge are drawn on: 6 x 6, standing on its lower edge.
   static std::shared_ptr<Engine::Mesh> CardMesh();
+  // The symbol card of one symbol: the card quad showing that symbol's picture in the
+  // symbols' sheet.
+  static std::shared_ptr<Engine::Mesh> SymbolCardMesh(UnitSymbolEnum symbol);
 
-  // Shared by every piece of one owner colour.
-  std::shared_ptr<Engine::Material> ModelMaterial(Engine::Color owner);
-  std::shared_ptr<Engine::Material> SymbolMaterial(UnitSymbolEnum symbol, Engine::Color tint);
+  // Shared by every model of every owner, so that all of them can be drawn together:
+  // a model's renderer carries its owner's colour as its tint.
+  std::shared_ptr<Engine::Material> ModelMaterial();
+  // Shared by every symbol card: the sheet of all symbols, tinted per card.
+  std::shared_ptr<Engine::Material> SymbolMaterial();
   std::shared_ptr<Engine::Material> ArmyMaterial(int size);
   const std::shared_ptr<Engine::Material>& ShieldMaterial() const { return shield_; }
   // The floating city's jet streams: a soft spot, tinted per particle.
@@ -63,13 +67,12 @@ class PieceArt : public std::enable_shared_from_this<PieceArt> {
   Engine::Engine* engine_ = nullptr;
   std::shared_ptr<Engine::Material> shield_;
   std::shared_ptr<Engine::Material> jet_;
-  std::map<std::uint32_t, std::shared_ptr<Engine::Material>> models_;
-  std::map<std::tuple<int, std::uint32_t>, std::shared_ptr<Engine::Material>> symbols_;
-  std::map<int, std::shared_ptr<Engine::Texture>> symbolPictures_;
+  std::shared_ptr<Engine::Material> model_;
+  std::shared_ptr<Engine::Material> symbols_;
   std::map<int, std::shared_ptr<Engine::Material>> armies_;
 };
 
-// On the root of every placeholder model: paints it in its owner's colour, and for a
+// On the root of every placeholder model: tints it in its owner's colour, and for a
 // unit gives the symbol card and the army badge (children of the unit's main object)
 // their quad and picture. It looks again each frame, so a captured city, a new badge
 // or a new owner colour show at once.
@@ -83,7 +86,8 @@ class PieceView : public Engine::Component {
 
  private:
   void Refresh();
-  void DressCard(Engine::Object& card, const std::shared_ptr<Engine::Material>& material);
+  static void DressCard(Engine::Object& card, const std::shared_ptr<Engine::Mesh>& mesh,
+                        const std::shared_ptr<Engine::Material>& material, Engine::Color tint);
   const Player* owner_ = nullptr;
   std::uint32_t colour_ = 0;
   int armySize_ = 0;

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,7 +84,8 @@ struct PiecesView {
   }
 };
 
-// Arg 0: the map alone; 1: with the pieces.
+// Arg 0: the map alone; 1: with the pieces. The CPU time is the main thread's (the
+// software renderer's own threads are not counted).
 void BM_DrawPieces(benchmark::State& state) {
   if (!Engine::OffscreenBackend::Available()) {
     state.SkipWithError("no off-screen drawing here");
@@ -93,9 +96,12 @@ void BM_DrawPieces(benchmark::State& state) {
     v.engine->Frame();
     benchmark::DoNotOptimize(v.backend->ReadFrame());
   }
+  if (const char* dir = std::getenv("VDN_SCREENSHOT_DIR"))
+    v.backend->SaveScreenshot((std::filesystem::path(dir) / ("DrawPieces" + std::to_string(state.range(0)) + ".png")).string());
   const Engine::DrawStats& s = v.backend->LastFrameStats();
   state.counters["draw calls"] = static_cast<double>(s.drawCalls);
   state.counters["triangles"] = static_cast<double>(s.triangles);
+  state.counters["batches"] = static_cast<double>(s.batches);
   state.counters["units"] = v.units;
   state.counters["cities"] = v.cities;
 }

@@ -20,6 +20,8 @@ constexpr std::uint64_t kKeepFrames = 120;
 
 constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrUv0 = 3, kAttrUv1 = 4,
               kAttrUv2 = 5, kAttrCount = 6;
+// Not a mesh channel: the renderer's tint, constant over one draw, per vertex in a batch.
+constexpr int kAttrTint = 6;
 
 const char* kLineShader = R"(
 #ifdef VERTEX
@@ -107,6 +109,23 @@ struct GlRenderer::GpuTexture {
   ~GpuTexture() { glDeleteTextures(1, &id); }
 };
 
+struct GlRenderer::GpuBatch {
+  GLuint vao = 0, ebo = 0, tintVbo = 0;
+  GLuint vbo[kAttrCount] = {};
+  bool has[kAttrCount] = {};
+  bool tinted = false;  // a tint per vertex, else the first item's for all
+  GLsizei indexCount = 0;
+  std::uint64_t hash = 0;
+  std::vector<BatchPart> parts;
+  std::uint64_t lastUsed = 0;
+  ~GpuBatch() {
+    glDeleteBuffers(kAttrCount, vbo);
+    glDeleteBuffers(1, &tintVbo);
+    glDeleteBuffers(1, &ebo);
+    glDeleteVertexArrays(1, &vao);
+  }
+};
+
 struct GlRenderer::Program {
   struct Uniform {
     std::string name;
@@ -165,11 +184,7 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &keptFbo_);
     glDeleteRenderbuffers(1, &keptColor_);
   }
-  if (batchVao_) {
-    glDeleteBuffers(kAttrCount, batchVbo_);
-    glDeleteBuffers(1, &batchEbo_);
-    glDeleteVertexArrays(1, &batchVao_);
-  }
+  batches_.clear();
   meshes_.clear();
   textures_.clear();
   programs_.clear();
@@ -434,8 +449,71 @@ bool GlRenderer::SameChannels(const Mesh& a, const Mesh& b) {
          a.Uv2().empty() == b.Uv2().empty();
 }
 
+bool GlRenderer::BatchPart::operator==(const BatchPart& o) const {
+  return mesh == o.mesh && version == o.version && tint == o.tint && std::memcmp(world, o.world, sizeof world) == 0;
+}
+
 void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& items, std::size_t begin,
                            std::size_t end) {
+  // What the batch holds: while the same meshes stand at the same places with the same
+  // tints, the geometry placed and sent last frame is drawn again as it is.
+  std::vector<BatchPart>& parts = batchParts_;
+  parts.clear();
+  std::uint64_t hash = 1469598103934665603ull;
+  for (std::size_t i = begin; i < end; ++i) {
+    BatchPart part{items[i].mesh->Id(), items[i].mesh->Version(), {}, items[i].tint};
+    std::memcpy(part.world, items[i].world.m, sizeof part.world);
+    hash = (hash ^ part.mesh) * 1099511628211ull;
+    hash = (hash ^ part.version) * 1099511628211ull;
+    for (float f : part.world) {
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &f, sizeof bits);
+      hash = (hash ^ bits) * 1099511628211ull;
+    }
+    parts.push_back(part);
+  }
+  GpuBatch* batch = nullptr;
+  for (const auto& b : batches_)
+    if (b->hash == hash && b->parts == parts) {
+      batch = b.get();
+      break;
+    }
+  if (!batch) {
+    // Rebuilt into a batch no draw of this frame has used, or a new one.
+    for (const auto& b : batches_)
+      if (b->lastUsed != frame_ && (!batch || b->lastUsed < batch->lastUsed)) batch = b.get();
+    if (!batch) {
+      batches_.push_back(std::make_unique<GpuBatch>());
+      batch = batches_.back().get();
+      glGenVertexArrays(1, &batch->vao);
+      glGenBuffers(kAttrCount, batch->vbo);
+      glGenBuffers(1, &batch->tintVbo);
+      glGenBuffers(1, &batch->ebo);
+    }
+    batch->hash = hash;
+    batch->parts = parts;
+    Fill(*batch, items, begin, end);
+  }
+  batch->lastUsed = frame_;
+  glBindVertexArray(batch->vao);
+  if (!batch->tinted) {
+    const Color& t = items[begin].tint;
+    glVertexAttrib4f(kAttrTint, t.r, t.g, t.b, t.a);
+  }
+  if (!batch->has[kAttrNormal]) glVertexAttrib4f(kAttrNormal, 0, 1, 0, 0);
+  if (!batch->has[kAttrColor]) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
+  if (!batch->has[kAttrUv0]) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
+  if (!batch->has[kAttrUv1]) glVertexAttrib4f(kAttrUv1, 0, 0, 0, 0);
+  if (!batch->has[kAttrUv2]) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
+  if (program.objectToWorld >= 0) glUniformMatrix4fv(program.objectToWorld, 1, GL_FALSE, Mat4::Identity().m);
+  glDrawElements(GL_TRIANGLES, batch->indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  ++stats_.batches;
+  stats_.triangles += static_cast<std::size_t>(batch->indexCount / 3);
+}
+
+void GlRenderer::Fill(GpuBatch& batch, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end) {
+  ++stats_.batchBuilds;
   // The meshes are placed in world space here and drawn with an identity placement.
   std::vector<Vec3>& pos = batchPositions_;
   std::vector<Vec3>& nrm = batchNormals_;
@@ -444,7 +522,11 @@ void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& item
   std::vector<Vec2>& uv1 = batchUv1_;
   std::vector<Vec3>& uv2 = batchUv2_;
   std::vector<std::uint32_t>& idx = batchIndices_;
-  pos.clear(), nrm.clear(), col.clear(), uv0.clear(), uv1.clear(), uv2.clear(), idx.clear();
+  std::vector<Color>& tint = batchTints_;
+  pos.clear(), nrm.clear(), col.clear(), uv0.clear(), uv1.clear(), uv2.clear(), idx.clear(), tint.clear();
+  // Pieces of many owners share a material: their tints go along per vertex.
+  bool tinted = false;
+  for (std::size_t i = begin; i < end && !tinted; ++i) tinted = items[i].tint != items[begin].tint;
   for (std::size_t i = begin; i < end; ++i) {
     const Mesh& m = *items[i].mesh;
     const Mat4& w = items[i].world;
@@ -456,20 +538,17 @@ void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& item
     uv1.insert(uv1.end(), m.Uv(1).begin(), m.Uv(1).end());
     uv2.insert(uv2.end(), m.Uv2().begin(), m.Uv2().end());
     for (std::uint32_t k : m.Indices()) idx.push_back(base + k);
+    if (tinted) tint.insert(tint.end(), m.VertexCount(), items[i].tint);
   }
-  if (!batchVao_) {
-    glGenVertexArrays(1, &batchVao_);
-    glGenBuffers(kAttrCount, batchVbo_);
-    glGenBuffers(1, &batchEbo_);
-  }
-  glBindVertexArray(batchVao_);
+  glBindVertexArray(batch.vao);
   auto channel = [&](int loc, int comps, const auto& v) {
+    batch.has[loc] = !v.empty();
     if (v.empty()) {
       glDisableVertexAttribArray(static_cast<GLuint>(loc));
       return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_[loc]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(v[0])), v.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo[loc]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(v[0])), v.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(static_cast<GLuint>(loc));
     glVertexAttribPointer(static_cast<GLuint>(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
   };
@@ -479,19 +558,19 @@ void GlRenderer::DrawBatch(Program& program, const std::vector<RenderItem>& item
   channel(kAttrUv0, 2, uv0);
   channel(kAttrUv1, 2, uv1);
   channel(kAttrUv2, 3, uv2);
-  if (nrm.empty()) glVertexAttrib4f(kAttrNormal, 0, 1, 0, 0);
-  if (col.empty()) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
-  if (uv0.empty()) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
-  if (uv1.empty()) glVertexAttrib4f(kAttrUv1, 0, 0, 0, 0);
-  if (uv2.empty()) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo_);
+  batch.tinted = tinted;
+  if (tinted) {
+    glBindBuffer(GL_ARRAY_BUFFER, batch.tintVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tint.size() * sizeof(Color)), tint.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kAttrTint);
+    glVertexAttribPointer(kAttrTint, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+  } else {
+    glDisableVertexAttribArray(kAttrTint);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
-               GL_STREAM_DRAW);
-  if (program.objectToWorld >= 0) glUniformMatrix4fv(program.objectToWorld, 1, GL_FALSE, Mat4::Identity().m);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-  ++stats_.drawCalls;
-  ++stats_.batches;
-  stats_.triangles += idx.size() / 3;
+               GL_STATIC_DRAW);
+  batch.indexCount = static_cast<GLsizei>(idx.size());
 }
 
 void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::less<>>& global) {
@@ -557,6 +636,7 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
     if (!g->has[kAttrUv0]) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
     if (!g->has[kAttrUv1]) glVertexAttrib4f(kAttrUv1, 0, 0, 0, 0);
     if (!g->has[kAttrUv2]) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
+    glVertexAttrib4f(kAttrTint, item.tint.r, item.tint.g, item.tint.b, item.tint.a);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
     stats_.triangles += static_cast<std::size_t>(g->indexCount / 3);
@@ -672,6 +752,8 @@ void GlRenderer::DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool 
 }
 
 void GlRenderer::EndFrame() {
+  // Batches not drawn this frame hold what is no longer seen together.
+  std::erase_if(batches_, [&](const auto& b) { return b->lastUsed + 1 < frame_; });
   ++frame_;
   if (frame_ % 30 != 0) return;
   std::erase_if(meshes_, [&](const auto& kv) { return frame_ - kv.second->lastUsed > kKeepFrames; });

@@ -5,12 +5,13 @@
 // it last saw them; copies unused for a while are freed. Knows no game types.
 //
 // Shader conventions: attributes 0 position, 1 normal, 2 colour, 3 uv0, 4 uv1, 5 uv2
-// (3D); uniforms vdn_ObjectToWorld, vdn_MatrixV, vdn_MatrixP, vdn_MatrixVP; every other
+// (3D), 6 the renderer's tint (white unless set); uniforms vdn_ObjectToWorld, vdn_MatrixV, vdn_MatrixP, vdn_MatrixVP; every other
 // uniform takes the material property of its name. An unset colour "_Color" reads
 // white, an unset "<texture>_ST" (1, 1, 0, 0), an unset sampler a white texture. The
 // material's RenderState sets blending, face culling and the depth test and write.
 // Each camera draws into its viewport and clears it as its clear flags say. Runs of
-// small opaque or alpha-tested meshes of one material are drawn as one batch.
+// small opaque or alpha-tested meshes of one material are drawn as one batch, each with
+// its own tint.
 
 #include <cstdint>
 #include <map>
@@ -33,6 +34,7 @@ struct DrawStats {
   std::size_t textureUploads = 0;
   std::size_t triangles = 0;
   std::size_t batches = 0;  // draw calls that drew several small meshes of one material
+  std::size_t batchBuilds = 0;  // of those, batches placed and sent anew (not as last frame)
   // Arrays sent, by MeshChannel.
   std::size_t channelUploads[static_cast<int>(MeshChannel::Count)] = {};
 };
@@ -73,7 +75,16 @@ class GlRenderer {
   // GPU-side records, defined in the .cpp.
   struct GpuMesh;
   struct GpuTexture;
+  struct GpuBatch;
   struct Program;
+  // One mesh of a batch as placed: a batch whose parts are all as before is drawn again
+  // from what was sent before.
+  struct BatchPart {
+    std::uint64_t mesh = 0, version = 0;
+    float world[16] = {};
+    Color tint;
+    bool operator==(const BatchPart&) const;
+  };
 
  private:
 
@@ -84,10 +95,11 @@ class GlRenderer {
   void ApplyState(const RenderState& state);
   // Small solid meshes at most this large are drawn together with others of their
   // material, placed in world space on the CPU: one draw call instead of one each.
-  static constexpr std::size_t kBatchVertices = 256;
+  static constexpr std::size_t kBatchVertices = 1024;
   static bool Batchable(const RenderItem& item);
   static bool SameChannels(const Mesh& a, const Mesh& b);
   void DrawBatch(Program& program, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
+  void Fill(GpuBatch& batch, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
   void DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool depthTest);
   void DrawScreenQuads(const std::vector<ScreenQuad>& quads);
 
@@ -105,10 +117,10 @@ class GlRenderer {
   unsigned keptFbo_ = 0, keptColor_ = 0;
   int keptWidth_ = 0, keptHeight_ = 0;
   bool kept_ = false;
-  unsigned batchVao_ = 0, batchEbo_ = 0;
-  unsigned batchVbo_[6] = {};
+  std::vector<std::unique_ptr<GpuBatch>> batches_;
+  std::vector<BatchPart> batchParts_;
   std::vector<Vec3> batchPositions_, batchNormals_, batchUv2_;
-  std::vector<Color> batchColors_;
+  std::vector<Color> batchColors_, batchTints_;
   std::vector<Vec2> batchUv0_, batchUv1_;
   std::vector<std::uint32_t> batchIndices_;
 };

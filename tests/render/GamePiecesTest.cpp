@@ -166,11 +166,13 @@ TEST(GamePieces, PlacedUnitsAndCitiesHaveModelsCardsBadgesAndBoats) {
   world.CreateArmy(*a, *b);
   g.engine->RunFrames(2);
 
-  // Owners' colours: one material per colour, the same for all pieces of one owner.
+  // Owners' colours: one material for every piece, each model tinted in its owner's colour.
   ASSERT_TRUE(ModelRenderer(*a)->SharedMaterial() && ModelRenderer(*enemy)->SharedMaterial());
-  EXPECT_NE(ModelRenderer(*a)->SharedMaterial(), ModelRenderer(*enemy)->SharedMaterial());
-  const Color own = players[0]->color;
-  EXPECT_EQ(ModelRenderer(*a)->SharedMaterial()->GetMainColor(), (Engine::Color{own.r, own.g, own.b, own.a}));
+  EXPECT_EQ(ModelRenderer(*a)->SharedMaterial(), ModelRenderer(*enemy)->SharedMaterial());
+  const Color own = players[0]->color, theirs = players[1]->color;
+  EXPECT_EQ(ModelRenderer(*a)->tint, (Engine::Color{own.r, own.g, own.b, own.a}));
+  EXPECT_EQ(ModelRenderer(*enemy)->tint, (Engine::Color{theirs.r, theirs.g, theirs.b, theirs.a}));
+  EXPECT_NE(ModelRenderer(*a)->tint, ModelRenderer(*enemy)->tint);
 
   // The symbol card: the 6 x 6 quad over the unit, with the symbol's picture.
   const Engine::Object* card = a->unitSymbolObject.Get();
@@ -471,6 +473,59 @@ TEST(GamePieces, DrawnOffScreen) {
   }
   EXPECT_GE(seen, 4);
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Many units and cities of several owners on screen: once each kind of art is there,
+// more pieces cost no further draw call; each model keeps its owner's colour.
+TEST(GamePieces, MorePiecesCostNoMoreDrawCalls) {
+  std::string why;
+  if (!Engine::OffscreenBackend::Available(&why)) GTEST_SKIP() << "no off-screen drawing here: " << why;
+  constexpr int kW = 640, kH = 360;
+  Engine::Log log{Engine::Log::Silent{}};
+  auto backend = Engine::OffscreenBackend::Create(log, kW, kH, &why);
+  ASSERT_TRUE(backend) << why;
+  Engine::OffscreenBackend* offscreen = backend.get();
+  PiecesGame g(std::move(backend), &log);
+  ASSERT_TRUE(g.Play());
+  HexWorld& world = *g.game->world;
+  std::vector<Player*> players = g.Players();
+  ASSERT_GE(players.size(), 2u);
+  Hex::HexCell* home = g.CityCell(*players[0]);
+  ASSERT_TRUE(home);
+  Hex::HexGrid& grid = *Hex::HexGrid::Instance();
+  std::vector<Hex::HexCell*> land;
+  for (Hex::HexCell* c : grid.GetCellsInRadius(home, 3))
+    if (!c->IsUnderwater() && !c->city) land.push_back(c);
+  ASSERT_GE(land.size(), 6u);
+  const UnitTypeEnum kinds[] = {UnitTypeEnum::Warrior, UnitTypeEnum::Archer, UnitTypeEnum::Horseman,
+                                UnitTypeEnum::Catapult, UnitTypeEnum::Worker};
+  std::vector<Unit*> placed;
+  auto place = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      Hex::HexCell* c = land[placed.size() % land.size()];
+      placed.push_back(world.PlaceUnit(TypeOf(*g.rules, kinds[placed.size() % std::size(kinds)]), c->xPos, c->zPos,
+                                       *players[placed.size() % 2], std::nullopt, false));
+      ASSERT_TRUE(placed.back());
+    }
+  };
+  g.drawing->ShowCell(grid, *home, 0.0f);
+  place(10);
+  g.engine->RunFrames(3);
+  const std::size_t few = offscreen->LastFrameStats().drawCalls;
+  const std::size_t fewTriangles = offscreen->LastFrameStats().triangles;
+  place(40);
+  g.engine->RunFrames(3);
+  EXPECT_EQ(offscreen->LastFrameStats().drawCalls, few);
+  EXPECT_GT(offscreen->LastFrameStats().triangles, fewTriangles);  // they are drawn
+  if (const char* dir = std::getenv("VDN_SCREENSHOT_DIR"))
+    offscreen->SaveScreenshot((std::filesystem::path(dir) / "ManyPieces.png").string());
+  // One material for all, the owners apart by their tints.
+  for (Unit* u : placed) {
+    ASSERT_TRUE(ModelRenderer(*u));
+    EXPECT_EQ(ModelRenderer(*u)->SharedMaterial(), ModelRenderer(*placed[0])->SharedMaterial());
+    const Color c = u->player->color;
+    EXPECT_EQ(ModelRenderer(*u)->tint, (Engine::Color{c.r, c.g, c.b, c.a}));
+  }
 }
 
 // The picture of a floating city over the sea with its jets blowing under the island.

@@ -1,16 +1,17 @@
-// The main texture with its scale and offset, tinted by the colour and the vertex
-// colours.
+// The main texture with its scale and offset, tinted by the colour, the vertex colours
+// and the renderer's tint.
 #ifdef VERTEX
 layout(location = 0) in vec3 vdn_Position;
 layout(location = 2) in vec4 vdn_Color;
 layout(location = 3) in vec2 vdn_Uv0;
+layout(location = 6) in vec4 vdn_Tint;
 uniform mat4 vdn_ObjectToWorld;
 uniform mat4 vdn_MatrixVP;
 uniform vec4 _MainTex_ST;
 out vec4 vertexColor;
 out vec2 uv;
 void main() {
-  vertexColor = vdn_Color;
+  vertexColor = vdn_Color * vdn_Tint;
   uv = vdn_Uv0 * _MainTex_ST.xy + _MainTex_ST.zw;
   gl_Position = vdn_MatrixVP * vdn_ObjectToWorld * vec4(vdn_Position, 1.0);
 }

@@ -207,6 +207,66 @@ TEST_F(OffscreenScene, SmallSolidMeshesOfOneMaterialDrawAsOneBatchWhereEachStand
   EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u + spots.size());
 }
 
+TEST_F(OffscreenScene, PiecesOfOneMeshAndMaterialCostOneDrawCallAndKeepTheirOwnTints) {
+  // One model and one material for pieces of three owners; each renderer carries its
+  // owner's colour. Hidden pieces are left out of the batch, one by one.
+  auto model = Quad(0.4f);
+  auto pieces = engine->GetGraphics().CreateMaterial("Unlit/Texture");
+  const Color owners[] = {Color::Red(), Color::Green(), Color::Blue()};
+  struct Placed {
+    Object* object;
+    Vec3 at;
+    Color tint;
+  };
+  std::vector<Placed> placed;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col) {
+      const Vec3 at{-3 + 2.0f * col, -2 + 2.0f * row, 5};
+      const Color tint = owners[(row + col) % 3];
+      Object& o = AddMesh(model, pieces, at);
+      o.GetComponent<MeshRenderer>()->tint = tint;
+      placed.push_back({&o, at, tint});
+    }
+  auto expect = [&](const std::string& when) {
+    for (const Placed& p : placed) {
+      const Vec3 s = camera->WorldToScreenPoint(p.at);
+      const Color32 want = p.object->ActiveInHierarchy() ? ToColor32(p.tint) : ToColor32(Color::Black());
+      ExpectColor(At(static_cast<int>(s.x), static_cast<int>(s.y)), want, 4, when);
+    }
+  };
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(backend->LastFrameStats().triangles, 2u * placed.size());
+  expect("all shown");
+  // Standing still, the batch is drawn again as it was sent.
+  EXPECT_EQ(backend->LastFrameStats().batchBuilds, 1u);
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(backend->LastFrameStats().batchBuilds, 0u);
+  expect("again, unchanged");
+
+  // A piece turned another owner's colour shows it next frame, still in the one draw.
+  placed[0].tint = Color::Blue();
+  placed[0].object->GetComponent<MeshRenderer>()->tint = Color::Blue();
+  placed[5].object->SetActive(false);
+  placed[6].object->GetComponent<MeshRenderer>()->SetEnabled(false);
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
+  EXPECT_EQ(backend->LastFrameStats().triangles, 2u * (placed.size() - 2));
+  placed[6].object->SetActive(false);  // only for the expectation: its renderer is off
+  expect("one recoloured, two hidden");
+  placed[1].object->GetTransform().SetPosition(placed[1].at = placed[1].at + Vec3{0.5f, 0, 0});
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().batchBuilds, 1u);
+  expect("one moved");
+
+  // A single piece alone still takes its tint.
+  for (std::size_t i = 1; i < placed.size(); ++i) placed[i].object->SetActive(false);
+  Draw();
+  EXPECT_EQ(backend->LastFrameStats().drawCalls, 1u);
+  expect("alone");
+}
+
 TEST_F(OffscreenScene, TexturedQuadShowsEachTexelWhereExpected) {
   auto tex = std::make_shared<Texture>(2, 2);
   tex->SetFilter(FilterMode::Point);
