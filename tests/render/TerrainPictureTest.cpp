@@ -17,6 +17,7 @@
 #include "model/hex/HexGrid.h"
 #include "render/DrawnWorld.h"
 #include "render/TerrainChunk.h"
+#include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
 namespace {
