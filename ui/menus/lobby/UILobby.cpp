@@ -270,12 +270,16 @@ void UINetParty::Refresh() {
   if (Engine::Object* list = settings_.Get()) {
     for (Engine::Object* c : list->Children()) c->Destroy();
     const Hex::HexWorldParam& w = party->worldParam;
+    // A saved game keeps the resources its world was made with, not the chance they were
+    // rolled with: a resumed game's amount is unknown, not 0 %.
+    const std::string resources =
+        w.worldType == Hex::HexWorldTypeEnum::Load ? std::string("\u2014") : std::to_string(w.resourceAmount) + "%";
     const std::pair<const char*, std::string> lines[] = {
         {"NetPartySize", Translated(Lobby::SizeClassKey(w.xSize, w.zSize))},
         {"NetPartyClimate", Translated(std::string(Kelvarin::EnumName(w.climat)))},
         {"NetPartyWorldType", Translated(std::string(Kelvarin::EnumName(w.worldType)))},
         {"NetPartyFogOfWar", YesNo(w.useFogOfWar)},
-        {"NetPartyResources", std::to_string(w.resourceAmount) + "%"},
+        {"NetPartyResources", resources},
         {"NetPartyStartGold", std::to_string(party->startGold)},
         {"NetPartyProduction", std::to_string(party->productionSpeed) + "x"},
         {"NetPartyStartTech", Translated(Lobby::StartTechKey(*party))},

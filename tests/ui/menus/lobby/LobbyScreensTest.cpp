@@ -82,6 +82,8 @@ TEST_F(LobbyScreens, TheCreatorWaitsForEverySeatAndStartsTheGame) {
   EXPECT_EQ(Room().Rows()[0].status, PlayerStatusEnum::Ready);
   EXPECT_EQ(TextAt("UINetParty/Settings/NetPartyTurnTime/Value"), "02:00");
   EXPECT_EQ(TextAt("UINetParty/Settings/NetPartySize/Value"), "Very Small");
+  EXPECT_EQ(TextAt("UINetParty/Settings/NetPartyResources/Value"),
+            std::to_string(Global::party->worldParam.resourceAmount) + "%");
   EXPECT_FALSE(Interactable("UINetParty/Buttons/Start")) << "one seat of two";
 
   Device bob(host->Port());
@@ -305,6 +307,8 @@ TEST_F(LobbyScreens, ASavedLanGameIsHostedAgainFromLoadAndGoesOnWhenTheOthersAre
   EXPECT_EQ(TextAt("UINetParty/Members/Member 1/Name"), "Bob");
   EXPECT_EQ(TextAt("UINetParty/Members/Member 1/Status"), "Waiting");
   EXPECT_FALSE(Interactable("UINetParty/Buttons/Start"));
+  EXPECT_EQ(TextAt("UINetParty/Settings/NetPartyResources/Value"), "\u2014")
+      << "the saved game does not keep the chance its resources were rolled with";
 
   // Bob's device comes back to his seat; the host lists the resumed party under its id.
   Device bob(host->Port());
