@@ -150,7 +150,8 @@ int RunGeneration(const GenerateOptions& o, std::ostream& out, std::ostream& err
     // Still reachable from here, so a leak checker does not count it as lost.
     [[maybe_unused]] static Engine::Engine* leftToProcessEnd = nullptr;
     leftToProcessEnd = engineOwned.release();
-    genOwned.release();  // its objects belong to the engine
+    [[maybe_unused]] static Hex::HeadlessGeneration* generationLeft = nullptr;
+    generationLeft = genOwned.release();  // its objects belong to the engine
   }
   return status;
 }

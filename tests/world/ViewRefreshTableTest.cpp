@@ -28,6 +28,7 @@
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitTypeEnums.h"
+#include "model/enums/ResourceEnums.h"
 
 namespace Kelvarin::Game {
 namespace {
@@ -263,9 +264,18 @@ TEST(ViewRefreshTable, TheMapViewShowsTheResourceIconsOfTheUserNowPlaying) {
   cell.resourceOnMap = &icon.AddComponent<Icon>();
   s.w.hex.engine().Frame();  // the world's start
   s.Frame();
-  cell.SetResourceType(&GameData::instance->resourceTypes.front());
-  icon.SetActive(true);
+  ResourceType gold;
+  gold.type = ResourceTypeEnum::Gold;
+  s.w.data->resourceTypes.push_back(gold);
+  const ResourceType& resource = s.w.data->resourceTypes.back();
+  cell.SetResourceType(&resource);
+  s.user->availableResources.push_back(&resource);
   ASSERT_TRUE(s.rival->availableResources.empty());
+  icon.SetActive(false);
+
+  ViewRefresh::RequestAll();  // the end of the user's turn
+  EXPECT_EQ(s.Frame().at("map"), 1);
+  EXPECT_TRUE(icon.ActiveSelf()) << "the user knows the resource";
 
   s.w.party->userPlayer = s.w.Shared(*s.rival);
   ViewRefresh::RequestAll();  // the hand-over
