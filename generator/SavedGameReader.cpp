@@ -59,6 +59,14 @@ auto Record(const std::string& line, std::string_view what, Fn&& read) {
   }
 }
 
+// A number the file names must be one the rules hold: the format only checks it is one
+// of the enumeration's, and the rules need not have a record for each (None has none).
+template <class T>
+const T& Known(const T* record, std::string_view what, int number) {
+  if (!record) throw SavedGameError("the rules hold no " + std::string(what) + " " + std::to_string(number));
+  return *record;
+}
+
 // The records between players, each read the one way both the check below and the load
 // read it.
 std::string TradeRouteText(const std::string& line) {
@@ -248,11 +256,14 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
     cell.SetBiome(static_cast<HexBiomeEnum>(c.biome));
     if (c.resource != 0) cell.SetResourceType(rules.GetResourceType(static_cast<Game::ResourceTypeEnum>(c.resource)));
     if (c.improvement != 0) {
-      world.LoadImprovement(cell, *rules.GetTerrainImprovementType(static_cast<Game::TerrainImprovementTypeEnum>(c.improvement)));
+      world.LoadImprovement(cell, Known(rules.GetTerrainImprovementType(static_cast<Game::TerrainImprovementTypeEnum>(c.improvement)),
+                                        "improvement", c.improvement));
       improved.push_back(&cell);
     }
     ApplyLoadedHeight(cell);
-    if (c.urban != 0) world.LoadUrban(cell, *rules.GetUrbanImprovementType(static_cast<Game::UrbanImprovementTypeEnum>(c.urban)));
+    if (c.urban != 0)
+      world.LoadUrban(cell, Known(rules.GetUrbanImprovementType(static_cast<Game::UrbanImprovementTypeEnum>(c.urban)),
+                                  "urban improvement", c.urban));
     if (i % static_cast<std::size_t>(g.width) == 0) {
       ++islandsDone;
       co_await Engine::EndOfFrame();
@@ -315,7 +326,8 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
     player->searchPoints = sp.searchPoints;
     player->lastCityName = sp.lastCityName;
     for (std::size_t i = 0; i < sp.visibility.size() && i < player->visibility.size(); ++i) player->visibility[i] = sp.visibility[i];
-    for (int t : sp.technologies) player->AddTechnology(*rules.GetTechnology(static_cast<Game::TechnologyTypeEnum>(t)));
+    for (int t : sp.technologies)
+      player->AddTechnology(Known(rules.GetTechnology(static_cast<Game::TechnologyTypeEnum>(t)), "technology", t));
     for (auto [t, points] : sp.techInProgress) player->techInProgress.Set(static_cast<Game::TechnologyTypeEnum>(t), points);
     for (const std::string& line : sp.abilities) {
       std::shared_ptr<Game::CivilizationAbility> a = Record<void>(
@@ -351,7 +363,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
       for (int b : sc.buildings) {
         const auto kind = static_cast<Game::BuildingTypeEnum>(b);
         if (kind == Game::BuildingTypeEnum::HubbleTelescope) hubble = true;
-        if (!city->HasBuilding(kind)) city->AddBuilding(*rules.GetBuildingType(kind), true);
+        if (!city->HasBuilding(kind)) city->AddBuilding(Known(rules.GetBuildingType(kind), "building", b), true);
       }
       for (const std::string& line : sc.tradeRoutes) {
         if (line.empty()) continue;
@@ -362,7 +374,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
 
     std::vector<std::pair<Engine::Handle<Game::Unit>, int>> carried;
     for (const SavedUnit& su : sp.units) {
-      Game::Unit* unit = world.LoadUnit(*rules.GetUnitType(static_cast<Game::UnitTypeEnum>(su.type)), su.location.x,
+      Game::Unit* unit = world.LoadUnit(Known(rules.GetUnitType(static_cast<Game::UnitTypeEnum>(su.type)), "unit type", su.type), su.location.x,
                                         su.location.z, *player, su.id);
       if (!unit) throw SavedGameError("a unit could not be placed");
       unit->currentAction = static_cast<Game::UnitActionEnum>(su.order);

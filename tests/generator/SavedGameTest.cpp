@@ -379,6 +379,33 @@ TEST(SavedGame, DuplicateIdsAreRefused) {
   }
 }
 
+// A number the format takes (one of its enumeration's) but the rules hold no record for,
+// None among them, fails the load with an error instead of reading a record that is not.
+TEST(SavedGame, NumbersTheRulesHaveNoRecordForFailTheLoad) {
+  const Hex::SavedGame g = Hex::ParseSavedGame(Fixture("v28.vdn"));
+  ASSERT_FALSE(g.players.empty());
+  ASSERT_FALSE(g.players[0].cities.empty());
+  ASSERT_FALSE(g.players[0].units.empty());
+  struct Case {
+    const char* error;
+    std::function<void(Hex::SavedGame&)> damage;
+  };
+  const Case cases[] = {
+      {"the rules hold no technology 0", [](Hex::SavedGame& x) { x.players[0].technologies.push_back(0); }},
+      {"the rules hold no building 0", [](Hex::SavedGame& x) { x.players[0].cities[0].buildings.push_back(0); }},
+      {"the rules hold no unit type 0", [](Hex::SavedGame& x) { x.players[0].units[0].type = 0; }},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Hex::SavedGame x = g;
+    c.damage(x);
+    ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "bad.vdn", Hex::SavedGameText(x)));
+    GameScene s(LoadParam((dir.path / "bad.vdn").string()));
+    EXPECT_NE(s.gen.generator->lastError.find(c.error), std::string::npos) << s.gen.generator->lastError;
+  }
+}
+
 // A few hundred kilobytes that inflate to hundreds of megabytes are refused by the size
 // the header's grid allows, and a line of endless separators is split no further than
 // the reader needs.
