@@ -26,6 +26,7 @@
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
 #include "model/enums/MapEnums.h"
+#include "tests/engine/TempDir.h"
 
 using namespace Kelvarin;
 
@@ -66,25 +67,35 @@ struct Session {
 const Game::AutoplaySetup kBig{.seed = 1, .players = 12, .size = Hex::HexWorldSizeEnum::Big,
                                .type = Hex::HexWorldTypeEnum::Fractal};
 
+// The run's own folder for the games it plays once: removed at the run's end, and never
+// the folder of another run going on at the same time.
+const std::filesystem::path& RunFolder() {
+  static const Engine::Testing::TempDir dir;
+  return dir.path;
+}
+
+// `setup` played to `turns` and saved to `path`; the path, or empty when the game stopped.
+std::string PlayedGameFile(const Game::AutoplaySetup& setup, int turns, const std::filesystem::path& path) {
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  Session s(Engine::Engine::kFrameWorkBudget);
+  Game::AutoplayGame game(*s.engine, Rules(), setup);
+  if (!game.Start()) return std::string();
+  while (game.TurnNumber() < turns) {
+    game.world->timeToWait = 0;
+    if (!game.PlayTurn()) return std::string();
+  }
+  game.world->SaveParty(path.string());
+  return path.string();
+}
+
 // The Big game at turn 300, played once for the whole run; with VDN_BENCH_TURN300 set,
 // played once into that file and read from it by later runs (so that runs of two builds
 // can time the same game).
 const std::string& Turn300File() {
   static const std::string file = [] {
-    Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
     const char* kept = std::getenv("VDN_BENCH_TURN300");
     if (kept && *kept && std::filesystem::exists(kept)) return std::string(kept);
-    const std::filesystem::path path = kept && *kept ? std::filesystem::path(kept)
-                                                     : std::filesystem::temp_directory_path() / "vdn-wait-frames-turn300.vdn";
-    Session s(Engine::Engine::kFrameWorkBudget);
-    Game::AutoplayGame game(*s.engine, Rules(), kBig);
-    if (!game.Start()) return std::string();
-    while (game.TurnNumber() < 300) {
-      game.world->timeToWait = 0;
-      if (!game.PlayTurn()) return std::string();
-    }
-    game.world->SaveParty(path.string());
-    return path.string();
+    return PlayedGameFile(kBig, 300, kept && *kept ? std::filesystem::path(kept) : RunFolder() / "turn300.vdn");
   }();
   return file;
 }
@@ -169,19 +180,7 @@ const Game::AutoplaySetup kBig8{.seed = 1, .players = 8, .size = Hex::HexWorldSi
 
 // The Big game of eight at turn 150, played once for the whole run.
 const std::string& Turn150File() {
-  static const std::string file = [] {
-    Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "vdn-wait-frames-8-turn150.vdn";
-    Session s(Engine::Engine::kFrameWorkBudget);
-    Game::AutoplayGame game(*s.engine, Rules(), kBig8);
-    if (!game.Start()) return std::string();
-    while (game.TurnNumber() < 150) {
-      game.world->timeToWait = 0;
-      if (!game.PlayTurn()) return std::string();
-    }
-    game.world->SaveParty(path.string());
-    return path.string();
-  }();
+  static const std::string file = PlayedGameFile(kBig8, 150, RunFolder() / "8-turn150.vdn");
   return file;
 }
 
