@@ -59,6 +59,24 @@ TEST_F(LayoutFiles, EveryLayoutBuildsKnowsItsKeysAndFitsItsTexts) {
   }
 }
 
+// A layout lies in the folder of its screen's source, the leading ui/ dropped; one in a
+// folder of its own is one nobody looks for beside its class.
+TEST(LayoutFolders, EveryLayoutFolderMirrorsASourceFolder) {
+  const fs::path source(VDN_SOURCE_DIR);
+  std::size_t folders = 0;
+  for (const auto& e : fs::recursive_directory_iterator(source / "data/ui")) {
+    if (!e.is_directory()) continue;
+    bool holdsLayouts = false;
+    for (const auto& f : fs::directory_iterator(e.path())) holdsLayouts |= f.path().extension() == ".json";
+    if (!holdsLayouts) continue;
+    ++folders;
+    const fs::path folder = fs::relative(e.path(), source / "data/ui");
+    EXPECT_TRUE(fs::is_directory(source / "ui" / folder) || fs::is_directory(source / folder))
+        << "data/ui/" << folder.string() << " mirrors no source folder";
+  }
+  EXPECT_GT(folders, 0u);
+}
+
 TEST_F(LayoutFiles, EveryStyleOfTheThemeBuildsOnABareElement) {
   std::string error;
   std::shared_ptr<const Ui::Theme> theme = Ui::LoadTheme(assets, &error);

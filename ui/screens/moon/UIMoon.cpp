@@ -171,7 +171,7 @@ void UIMoonBuildings::Refresh() {
 
 void UIMoonBuildings::ShowMoon() {
   if (!moon_)
-    if (ScreenStack* stack = ScreenStack::Current()) moon_ = stack->Open<UIMoon>("moon/Moon");
+    if (ScreenStack* stack = ScreenStack::Current()) moon_ = stack->Open<UIMoon>("screens/moon/Moon");
   if (UIMoon* moon = moon_.Get()) moon->Show();
   Hide();
 }

@@ -9,10 +9,10 @@
 namespace Kelvarin::UI {
 
 void OpenResearchSpiesAndMoonScreens(ScreenStack& stack) {
-  stack.Open<UITechnology>("technology/Technology");
-  stack.Open<UITechnologyDiscovered>("technology/TechnologyDiscovered");
-  stack.Open<UISpies>("spies/Spies");
-  stack.Open<UIMoonBuildings>("moon/MoonBuildings");
+  stack.Open<UITechnology>("screens/technology/Technology");
+  stack.Open<UITechnologyDiscovered>("screens/technology/TechnologyDiscovered");
+  stack.Open<UISpies>("screens/spies/Spies");
+  stack.Open<UIMoonBuildings>("screens/moon/MoonBuildings");
 }
 
 }  // namespace Kelvarin::UI

@@ -54,7 +54,7 @@ struct MoonPanels : Testing::ScreenFixture {
     ASSERT_TRUE(Game().started);
     UIMessageBox::SetInstance(stack->Open<UIMessageBox>("MessageBox"));
     UIInputBox::SetInstance(stack->Open<UIInputBox>("InputBox"));
-    list = stack->Open<UIMoonBuildings>("moon/MoonBuildings");
+    list = stack->Open<UIMoonBuildings>("screens/moon/MoonBuildings");
     ASSERT_TRUE(list && UIMessageBox::Instance() && UIInputBox::Instance());
     const Game::GameData& rules = *Game::GameData::instance;
     Game::Player& user = Game().User();

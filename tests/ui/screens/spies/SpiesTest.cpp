@@ -57,7 +57,7 @@ struct SpiesPanel : Testing::ScreenFixture {
     second = CityFor(Game().User(), "Harbour");
     foreign = CityFor(Game().Rival(), "Elsewhere");
     ASSERT_TRUE(home && second && foreign);
-    panel = stack->Open<UISpies>("spies/Spies");
+    panel = stack->Open<UISpies>("screens/spies/Spies");
     ASSERT_TRUE(panel);
   }
   std::string TextAt(std::string_view path) {

@@ -43,8 +43,8 @@ struct TechnologyScreens : Testing::ScreenFixture {
   UITechnologyDiscovered* discovered = nullptr;
   void SetUp() override {
     ASSERT_TRUE(Game().started);
-    window = stack->Open<UITechnology>("technology/Technology");
-    discovered = stack->Open<UITechnologyDiscovered>("technology/TechnologyDiscovered");
+    window = stack->Open<UITechnology>("screens/technology/Technology");
+    discovered = stack->Open<UITechnologyDiscovered>("screens/technology/TechnologyDiscovered");
     ASSERT_TRUE(window && discovered);
   }
   const Game::TechnologyType& Tech(TechnologyTypeEnum t) { return *Game::GameData::instance->GetTechnology(t); }
