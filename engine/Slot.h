@@ -17,12 +17,11 @@
 //
 // Main thread only, like everything the interfaces reach.
 
-#include <algorithm>
-#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,24 +63,14 @@ struct SlotState {
   std::string standIn;       // the stand-in that answers instead, if any
 };
 
-class SlotBase;
-
-namespace detail {
-inline std::vector<SlotBase*>& SlotDirectory() {
-  static std::vector<SlotBase*> slots;
-  return slots;
-}
-}  // namespace detail
-
+// Every slot enters the program's directory (engine/Slot.cpp) when it is made and leaves
+// it when it goes.
 class SlotBase {
  public:
-  explicit SlotBase(std::string_view name) : name_(name) { detail::SlotDirectory().push_back(this); }
+  explicit SlotBase(std::string_view name);
   SlotBase(const SlotBase&) = delete;
   SlotBase& operator=(const SlotBase&) = delete;
-  virtual ~SlotBase() {
-    auto& d = detail::SlotDirectory();
-    d.erase(std::remove(d.begin(), d.end(), this), d.end());
-  }
+  virtual ~SlotBase();
 
   const std::string& Name() const { return name_; }
   virtual SlotState State() const = 0;
@@ -105,9 +94,9 @@ class Slot : public SlotBase {
 
   // A later registration replaces an earlier one.
   template <class T>
-    requires std::convertible_to<T*, Interface*>
+    requires std::is_convertible_v<T*, Interface*>
   void Set(T& implementer) {
-    if constexpr (std::derived_from<T, Tracked>) {
+    if constexpr (std::is_base_of_v<Tracked, T>) {
       life_ = implementer.LifeToken();
     } else {
       life_ = std::make_shared<LifeFlag>();
@@ -152,17 +141,14 @@ class Slot : public SlotBase {
 };
 
 // Every slot of the program, by name.
-inline std::vector<SlotState> Slots() {
-  std::vector<SlotState> states;
-  for (const SlotBase* s : detail::SlotDirectory()) states.push_back(s->State());
-  std::sort(states.begin(), states.end(), [](const SlotState& a, const SlotState& b) { return a.name < b.name; });
-  return states;
-}
+std::vector<SlotState> Slots();
 
 // A name usable as a template argument.
 template <std::size_t N>
 struct SlotName {
-  constexpr SlotName(const char (&s)[N]) { std::copy_n(s, N, text); }
+  constexpr SlotName(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
   char text[N];
 };
 
