@@ -32,7 +32,9 @@
 #include "ai/StrategyHooks.h"
 #include "world/HexWorldCities.h"
 #include "world/HexWorldCombat.h"
-#include "world/RecentHistory.h"
+#include "world/CameraRequests.h"
+#include "world/LoadingProgress.h"
+#include "world/WorldBoxes.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -101,31 +103,12 @@ class HexWorld : public Engine::Component,
   // Seconds left before a party of computer players ends its next turn by itself.
   float timeToWait = 4.0f;
   bool gameIsFinished = false;
-  // What the map camera was last asked to show; the renderer's camera follows it.
-  Engine::ObjectHandle cameraTarget;
-  const Hex::HexCell* cameraCell = nullptr;
-  // Each request is counted, so that the drawn map camera follows every one, even one
-  // to the same place: the last one went to `cameraToCell` (empty: to `cameraTarget`),
-  // over `cameraGlide` seconds (0: at once). Held by handle: the map may go before the
-  // drawn camera follows.
-  int cameraRequests = 0;
-  Engine::Handle<const Hex::HexCell> cameraToCell;
-  float cameraGlide = 0;
-  // The message box: the latest messages shown, oldest first.
-  RecentHistory<WorldMessage> messages;
-  // A notice behind the background blocker that the user may close.
-  void ShowMessage(std::string title, std::string text, float seconds);
-  // `mustRun`: a later box shown over this one keeps the end action to run after it.
-  void ShowMessageBox(std::string title, std::string text, float seconds, bool blockBackground,
-                      std::function<void()> endAction, bool isBlocked, bool mustRun);
-  // The OK/Cancel box: the latest questions asked, oldest first.
-  struct WorldQuestion {
-    std::string title, message;
-    bool withField = false;
-  };
-  RecentHistory<WorldQuestion> questions;
-  void AskInput(std::string title, std::string message, bool withField, std::string defaultValue,
-                std::function<void(UI::InputBoxResponseEnum, const std::string&)> answer);
+  // Where the map camera was asked to go; the drawn map camera follows each request.
+  CameraRequests& Camera() { return camera_; }
+  const CameraRequests& Camera() const { return camera_; }
+  // The message box and the OK/Cancel box, and the latest of what they were asked to show.
+  WorldBoxes& Boxes() { return boxes_; }
+  const WorldBoxes& Boxes() const { return boxes_; }
   // Writes the current game to a file in place of `SaveParty` (tests make saves fail
   // with it). Returns an error text, empty on success.
   std::function<std::string(const std::string& fileName)> saveParty;
@@ -247,12 +230,8 @@ class HexWorld : public Engine::Component,
   bool isStarted = false;
   void InitUI();
   void InitTranslation();
-  // The loading overlay, made once: a later call changes neither text nor options.
-  void ShowUILoading(const std::string& text, bool withProgressBar, bool withSpriteAnimation, bool blockBackground);
-  // The bar and text of the generation phase under way; each frame while generating.
-  void RefreshUILoadingWorldGeneration();
-  // Cities and units placed so far by the performance test.
-  int perfGenDone = 0;
+  // The loading overlay the start-up shows while the world is made.
+  LoadingOverlay& Loading() { return loading_; }
   // The last step of continuing a saved network game: the connected players' rows, this
   // device playing, and the creator's device sends the file.
   void JoinLoadedNetworkGame(Party& party);
@@ -323,9 +302,9 @@ class HexWorld : public Engine::Component,
     const CombatSceneHooks* scene = CombatSceneHooks::Instance();
     return scene && scene != this && scene->IsCellVisibleOnScreen(cell);
   }
-  void MoveToObject(Engine::Object& object) override { AskCamera(&object, nullptr, 0); }
-  void MoveToObjectSlowly(Engine::Object& object, float seconds) override { AskCamera(&object, nullptr, seconds); }
-  void MoveToHexCell(const Hex::HexCell& cell) override { AskCamera(nullptr, &cell, 0); }
+  void MoveToObject(Engine::Object& object) override { camera_.Ask(&object, nullptr, 0); }
+  void MoveToObjectSlowly(Engine::Object& object, float seconds) override { camera_.Ask(&object, nullptr, seconds); }
+  void MoveToHexCell(const Hex::HexCell& cell) override { camera_.Ask(nullptr, &cell, 0); }
   // Once, on the main camera's sound source at the settings' sound volume (HexWorldCameraSound.cpp).
   void PlayCameraSound(const std::string& clip) override;
   void RefreshEndOfTurn() override;
@@ -354,12 +333,14 @@ class HexWorld : public Engine::Component,
   // The user's alert unit wakes for enemies at war within reach, each reported once a turn.
   void AlertScan(Unit& unit, std::vector<const Unit*>& enemiesSeen);
   void UnsubscribeSceneHandlers();
-  void AskCamera(Engine::Object* object, const Hex::HexCell* cell, float seconds);
   // A unit in a boat does not run its own turn: it is restored where it is.
   static void RestoreCarried(Unit& unit);
   // A computer unit in a boat may attack from it.
   Engine::Routine AttackFromBoat(Engine::Handle<Unit> unit);
 
+  CameraRequests camera_;
+  WorldBoxes boxes_;
+  LoadingOverlay loading_;
   static inline Engine::Handle<HexWorld> instance_;
 };
 

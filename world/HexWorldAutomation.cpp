@@ -50,14 +50,6 @@ bool HexWorld::IsConnected() const {
   return net && net->IsConnected();
 }
 
-void HexWorld::AskCamera(Engine::Object* object, const Hex::HexCell* cell, float seconds) {
-  if (object) cameraTarget = object;
-  if (cell) cameraCell = cell;
-  cameraToCell = cell;
-  cameraGlide = seconds;
-  ++cameraRequests;
-}
-
 void HexWorld::Attack(Unit& attacker, Unit& defender, bool fast) {
   if (CombatSystem* combat = CombatSystem::Instance()) combat->Attack(attacker, defender, fast);
 }

@@ -27,12 +27,4 @@ struct WorldNotification {
   int value = 0;
 };
 
-// One message of the scene's message box: its title, its text and the seconds after
-// which it closes by itself.
-struct WorldMessage {
-  std::string title;
-  std::string text;
-  float seconds = 0;
-};
-
 }  // namespace Kelvarin::Game

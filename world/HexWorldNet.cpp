@@ -631,8 +631,8 @@ void TradeResultReceived(const Codec::JsonValue& record, bool accepted) {
   if (accepted && route->fromCity.city && route->withCity.city) world->AddTradeRoute(route);
   const Unit* carrier = route->unit.Get();
   if (carrier && carrier->player && carrier->player == UserPlayer()) {
-    world->ShowMessage(Utils::TranslationManager::GetTranslationOrKey("Trade"),
-                       Utils::TranslationManager::GetTranslationOrKey(accepted ? "Accepted" : "Rejected"), 3);
+    world->Boxes().ShowMessage(Utils::TranslationManager::GetTranslationOrKey("Trade"),
+                               Utils::TranslationManager::GetTranslationOrKey(accepted ? "Accepted" : "Rejected"), 3);
     if (UIEndOfTurn* button = world->uiEndOfTurn.Get()) button->StartTimer();
   }
 }
@@ -688,7 +688,7 @@ void Disconnected() {
     if (HexWorld* w = handle.Get()) w->QuitGame();
   };
   // A notice shown over this box later must not lose the way out.
-  if (world) world->ShowMessageBox("Error", text, 5, true, quit, false, true);
+  if (world) world->Boxes().ShowMessageBox("Error", text, 5, true, quit, false, true);
   if (NetworkPanels* panels = NetworkPanels::Instance()) {
     panels->ShowDisconnection(text, quit);
     panels->RefreshStatus();
@@ -696,7 +696,7 @@ void Disconnected() {
 }
 
 void ErrorReceived(const std::string& function, const std::string& error, const std::string& message) {
-  if (HexWorld* world = HexWorld::Instance()) world->ShowMessage(function + " Error", error + "." + message, 5);
+  if (HexWorld* world = HexWorld::Instance()) world->Boxes().ShowMessage(function + " Error", error + "." + message, 5);
 }
 
 void PartyInfoReceived(const Codec::JsonValue* received) {
@@ -749,7 +749,7 @@ Engine::Routine RequestSavedPartyReceived(std::function<void(const std::string& 
   try {
     world->SaveParty(file);
   } catch (const std::exception& e) {
-    world->ShowMessage("", std::string("Error: ") + e.what(), 5);
+    world->Boxes().ShowMessage("", std::string("Error: ") + e.what(), 5);
     co_return;
   }
   std::ifstream in(file, std::ios::binary);

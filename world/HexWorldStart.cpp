@@ -46,58 +46,6 @@ Engine::Handle<T> FindInScene(Engine::Object& root) {
 
 }  // namespace
 
-void HexWorld::ShowMessage(std::string title, std::string text, float seconds) {
-  ShowMessageBox(std::move(title), std::move(text), seconds, true, nullptr, false, false);
-}
-
-void HexWorld::ShowMessageBox(std::string title, std::string text, float seconds, bool blockBackground,
-                              std::function<void()> endAction, bool isBlocked, bool mustRun) {
-  if (WorldDialogs* dialogs = WorldDialogs::Instance())
-    dialogs->ShowMessage(title, text, seconds, blockBackground, std::move(endAction), isBlocked, mustRun);
-  messages.push_back({std::move(title), std::move(text), seconds});
-}
-
-void HexWorld::AskInput(std::string title, std::string message, bool withField, std::string defaultValue,
-                        std::function<void(UI::InputBoxResponseEnum, const std::string&)> answer) {
-  if (WorldDialogs* dialogs = WorldDialogs::Instance())
-    dialogs->AskInput(title, message, withField, defaultValue, std::move(answer));
-  questions.push_back({std::move(title), std::move(message), withField});
-}
-
-void HexWorld::ShowUILoading(const std::string& text, bool withProgressBar, bool withSpriteAnimation,
-                             bool blockBackground) {
-  if (WorldLoading* loading = WorldLoading::Instance())
-    loading->ShowLoading(text, withProgressBar, withSpriteAnimation, blockBackground);
-}
-
-void HexWorld::RefreshUILoadingWorldGeneration() {
-  WorldLoading* loading = WorldLoading::Instance();
-  if (!loading) return;
-  GenerationProgress p;
-  if (const Hex::HexGrid* grid = Hex::HexGrid::Instance()) {
-    p.chunks = grid->ChunksGenerationProgress();
-    p.cells = grid->CellGenerationProgress();
-  }
-  if (const Hex::HexWorldGenerator* gen = worldGenerator.Get()) {
-    p.islands = gen->GenerationProgression();
-    p.players = gen->PlayerProgression();
-    p.forests = gen->ForestsProgression();
-    p.resources = gen->PlaceResourcesProgression();
-    p.rivers = gen->RiversProgression();
-  }
-  if (const Party* party = Global::party.get()) {
-    p.loadedGame = party->worldParam.worldType == Hex::HexWorldTypeEnum::Load;
-    p.testPerformances = party->testPerformances;
-  }
-  p.perfGenDone = perfGenDone;
-  const std::optional<LoadingLine> line = LoadingLineOf(p);
-  if (!line) return;
-  // A key without a translation leaves the text shown; the bar moves all the same.
-  std::optional<std::string> text = line->key;
-  if (line->translate) text = TranslationManager::GetTranslation(line->key);
-  loading->RefreshLoading(line->value, text);
-}
-
 void HexWorld::OnStart() {
   // The resource icons on the cells show what the user knows: they follow each change
   // of the map's view, the hand-over to another user among them.
@@ -109,7 +57,7 @@ void HexWorld::OnStart() {
 
 void HexWorld::OnUpdate() {
   if (isGenerating) {
-    RefreshUILoadingWorldGeneration();
+    loading_.RefreshWorldGeneration(worldGenerator.Get());
     return;
   }
   if (!isStarted) return;
@@ -136,7 +84,7 @@ Engine::Routine HexWorld::Init() {
   if (WorldDialogs* dialogs = WorldDialogs::Instance()) dialogs->InstallDialogs();
   co_await Engine::EndOfFrame();
 
-  ShowUILoading("Loading ...", true, true, true);
+  loading_.Show("Loading ...", true, true, true);
 
   // The network layer subscribes the scene before the world is built: what arrives
   // meanwhile waits in the main-thread queue until the world is ready.
@@ -188,11 +136,11 @@ Engine::Routine HexWorld::GenerateWorld() {
       // Nobody could answer the tutorial question in a party of computer players only.
       if (!party->onlyAI) {
         Engine::Handle<HexWorld> self(this);
-        AskInput(TranslationManager::GetTranslationOrKey("Tutorial"),
-                 TranslationManager::GetTranslationOrKey("Do you want to activate the tutorial ?"), false, "",
-                 [self](UI::InputBoxResponseEnum response, const std::string&) {
-                   if (HexWorld* w = self.Get()) w->ActivateTutorialOrNot(response);
-                 });
+        boxes_.AskInput(TranslationManager::GetTranslationOrKey("Tutorial"),
+                        TranslationManager::GetTranslationOrKey("Do you want to activate the tutorial ?"), false, "",
+                        [self](UI::InputBoxResponseEnum response, const std::string&) {
+                          if (HexWorld* w = self.Get()) w->ActivateTutorialOrNot(response);
+                        });
       }
     }
     co_await Engine::EndOfFrame();
@@ -248,10 +196,10 @@ Engine::Routine HexWorld::GenerateWorld() {
   if (!loaded) {
     if (IsNetwork(*party)) {
       Engine::Handle<HexWorld> self(this);
-      AskInput("", TranslationManager::GetTranslationOrKey("Enter a name for your game:"), true, "",
-               [self](UI::InputBoxResponseEnum response, const std::string& text) {
-                 if (HexWorld* w = self.Get()) w->PartyNameEntered(response, text);
-               });
+      boxes_.AskInput("", TranslationManager::GetTranslationOrKey("Enter a name for your game:"), true, "",
+                      [self](UI::InputBoxResponseEnum response, const std::string& text) {
+                        if (HexWorld* w = self.Get()) w->PartyNameEntered(response, text);
+                      });
       if (const Player* user = party->userPlayer.get(); user && !user->units.empty() && user->units.front())
         MoveToObject(user->units.front()->MainObject());
     }

@@ -223,7 +223,7 @@ bool HexWorld::AutoSave(const std::string& fileName) {
     }
   }
   if (lastSaveError.empty()) return true;
-  ShowMessage("", "Error: " + lastSaveError, 5);
+  boxes_.ShowMessage("", "Error: " + lastSaveError, 5);
   return false;
 }
 

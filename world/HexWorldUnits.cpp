@@ -498,7 +498,7 @@ void HexWorld::RemovePlayer(Player& player) {
   if (keep == party->userPlayer) {
     const char* key = serverStarted && CheckIfPartyHasHumanPlayers() ? "HaveBeenEliminatedButServer"
                                                                      : "HaveBeenEliminated";
-    ShowMessage("", TranslationManager::GetTranslationOrKey(key), 3);
+    boxes_.ShowMessage("", TranslationManager::GetTranslationOrKey(key), 3);
   }
 }
 

@@ -1,5 +1,13 @@
 #include "world/LoadingProgress.h"
 
+#include "generator/HexWorldGenerator.h"
+#include "model/enums/MapEnums.h"
+#include "model/hex/HexGrid.h"
+#include "model/party/Party.h"
+#include "model/services/Global.h"
+#include "model/services/TranslationManager.h"
+#include "world/WorldInterface.h"
+
 namespace Kelvarin::Game {
 
 std::optional<LoadingLine> LoadingLineOf(const GenerationProgress& p) {
@@ -14,6 +22,40 @@ std::optional<LoadingLine> LoadingLineOf(const GenerationProgress& p) {
   if (!p.loadedGame && p.testPerformances)
     return LoadingLine{static_cast<float>(p.perfGenDone) / 650.0f, "Performance Test in Progress ...", false};
   return std::nullopt;
+}
+
+void LoadingOverlay::Show(const std::string& text, bool withProgressBar, bool withSpriteAnimation,
+                          bool blockBackground) const {
+  if (WorldLoading* loading = WorldLoading::Instance())
+    loading->ShowLoading(text, withProgressBar, withSpriteAnimation, blockBackground);
+}
+
+void LoadingOverlay::RefreshWorldGeneration(const Hex::HexWorldGenerator* generator) const {
+  WorldLoading* loading = WorldLoading::Instance();
+  if (!loading) return;
+  GenerationProgress p;
+  if (const Hex::HexGrid* grid = Hex::HexGrid::Instance()) {
+    p.chunks = grid->ChunksGenerationProgress();
+    p.cells = grid->CellGenerationProgress();
+  }
+  if (generator) {
+    p.islands = generator->GenerationProgression();
+    p.players = generator->PlayerProgression();
+    p.forests = generator->ForestsProgression();
+    p.resources = generator->PlaceResourcesProgression();
+    p.rivers = generator->RiversProgression();
+  }
+  if (const Party* party = Global::party.get()) {
+    p.loadedGame = party->worldParam.worldType == Hex::HexWorldTypeEnum::Load;
+    p.testPerformances = party->testPerformances;
+  }
+  p.perfGenDone = perfGenDone;
+  const std::optional<LoadingLine> line = LoadingLineOf(p);
+  if (!line) return;
+  // A key without a translation leaves the text shown; the bar moves all the same.
+  std::optional<std::string> text = line->key;
+  if (line->translate) text = Utils::TranslationManager::GetTranslation(line->key);
+  loading->RefreshLoading(line->value, text);
 }
 
 }  // namespace Kelvarin::Game

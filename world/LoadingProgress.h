@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+namespace Kelvarin::Hex {
+class HexWorldGenerator;
+}
+
 namespace Kelvarin::Game {
 
 struct GenerationProgress {
@@ -23,5 +27,18 @@ struct LoadingLine {
 
 // Nothing once every phase is done.
 std::optional<LoadingLine> LoadingLineOf(const GenerationProgress& p);
+
+// The start-up's side of the loading overlay: what it asks the window's overlay
+// (`WorldLoading`) to show; nothing is shown without one.
+class LoadingOverlay {
+ public:
+  // Made once: a later call changes neither text nor options.
+  void Show(const std::string& text, bool withProgressBar, bool withSpriteAnimation, bool blockBackground) const;
+  // The bar and text of the generation phase under way, from the grid, the generator
+  // and the party; each frame while generating.
+  void RefreshWorldGeneration(const Hex::HexWorldGenerator* generator) const;
+  // Cities and units placed so far by the performance test.
+  int perfGenDone = 0;
+};
 
 }  // namespace Kelvarin::Game

@@ -143,7 +143,7 @@ bool SelectNotification(HexWorld& world, std::size_t index) {
   const City* city = cell ? cell->city.Get() : nullptr;
   if ((n.type == N::SpyMovedToCity || n.type == N::SpySurveillance) && city) world.MoveToHexCell(*cell);
   const std::string message = NotificationMessage(n, n.value, user);
-  if (!message.empty()) world.ShowMessage("", message, 5);
+  if (!message.empty()) world.Boxes().ShowMessage("", message, 5);
   if (n.type == N::UnitPromotion && cell && user)
     for (const auto& h : cell->units) {
       auto* unit = dynamic_cast<Unit*>(h.Get());

@@ -230,7 +230,7 @@ Engine::Routine UIEndOfTurn::WaitEndOfTurn() {
     const bool userLeft = std::any_of(party->players.begin(), party->players.end(),
                                       [&](const auto& p) { return p.get() == user; });
     if (userLeft && (barbarians ? count == 2 : count == 1)) {
-      world->ShowMessage("", TranslationManager::GetTranslationOrKey("YouWonCongratulations"), 5);
+      world->Boxes().ShowMessage("", TranslationManager::GetTranslationOrKey("YouWonCongratulations"), 5);
       world->gameIsFinished = true;
     }
   }
@@ -263,7 +263,7 @@ void UIEndOfTurn::StartTimer() {
   const Party* party = Global::party.get();
   if (HexWorld* world = HexWorld::Instance()) {
     const std::string name = party && party->userPlayer ? party->userPlayer->name : "";
-    world->ShowMessage("New turn", name + ", " + TranslationManager::GetTranslationOrKey("it's your turn"), 3);
+    world->Boxes().ShowMessage("New turn", name + ", " + TranslationManager::GetTranslationOrKey("it's your turn"), 3);
   }
   timeLeft = party ? static_cast<float>(party->timePerTurn) : 0.0f;
   // One countdown at a time: a countdown still winding down after a stop sees the new

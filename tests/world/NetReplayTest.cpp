@@ -315,9 +315,9 @@ TEST_F(Replays, PartyPushesAndALostConnection) {
 
   NetReplay::Disconnected();
   for (const auto& p : s.party->players) EXPECT_EQ(p->status, PlayerStatusEnum::None) << p->name;
-  ASSERT_FALSE(s.world->messages.empty());
-  EXPECT_EQ(s.world->messages.back().title, "Error");
-  EXPECT_EQ(s.world->messages.back().text, "You have been disconnected, the game will restart.");
+  ASSERT_FALSE(s.world->Boxes().messages.empty());
+  EXPECT_EQ(s.world->Boxes().messages.back().title, "Error");
+  EXPECT_EQ(s.world->Boxes().messages.back().text, "You have been disconnected, the game will restart.");
 }
 
 

@@ -226,8 +226,8 @@ TEST(TurnCycle, AFailedSaveSaysSoAndSendsNoStaleGame) {
   t.s.world->saveParty = [](const std::string&) { return std::string("disk full"); };
   t.s.world->DoEndOfTurn();
   t.s.engine.RunFrames(50);
-  ASSERT_FALSE(t.s.world->messages.empty());
-  EXPECT_EQ(t.s.world->messages.back().text, "Error: disk full");
+  ASSERT_FALSE(t.s.world->Boxes().messages.empty());
+  EXPECT_EQ(t.s.world->Boxes().messages.back().text, "Error: disk full");
   ASSERT_FALSE(net.sent.empty());
   EXPECT_EQ(net.sent.back().code, "C10");
   EXPECT_EQ(net.sent.back().json, "{'cmd':'C10'}");
@@ -291,8 +291,8 @@ TEST(TurnCycle, TheTimerEndsTheTurnOnceAndAStoppedTimerForcesNothing) {
   const int turn = t.s.party->turnNumber;
   t.button->StartTimer();
   t.button->StartTimer();
-  ASSERT_EQ(t.s.world->messages.size(), 1u) << "a second start greets nobody";
-  EXPECT_EQ(t.s.world->messages.front().title, "New turn");
+  ASSERT_EQ(t.s.world->Boxes().messages.size(), 1u) << "a second start greets nobody";
+  EXPECT_EQ(t.s.world->Boxes().messages.front().title, "New turn");
   t.s.engine.RunFrames(3);
   t.button->StopTimer();
   t.s.engine.RunFrames(200);
@@ -317,15 +317,15 @@ TEST(TurnCycle, RemovingAPlayerDropsEveryRelationWithHimAndTellsAnEliminatedUser
   ASSERT_EQ(third.diplomacies.size(), 1u);
   EXPECT_EQ(third.diplomacies.front(), kept);
   EXPECT_EQ(t.s.party->numAI, -1) << "counted once";
-  EXPECT_TRUE(t.s.world->messages.empty());
+  EXPECT_TRUE(t.s.world->Boxes().messages.empty());
   t.s.world->CheckIfPlayerIsEliminated(user);
-  EXPECT_TRUE(t.s.world->messages.empty()) << "a user with a unit is still in the game";
+  EXPECT_TRUE(t.s.world->Boxes().messages.empty()) << "a user with a unit is still in the game";
   t.s.world->DestroyUnit(*user.units.front().Get(), false);
   t.s.engine.Frame();
   t.s.world->CheckIfPlayerIsEliminated(user);
-  ASSERT_EQ(t.s.world->messages.size(), 1u);
-  EXPECT_EQ(t.s.world->messages.front().text, "HaveBeenEliminated");
-  EXPECT_EQ(t.s.world->messages.front().seconds, 3.0f);
+  ASSERT_EQ(t.s.world->Boxes().messages.size(), 1u);
+  EXPECT_EQ(t.s.world->Boxes().messages.front().text, "HaveBeenEliminated");
+  EXPECT_EQ(t.s.world->Boxes().messages.front().seconds, 3.0f);
 }
 
 TEST(TurnCycle, NetworkGameNames) {

@@ -26,6 +26,7 @@
 #include "world/WorldScene.h"
 #include "model/enums/InterfaceEnums.h"
 #include "model/enums/PartyEnums.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::Game {
 namespace {
@@ -184,11 +185,11 @@ TEST(WorldStartUp, ANewGameShowsTheLoadingTextsThenTheInterfaceAndAsksTheTutoria
     ASSERT_NE(found, order.end()) << t << " out of order";
     at = static_cast<std::size_t>(found - order.begin());
   }
-  ASSERT_EQ(game.world->questions.size(), 1u);
-  EXPECT_EQ(game.world->questions[0].message,
+  ASSERT_EQ(game.world->Boxes().questions.size(), 1u);
+  EXPECT_EQ(game.world->Boxes().questions[0].message,
             Utils::TranslationManager::GetTranslationOrKey("Do you want to activate the tutorial ?"));
-  EXPECT_EQ(game.world->questions[0].title, "Tutorial");
-  EXPECT_FALSE(game.world->questions[0].withField);
+  EXPECT_EQ(game.world->Boxes().questions[0].title, "Tutorial");
+  EXPECT_FALSE(game.world->Boxes().questions[0].withField);
   EXPECT_EQ(s.errors, std::vector<std::string>{});
 }
 
@@ -196,7 +197,7 @@ TEST(WorldStartUp, NothingBreaksWithoutAWindowAndAComputerPartyIsAskedNothing) {
   Session s;
   AutoplayGame game(*s.engine, Testing::Rules(), AutoplaySetup{.seed = 3, .players = 2});
   ASSERT_TRUE(game.Start());
-  EXPECT_TRUE(game.world->questions.empty());
+  EXPECT_TRUE(game.world->Boxes().questions.empty());
   EXPECT_EQ(s.errors, std::vector<std::string>{});
 }
 
@@ -283,7 +284,7 @@ TEST(WorldStartUp, ASavedNetworkGameSaysItPlaysAndTheCreatorsDeviceSendsTheFile)
   EXPECT_EQ(protocol.statuses, std::vector<PlayerStatusEnum>{PlayerStatusEnum::Playing});
   EXPECT_TRUE(game.world->isEndOfTurn) << "the host hands out the turn";
   EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "InitUI network"), window.calls.end());
-  EXPECT_TRUE(game.world->questions.empty()) << "a continued game has its name";
+  EXPECT_TRUE(game.world->Boxes().questions.empty()) << "a continued game has its name";
   // The file's creator is a player of another device: this one sends no file.
   ASSERT_NE(game.party->creator, game.party->userPlayer);
   EXPECT_TRUE(protocol.savedParties.empty());

@@ -20,14 +20,15 @@ void DrawnCombatScene::OnLateUpdate() {
   if (!world || !rig) return;
   // What was asked before the map camera existed, the start-up's view, is already where
   // the camera was made.
-  if (cameraRequestsFollowed_ < 0) cameraRequestsFollowed_ = world->cameraRequests;
-  if (world->cameraRequests == cameraRequestsFollowed_) return;
-  cameraRequestsFollowed_ = world->cameraRequests;
-  if (const Hex::HexCell* cell = world->cameraToCell.Get()) {
-    if (world->cameraGlide > 0) rig->MoveToHexCellSlowly(*cell, world->cameraGlide);
+  const Game::CameraRequests& asked = world->Camera();
+  if (cameraRequestsFollowed_ < 0) cameraRequestsFollowed_ = asked.Count();
+  if (asked.Count() == cameraRequestsFollowed_) return;
+  cameraRequestsFollowed_ = asked.Count();
+  if (const Hex::HexCell* cell = asked.ToCell()) {
+    if (asked.Glide() > 0) rig->MoveToHexCellSlowly(*cell, asked.Glide());
     else rig->MoveToHexCell(*cell);
-  } else if (const Engine::Object* target = world->cameraTarget.Get()) {
-    if (world->cameraGlide > 0) rig->MoveToObjectSlowly(*target, world->cameraGlide);
+  } else if (const Engine::Object* target = asked.Target()) {
+    if (asked.Glide() > 0) rig->MoveToObjectSlowly(*target, asked.Glide());
     else rig->MoveToObject(*target);
   }
 }

@@ -143,7 +143,7 @@ void UIWorldWindow::InitUI(bool network) {
       cameraMade_ = true;
       Hex::HexMapCamera& rig = Hex::CreateMapCamera(GetEngine(), *grid);
       if (Game::HexWorld* world = Game::HexWorld::Instance())
-        if (Engine::Object* target = world->cameraTarget.Get()) rig.MoveToPosition(target->GetTransform().Position());
+        if (Engine::Object* target = world->Camera().Target()) rig.MoveToPosition(target->GetTransform().Position());
       rig.RefreshVisibleFrame();
     }
   if (!miniMap_)

@@ -39,7 +39,7 @@ TEST(DrawnCombatScene, ItTakesOverFromTheWorldAndSeesWhatTheCameraShows) {
   EXPECT_FALSE(m.scene->IsCellVisibleOnScreen(m.Cell(39, 39)));
 
   m.scene->MoveToHexCell(m.Cell(10, 12));
-  EXPECT_EQ(m.world->cameraCell, &m.Cell(10, 12)) << "the camera is still moved by the world";
+  EXPECT_EQ(m.world->Camera().LastCell(), &m.Cell(10, 12)) << "the camera is still moved by the world";
   m.Frame();
   EXPECT_TRUE(m.scene->IsCellVisibleOnScreen(m.Cell(10, 12))) << "the map camera followed the world's request";
   EXPECT_FALSE(m.scene->IsCellVisibleOnScreen(middle));

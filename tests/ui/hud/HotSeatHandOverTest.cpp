@@ -111,10 +111,10 @@ TEST_F(HotSeat, TheHandOverGreetsTheNewUserAndShowsHisOwnState) {
   // The device goes to Borin: he is greeted by name for 3 seconds behind the blocker.
   ASSERT_TRUE(HandOver(*world));
   ASSERT_EQ(party->userPlayer, borin);
-  ASSERT_FALSE(world->messages.empty());
-  EXPECT_EQ(world->messages.back().title, "New turn");
-  EXPECT_EQ(world->messages.back().text, borin->name + ", it's your turn");
-  EXPECT_EQ(world->messages.back().seconds, 3);
+  ASSERT_FALSE(world->Boxes().messages.empty());
+  EXPECT_EQ(world->Boxes().messages.back().title, "New turn");
+  EXPECT_EQ(world->Boxes().messages.back().text, borin->name + ", it's your turn");
+  EXPECT_EQ(world->Boxes().messages.back().seconds, 3);
   const std::vector<std::string> greeting = MessageTexts();
   EXPECT_TRUE(Shows(greeting, "New turn"));
   EXPECT_TRUE(Shows(greeting, borin->name + ", it's your turn"));
@@ -145,7 +145,7 @@ TEST_F(HotSeat, TheHandOverGreetsTheNewUserAndShowsHisOwnState) {
   EXPECT_NE(button->Label(), FaceLabel(Game::UIEndOfTurn::Face::NoResearch)) << "his choice shows on the button";
   ASSERT_TRUE(HandOver(*world));
   ASSERT_EQ(party->userPlayer, ada);
-  EXPECT_EQ(world->messages.back().text, ada->name + ", it's your turn");
+  EXPECT_EQ(world->Boxes().messages.back().text, ada->name + ", it's your turn");
   EXPECT_EQ(bar->Gold(), GoldText(ada->gold, ada->goldPerTurn));
   EXPECT_NE(bar->Research(), "No research");
   EXPECT_NE(button->Label(), FaceLabel(Game::UIEndOfTurn::Face::NoResearch));

@@ -64,29 +64,29 @@ TEST_F(Notifications, ATapMovesTheCameraShowsTheMessageAndRemovesTheIcon) {
   }
   PictureAs("NotificationRow");
 
-  world->cameraCell = nullptr;
-  const std::size_t messages = world->messages.size();
+  world->Camera().ForgetLastCell();
+  const std::size_t messages = world->Boxes().messages.size();
   world->isEndOfTurn = true;
   Click("Notifications/Row/Icon0");
   EXPECT_EQ(Icons(), 3u) << "a tap during an end of turn keeps the icon";
-  EXPECT_EQ(world->cameraCell, nullptr);
+  EXPECT_EQ(world->Camera().LastCell(), nullptr);
   world->isEndOfTurn = false;
 
   Click("Notifications/Row/Icon0");
   EXPECT_EQ(Icons(), 2u);
-  EXPECT_EQ(world->cameraCell, cell) << "the camera goes to the city";
-  ASSERT_EQ(world->messages.size(), messages + 1);
-  EXPECT_EQ(world->messages.back().text, city->cityName + " is losing food.");
+  EXPECT_EQ(world->Camera().LastCell(), cell) << "the camera goes to the city";
+  ASSERT_EQ(world->Boxes().messages.size(), messages + 1);
+  EXPECT_EQ(world->Boxes().messages.back().text, city->cityName + " is losing food.");
 
   Click("Notifications/Row/Icon0");
   EXPECT_EQ(Icons(), 1u);
-  ASSERT_EQ(world->messages.size(), messages + 2);
-  EXPECT_NE(world->messages.back().text.find("declares war on"), std::string::npos) << world->messages.back().text;
+  ASSERT_EQ(world->Boxes().messages.size(), messages + 2);
+  EXPECT_NE(world->Boxes().messages.back().text.find("declares war on"), std::string::npos) << world->Boxes().messages.back().text;
 
   Click("Notifications/Row/Icon0");
   EXPECT_EQ(Icons(), 0u);
-  EXPECT_EQ(world->cameraCell, cell) << "a cell the user does not see keeps the camera where it was";
-  EXPECT_EQ(world->messages.size(), messages + 2) << "an attack shows no message";
+  EXPECT_EQ(world->Camera().LastCell(), cell) << "a cell the user does not see keeps the camera where it was";
+  EXPECT_EQ(world->Boxes().messages.size(), messages + 2) << "an attack shows no message";
 }
 
 TEST_F(Notifications, ASpysNewsReachesTheRowWithItsAmount) {
@@ -100,8 +100,8 @@ TEST_F(Notifications, ASpysNewsReachesTheRowWithItsAmount) {
   engine->Frame();
   ASSERT_EQ(Icons(), 1u);
   Click("Notifications/Row/Icon0");
-  ASSERT_FALSE(world->messages.empty());
-  EXPECT_EQ(world->messages.back().text, "Your spy at " + city->cityName + " stole 35 gold");
+  ASSERT_FALSE(world->Boxes().messages.empty());
+  EXPECT_EQ(world->Boxes().messages.back().text, "Your spy at " + city->cityName + " stole 35 gold");
 }
 
 TEST_F(Notifications, TheRowHoldsWhatTheUserIsToldOfAndEmptiesAtTheEndOfTurn) {

@@ -232,11 +232,11 @@ TEST_F(ShownOnTheMap, AReplayedMoveAndAnAutomatedWorkerWalkInViewAndArriveAtOnce
   ASSERT_TRUE(worker);
   Frames(2);
   worker->currentAction = Game::UnitActionEnum::AutoImprove;
-  const int requests = world->cameraRequests;
+  const int requests = world->Camera().Count();
   world->StartRoutine(AI::DoAutoImprove(Engine::Handle<Game::Unit>(worker)), "automated worker");
   engine->Frame();
-  EXPECT_GT(world->cameraRequests, requests) << "the camera glides to the user's worker in view";
-  EXPECT_FLOAT_EQ(world->cameraGlide, 0.1f);
+  EXPECT_GT(world->Camera().Count(), requests) << "the camera glides to the user's worker in view";
+  EXPECT_FLOAT_EQ(world->Camera().Glide(), 0.1f);
   int walking = 0;
   for (int i = 0; i < 600 && (worker->isMoving || i < 2); ++i) {
     walking += worker->isMoving ? 1 : 0;
