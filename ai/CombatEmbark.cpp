@@ -8,6 +8,7 @@
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "model/units/UnitLinks.h"
+#include "model/units/UnitServices.h"
 
 namespace Kelvarin::Game {
 

@@ -12,6 +12,7 @@
 #include "model/rules/GameData.h"
 #include "model/units/UnitLinks.h"
 #include "model/enums/CombatEnums.h"
+#include "model/units/UnitServices.h"
 
 namespace Kelvarin::Game {
 

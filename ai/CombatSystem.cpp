@@ -4,7 +4,8 @@
 
 #include "ai/CombatInternal.h"
 #include "ai/CombatSceneHooks.h"
-#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
 #include "model/cities/City.h"
 #include "model/combat/CombatHooks.h"
 #include "model/combat/CombatResolution.h"
@@ -20,6 +21,7 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
 #include "model/enums/UnitTypeEnums.h"
+#include "model/units/UnitServices.h"
 
 namespace Kelvarin::Game {
 

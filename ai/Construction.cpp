@@ -21,6 +21,7 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
 #include "model/enums/UnitTypeEnums.h"
+#include "model/cities/CityServices.h"
 
 namespace Kelvarin::AI {
 

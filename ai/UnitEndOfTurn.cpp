@@ -23,6 +23,7 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
 #include "model/enums/UnitTypeEnums.h"
+#include "model/units/UnitServices.h"
 
 namespace Kelvarin::AI {
 

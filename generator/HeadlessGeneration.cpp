@@ -2,6 +2,7 @@
 
 #include "engine/Object.h"
 #include "model/hex/HexCell.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::Hex {
 

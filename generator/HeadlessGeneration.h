@@ -9,11 +9,14 @@
 #include <cstdint>
 
 #include "engine/Component.h"
-#include "engine/Engine.h"
 #include "generator/HexMapEditor.h"
 #include "generator/HexWorldGenerator.h"
 #include "model/hex/HexGrid.h"
 #include "model/hex/HexSceneControllers.h"
+
+namespace Kelvarin::Engine {
+class Engine;
+}
 
 namespace Kelvarin::Hex {
 

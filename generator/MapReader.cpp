@@ -3,7 +3,8 @@
 
 #include <chrono>
 
-#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/Files.h"
 #include "generator/HexWorldGenerator.h"
 #include "model/hex/HexCell.h"

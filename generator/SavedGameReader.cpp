@@ -8,7 +8,8 @@
 
 #include "codec/Base64.h"
 #include "codec/Json.h"
-#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/Files.h"
 #include "generator/HexWorldGenerator.h"
 #include "generator/SavedGame.h"

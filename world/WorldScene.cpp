@@ -22,6 +22,7 @@
 #include "world/UIEndOfTurn.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/PartyEnums.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::Game {
 

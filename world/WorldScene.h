@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "model/enums/MapEnums.h"
+
+namespace Kelvarin::Engine {
+class Engine;
+}
 
 namespace Kelvarin::Game {
 

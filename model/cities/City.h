@@ -21,7 +21,6 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "model/enums/CityEnums.h"
-#include "model/cities/CityServices.h"
 #include "model/services/Color.h"
 
 namespace Kelvarin::Hex {

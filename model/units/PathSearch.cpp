@@ -23,6 +23,7 @@
 #include "model/enums/TechnologyEnums.h"
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
+#include "model/units/UnitServices.h"
 
 namespace Kelvarin::Hex {
 

@@ -23,7 +23,6 @@
 #include "model/hex/HexUnit.h"
 #include "model/rules/Records.h"
 #include "model/units/UnitAnimation.h"
-#include "model/units/UnitServices.h"
 
 namespace Kelvarin::Hex {
 class HexGrid;

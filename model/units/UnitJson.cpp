@@ -16,6 +16,7 @@
 #include "model/enums/ResourceEnums.h"
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitTypeEnums.h"
+#include "model/units/UnitServices.h"
 
 namespace Kelvarin::Game {
 

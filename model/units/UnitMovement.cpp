@@ -14,6 +14,7 @@
 #include "model/units/UnitLinks.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
+#include "model/units/UnitServices.h"
 
 namespace Kelvarin::Game {
 

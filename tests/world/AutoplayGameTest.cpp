@@ -23,6 +23,7 @@
 #include "tests/world/WorldInStep.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::Game {
 namespace {

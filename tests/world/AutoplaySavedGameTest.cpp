@@ -16,6 +16,7 @@
 #include "tests/world/WorldInStep.h"
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::Game {
 namespace {

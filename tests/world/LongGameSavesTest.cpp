@@ -22,6 +22,7 @@
 #include "world/HexWorld.h"
 #include "world/WorldScene.h"
 #include "model/enums/MapEnums.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::Game {
 namespace {

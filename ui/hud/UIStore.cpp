@@ -1,6 +1,6 @@
 #include "ui/hud/UIStore.h"
 
-#include "engine/Engine.h"
+#include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "model/services/TranslationManager.h"

@@ -15,6 +15,7 @@
 #include "ui/menus/lobby/LobbyScreens.h"
 #include "ui/menus/editor/MapEditorScene.h"
 #include "world/WorldScene.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::UI {
 

@@ -20,6 +20,7 @@
 #include "ui/menus/UIFileBrowser.h"
 #include "ui/menus/editor/UIMapEditor.h"
 #include "ui/menus/editor/UINewMapEditor.h"
+#include "engine/Engine.h"
 
 namespace Kelvarin::UI {
 

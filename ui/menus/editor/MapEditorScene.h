@@ -7,7 +7,10 @@
 #include <memory>
 
 #include "engine/Assets.h"
-#include "engine/Engine.h"
+
+namespace Kelvarin::Engine {
+class Engine;
+}
 
 namespace Kelvarin::UI {
 
