@@ -12,6 +12,7 @@
 #include "render/CellLabels.h"
 #include "render/HexMapCamera.h"
 #include "render/TerrainChunk.h"
+#include "render/TerrainChunkForms.h"
 
 namespace Kelvarin::Hex {
 
@@ -78,6 +79,8 @@ HexMapCamera& CreateMapCamera(Engine::Engine& engine, HexGrid& grid) {
   rig.swivelMaxZoom = 45;
   rig.moveSpeedMinZoom = 900;
   rig.moveSpeedMaxZoom = 150;
+  // Zoomed out, the chunks are rebuilt in their coarse form.
+  root.AddComponent<TerrainChunkForms>();
   rig.AdjustZoom(-0.5f);
   rig.InitWindowFrame();
   const float x = (static_cast<float>(grid.cellCountX) - 0.5f) * HexMapCamera::kColumnStep;

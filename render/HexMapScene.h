@@ -32,7 +32,7 @@ class HexMapCamera;
 
 // The map camera rig over the grid (root, swivel, stick, view camera), with the values
 // the game plays with, over the middle of the map half zoomed; the view is the scene's
-// main camera.
+// main camera. The rig carries the TerrainChunkForms that its zoom drives.
 HexMapCamera& CreateMapCamera(Engine::Engine& engine, HexGrid& grid);
 
 }  // namespace Kelvarin::Hex

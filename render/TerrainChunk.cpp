@@ -1,5 +1,6 @@
 #include "render/TerrainChunk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,12 +43,25 @@ Vec3 NeighborCenter(const HexCell& cell, HexDirection d, const HexCell& neighbor
 // all, so only the edge's ends are kept. Both cells ask the same question of the edge, so
 // their fans and the strip share every point and nothing cracks (nor lets a pick through).
 // A map border keeps all its points: there the noisy outline is what the player sees.
-int EdgeStep(const HexCell& cell, HexDirection d) {
+//
+// Zoomed out, a cell is a few pixels across and the wiggle of the middle points is lost
+// in them, so a coarse chunk leaves them out of every edge inside it that no river
+// crosses (the river's bed is the middle point). The two chunks along a boundary may
+// have different forms while a zoom's rebuilds are spread over frames, and either builds
+// its side of the edge (the strip is the western chunk's): so a boundary keeps the full
+// form's points, and any mix of forms meets without a crack, the seam copies included.
+int EdgeStep(const HexCell& cell, HexDirection d, ChunkForm form) {
   const HexCell* n = cell.GetNeighbor(d);
-  if (!TerrainChunk::smoothFlatEdges || !n || n->elevation != cell.elevation || cell.HasRiver() || n->HasRiver())
-    return 1;
-  if (cell.IsUnderwater() && n->IsUnderwater()) return 4;
-  return n->terrainTypeIndex == cell.terrainTypeIndex ? 2 : 1;
+  if (!n) return 1;
+  int step = 1;
+  if (TerrainChunk::smoothFlatEdges && n->elevation == cell.elevation && !cell.HasRiver() && !n->HasRiver()) {
+    if (cell.IsUnderwater() && n->IsUnderwater())
+      step = 4;
+    else if (n->terrainTypeIndex == cell.terrainTypeIndex)
+      step = 2;
+  }
+  if (form == ChunkForm::Coarse && n->chunk == cell.chunk && !cell.HasRiverThroughEdge(d)) step = std::max(step, 2);
+  return step;
 }
 
 // A sea cell whose every edge keeps only its ends (EdgeStep 4): all around it lies the same
@@ -120,6 +134,12 @@ void TerrainChunk::Clear(bool withMesh) {
     if (HexFeatureManager* f = features.Get()) f->Clear();
 }
 
+void TerrainChunk::SetForm(ChunkForm form) {
+  if (form == form_) return;
+  form_ = form;
+  Refresh();
+}
+
 void TerrainChunk::Triangulate() {
   ++rebuilds_;
   Clear(true);
@@ -154,7 +174,7 @@ void TerrainChunk::Triangulate(HexDirection d, HexCell& cell) {
       else
         TriangulateWithRiver(d, cell, center, e);
     } else {
-      TriangulateAdjacentToRiver(d, cell, center, e);
+      TriangulateAdjacentToRiver(d, cell, center, e, EdgeStep(cell, d, form_));
     }
   } else {
     TriangulateWithoutRiver(d, cell, center, e);
@@ -184,7 +204,7 @@ void TerrainChunk::TriangulateOpenSea(HexCell& cell) {
 }
 
 void TerrainChunk::TriangulateWithoutRiver(HexDirection d, HexCell& cell, Vec3 center, EdgeVertices e) {
-  TriangulateEdgeFan(center, e, Type(cell), EdgeStep(cell, d));
+  TriangulateEdgeFan(center, e, Type(cell), EdgeStep(cell, d, form_));
   if (!cell.HasRoads()) return;
   const Vec2 interpolators = GetRoadInterpolators(d, cell);
   if (HexMesh* layer = RoadLayer(RoadKind(cell)))
@@ -250,11 +270,12 @@ void TerrainChunk::TriangulateConnection(HexDirection d, HexCell& cell, EdgeVert
   const bool hasRailRoad = hasRoad && kind == 2;
   const bool hasMagneticRoad = hasRoad && kind == 3;
   const bool open = OpenSea(cell);
+  const int step = EdgeStep(cell, d, form_);
   if (cell.GetEdgeType(*n) == HexEdgeType::Slope)
-    TriangulateEdgeTerraces(e1, cell, e2, *n, hasRoad, hasRailRoad, hasMagneticRoad);
+    TriangulateEdgeTerraces(e1, cell, e2, *n, hasRoad, hasRailRoad, hasMagneticRoad, step);
   else if (!open || !OpenSea(*n))
     TriangulateEdgeStrip(e1, color1, Type(cell), e2, color2, Type(*n), hasRoad, hasRailRoad, hasMagneticRoad,
-                         EdgeStep(cell, d));
+                         step);
 
   if (d > HexDirection::E) return;
   HexCell* m = cell.GetNeighbor(Next(d));
@@ -275,19 +296,19 @@ void TerrainChunk::TriangulateConnection(HexDirection d, HexCell& cell, EdgeVert
 
 void TerrainChunk::TriangulateEdgeTerraces(EdgeVertices begin, HexCell& beginCell, EdgeVertices end,
                                            HexCell& endCell, bool hasRoad, bool hasRailRoad,
-                                           bool hasMagneticRoad) {
+                                           bool hasMagneticRoad, int step) {
   const float t1 = Type(beginCell), t2 = Type(endCell);
   EdgeVertices e2 = EdgeVertices::TerraceLerp(begin, end, 1);
   Color c2 = HexMetrics::TerraceLerp(color1, color2, 1);
-  TriangulateEdgeStrip(begin, color1, t1, e2, c2, t2, hasRoad, hasRailRoad, hasMagneticRoad);
+  TriangulateEdgeStrip(begin, color1, t1, e2, c2, t2, hasRoad, hasRailRoad, hasMagneticRoad, step);
   for (int i = 2; i < HexMetrics::terraceSteps; ++i) {
     const EdgeVertices e1 = e2;
     const Color c1 = c2;
     e2 = EdgeVertices::TerraceLerp(begin, end, i);
     c2 = HexMetrics::TerraceLerp(color1, color2, i);
-    TriangulateEdgeStrip(e1, c1, t1, e2, c2, t2, hasRoad, hasRailRoad, hasMagneticRoad);
+    TriangulateEdgeStrip(e1, c1, t1, e2, c2, t2, hasRoad, hasRailRoad, hasMagneticRoad, step);
   }
-  TriangulateEdgeStrip(e2, c2, t1, end, color2, t2, hasRoad, hasRailRoad, hasMagneticRoad);
+  TriangulateEdgeStrip(e2, c2, t1, end, color2, t2, hasRoad, hasRailRoad, hasMagneticRoad, step);
 }
 
 void TerrainChunk::TriangulateCorner(Vec3 bottom, HexCell& bottomCell, Vec3 left, HexCell& leftCell, Vec3 right,
@@ -494,7 +515,8 @@ void TerrainChunk::TriangulateWithRiver(HexDirection d, HexCell& cell, Vec3 cent
   TriangulateRiverQuad(m.v2, m.v4, e.v2, e.v4, cell.RiverSurfaceY(), 0.6f, reversed);
 }
 
-void TerrainChunk::TriangulateAdjacentToRiver(HexDirection d, HexCell& cell, Vec3 center, EdgeVertices e) {
+void TerrainChunk::TriangulateAdjacentToRiver(HexDirection d, HexCell& cell, Vec3 center, EdgeVertices e,
+                                              int step) {
   if (cell.HasRoads()) TriangulateRoadAdjacentToRiver(d, cell, center, e);
   if (cell.HasRiverThroughEdge(Next(d))) {
     if (cell.HasRiverThroughEdge(Previous(d)))
@@ -505,8 +527,8 @@ void TerrainChunk::TriangulateAdjacentToRiver(HexDirection d, HexCell& cell, Vec
     center += HexMetrics::GetSecondSolidCorner(d) * 0.25f;
   }
   EdgeVertices m(Engine::Lerp(center, e.v1, 0.5f), Engine::Lerp(center, e.v5, 0.5f));
-  TriangulateEdgeStrip(m, color1, Type(cell), e, color1, Type(cell));
-  TriangulateEdgeFan(center, m, Type(cell));
+  TriangulateEdgeStrip(m, color1, Type(cell), e, color1, Type(cell), false, false, false, step);
+  TriangulateEdgeFan(center, m, Type(cell), step);
   if (!cell.IsUnderwater() && !cell.HasRoadThroughEdge(d))
     if (HexFeatureManager* f = features.Get()) f->AddFeature(cell, (center + e.v1 + e.v5) * (1.0f / 3.0f));
 }

@@ -29,6 +29,10 @@ namespace Kelvarin::Hex {
 
 class HexCell;
 
+// How much of its ground a chunk draws. Coarse is for a camera so far out that a cell is a
+// few pixels across: every edge without a river keeps only its ends and middle (EdgeStep).
+enum class ChunkForm : unsigned char { Full, Coarse };
+
 class TerrainChunk : public HexGridChunk {
  public:
   static constexpr Engine::Color color1{1, 0, 0, 1};
@@ -50,6 +54,12 @@ class TerrainChunk : public HexGridChunk {
   // Rebuilds now; what the late phase runs once per frame for a marked chunk.
   void Rebuild() { Triangulate(); }
   std::size_t Rebuilds() const { return rebuilds_; }
+
+  ChunkForm Form() const { return form_; }
+  // The form of the next rebuild; a change marks the chunk for one.
+  void SetForm(ChunkForm form);
+  // Whether the chunk waits for its rebuild of this frame's late phase.
+  bool Marked() const { return Enabled(); }
 
   // Registers the "HexGridChunk" template of a drawn map with these materials, and the
   // bridge model.
@@ -76,7 +86,7 @@ class TerrainChunk : public HexGridChunk {
   // Connections, corners and terraces.
   void TriangulateConnection(HexDirection direction, HexCell& cell, EdgeVertices e1);
   void TriangulateEdgeTerraces(EdgeVertices begin, HexCell& beginCell, EdgeVertices end, HexCell& endCell,
-                               bool hasRoad, bool hasRailRoad, bool hasMagneticRoad);
+                               bool hasRoad, bool hasRailRoad, bool hasMagneticRoad, int step);
   void TriangulateCorner(Engine::Vec3 bottom, HexCell& bottomCell, Engine::Vec3 left, HexCell& leftCell,
                          Engine::Vec3 right, HexCell& rightCell);
   void TriangulateCornerTerraces(Engine::Vec3 begin, HexCell& beginCell, Engine::Vec3 left, HexCell& leftCell,
@@ -95,7 +105,8 @@ class TerrainChunk : public HexGridChunk {
   // Rivers and water.
   void TriangulateWithRiverBeginOrEnd(HexDirection direction, HexCell& cell, Engine::Vec3 center, EdgeVertices e);
   void TriangulateWithRiver(HexDirection direction, HexCell& cell, Engine::Vec3 center, EdgeVertices e);
-  void TriangulateAdjacentToRiver(HexDirection direction, HexCell& cell, Engine::Vec3 center, EdgeVertices e);
+  void TriangulateAdjacentToRiver(HexDirection direction, HexCell& cell, Engine::Vec3 center, EdgeVertices e,
+                                  int step);
   void TriangulateRiverQuad(Engine::Vec3 v1, Engine::Vec3 v2, Engine::Vec3 v3, Engine::Vec3 v4, float y, float v,
                             bool reversed) {
     TriangulateRiverQuad(v1, v2, v3, v4, y, y, v, reversed);
@@ -122,12 +133,15 @@ class TerrainChunk : public HexGridChunk {
   std::shared_ptr<const HexMapMaterials> materials_;
   bool withWaterShore_;
   std::size_t rebuilds_ = 0;
+  ChunkForm form_ = ChunkForm::Full;
 };
 
 // The stride through the five points of a cell's edge towards d when it is built: 1 every
 // point; 2 (one height, one ground, no river on either cell) ends and middle; 4 (two
-// sea cells of one height, whose floor the water hides) the ends alone.
-int EdgeStep(const HexCell& cell, HexDirection d);
+// sea cells of one height, whose floor the water hides) the ends alone. A chunk of the
+// coarse form builds the edges inside it without a river through them at stride 2 at
+// least; an edge between two chunks keeps the full form's stride, whatever the forms.
+int EdgeStep(const HexCell& cell, HexDirection d, ChunkForm form = ChunkForm::Full);
 
 // Whether a cell is drawn as one hexagon of hidden sea floor: every edge of stride 4.
 bool OpenSea(const HexCell& cell);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -17,8 +19,11 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "render/HexMapScene.h"
+#include "render/HexMapCamera.h"
 #include "render/HexMesh.h"
+#include "render/SeamCopy.h"
 #include "render/TerrainChunk.h"
+#include "render/TerrainChunkForms.h"
 
 namespace Kelvarin::Hex {
 namespace {
@@ -51,7 +56,9 @@ struct MapFixture : ::testing::Test {
     TerrainChunk::smoothFlatEdges = true;
   }
 
-  void Build(int x, int z) {
+  // Welded, the map's east and west edges are neighbours across the seam, as in a game.
+  void Build(int x, int z, bool welded = false) {
+    if (welded) engine->CreateObject("World").AddComponent<GameSceneStandIn>().generating = false;
     grid = &engine->CreateObject("HexGrid").AddComponent<HexGrid>();
     Engine::RoutineHandle run = grid->StartRoutine(grid->CreateMap(x, z));
     ASSERT_TRUE(engine->RunUntil([&] { return !run.IsRunning(); }, 1000));
@@ -176,28 +183,82 @@ TEST_F(MapFixture, GoldenVertexCountsOfFlatCellsAndSlopes) {
   TerrainChunk::smoothFlatEdges = true;
 }
 
+// One number for each place a point is drawn: points closer than a thousandth of a unit
+// are one place, however their coordinates were reached (the seam copies add the map's
+// width to them). Kept across rebuilds, so that the places of two builds compare.
+class Places {
+ public:
+  int Of(Vec3 v, double shift = 0) {
+    const std::array<double, 3> p{static_cast<double>(v.x) + shift, v.y, v.z};
+    std::array<long, 3> bin{};
+    for (int i = 0; i < 3; ++i) bin[i] = static_cast<long>(std::floor(p[i] / kBin));
+    // Near a bin's side the same place may have landed in the next bin.
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const std::array<int, 3> d{dx, dy, dz};
+          bool near = true;
+          for (int i = 0; i < 3 && near; ++i) {
+            const double f = p[i] / kBin - static_cast<double>(bin[i]);
+            near = d[i] == 0 || (d[i] < 0 ? f < kNear / kBin : f > 1 - kNear / kBin);
+          }
+          if (!near) continue;
+          const auto it = bins_.find({bin[0] + dx, bin[1] + dy, bin[2] + dz});
+          if (it == bins_.end()) continue;
+          for (const auto& [q, id] : it->second)
+            if (std::abs(q[0] - p[0]) < kNear && std::abs(q[1] - p[1]) < kNear && std::abs(q[2] - p[2]) < kNear)
+              return id;
+        }
+    bins_[bin].emplace_back(p, static_cast<int>(where_.size()));
+    where_.push_back(p);
+    return static_cast<int>(where_.size()) - 1;
+  }
+  std::string Text(int id) const {
+    const auto& p = where_[static_cast<std::size_t>(id)];
+    return "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ")";
+  }
+
+ private:
+  static constexpr double kBin = 0.05, kNear = 1e-3;
+  std::map<std::array<long, 3>, std::vector<std::pair<std::array<double, 3>, int>>> bins_;
+  std::vector<std::array<double, 3>> where_;
+};
+
 // Every edge of the chunks' terrain triangles, counted: an edge inside the ground is
 // shared by two triangles, so an edge drawn once lies on the map's outline or on a crack.
-std::size_t EdgesDrawnOnce(const HexGrid& grid) {
-  std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> uses;
-  auto key = [](Vec3 v) {
-    return std::array<long, 3>{std::lround(v.x * 1000), std::lround(v.y * 1000), std::lround(v.z * 1000)};
-  };
-  for (const HexGridChunk* c : grid.chunks) {
-    const HexMesh& t = *static_cast<const TerrainChunk*>(c)->terrain;
+// With `seamCopies`, the first column of chunks is counted again one map width east and
+// the last one a map width west, where the seam copies draw them.
+std::set<std::pair<int, int>> EdgesDrawnOnceSet(const HexGrid& grid, Places& places, bool seamCopies = false) {
+  std::map<std::pair<int, int>, int> uses;
+  auto count = [&](const HexMesh& t, double shift) {
+    std::vector<int> id(t.vertices.size());
+    for (std::size_t i = 0; i < id.size(); ++i) id[i] = places.Of(t.vertices[i], shift);
     for (std::size_t i = 0; i + 2 < t.triangles.size(); i += 3)
       for (int k = 0; k < 3; ++k) {
-        auto a = key(t.vertices[t.triangles[i + k]]), b = key(t.vertices[t.triangles[i + (k + 1) % 3]]);
-        if (b < a) std::swap(a, b);
-        ++uses[{a, b}];
+        const int a = id[t.triangles[i + k]], b = id[t.triangles[i + (k + 1) % 3]];
+        ++uses[std::minmax(a, b)];
       }
+  };
+  const double width = SeamCopy::Offset(grid);
+  for (std::size_t i = 0; i < grid.chunks.size(); ++i) {
+    const HexMesh& t = *static_cast<const TerrainChunk*>(grid.chunks[i])->terrain;
+    count(t, 0);
+    if (!seamCopies) continue;
+    const auto column = static_cast<int>(i % static_cast<std::size_t>(grid.chunkCountX));
+    if (column == 0) count(t, width);
+    if (column == grid.chunkCountX - 1) count(t, -width);
   }
-  std::size_t once = 0;
+  std::set<std::pair<int, int>> once;
   for (const auto& [edge, n] : uses) {
     EXPECT_LE(n, 2);
-    once += n == 1 ? 1 : 0;
+    if (n == 1) once.insert(edge);
   }
   return once;
+}
+
+std::size_t EdgesDrawnOnce(const HexGrid& grid) {
+  Places places;
+  return EdgesDrawnOnceSet(grid, places).size();
 }
 
 // Whether every point of the map's inner cells, from the centre out to the corners, lies
@@ -286,6 +347,153 @@ TEST_F(MapFixture, FlatLandAndOpenSeaBuildFewerVerticesWithoutCracks) {
   EXPECT_EQ(CellVertices(*grid->GetCell(20, 3)), 12u);
   EXPECT_LT(Chunk(2).terrain->vertices.size() * 5, hills);
   EXPECT_TRUE(CoveredEverywhere(*grid));
+}
+
+// The edges drawn once in `now` but not in `outline`, a few of them, as text.
+std::string Opened(const std::set<std::pair<int, int>>& now, const std::set<std::pair<int, int>>& outline,
+                   const Places& places) {
+  std::string out;
+  int n = 0;
+  for (const auto& [a, b] : now)
+    if (!outline.count({a, b}) && ++n <= 3) out += places.Text(a) + "-" + places.Text(b) + " ";
+  if (n == 0 && now.size() != outline.size()) out = "edges of the outline drawn twice";
+  return n > 3 ? out + "and " + std::to_string(n - 3) + " more" : out;
+}
+
+// Everything a chunk's layers hand the engine, as bytes.
+std::vector<std::string> LayerBytes(const HexGrid& grid) {
+  std::vector<std::string> out;
+  auto bytes = [&out](const auto& v) {
+    out.emplace_back(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
+  };
+  for (const HexGridChunk* chunk : grid.chunks) {
+    const auto& c = static_cast<const TerrainChunk&>(*chunk);
+    for (const HexMesh* layer : {c.terrain.Get(), c.rivers.Get(), c.roads.Get(), c.railroads.Get(),
+                                 c.magneticRoads.Get(), c.estuaries.Get(), c.waterShore.Get()}) {
+      const Engine::Mesh& m = *layer->GetMesh();
+      bytes(m.Vertices());
+      bytes(m.Indices());
+      bytes(m.Colors());
+      bytes(m.Normals());
+      bytes(m.Uv(0));
+      bytes(m.Uv(1));
+      bytes(m.Uv2());
+    }
+  }
+  return out;
+}
+
+std::size_t TerrainTriangles(const HexGrid& grid, int firstChunkColumn = 0) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < grid.chunks.size(); ++i)
+    if (static_cast<int>(i % static_cast<std::size_t>(grid.chunkCountX)) >= firstChunkColumn)
+      n += static_cast<const TerrainChunk*>(grid.chunks[i])->terrain->GetMesh()->TriangleCount();
+  return n;
+}
+
+// Zoomed out, the map camera's chunks go over to the coarse form a few a frame, nearest
+// first; at every frame of the way, chunks of either form meet their neighbours and the
+// seam copies without a crack, and zooming back in brings the full form back exactly.
+TEST_F(MapFixture, ZoomedOutChunksGoCoarseWithoutCracksAndZoomingInRestoresThem) {
+  Build(32, 24, true);
+  // West half: flat grassland with a river over the boundary of the first two chunk
+  // columns and a road; north of it a sea. East half: hills of mixed ground, whose
+  // slopes and cliffs run over chunk boundaries and over the seam to the flat west.
+  for (int z = 0; z < 24; ++z)
+    for (int x = 16; x < 32; ++x) {
+      HexCell& c = *grid->GetCell(x, z);
+      c.SetElevation((x / 3 + z / 2) % 3);
+      c.SetTerrainTypeIndex((x + 2 * z) % 4);
+    }
+  for (int z = 16; z < 24; ++z)
+    for (int x = 0; x < 16; ++x) grid->GetCell(x, z)->SetWaterLevel(1);
+  for (int x = 10; x > 5; --x) grid->GetCell(x, 4)->SetOutgoingRiver(HexDirection::W);
+  ASSERT_TRUE(grid->GetCell(8, 4)->HasRiverThroughEdge(HexDirection::W));
+  grid->GetCell(3, 10)->AddRoad(HexDirection::E);
+
+  HexMapCamera& rig = CreateMapCamera(*engine, *grid);
+  rig.MoveToPosition(grid->GetCell(12, 12)->Position());
+  TerrainChunkForms& forms = *rig.GetObject().GetComponent<TerrainChunkForms>();
+  forms.chunksPerFrame = 1;
+  engine->RunFrames(1);
+  ASSERT_EQ(forms.Wanted(), ChunkForm::Full);
+  const std::vector<std::string> full = LayerBytes(*grid);
+  Places places;
+  const auto outline = EdgesDrawnOnceSet(*grid, places, true);
+  const std::size_t fullTriangles = TerrainTriangles(*grid), fullHills = TerrainTriangles(*grid, 2);
+
+  rig.AdjustZoom(-1);
+  std::vector<std::size_t> rebuilds;
+  for (const HexGridChunk* c : grid->chunks) rebuilds.push_back(static_cast<const TerrainChunk*>(c)->Rebuilds());
+  const HexGridChunk* underView = grid->GetCell(12, 12)->chunk;
+  int frames = 0;
+  while (!forms.Settled() && frames < 100) {
+    engine->RunFrames(1);
+    ++frames;
+    std::size_t rebuilt = 0;
+    for (std::size_t i = 0; i < grid->chunks.size(); ++i)
+      rebuilt += static_cast<const TerrainChunk*>(grid->chunks[i])->Rebuilds() - rebuilds[i];
+    EXPECT_EQ(rebuilt, static_cast<std::size_t>(frames)) << "one chunk a frame";
+    if (frames == 1) {
+      EXPECT_EQ(static_cast<const TerrainChunk*>(underView)->Form(), ChunkForm::Coarse);
+    }
+    // No edge opens, inside the map or across the seam, whichever chunks are coarse yet.
+    EXPECT_EQ(Opened(EdgesDrawnOnceSet(*grid, places, true), outline, places), "")
+        << "after " << frames << " frames";
+  }
+  engine->RunFrames(1);  // the last chunk marked is rebuilt in its frame
+  EXPECT_EQ(frames, static_cast<int>(grid->chunks.size()));
+  EXPECT_TRUE(CoveredEverywhere(*grid));
+  // The hills lose the most: every strip and terrace is halved, every fan inside a chunk.
+  EXPECT_LT(TerrainTriangles(*grid) * 4, fullTriangles * 3);
+  EXPECT_LT(TerrainTriangles(*grid, 2) * 3, fullHills * 2);
+
+  // Between the thresholds nothing changes; past the upper one the full form is back.
+  rig.AdjustZoom(0.27f);
+  const std::size_t before = Chunk(0).Rebuilds();
+  engine->RunFrames(3);
+  EXPECT_EQ(forms.Wanted(), ChunkForm::Coarse);
+  EXPECT_EQ(Chunk(0).Rebuilds(), before);
+  rig.AdjustZoom(0.5f - rig.zoom);
+  for (frames = 0; !forms.Settled() && frames < 100; ++frames) engine->RunFrames(1);
+  engine->RunFrames(1);
+  EXPECT_TRUE(LayerBytes(*grid) == full);
+}
+
+// Which edges a coarse chunk builds with fewer points: any inside it that no river
+// crosses, never one on the map's border or between two chunks.
+TEST_F(MapFixture, CoarseChunksKeepRiverBedsBordersAndChunkBoundaries) {
+  Build(24, 24);
+  for (int x = 12; x > 8; --x) grid->GetCell(x, 12)->SetOutgoingRiver(HexDirection::W);
+  grid->GetCell(4, 12)->SetElevation(1);
+  grid->GetCell(5, 11)->SetTerrainTypeIndex(2);
+  grid->GetCell(12, 3)->SetElevation(3);
+  struct Case {
+    const char* what;
+    int x, z;
+    HexDirection d;
+    int full, coarse;
+  } cases[] = {
+      {"flat, one ground", 3, 3, HexDirection::E, 2, 2},
+      {"another ground", 5, 11, HexDirection::W, 1, 2},
+      {"a slope", 4, 12, HexDirection::E, 1, 2},
+      {"a cliff", 12, 3, HexDirection::W, 1, 2},
+      {"beside a river", 11, 12, HexDirection::NE, 1, 2},
+      {"the river's own edge", 11, 12, HexDirection::W, 1, 1},
+      {"the map's border", 0, 3, HexDirection::W, 1, 1},
+      {"between two chunks", 7, 3, HexDirection::E, 2, 2},
+      {"a cliff between two chunks", 12, 7, HexDirection::NW, 1, 1},
+  };
+  grid->GetCell(12, 8)->SetElevation(2);
+  for (const Case& c : cases) {
+    const HexCell& cell = *grid->GetCell(c.x, c.z);
+    EXPECT_EQ(EdgeStep(cell, c.d), c.full) << c.what;
+    EXPECT_EQ(EdgeStep(cell, c.d, ChunkForm::Coarse), c.coarse) << c.what;
+    if (const HexCell* n = cell.GetNeighbor(c.d)) {
+      EXPECT_EQ(EdgeStep(*n, HexDirectionExtensions::Opposite(c.d), ChunkForm::Coarse), c.coarse)
+          << c.what << ", from the other side";
+    }
+  }
 }
 
 TEST_F(MapFixture, SlopeStripRisesInTwoTerraces) {

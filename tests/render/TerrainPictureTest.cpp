@@ -16,7 +16,9 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "render/DrawnWorld.h"
+#include "render/HexMapCamera.h"
 #include "render/TerrainChunk.h"
+#include "render/TerrainChunkForms.h"
 #include "model/enums/MapEnums.h"
 
 namespace Kelvarin::Hex {
@@ -46,7 +48,8 @@ struct TerrainPicture : ::testing::Test {
   }
   static std::filesystem::path Data() { return std::filesystem::path(VDN_SOURCE_DIR) / "data"; }
 
-  void Make(float zoom) {
+  // Zoomed out, the chunks take their coarse form only when `coarseWhenFar`.
+  void Make(float zoom, bool coarseWhenFar = false) {
     std::string why;
     auto b = Engine::OffscreenBackend::Create(log, kW, kH, &why);
     ASSERT_TRUE(b) << why;
@@ -63,6 +66,7 @@ struct TerrainPicture : ::testing::Test {
                                                            .dressing = false,
                                                            .fogOfWar = false,
                                                            .zoom = zoom});
+    if (!coarseWhenFar) world->MapCamera()->GetObject().GetComponent<TerrainChunkForms>()->coarseBelow = -1;
     engine->RunFrames(2);
   }
   // Both forms' frames, rebuilt from the same map; each saved for a person to look at.
@@ -80,6 +84,12 @@ struct TerrainPicture : ::testing::Test {
       }
     }
     return {frames[0], frames[1]};
+  }
+  void SavePicture(const std::string& name) {
+    if (const char* dir = std::getenv("VDN_SCREENSHOT_DIR"); dir && *dir) {
+      std::filesystem::create_directories(dir);
+      EXPECT_TRUE(backend->SaveScreenshot(std::filesystem::path(dir) / ("Terrain" + name + ".png")));
+    }
   }
   std::size_t TerrainTriangles() const {
     std::size_t n = 0;
@@ -127,6 +137,37 @@ TEST_F(TerrainPicture, SeamLooksTheSame) {
   camera.GetTransform().LookAt({c.x + HexMetrics::innerRadius, 0, c.z}, Vec3::Forward());
   const auto [before, after] = BothForms("Seam");
   EXPECT_LE(Differing(before, after), static_cast<std::size_t>(kW * kH / 10000));
+}
+
+// Zoomed fully out, the map is built in the coarse form from its first build. Over the
+// map's middle and over the seam, where the copies meet the last column, it shows the
+// ground the full form shows, but for the wiggle of a few edges between grounds.
+TEST_F(TerrainPicture, FarZoomCoarseFormLooksLikeTheFullForm) {
+  for (const bool seam : {false, true}) {
+    const std::string name = seam ? "FarSeam" : "FarMiddle";
+    Make(0.0f, true);
+    HexMapCamera& rig = *world->MapCamera();
+    HexGrid& grid = world->Grid();
+    if (seam) {
+      rig.MoveToPosition(grid.GetCell(grid.cellCountX - 1, grid.cellCountZ / 2)->Position());
+      engine->Frame();
+    }
+    for (const HexGridChunk* chunk : grid.chunks)
+      ASSERT_EQ(static_cast<const TerrainChunk*>(chunk)->Form(), ChunkForm::Coarse) << name;
+    const std::size_t coarse = TerrainTriangles();
+    const std::vector<std::uint8_t> after = backend->ReadFrame();
+    SavePicture(name + "Coarse");
+    rig.GetObject().GetComponent<TerrainChunkForms>()->SetEnabled(false);
+    for (HexGridChunk* chunk : grid.chunks) {
+      static_cast<TerrainChunk*>(chunk)->SetForm(ChunkForm::Full);
+      static_cast<TerrainChunk*>(chunk)->Rebuild();
+    }
+    engine->Frame();
+    const std::vector<std::uint8_t> before = backend->ReadFrame();
+    SavePicture(name + "Full");
+    EXPECT_LT(coarse * 10, TerrainTriangles() * 8) << name;  // at least 20% fewer
+    EXPECT_LE(Differing(before, after), static_cast<std::size_t>(kW * kH / 2000)) << name;
+  }
 }
 
 }  // namespace
