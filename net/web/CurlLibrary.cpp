@@ -1,11 +1,9 @@
 // The libcurl functions the HTTP helper calls, forwarding to the library opened on the
-// first call (see engine/LazyLibrary.h): a process that never goes online does not map
-// libcurl nor the TLS, name-lookup and protocol libraries it brings. Each returns the
-// function's own failure value when the library cannot be opened.
+// first call (see engine/LazyLibrary.h and CurlLibrary.h): a process that never goes
+// online does not map libcurl nor the TLS, name-lookup and protocol libraries it brings.
+// Each returns the function's own failure value when the library cannot be opened.
 
-#include <curl/curl.h>
-
-#include <cstdarg>
+#include "net/web/CurlLibrary.h"
 
 #include "engine/LazyLibrary.h"
 
@@ -16,7 +14,32 @@ Kelvarin::Engine::LazyLibrary& Curl() {
   return library;
 }
 
+// Stand in for the variadic functions when the library cannot be opened; their values
+// are never read.
+CURLcode SetoptUnavailable(CURL*, CURLoption, ...) { return CURLE_FAILED_INIT; }
+CURLcode GetinfoUnavailable(CURL*, CURLINFO, ...) { return CURLE_FAILED_INIT; }
+
 }  // namespace
+
+namespace Kelvarin::Net {
+
+CurlSetoptFunction CurlSetoptTarget() {
+  static const CurlSetoptFunction target = [] {
+    auto f = Engine::FindFunction<CurlSetoptFunction>(Curl(), "curl_easy_setopt");
+    return f ? f : &SetoptUnavailable;
+  }();
+  return target;
+}
+
+CurlGetinfoFunction CurlGetinfoTarget() {
+  static const CurlGetinfoFunction target = [] {
+    auto f = Engine::FindFunction<CurlGetinfoFunction>(Curl(), "curl_easy_getinfo");
+    return f ? f : &GetinfoUnavailable;
+  }();
+  return target;
+}
+
+}  // namespace Kelvarin::Net
 
 // The library's function of the name being defined, found once.
 #define VDN_TARGET(name) \
@@ -42,39 +65,6 @@ void curl_easy_cleanup(CURL* curl) {
 CURLcode curl_easy_perform(CURL* curl) {
   VDN_TARGET(curl_easy_perform);
   return target ? target(curl) : CURLE_FAILED_INIT;
-}
-
-// The option's number says the type of its one value, as libcurl itself reads it.
-CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
-  VDN_TARGET(curl_easy_setopt);
-  if (!target) return CURLE_FAILED_INIT;
-  std::va_list args;
-  va_start(args, option);
-  CURLcode code;
-  if (option < CURLOPTTYPE_OBJECTPOINT) {
-    code = target(curl, option, va_arg(args, long));
-  } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
-    code = target(curl, option, va_arg(args, void*));
-  } else if (option < CURLOPTTYPE_OFF_T) {
-    code = target(curl, option, va_arg(args, void (*)(void)));
-  } else if (option < CURLOPTTYPE_BLOB) {
-    code = target(curl, option, va_arg(args, curl_off_t));
-  } else {
-    code = target(curl, option, va_arg(args, void*));
-  }
-  va_end(args);
-  return code;
-}
-
-// Every kind of information is written through a pointer.
-CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
-  VDN_TARGET(curl_easy_getinfo);
-  if (!target) return CURLE_FAILED_INIT;
-  std::va_list args;
-  va_start(args, info);
-  void* out = va_arg(args, void*);
-  va_end(args);
-  return target(curl, info, out);
 }
 
 const char* curl_easy_strerror(CURLcode code) {
