@@ -8,7 +8,10 @@ build_packages=(cmake ninja-build g++ make pkg-config
   zlib1g-dev libssl-dev libboost-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libstb-dev xvfb
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core libtinyxml2-dev
-  libcurl4-openssl-dev libcpp-httplib-dev)
+  libcurl4-openssl-dev libcpp-httplib-dev
+  # The program opens these on first use by their run-time names instead of linking
+  # them, so they are named here besides the -dev packages that bring them.
+  libsdl2-2.0-0 libsdl2-mixer-2.0-0 libcurl4)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 groups=("$@")

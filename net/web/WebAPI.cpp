@@ -1,7 +1,7 @@
 #include "net/web/WebAPI.h"
 #include "model/enums/WebEnums.h"
 
-#include <curl/curl.h>
+#include "net/web/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -128,26 +128,26 @@ WebRawAnswer SendWithCurl(const WebRequest& request) {
   std::string body;
   Answer answer{&body, request.maxAnswerBytes};
 
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeOut));
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeOut));
-  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  CurlSetopt(c, CURLOPT_URL, request.url.c_str());
+  CurlSetopt(c, CURLOPT_ERRORBUFFER, errors);
+  CurlSetopt(c, CURLOPT_NOSIGNAL, 1L);
+  CurlSetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  CurlSetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  CurlSetopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeOut));
+  CurlSetopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeOut));
+  CurlSetopt(c, CURLOPT_FORBID_REUSE, 1L);
+  CurlSetopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  CurlSetopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  CurlSetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  CurlSetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   // A proxy never sees what goes to this machine itself.
-  curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  CurlSetopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   const std::string ca = WebAPI::CaBundle();
-  if (!ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteAnswer);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
+  if (!ca.empty()) CurlSetopt(c, CURLOPT_CAINFO, ca.c_str());
+  CurlSetopt(c, CURLOPT_HTTPHEADER, headers.get());
+  CurlSetopt(c, CURLOPT_WRITEFUNCTION, WriteAnswer);
+  CurlSetopt(c, CURLOPT_WRITEDATA, &answer);
+  CurlSetopt(c, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min<std::size_t>(
                        request.maxAnswerBytes, static_cast<std::size_t>(INT64_MAX))));
 
@@ -156,28 +156,28 @@ WebRawAnswer SendWithCurl(const WebRequest& request) {
                          request.method == WebApiMethodsEnum::PUT ||
                          request.method == WebApiMethodsEnum::PATCH;
   if (sendsBody) {
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    CurlSetopt(c, CURLOPT_POST, 1L);
     if (upload) {
-      curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadUpload);
-      curl_easy_setopt(c, CURLOPT_READDATA, upload.get());
-      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, uploadSize);
+      CurlSetopt(c, CURLOPT_READFUNCTION, ReadUpload);
+      CurlSetopt(c, CURLOPT_READDATA, upload.get());
+      CurlSetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, uploadSize);
     } else {
-      curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+      CurlSetopt(c, CURLOPT_POSTFIELDS, request.body.data());
+      CurlSetopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(request.body.size()));
     }
     if (request.method != WebApiMethodsEnum::POST) {
-      curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, std::string(WebMethodName(request.method)).c_str());
+      CurlSetopt(c, CURLOPT_CUSTOMREQUEST, std::string(WebMethodName(request.method)).c_str());
     }
   } else if (request.method == WebApiMethodsEnum::DELETE) {
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE");
+    CurlSetopt(c, CURLOPT_CUSTOMREQUEST, "DELETE");
   } else {
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    CurlSetopt(c, CURLOPT_HTTPGET, 1L);
   }
 
   const CURLcode code = curl_easy_perform(c);
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  CurlGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
 
   WebRawAnswer raw;
   if (answer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
