@@ -336,7 +336,7 @@ void EmergencyDefence(City& city) {
 
   owner->gold -= buy->price;
   owner->ShowsChanged();
-  if (CityWorldHooks* world = CityWorldHooks::Instance()) {
+  if (CityWorldSlot* world = CityWorldSlot::Instance()) {
     if (const HexCell* cell = city.location.Get())
       world->PlaceUnit(*buy->type, cell->xPos, cell->zPos, *owner, std::nullopt, false);
   }

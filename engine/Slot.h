@@ -167,7 +167,7 @@ struct SlotName {
 };
 
 // The base of an interface a higher layer implements: its one slot, reached through the
-// interface's static functions (`UnitWorldHooks::Instance()` and so on).
+// interface's static functions (`UnitWorldSlot::Instance()` and so on).
 template <class Interface, SlotName Name>
 class Upward {
  public:

@@ -21,7 +21,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "model/enums/CityEnums.h"
-#include "model/cities/CityServices.h"
+#include "model/cities/CitySlots.h"
 #include "model/services/Color.h"
 
 namespace Kelvarin::Hex {

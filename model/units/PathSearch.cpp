@@ -1198,7 +1198,7 @@ bool FindPath(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& uni
   }
   Search(grid, fromCell, toCell, unit, speed);
   if (showUI) {
-    if (Game::UnitWorldHooks* hooks = Game::UnitWorldHooks::Instance()) hooks->ClearTargetCells();
+    if (Game::UnitWorldSlot* hooks = Game::UnitWorldSlot::Instance()) hooks->ClearTargetCells();
     ShowPath(grid, speed);
   }
   return grid.currentPathExists;
@@ -1210,7 +1210,7 @@ bool FindPathMaxPoints(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::
   const int speed = unit.MovePoints();
   Search(grid, fromCell, toCell, unit, speed);
   if (showUI) {
-    if (Game::UnitWorldHooks* hooks = Game::UnitWorldHooks::Instance()) hooks->ClearTargetCells();
+    if (Game::UnitWorldSlot* hooks = Game::UnitWorldSlot::Instance()) hooks->ClearTargetCells();
     ShowPath(grid, speed);
   }
   return grid.currentPathExists;

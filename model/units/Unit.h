@@ -23,7 +23,7 @@
 #include "model/hex/HexUnit.h"
 #include "model/rules/Records.h"
 #include "model/units/UnitAnimation.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::Hex {
 class HexGrid;

@@ -296,7 +296,7 @@ void Unit::UpdateFromNet(const NetUnit& r) {
   const bool armyChanged = armySize != r.armySize;
   armySize = r.armySize;
   if (armyChanged)
-    if (UnitWorldHooks* hooks = UnitWorldHooks::Instance()) hooks->UpdateArmySymbol(*this);
+    if (UnitWorldSlot* hooks = UnitWorldSlot::Instance()) hooks->UpdateArmySymbol(*this);
 
   City* home = cityHome.Get();
   if (r.cityHomeId != 0) {

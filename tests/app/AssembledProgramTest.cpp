@@ -14,7 +14,7 @@
 #include "model/cities/CellYields.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Party.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/rules/RulesLoader.h"
 #include "model/services/Global.h"
 #include "model/services/MainThreadDispatcher.h"
@@ -24,7 +24,7 @@
 #include "render/UITerritories.h"
 #include "ui/hud/MapTaps.h"
 #include "world/HexWorld.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 
 namespace Kelvarin::App {
 namespace {
@@ -68,71 +68,71 @@ struct GameScene {
 
 TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
   const std::map<std::string, std::string> expected = {
-      {"AutomationHooks", kImplemented},
-      {"CellInfoHooks", kNone},  // the game window's cell information panel (ui/hud)
-      {"CityProtocolHooks", kImplemented},
-      {"CityWorldHooks", kImplemented},
-      {"CombatPreviewHooks", kNone},  // the game window's unit panels (ui/hud)
-      {"CombatProtocolHooks", kImplemented},
-      {"CombatSceneHooks", kImplemented},
-      {"CombatWorldHooks", kImplemented},
-      {"ComputerPlayerHooks", kImplemented},
-      {"EmbarkProtocolHooks", kImplemented},
-      {"HexMapEditorInterface", kNone},  // the editor's scene only
-      {"HexWorldInterface", kImplemented},
-      {"MapProtocolHooks", kImplemented},
-      {"MapTapHooks", kImplemented},
-      {"MapTouchHooks", kImplemented},
-      {"MoonBuildingListHooks", kNone},  // the moon building list of the drawn game (ui/screens)
-      {"NetworkHooks", kImplemented},
-      {"NetworkPanels", kNone},  // the game window's strip and disconnection box
-      {"ResourceBarHooks", kNone},  // the game window's top bar (ui/hud)
-      {"ResourceExtractorHooks", kImplemented},
-      {"ResourceMapHooks", kImplemented},
-      {"SavedGameWorld", kImplemented},
-      {"SceneNetworkHooks", kImplemented},
-      {"SpyWorldHooks", kImplemented},
-      {"StrategyHooks", kImplemented},
-      {"TreeGrowthHooks", kImplemented},
-      {"TurnProtocolHooks", kImplemented},
+      {"AutomationSlot", kImplemented},
+      {"CellInfoSlot", kNone},  // the game window's cell information panel (ui/hud)
+      {"CityProtocolSlot", kImplemented},
+      {"CityWorldSlot", kImplemented},
+      {"CombatPreviewSlot", kNone},  // the game window's unit panels (ui/hud)
+      {"CombatProtocolSlot", kImplemented},
+      {"CombatSceneSlot", kImplemented},
+      {"CombatWorldSlot", kImplemented},
+      {"ComputerPlayerSlot", kImplemented},
+      {"EmbarkProtocolSlot", kImplemented},
+      {"HexMapEditorSlot", kNone},  // the editor's scene only
+      {"HexWorldSlot", kImplemented},
+      {"MapProtocolSlot", kImplemented},
+      {"MapTapSlot", kImplemented},
+      {"MapTouchSlot", kImplemented},
+      {"MoonBuildingListSlot", kNone},  // the moon building list of the drawn game (ui/screens)
+      {"NetworkSlot", kImplemented},
+      {"NetworkPanelsSlot", kNone},  // the game window's strip and disconnection box
+      {"ResourceBarSlot", kNone},  // the game window's top bar (ui/hud)
+      {"ResourceExtractorSlot", kImplemented},
+      {"ResourceMapSlot", kImplemented},
+      {"SavedGameWorldSlot", kImplemented},
+      {"SceneNetworkSlot", kImplemented},
+      {"SpyWorldSlot", kImplemented},
+      {"StrategySlot", kImplemented},
+      {"TreeGrowthSlot", kImplemented},
+      {"TurnProtocolSlot", kImplemented},
       // The game's windows, choosers and list panels (ui/hud, ui/screens; the screens
       // through app/GameScreens, checked by MenuToGameTest) open on the game window's
       // screen stack, which the headless scene has not.
-      {"UIAdvisor", kNone},
-      {"UIArmy", kNone},
-      {"UICitiesList", kNone},
-      {"UICitiesRows", kNone},
-      {"UICity", kNone},
-      {"UIDiplomacy", kNone},
-      {"UIImprovement", kNone},
-      {"UIMoonBuildings", kNone},
-      {"UINewTradeRoute", kNone},
-      {"UIPlayersList", kNone},
-      {"UIPromotions", kNone},
-      {"UISpiesList", kNone},
-      {"UITechnology", kNone},
-      {"UITechnologyDiscovered", kNone},
-      {"UITerraforming", kNone},
-      {"UIUnitUpgrade", kNone},
-      {"UIUnitsList", kNone},
-      {"UITerritories", kImplemented},
-      {"UnitCardHooks", kNone},
-      {"UnitOrdersBarHooks", kNone},
-      {"UnitProtocolHooks", kImplemented},
-      {"UnitSelectionHooks", kImplemented},
-      {"UnitWorldHooks", kImplemented},
+      {"AdvisorSlot", kNone},
+      {"ArmyBuilderSlot", kNone},
+      {"CitiesListSlot", kNone},
+      {"CityListRowsSlot", kNone},
+      {"CityPanelSlot", kNone},
+      {"DiplomacyWindowSlot", kNone},
+      {"ImprovementChooserSlot", kNone},
+      {"MoonBuildingsSlot", kNone},
+      {"NewTradeRouteSlot", kNone},
+      {"PlayersListSlot", kNone},
+      {"PromotionChooserSlot", kNone},
+      {"SpiesListSlot", kNone},
+      {"TechnologyWindowSlot", kNone},
+      {"TechnologyDiscoveredSlot", kNone},
+      {"TerraformChooserSlot", kNone},
+      {"UnitUpgradeSlot", kNone},
+      {"UnitsListSlot", kNone},
+      {"TerritoryZoneSlot", kImplemented},
+      {"UnitCardSlot", kNone},
+      {"UnitOrdersBarSlot", kNone},
+      {"UnitProtocolSlot", kImplemented},
+      {"UnitSelectionSlot", kImplemented},
+      {"UnitWorldSlot", kImplemented},
       // The game window's (ui/hud/UIWorldWindow): headless the start-up skips them.
-      {"WorldDialogs", kNone},
-      {"WorldInterfaceSteps", kNone},
-      {"WorldLoading", kNone},
-      {"WorldOutlines", kImplemented},
+      {"WorldDialogsSlot", kNone},
+      {"WorldInterfaceStepsSlot", kNone},
+      {"WorldLoadingSlot", kNone},
+      {"WorldOutlinesSlot", kImplemented},
   };
   {
     GameScene scene;
     EXPECT_EQ(Served(), expected);
     // The world generator grows the trees the model plants during play.
-    EXPECT_EQ(Hex::TreeGrowthHooks::Instance(), static_cast<Hex::TreeGrowthHooks*>(scene.gen->generator));
-    EXPECT_EQ(Game::ResourceMapHooks::Instance(), static_cast<Game::ResourceMapHooks*>(scene.gen->generator));
+    EXPECT_EQ(Hex::TreeGrowthSlot::Instance(), static_cast<Hex::TreeGrowthSlot*>(scene.gen->generator));
+    EXPECT_EQ(Game::ResourceMapSlot::Instance(), static_cast<Game::ResourceMapSlot*>(scene.gen->generator));
   }
   // The scene and the program gone, nothing is left registered.
   for (const auto& [name, state] : Served()) EXPECT_EQ(state, kNone) << name;
@@ -142,7 +142,7 @@ TEST(AssembledProgram, NoHookIsLeftToAStandIn) {
   // Every slot answers with its real implementer or nothing: no stand-in anywhere.
   for (const Engine::SlotState& s : Engine::Slots()) EXPECT_TRUE(s.standIn.empty()) << s.name;
   // Without the game window nothing answers a double tap on the map.
-  EXPECT_EQ(Game::CellInfoHooks::Instance(), nullptr);
+  EXPECT_EQ(Game::CellInfoSlot::Instance(), nullptr);
 }
 
 }  // namespace

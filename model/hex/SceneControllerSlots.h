@@ -23,18 +23,18 @@ using SceneInstance = Engine::Slot<Interface>;
 }  // namespace detail
 
 // The game scene's controller (HexWorld) as the map sees it.
-class HexWorldInterface : public Engine::Upward<HexWorldInterface, "HexWorldInterface"> {
+class HexWorldSlot : public Engine::Upward<HexWorldSlot, "HexWorldSlot"> {
  public:
-  virtual ~HexWorldInterface() = default;
+  virtual ~HexWorldSlot() = default;
 
   // Set from the start of the scene's start-up until its world is built.
   virtual bool IsGenerating() const = 0;
 };
 
 // The map editor scene's controller (HexMapEditor) as the map sees it.
-class HexMapEditorInterface : public Engine::Upward<HexMapEditorInterface, "HexMapEditorInterface"> {
+class HexMapEditorSlot : public Engine::Upward<HexMapEditorSlot, "HexMapEditorSlot"> {
  public:
-  virtual ~HexMapEditorInterface() = default;
+  virtual ~HexMapEditorSlot() = default;
 
   virtual bool IsGenerating() const = 0;
 };
