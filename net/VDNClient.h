@@ -216,7 +216,7 @@ class VDNClient : public Game::UnitProtocolSlot,
   std::function<void(std::function<void()>)> post_;
   // Work posted to the main thread checks this first: the client may be gone by then.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  // The client as the model's protocol hooks, ended first thing in the destructor.
+  // The client as the model's protocol slots, ended first thing in the destructor.
   std::vector<Engine::Registration> registrations_;
 };
 

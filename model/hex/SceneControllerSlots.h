@@ -2,8 +2,8 @@
 
 // What the map asks of the two scene controllers that host it: the game scene's
 // controller (world/) and the map editor's (generator/). The model sits below both, so
-// it sees them only through these interfaces, which the real controllers implement and
-// register as their scene's instance when their scene object is created (Engine::Upward).
+// it sees them only through these slots, which the real controllers implement and register
+// on when their scene object is created (Engine::Upward).
 // A controller that is destroyed without unregistering simply reads as absent.
 //
 // Knowing which controller exists tells the map which scene it is in: the game scene
@@ -15,12 +15,6 @@
 #include "engine/Slot.h"
 
 namespace Kelvarin::Hex {
-
-namespace detail {
-// Kept for hooks written against the older name; new interfaces derive from Engine::Upward.
-template <class Interface>
-using SceneInstance = Engine::Slot<Interface>;
-}  // namespace detail
 
 // The game scene's controller (HexWorld) as the map sees it.
 class HexWorldSlot : public Engine::Upward<HexWorldSlot, "HexWorldSlot"> {
