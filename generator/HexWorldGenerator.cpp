@@ -58,7 +58,7 @@ HexGrid& HexWorldGenerator::Grid() const {
   return *grid;
 }
 
-bool HexWorldGenerator::WorldScenePresent() const { return HexWorldSlot::Instance() != nullptr; }
+bool HexWorldGenerator::WorldScenePresent() const { return HexWorldSlot::Peek() != nullptr; }
 
 // ---- progress ----
 

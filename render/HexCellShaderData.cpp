@@ -45,7 +45,7 @@ void HexCellShaderData::ViewElevationChanged() {
 }
 
 void HexCellShaderData::OnLateUpdate() {
-  if (const HexWorldSlot* world = HexWorldSlot::Instance(); world && world->IsGenerating()) return;
+  if (const HexWorldSlot* world = HexWorldSlot::Peek(); world && world->IsGenerating()) return;
   needsVisibilityReset = false;
   if (cellTexture && cellTexture->SetPixels32(cellTextureData)) cellTexture->Apply();
   SetEnabled(!transitioningCells.empty());

@@ -1,8 +1,8 @@
 #pragma once
 // The in-game panels as the world and the map's taps reach them. The panels live in the
 // interface layers above; each registers itself on its slot while it lives, and a slot
-// without one reads empty, so callers do nothing (the assembled program serves the
-// missing ones with counting stand-ins). The end-of-turn button is the world's own
+// without one reads empty, so callers do without (and the slot notes the call, which the
+// assembled-program test refuses). The end-of-turn button is the world's own
 // (`UIEndOfTurn`) and needs no slot.
 #include <optional>
 #include <vector>

@@ -2,7 +2,7 @@
 // The game's windows and list panels as the HUD, the map's taps and the end-of-turn
 // button reach them. The HUD (ui/hud) and the screens (ui/screens) sit side by side and
 // cannot see each other, so each window registers itself on its slot here while it
-// lives; an empty slot reads nullptr and the caller does nothing.
+// lives; an empty slot reads nullptr, the caller does without and the slot notes the call.
 #include "engine/Slot.h"
 
 namespace Kelvarin::Game {

@@ -1,7 +1,7 @@
 #pragma once
 // The choosers and dialogs the orders bar opens for a unit (improvements, terraforming,
 // promotions, the upgrade, the army builder). Each registers itself here while it lives;
-// an empty slot reads nullptr and the bar's order does nothing.
+// an empty slot reads nullptr and the bar's order does nothing (the call is noted).
 #include <memory>
 #include <vector>
 

@@ -25,8 +25,8 @@ void HexGridChunk::ShowUI(bool visible) {
 }
 
 bool HexGridChunk::GenerationHoldsRebuilds() {
-  if (HexWorldSlot* world = HexWorldSlot::Instance()) return world->IsGenerating();
-  if (HexMapEditorSlot* editor = HexMapEditorSlot::Instance())
+  if (HexWorldSlot* world = HexWorldSlot::Peek()) return world->IsGenerating();
+  if (HexMapEditorSlot* editor = HexMapEditorSlot::Peek())
     return editor->IsGenerating();
   return false;
 }

@@ -1,30 +1,43 @@
-// The hooks of every layer as the assembled program serves them: what the headless game
-// scene implements itself, and what it leaves to the game window. A hook the scene calls
-// that lost its implementer, or a new hook nobody placed, fails here.
+// The slots of every layer as the assembled program serves them: what the headless game
+// scene implements itself, and what it leaves to the game window; then the drawn program
+// played from its menu, which must call no slot while nobody is registered on it. A slot
+// the program calls that lost its implementer, or a new slot nobody placed, fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
+#include "app/GameScreens.h"
 #include "engine/Engine.h"
+#include "engine/Graphics.h"
 #include "engine/Slot.h"
 #include "generator/HeadlessGeneration.h"
 #include "model/cities/CellYields.h"
 #include "model/hex/HexCell.h"
+#include "model/cities/City.h"
 #include "model/party/Party.h"
+#include "model/party/Player.h"
 #include "model/party/SceneSlots.h"
 #include "model/rules/RulesLoader.h"
 #include "model/services/Global.h"
 #include "model/services/MainThreadDispatcher.h"
+#include "model/units/Unit.h"
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
 #include "render/HexMapScene.h"
 #include "render/UITerritories.h"
+#include "tests/ui/menus/MenuFixture.h"
 #include "ui/hud/MapTaps.h"
+#include "ui/hud/UIWorldWindow.h"
 #include "world/HexWorld.h"
 #include "world/MapPanelSlots.h"
+#include "world/Orders.h"
+#include "world/UIEndOfTurn.h"
+#include "world/ScreenSlots.h"
 
 namespace Kelvarin::App {
 namespace {
@@ -66,7 +79,7 @@ struct GameScene {
   }
 };
 
-TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
+TEST(AssembledProgram, EverySlotIsServedOrAListedStandIn) {
   const std::map<std::string, std::string> expected = {
       {"AutomationSlot", kImplemented},
       {"CellInfoSlot", kNone},  // the game window's cell information panel (ui/hud)
@@ -95,6 +108,7 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"StrategySlot", kImplemented},
       {"TreeGrowthSlot", kImplemented},
       {"TurnProtocolSlot", kImplemented},
+      {"TerritoryZoneSlot", kImplemented},
       // The game's windows, choosers and list panels (ui/hud, ui/screens; the screens
       // through app/GameScreens, checked by MenuToGameTest) open on the game window's
       // screen stack, which the headless scene has not.
@@ -115,7 +129,6 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
       {"TerraformChooserSlot", kNone},
       {"UnitUpgradeSlot", kNone},
       {"UnitsListSlot", kNone},
-      {"TerritoryZoneSlot", kImplemented},
       {"UnitCardSlot", kNone},
       {"UnitOrdersBarSlot", kNone},
       {"UnitProtocolSlot", kImplemented},
@@ -138,11 +151,118 @@ TEST(AssembledProgram, EveryHookIsServedOrAListedStandIn) {
   for (const auto& [name, state] : Served()) EXPECT_EQ(state, kNone) << name;
 }
 
-TEST(AssembledProgram, NoHookIsLeftToAStandIn) {
+TEST(AssembledProgram, NoSlotIsLeftToAStandIn) {
   // Every slot answers with its real implementer or nothing: no stand-in anywhere.
   for (const Engine::SlotState& s : Engine::Slots()) EXPECT_TRUE(s.standIn.empty()) << s.name;
   // Without the game window nothing answers a double tap on the map.
   EXPECT_EQ(Game::CellInfoSlot::Instance(), nullptr);
+}
+
+// What a game of one person on this device leaves empty by design: the map editor's
+// controller, and the protocol client with its session and the players' strip, which
+// only a network party makes (without them nothing is sent).
+const std::set<std::string> kEmptyInASoloGame = {
+    "HexMapEditorSlot",   "CityProtocolSlot", "CombatProtocolSlot", "EmbarkProtocolSlot", "MapProtocolSlot",
+    "NetworkPanelsSlot",  "NetworkSlot",      "SceneNetworkSlot",   "TurnProtocolSlot",   "UnitProtocolSlot",
+};
+
+// "Name xN" for each slot called while nobody was registered on it, but those a solo
+// game leaves empty.
+std::string EmptyCalls() {
+  std::string out;
+  for (const Engine::SlotState& s : Engine::EmptySlotCalls())
+    if (!kEmptyInASoloGame.contains(s.name))
+      out += (out.empty() ? "" : ", ") + s.name + " x" + std::to_string(s.emptyCalls);
+  return out;
+}
+
+// The program as a player starts it: its menus, with the drawn game scene it builds.
+struct PlayedProgram : UI::Testing::MenuFixture {
+  PlayedProgram() {
+    engine->SetWorkBudget(Engine::Engine::kFrameWorkBudget);
+    engine->GetGraphics().SetAssets(assets);
+    UI::MainMenuSetup setup{assets, UI::Testing::ShippedRules(), {}};
+    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { BuildPlayedWorldScene(e, root); };
+    RegisterGameScenes(*engine, std::move(setup));
+  }
+};
+
+// A new game from the menu, a city founded, every panel of the top bar opened, the turn
+// ended by the end-of-turn button through each decision it asks for: every slot the
+// program calls on the way has its implementer, and the drawn scene serves them all but
+// the map editor's.
+TEST_F(PlayedProgram, PlayingTheDrawnGameCallsNoSlotWhileItIsEmpty) {
+  Engine::ForgetEmptySlotCalls();
+  ASSERT_TRUE(OpenMenu());
+  EXPECT_EQ(EmptyCalls(), "") << "in the main menu";
+  UI::NewGameForOnePerson(*UI::Testing::ShippedRules(), 7);
+  engine->LoadScene("World");
+  Game::HexWorld* world = WorldStarted();
+  ASSERT_TRUE(world);
+  const std::vector<UI::UIWorldWindow*> windows = engine->FindComponents<UI::UIWorldWindow>();
+  ASSERT_FALSE(windows.empty());
+  stack = windows.front()->GetObject().GetComponent<UI::ScreenStack>();
+  ASSERT_TRUE(stack);
+  if (Engine::Object* ask = UI::FindPath(stack->GetObject(), "InputBox"); ask && ask->ActiveSelf())
+    Click("InputBox/Box/Buttons/Cancel");
+  engine->RunFrames(5);
+  EXPECT_EQ(EmptyCalls(), "") << "starting a new game";
+
+  for (const auto& [name, state] : Served())
+    EXPECT_EQ(state, kEmptyInASoloGame.contains(name) ? kNone : kImplemented) << name << " in the drawn game";
+
+  Game::Player& user = *Game::Global::party->userPlayer;
+  bool founded = false;
+  const std::vector<Engine::Handle<Game::Unit>> units = user.units;  // founding uses the settler up
+  for (const auto& h : units)
+    if (Game::Unit* u = h.Get(); u && !founded) founded = Game::Orders::FoundCity(*u) == Game::OrderOutcome::Done;
+  EXPECT_TRUE(founded) << "the user's settler founds a city";
+  engine->RunFrames(3);
+
+  for (const char* button : {"Technology", "Units", "Cities", "MoonBuildings", "Spies", "Players"}) {
+    Click(std::string("TopBar/Bar/") + button);
+    engine->RunFrames(2);
+    for (Game::ToggledPanel* panel : std::initializer_list<Game::ToggledPanel*>{
+             Game::TechnologyWindowSlot::Instance(), Game::UnitsListSlot::Instance(),
+             Game::CitiesListSlot::Instance(), Game::MoonBuildingsSlot::Instance(),
+             Game::SpiesListSlot::Instance(), Game::PlayersListSlot::Instance()})
+      if (panel && panel->IsShown()) panel->Hide();
+    engine->RunFrames(1);
+  }
+  EXPECT_EQ(EmptyCalls(), "") << "opening the top bar's panels";
+
+  // The button asks for each decision of the turn before it ends it: its press opens the
+  // research window, the city without construction, the next idle unit; the player then
+  // chooses what the window or the city asks for.
+  const std::vector<Game::UIEndOfTurn*> buttons = engine->FindComponents<Game::UIEndOfTurn>();
+  ASSERT_EQ(buttons.size(), 1u);
+  Game::UIEndOfTurn& button = *buttons.front();
+  const int turn = Game::Global::party->turnNumber;
+  for (int press = 0; press < 40 && Game::Global::party->turnNumber == turn; ++press) {
+    if (!world->isEndOfTurn) {
+      const Game::UIEndOfTurn::Face face = button.imgButton;
+      Game::City* city = button.selectedCity.Get();
+      Click("EndOfTurnButton/Panel/Face");
+      engine->RunFrames(2);
+      if (face == Game::UIEndOfTurn::Face::NoResearch) {
+        EXPECT_TRUE(Game::TechnologyWindowSlot::Instance()->IsShown());
+        ASSERT_FALSE(user.GetTechnologiesToResearch().empty());
+        EXPECT_EQ(Game::Orders::Research(*user.GetTechnologiesToResearch().front()), Game::OrderOutcome::Done);
+        Game::TechnologyWindowSlot::Instance()->Hide();
+      } else if (face == Game::UIEndOfTurn::Face::CityNoConstruction && city) {
+        EXPECT_TRUE(Game::CityPanelSlot::Instance()->IsShown());
+        ASSERT_FALSE(city->GetAvailableUnits().empty());
+        EXPECT_EQ(Game::Orders::Build(*city, *city->GetAvailableUnits().front()), Game::OrderOutcome::Done);
+        Game::CityPanelSlot::Instance()->Hide();
+      }
+      engine->RunFrames(2);
+    }
+    engine->RunUntil([&] { return !world->isEndOfTurn; }, 20000);
+    engine->RunFrames(2);
+  }
+  EXPECT_EQ(Game::Global::party->turnNumber, turn + 1) << "the turn ended";
+  engine->RunFrames(10);
+  EXPECT_EQ(EmptyCalls(), "") << "ending a turn";
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ class WorldMenuScreens : public Engine::Component {
     if (!UIInputBox::Instance()) {
       auto* message = stack->Open<UIMessageBox>("MessageBox");
       auto* input = stack->Open<UIInputBox>("InputBox");
-      if (!Game::WorldDialogsSlot::Instance()) {
+      if (!Game::WorldDialogsSlot::Peek()) {
         auto& dialogs = GetObject().AddComponent<WorldMenuDialogs>();
         dialogs.message = message;
         dialogs.input = input;
