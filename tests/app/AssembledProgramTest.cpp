@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 
 #include "app/GameScreens.h"
@@ -179,7 +180,9 @@ std::string EmptyCalls() {
 // The program as a player starts it: its menus, with the drawn game scene it builds.
 struct PlayedProgram : UI::Testing::MenuFixture {
   PlayedProgram() {
-    engine->SetWorkBudget(Engine::Engine::kFrameWorkBudget);
+    // Work steps run in the order of one step a frame, whatever the budget: an ample one
+    // plays the same calls while drawing only the frames the waits ask for.
+    engine->SetWorkBudget(30.0);
     engine->GetGraphics().SetAssets(assets);
     UI::MainMenuSetup setup{assets, UI::Testing::ShippedRules(), {}};
     setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { BuildPlayedWorldScene(e, root); };
@@ -189,8 +192,8 @@ struct PlayedProgram : UI::Testing::MenuFixture {
 
 // A new game from the menu, a city founded, every panel of the top bar opened, the turn
 // ended by the end-of-turn button through each decision it asks for: every slot the
-// program calls on the way has its implementer, and the drawn scene serves them all but
-// the map editor's.
+// program calls on the way has its implementer, and the drawn scene serves every slot
+// but those a solo game leaves empty.
 TEST_F(PlayedProgram, PlayingTheDrawnGameCallsNoSlotWhileItIsEmpty) {
   Engine::ForgetEmptySlotCalls();
   ASSERT_TRUE(OpenMenu());
@@ -219,14 +222,17 @@ TEST_F(PlayedProgram, PlayingTheDrawnGameCallsNoSlotWhileItIsEmpty) {
   EXPECT_TRUE(founded) << "the user's settler founds a city";
   engine->RunFrames(3);
 
-  for (const char* button : {"Technology", "Units", "Cities", "MoonBuildings", "Spies", "Players"}) {
+  const std::pair<const char*, Game::ToggledPanel*> panels[] = {
+      {"Technology", Game::TechnologyWindowSlot::Instance()}, {"Units", Game::UnitsListSlot::Instance()},
+      {"Cities", Game::CitiesListSlot::Instance()},           {"MoonBuildings", Game::MoonBuildingsSlot::Instance()},
+      {"Spies", Game::SpiesListSlot::Instance()},             {"Players", Game::PlayersListSlot::Instance()},
+  };
+  for (const auto& [button, panel] : panels) {
+    ASSERT_TRUE(panel) << button;
     Click(std::string("TopBar/Bar/") + button);
     engine->RunFrames(2);
-    for (Game::ToggledPanel* panel : std::initializer_list<Game::ToggledPanel*>{
-             Game::TechnologyWindowSlot::Instance(), Game::UnitsListSlot::Instance(),
-             Game::CitiesListSlot::Instance(), Game::MoonBuildingsSlot::Instance(),
-             Game::SpiesListSlot::Instance(), Game::PlayersListSlot::Instance()})
-      if (panel && panel->IsShown()) panel->Hide();
+    EXPECT_TRUE(panel->IsShown()) << "the top bar's " << button << " opens its panel";
+    panel->Hide();
     engine->RunFrames(1);
   }
   EXPECT_EQ(EmptyCalls(), "") << "opening the top bar's panels";
