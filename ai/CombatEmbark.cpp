@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "ai/CombatInternal.h"
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "model/units/UnitLinks.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -38,11 +38,11 @@ void CombatSystem::EmbarkUnit(Unit& unit, Unit& carrier, bool fast, bool fromNet
   }
   isAttacking = true;
   if (!fromNet && IsNetworkParty())
-    if (EmbarkProtocolHooks* net = EmbarkProtocolHooks::Instance()) net->EmbarkUnit(unit, carrier);
+    if (EmbarkProtocolSlot* net = EmbarkProtocolSlot::Instance()) net->EmbarkUnit(unit, carrier);
   // An inactive combat system cannot animate; the unit still goes aboard.
   if (!fast && StartRoutine(EmbarkUnitAction(&unit, &carrier), "EmbarkUnitAction")) return;
   if (IsLand(unit))
-    if (UnitWorldHooks* world = UnitWorldHooks::Instance()) world->TransformLandUnitInBoat(unit);
+    if (UnitWorldSlot* world = UnitWorldSlot::Instance()) world->TransformLandUnitInBoat(unit);
   Join(unit, carrier);
   isAttacking = false;
   Settle(unit);
@@ -55,10 +55,10 @@ void CombatSystem::DisembarkUnit(Unit& unit, HexCell& destination, bool fast, bo
   unit.MainObject().SetActive(true);
   unit.LeaveTransport();
   if (!fromNet && IsNetworkParty())
-    if (EmbarkProtocolHooks* net = EmbarkProtocolHooks::Instance()) net->DisembarkUnit(unit, destination);
+    if (EmbarkProtocolSlot* net = EmbarkProtocolSlot::Instance()) net->DisembarkUnit(unit, destination);
   if (!fast && StartRoutine(DisembarkUnitAction(&unit, &destination), "DisembarkUnitAction")) return;
   if (IsLand(unit))
-    if (UnitWorldHooks* world = UnitWorldHooks::Instance()) world->RevertLandUnitFromBoat(unit);
+    if (UnitWorldSlot* world = UnitWorldSlot::Instance()) world->RevertLandUnitFromBoat(unit);
   unit.SetLocation(&destination);
   isAttacking = false;
   Settle(unit);

@@ -3,16 +3,16 @@
 // show the rockets, the damage reaching them as unit updates and destructions.
 #include "ai/CombatEffects.h"
 #include "ai/CombatInternal.h"
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "model/cities/City.h"
-#include "model/combat/CombatHooks.h"
+#include "model/combat/CombatSlots.h"
 #include "model/combat/CombatResolution.h"
 #include "model/rules/GameData.h"
 #include "model/units/UnitLinks.h"
 #include "model/enums/CombatEnums.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -50,7 +50,7 @@ bool CombatSystem::ShowSpaceStrike(const SpaceCombatInfo& info, bool byUser) {
     const Unit* first = FirstUnitOn(cell);
     const Player* owner = first ? first->player : nullptr;
     if ((city && city->player == user) || (owner && (owner == user || IsAlly(*user, owner)))) {
-      if (CombatSceneHooks* scene = CombatSceneHooks::Instance()) scene->MoveToHexCell(*cell);
+      if (CombatSceneSlot* scene = CombatSceneSlot::Instance()) scene->MoveToHexCell(*cell);
       return true;
     }
   }
@@ -83,12 +83,12 @@ Engine::Routine CombatSystem::SpaceCombat(Player* attacker, const WeaponType* we
     }
     const bool shown = ShowSpaceStrike(info, attacker && attacker == UserPlayer());
     if (IsNetworkParty())
-      if (CombatProtocolHooks* net = CombatProtocolHooks::Instance()) net->SpaceCombat(info);
+      if (CombatProtocolSlot* net = CombatProtocolSlot::Instance()) net->SpaceCombat(info);
     if (shown) co_await LaunchSpaceShots(weapon, info);
   }
   co_await CleanWeapons(false);
 
-  CombatWorldHooks* world = CombatWorldHooks::Instance();
+  CombatWorldSlot* world = CombatWorldSlot::Instance();
   for (const SpaceWeapon& shot : info.weapons) {
     HexCell* cell = shot.target.Get();
     if (!cell) continue;
@@ -104,7 +104,7 @@ Engine::Routine CombatSystem::SpaceCombat(Player* attacker, const WeaponType* we
       u->SetCurrentHitPoints(Game::Combat::SubtractSaturated(u->CurrentHitPoints(), damage));
       if (u->CurrentHitPoints() > 0) {
         if (IsNetworkParty())
-          if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->UpdateUnit(*u);
+          if (UnitProtocolSlot* net = UnitProtocolSlot::Instance()) net->UpdateUnit(*u);
         ++i;
         continue;
       }

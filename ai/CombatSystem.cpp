@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "ai/CombatInternal.h"
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "model/cities/City.h"
-#include "model/combat/CombatHooks.h"
+#include "model/combat/CombatSlots.h"
 #include "model/combat/CombatResolution.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/services/Utils.h"
 #include "model/units/UnitLinks.h"
 #include "model/enums/BuildingEnums.h"
@@ -21,7 +21,7 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
 #include "model/enums/UnitTypeEnums.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -43,12 +43,12 @@ bool VisibleToUser(const HexCell& cell) {
 }
 
 bool OnScreen(const HexCell& cell) {
-  const CombatSceneHooks* scene = CombatSceneHooks::Instance();
+  const CombatSceneSlot* scene = CombatSceneSlot::Instance();
   return scene && scene->IsCellVisibleOnScreen(cell);
 }
 
 void DestroyUnit(Unit& unit) {
-  if (CombatWorldHooks* world = CombatWorldHooks::Instance()) world->DestroyUnit(unit, false);
+  if (CombatWorldSlot* world = CombatWorldSlot::Instance()) world->DestroyUnit(unit, false);
 }
 
 }  // namespace CombatDetail
@@ -92,7 +92,7 @@ void DefenderStands(Unit& defender) {
 }
 
 void JumpTo(const HexCell& cell) {
-  if (CombatSceneHooks* scene = CombatSceneHooks::Instance()) scene->MoveToHexCell(cell);
+  if (CombatSceneSlot* scene = CombatSceneSlot::Instance()) scene->MoveToHexCell(cell);
 }
 
 Engine::Object* ParentOrSelf(Engine::Object& o) { return o.Parent() ? o.Parent() : &o; }
@@ -124,7 +124,7 @@ void CombatSystem::Attack(Unit& attacker, Unit& target, bool fast) {
   f.targetUnit = &target;
   f.fast = fast;
   Begin(std::move(f), false);
-  if (CombatWorldHooks* world = CombatWorldHooks::Instance())
+  if (CombatWorldSlot* world = CombatWorldSlot::Instance())
     world->SendNotification(NotificationTypeEnum::UnitAttacked, target.Location(), attacker.player,
                             target.player, BuildingTypeEnum::None, TechnologyTypeEnum::None,
                             UnitTypeEnum::None);
@@ -136,7 +136,7 @@ void CombatSystem::Attack(Unit& attacker, City& target, bool fast) {
   f.targetCity = &target;
   f.fast = fast;
   Begin(std::move(f), false);
-  if (CombatWorldHooks* world = CombatWorldHooks::Instance())
+  if (CombatWorldSlot* world = CombatWorldSlot::Instance())
     world->SendNotification(NotificationTypeEnum::CityAttacked, target.location.Get(),
                             attacker.player, target.player, BuildingTypeEnum::None,
                             TechnologyTypeEnum::None, UnitTypeEnum::None);
@@ -197,7 +197,7 @@ Engine::Routine CombatSystem::Combat(Fight f) {
   const bool shown = !f.fast;
   if (shown && a->transportedInUnit) SetShown(*a, true);
   if (shown && IsLand(*a) && OnWater(*a)) {
-    if (UnitWorldHooks* world = UnitWorldHooks::Instance()) world->RevertLandUnitFromBoat(*a);
+    if (UnitWorldSlot* world = UnitWorldSlot::Instance()) world->RevertLandUnitFromBoat(*a);
     co_await Engine::EndOfFrame();
   }
   co_await ShowAttack(f);
@@ -364,7 +364,7 @@ Engine::Routine CombatSystem::End(Fight& f) {
   Unit* a = f.attacker.Get();
   const bool byUser = a && a->player && a->player == UserPlayer();
   if (!f.fast && Alive(a) && IsLand(*a) && OnWater(*a)) {
-    if (UnitWorldHooks* world = UnitWorldHooks::Instance()) world->TransformLandUnitInBoat(*a);
+    if (UnitWorldSlot* world = UnitWorldSlot::Instance()) world->TransformLandUnitInBoat(*a);
     co_await Engine::EndOfFrame();
   }
   if (!f.fast) ClearAllHUD();
@@ -372,7 +372,7 @@ Engine::Routine CombatSystem::End(Fight& f) {
   if (Alive(a) && a->transportedInUnit) SetShown(*a, false);
   isAttacking = false;
   if (byUser)
-    if (CombatSceneHooks* scene = CombatSceneHooks::Instance()) scene->RefreshEndOfTurn();
+    if (CombatSceneSlot* scene = CombatSceneSlot::Instance()) scene->RefreshEndOfTurn();
 }
 
 // ---- the replay of a received fight ----
@@ -391,7 +391,7 @@ Engine::Routine CombatSystem::CombatFromNet(Fight f) {
   else c->isAttacked = true;
   if (!f.fast && a->transportedInUnit) SetShown(*a, true);
   if (!f.fast && IsLand(*a) && OnWater(*a)) {
-    if (UnitWorldHooks* world = UnitWorldHooks::Instance()) world->RevertLandUnitFromBoat(*a);
+    if (UnitWorldSlot* world = UnitWorldSlot::Instance()) world->RevertLandUnitFromBoat(*a);
     co_await Engine::EndOfFrame();
   }
   co_await ShowAttack(f);
@@ -439,7 +439,7 @@ Engine::Routine CombatSystem::ReplayOutcome(Fight& f) {
         Player* loser = city->player;
         if (loser && loser->control == PlayerControlEnum::Barbarian) {
           // The reward is drawn here: a village holds nothing another device could send.
-          if (CombatWorldHooks* world = CombatWorldHooks::Instance()) world->TakeVillage(*city, *a);
+          if (CombatWorldSlot* world = CombatWorldSlot::Instance()) world->TakeVillage(*city, *a);
         } else if (a->player) {
           city->SetOwner(*a->player, false);
         }

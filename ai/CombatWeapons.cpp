@@ -6,7 +6,7 @@
 
 #include "ai/CombatEffects.h"
 #include "ai/CombatInternal.h"
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "model/combat/CombatResolution.h"
@@ -26,7 +26,7 @@ constexpr double kCleanupDeadline = 5.0;
 constexpr float kLaunchAngle = 60.0f;
 
 void PlayOnCamera(const std::string& clip) {
-  if (CombatSceneHooks* scene = CombatSceneHooks::Instance()) scene->PlayCameraSound(clip);
+  if (CombatSceneSlot* scene = CombatSceneSlot::Instance()) scene->PlayCameraSound(clip);
 }
 
 void Lower(std::int32_t& count) {

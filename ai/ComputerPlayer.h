@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "model/enums/DiplomacyEnums.h"
-#include "model/cities/SpyServices.h"
+#include "model/cities/SpySlots.h"
 
 namespace Kelvarin::Game {
 class City;
@@ -42,7 +42,7 @@ Game::Unit* GetNearestBoatToEmbark(const Game::Player& player, const Game::Unit&
 
 // Registers the computer players' answers with the model (spy orders) for the life of
 // the returned object.
-class ComputerPlayerRegistration : public Game::ComputerPlayerHooks {
+class ComputerPlayerRegistration : public Game::ComputerPlayerSlot {
  public:
   ComputerPlayerRegistration() : registration_(Register(*this)) {}
   ComputerPlayerRegistration(const ComputerPlayerRegistration&) = delete;

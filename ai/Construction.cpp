@@ -21,7 +21,7 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
 #include "model/enums/UnitTypeEnums.h"
-#include "model/cities/CityServices.h"
+#include "model/cities/CitySlots.h"
 
 namespace Kelvarin::AI {
 
@@ -337,7 +337,7 @@ void EmergencyDefence(City& city) {
 
   owner->gold -= buy->price;
   owner->ShowsChanged();
-  if (CityWorldHooks* world = CityWorldHooks::Instance()) {
+  if (CityWorldSlot* world = CityWorldSlot::Instance()) {
     if (const HexCell* cell = city.location.Get())
       world->PlaceUnit(*buy->type, cell->xPos, cell->zPos, *owner, std::nullopt, false);
   }

@@ -6,7 +6,7 @@
 
 #include "engine/Engine.h"
 #include "model/cities/City.h"
-#include "model/cities/CityServices.h"
+#include "model/cities/CitySlots.h"
 #include "model/cities/TradeRoute.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Party.h"
@@ -82,7 +82,7 @@ std::shared_ptr<DiplomacyProposition> NewOffer(Player& self, Player& withPlayer,
 }
 
 void Notify(NotificationTypeEnum type, Player* from, Player* to) {
-  if (CityWorldHooks* world = CityWorldHooks::Instance())
+  if (CityWorldSlot* world = CityWorldSlot::Instance())
     world->SendNotification(type, nullptr, from, to, BuildingTypeEnum::None, TechnologyTypeEnum::None,
                             UnitTypeEnum::None);
 }

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "ai/AutomationHooks.h"
+#include "ai/AutomationSlots.h"
 #include "ai/Construction.h"
 #include "ai/UnitAutomation.h"
 #include "ai/UnitDecision.h"
@@ -23,7 +23,7 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
 #include "model/enums/UnitTypeEnums.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::AI {
 
@@ -48,7 +48,7 @@ struct TurnState {
   int loop = 0;
 };
 
-AutomationHooks* Hooks() { return AutomationHooks::Instance(); }
+AutomationSlot* Hooks() { return AutomationSlot::Instance(); }
 UnitTypeEnum TypeOf(const Unit& u) { return u.type ? u.type->type : UnitTypeEnum::None; }
 
 const Game::UnitAbility* FindAbility(const Unit& u, Game::UnitAbilityTypeEnum kind) {
@@ -59,7 +59,7 @@ const Game::UnitAbility* FindAbility(const Unit& u, Game::UnitAbilityTypeEnum ki
 
 void SendUpdate(const Unit& u) {
   if (!Game::IsNetworkParty()) return;
-  if (Game::UnitProtocolHooks* net = Game::UnitProtocolHooks::Instance()) net->UpdateUnit(u);
+  if (Game::UnitProtocolSlot* net = Game::UnitProtocolSlot::Instance()) net->UpdateUnit(u);
 }
 
 void ClampHitPoints(Unit& u) {
@@ -94,7 +94,7 @@ void Restore(Unit& u, TurnState& s) {
 
 void PlaceWork(Unit& u) {
   HexCell* cell = u.Location();
-  AutomationHooks* hooks = Hooks();
+  AutomationSlot* hooks = Hooks();
   if (!cell || !hooks) return;
   if (u.currentImprovement) hooks->PlaceImprovement(*cell, *u.currentImprovement, false);
   else if (u.currentUrban) hooks->PlaceUrban(*cell, *u.currentUrban, false);
@@ -119,7 +119,7 @@ bool WorkProgressWithoutRoadMove(Unit& u) {
         u.Idle();
         if (TypeOf(u) == UnitTypeEnum::Workboat) {
           u.SetCurrentHitPoints(0);
-          if (AutomationHooks* hooks = Hooks()) hooks->DestroyUnit(u, false);
+          if (AutomationSlot* hooks = Hooks()) hooks->DestroyUnit(u, false);
           return false;
         }
       }
@@ -310,7 +310,7 @@ void FindStagingCell(Unit& u) {
 
 void FoundCity(Unit& u, TurnState& s) {
   HexCell* cell = u.Location();
-  AutomationHooks* hooks = Hooks();
+  AutomationSlot* hooks = Hooks();
   if (!cell || !u.player || !hooks) return;
   const UnitTypeEnum type = TypeOf(u);
   if (type != UnitTypeEnum::DroneWorker && type != UnitTypeEnum::Settler) return;
@@ -416,7 +416,7 @@ Engine::Routine AttackPass(Engine::Handle<Unit> handle, TurnState& s) {
     u->SetCurrentAction(UnitActionEnum::None);
     co_return;
   }
-  AutomationHooks* hooks = Hooks();
+  AutomationSlot* hooks = Hooks();
   if (grid->Distance(here->coordinates, target->coordinates) <= u->attackRange) {
     auto* defender = dynamic_cast<Unit*>(target->GetBestDefendingUnit(*u));
     City* city = defender ? nullptr : target->city.Get();
@@ -622,7 +622,7 @@ Engine::Routine DoEndOfTurn(Engine::Handle<Unit> handle) {
     }
   }
   if (const Game::UnitType* upgrade = u->CanUpgrade()) {
-    if (AutomationHooks* hooks = Hooks()) hooks->UpgradeUnit(*u, *upgrade, false);
+    if (AutomationSlot* hooks = Hooks()) hooks->UpgradeUnit(*u, *upgrade, false);
     s.isFinished = true;
   }
   while (!s.isFinished) {

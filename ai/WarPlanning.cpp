@@ -6,7 +6,7 @@
 #include "ai/Construction.h"
 #include "ai/Offers.h"
 #include "ai/ScoredList.h"
-#include "ai/StrategyHooks.h"
+#include "ai/StrategySlots.h"
 #include "engine/Engine.h"
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
@@ -98,10 +98,10 @@ std::shared_ptr<DiplomacyProposition> Declaration(Player& self, Player& enemy) {
 // Waits a frame, then frame by frame while the negotiation window stays open: the user
 // takes as long as they like.
 Engine::Routine AwaitUser(std::shared_ptr<DiplomacyProposition> offer) {
-  if (StrategyHooks* hooks = StrategyHooks::Instance()) hooks->ShowDiplomacy(offer);
+  if (StrategySlot* hooks = StrategySlot::Instance()) hooks->ShowDiplomacy(offer);
   co_await Engine::NextFrame();
   auto closed = [] {
-    const StrategyHooks* hooks = StrategyHooks::Instance();
+    const StrategySlot* hooks = StrategySlot::Instance();
     return !hooks || !hooks->IsDiplomacyWindowOpen();
   };
   co_await Engine::Until(closed);
@@ -137,7 +137,7 @@ Engine::Routine ReviewTactics(std::weak_ptr<Player> who) {
     std::shared_ptr<Diplomacy> relation = self->GetDiplomacy(*enemy);
     if (!relation || relation->Type() != DiplomacyTypeEnum::War) {
       auto war = Declaration(*self, *enemy);
-      StrategyHooks* hooks = StrategyHooks::Instance();
+      StrategySlot* hooks = StrategySlot::Instance();
       if (IsNetworkParty()) {
         co_await AwaitNetworkAnswer(war);
       } else if (enemy->control == PlayerControlEnum::Human) {
@@ -201,7 +201,7 @@ Engine::Routine ReviewRelations(std::weak_ptr<Player> who) {
       } else {
         ReceiveDiplomacyProposition(*other, *offer);
         if (offer->isAccepted == true) {
-          if (StrategyHooks* hooks = StrategyHooks::Instance()) hooks->AcceptDiplomacyProposition(*offer);
+          if (StrategySlot* hooks = StrategySlot::Instance()) hooks->AcceptDiplomacyProposition(*offer);
         } else {
           d->affinity -= 1;
         }
@@ -225,7 +225,7 @@ Engine::Routine CheckTactics(std::weak_ptr<Player> player) {
 }
 
 Engine::Routine AwaitNetworkAnswer(std::shared_ptr<DiplomacyProposition> offer) {
-  StrategyHooks* hooks = StrategyHooks::Instance();
+  StrategySlot* hooks = StrategySlot::Instance();
   if (!offer) co_return;
   if (hooks && hooks->IsConnected()) {
     hooks->SendDiplomacyOffer(*offer);
@@ -233,7 +233,7 @@ Engine::Routine AwaitNetworkAnswer(std::shared_ptr<DiplomacyProposition> offer) 
     const double start = engine ? engine->Time().unscaledTime : 0.0;
     const std::weak_ptr<Player> answerer = offer->fromPlayer && offer->toPlayer ? offer->toPlayer : nullptr;
     auto cannotWait = [start, answerer] {
-      const StrategyHooks* h = StrategyHooks::Instance();
+      const StrategySlot* h = StrategySlot::Instance();
       if (!h || !h->IsConnected() || h->IsDiplomacyEnded()) return true;
       const std::shared_ptr<Player> other = answerer.lock();
       const Party* party = Global::party.get();
@@ -245,7 +245,7 @@ Engine::Routine AwaitNetworkAnswer(std::shared_ptr<DiplomacyProposition> offer) 
     };
     co_await Engine::Until(cannotWait);
   }
-  const StrategyHooks* after = StrategyHooks::Instance();
+  const StrategySlot* after = StrategySlot::Instance();
   if (after && after->IsConnected() && after->IsDiplomacyEnded()) co_return;
   // An answer that came without the exchange's end stands; none at all is a refusal,
   // counted as a refusal received would be.

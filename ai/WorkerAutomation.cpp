@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "ai/AutomationHooks.h"
+#include "ai/AutomationSlots.h"
 #include "ai/UnitAutomation.h"
 #include "ai/UnitTurn.h"
 #include "model/hex/HexCell.h"
@@ -21,7 +21,7 @@ bool IsShownToUser(const HexCell* cell) {
   if (!cell || !user) return false;
   const auto i = static_cast<std::size_t>(cell->index);
   if (i >= user->visibility.size() || !user->visibility[i]) return false;
-  const AutomationHooks* hooks = AutomationHooks::Instance();
+  const AutomationSlot* hooks = AutomationSlot::Instance();
   return hooks && hooks->IsCellVisibleOnScreen(*cell);
 }
 
@@ -69,7 +69,7 @@ Engine::Routine DoAutoImprove(Engine::Handle<Unit> handle) {
   const bool shown = IsShownToUser(unit->Location());
   const bool fast = !shown;
   if (shown && unit->player == Game::UserPlayer())
-    if (AutomationHooks* hooks = AutomationHooks::Instance()) hooks->MoveToObjectSlowly(unit->MainObject(), 0.1f);
+    if (AutomationSlot* hooks = AutomationSlot::Instance()) hooks->MoveToObjectSlowly(unit->MainObject(), 0.1f);
 
   // Whether a unit that stops short goes on the list of workers on their way.
   bool listIfShort = true;

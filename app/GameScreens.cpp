@@ -20,7 +20,7 @@ class GameScreensOpener : public Engine::Component {
   void OnCreate() override {
     if (UI::ScreenStack* stack = GetObject().GetComponent<UI::ScreenStack>()) {
       UI::OpenCityScreens(*stack);
-      UI::InstallDiplomacyScreens(*stack);
+      UI::OpenDiplomacyScreens(*stack);
       stack->Open<UI::UIAdvisor>("hud/Advisor");
       UI::OpenResearchSpiesAndMoonScreens(*stack);
     }

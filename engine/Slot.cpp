@@ -29,4 +29,14 @@ std::vector<SlotState> Slots() {
   return states;
 }
 
+std::vector<SlotState> EmptySlotCalls() {
+  std::vector<SlotState> states = Slots();
+  std::erase_if(states, [](const SlotState& s) { return s.emptyCalls == 0; });
+  return states;
+}
+
+void ForgetEmptySlotCalls() {
+  for (SlotBase* s : Directory()) s->ForgetEmptyCalls();
+}
+
 }  // namespace Kelvarin::Engine

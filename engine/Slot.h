@@ -11,9 +11,15 @@
 // An implementer that is neither (a test double) may still `Set(*this)`; that
 // registration lasts until it clears it.
 //
-// A hook that no layer implements yet is served by a named stand-in (`SetStandIn`),
+// A slot that no layer implements yet is served by a named stand-in (`SetStandIn`),
 // which answers only while no implementer is registered, so the calls it gets are
 // visible and the assembled program can list what is still missing (`Slots()`).
+//
+// A call that finds its slot empty is not silent: `Instance()` notes each read that found
+// nobody, by the slot's name (`EmptySlotCalls()`), so the assembled-program test can play
+// the program and fail on a slot it called that had no implementer. Headless code may
+// legitimately run without a screen, so it is a record, never an abort; a caller that
+// only asks whether someone is there, and does without, reads `Peek()`.
 //
 // Main thread only, like everything the interfaces reach.
 
@@ -61,6 +67,7 @@ struct SlotState {
   std::string name;
   bool implemented = false;  // a live implementer is registered
   std::string standIn;       // the stand-in that answers instead, if any
+  std::size_t emptyCalls = 0;  // reads that found neither since the record was last forgotten
 };
 
 // Every slot enters the program's directory (engine/Slot.cpp) when it is made and leaves
@@ -75,8 +82,13 @@ class SlotBase {
   const std::string& Name() const { return name_; }
   virtual SlotState State() const = 0;
 
+  void NoteEmptyCall() { ++emptyCalls_; }
+  std::size_t EmptyCalls() const { return emptyCalls_; }
+  void ForgetEmptyCalls() { emptyCalls_ = 0; }
+
  private:
   std::string name_;
+  std::size_t emptyCalls_ = 0;
 };
 
 template <class Interface>
@@ -127,7 +139,7 @@ class Slot : public SlotBase {
   }
 
   SlotState State() const override {
-    return {Name(), Live(life_), Live(standInLife_) ? standInName_ : std::string()};
+    return {Name(), Live(life_), Live(standInLife_) ? standInName_ : std::string(), EmptyCalls()};
   }
 
  private:
@@ -143,6 +155,11 @@ class Slot : public SlotBase {
 // Every slot of the program, by name.
 std::vector<SlotState> Slots();
 
+// The slots read while empty, by name, with how often.
+std::vector<SlotState> EmptySlotCalls();
+// Starts the record afresh (a test, before it plays what it checks).
+void ForgetEmptySlotCalls();
+
 // A name usable as a template argument.
 template <std::size_t N>
 struct SlotName {
@@ -153,12 +170,19 @@ struct SlotName {
 };
 
 // The base of an interface a higher layer implements: its one slot, reached through the
-// interface's static functions (`UnitWorldHooks::Instance()` and so on).
+// interface's static functions (`UnitWorldSlot::Instance()` and so on).
 template <class Interface, SlotName Name>
 class Upward {
  public:
-  // The registered implementer (or the stand-in), nullptr when none.
-  static Interface* Instance() { return slot_.Get(); }
+  // The registered implementer (or the stand-in); nullptr when none, which is noted.
+  static Interface* Instance() {
+    Interface* i = slot_.Get();
+    if (!i) slot_.NoteEmptyCall();
+    return i;
+  }
+  // The same without noting an empty read: for a caller that only asks whether one is
+  // there (which scene it is in) and has nothing to ask of it otherwise.
+  static Interface* Peek() { return slot_.Get(); }
   template <class T>
   static void SetInstance(T& implementer) {
     slot_.Set(implementer);

@@ -12,7 +12,7 @@
 #include "generator/HexMapEditor.h"
 #include "generator/HexWorldGenerator.h"
 #include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Engine {
 class Engine;
@@ -21,14 +21,14 @@ class Engine;
 namespace Kelvarin::Hex {
 
 // Tells the map it is in the game scene, as the scene controller will.
-class GameSceneStandIn : public Engine::Component, public HexWorldInterface {
+class GameSceneStandIn : public Engine::Component, public HexWorldSlot {
  public:
   bool generating = true;
   bool IsGenerating() const override { return generating; }
 
  protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
-  void OnDestroy() override { HexWorldInterface::ClearInstance(this); }
+  void OnCreate() override { HexWorldSlot::SetInstance(*this); }
+  void OnDestroy() override { HexWorldSlot::ClearInstance(this); }
 };
 
 class HeadlessGeneration {

@@ -80,7 +80,7 @@ void AppendCell(std::string& out, int x, int z) {
 
 void HexMapEditor::OnCreate() {
   instance_ = Engine::Handle<HexMapEditor>(this);
-  HexMapEditorInterface::SetInstance(*this);
+  HexMapEditorSlot::SetInstance(*this);
 }
 
 void HexMapEditor::OnStart() {
@@ -431,7 +431,7 @@ void HexMapEditor::GoBackMainMenu() {
 
 void HexMapEditor::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
-  HexMapEditorInterface::ClearInstance(this);
+  HexMapEditorSlot::ClearInstance(this);
 }
 
 // An island is a group of touching land and lake cells; the seam does not join two

@@ -20,7 +20,7 @@
 #include "model/party/HexWorldParam.h"
 #include "generator/MapFile.h"
 #include "model/hex/HexCell.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 
@@ -34,7 +34,7 @@ struct HexIslandEditor {
 
 class HexWorldGenerator;
 
-class HexMapEditor : public Engine::Component, public HexMapEditorInterface {
+class HexMapEditor : public Engine::Component, public HexMapEditorSlot {
  public:
   // What a stroke places: nothing, cleaning, a river, a resource (its ResourceTypeEnum
   // value + 2), a starting point, or a road.

@@ -7,10 +7,10 @@
 #include "engine/Paths.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
 #include "model/services/Settings.h"
@@ -42,14 +42,14 @@ HexWorldGenerator::~HexWorldGenerator() = default;
 
 void HexWorldGenerator::OnCreate() {
   instance_ = Engine::Handle<HexWorldGenerator>(this);
-  TreeGrowthHooks::SetInstance(*this);
-  Game::ResourceMapHooks::SetInstance(*this);
+  TreeGrowthSlot::SetInstance(*this);
+  Game::ResourceMapSlot::SetInstance(*this);
 }
 
 void HexWorldGenerator::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
-  TreeGrowthHooks::ClearInstance(this);
-  Game::ResourceMapHooks::ClearInstance(this);
+  TreeGrowthSlot::ClearInstance(this);
+  Game::ResourceMapSlot::ClearInstance(this);
 }
 
 HexGrid& HexWorldGenerator::Grid() const {
@@ -58,7 +58,7 @@ HexGrid& HexWorldGenerator::Grid() const {
   return *grid;
 }
 
-bool HexWorldGenerator::WorldScenePresent() const { return HexWorldInterface::Instance() != nullptr; }
+bool HexWorldGenerator::WorldScenePresent() const { return HexWorldSlot::Peek() != nullptr; }
 
 // ---- progress ----
 

@@ -40,7 +40,7 @@
 #include "generator/SavedGame.h"
 #include "model/enums/MapEnums.h"
 #include "model/cities/CellYields.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/party/HexWorldParam.h"
 
 namespace Kelvarin::Game {
@@ -62,8 +62,8 @@ class HexGridChunk;
 
 // The generator also serves the model's tree growth and resource display while it lives.
 class HexWorldGenerator : public Engine::Component,
-                          public TreeGrowthHooks,
-                          public Game::ResourceMapHooks {
+                          public TreeGrowthSlot,
+                          public Game::ResourceMapSlot {
  public:
   using Random = Kelvarin::Shared::Utils::Random;
   using Graph = Kelvarin::Shared::Hex::Generator::Map::Graph;

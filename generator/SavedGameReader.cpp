@@ -13,7 +13,7 @@
 #include "engine/Files.h"
 #include "generator/HexWorldGenerator.h"
 #include "generator/SavedGame.h"
-#include "generator/SavedGameWorld.h"
+#include "generator/SavedGameSlots.h"
 #include "model/cities/CellYields.h"
 #include "model/cities/City.h"
 #include "model/cities/Spy.h"
@@ -191,7 +191,7 @@ Engine::Routine HexWorldGenerator::LoadWorld() {
       old = ParseSavedGameV1(text);
     } else {
       game = ParseSavedGame(text);
-      if (!SavedGameWorld::Instance()) throw SavedGameError("saved games load only in the game scene");
+      if (!SavedGameWorldSlot::Instance()) throw SavedGameError("saved games load only in the game scene");
       if (const GameData* rules = GameData::instance.get()) CheckSavedGameRecords(*game, *rules);
       CheckRecordLines(*game, *Game::Global::party);
     }
@@ -222,7 +222,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
   HexGrid& grid = Grid();
   Party& party = *Game::Global::party;
   const GameData& rules = *GameData::instance;
-  SavedGameWorld& world = *SavedGameWorld::Instance();
+  SavedGameWorldSlot& world = *SavedGameWorldSlot::Instance();
   const float version = g.versionNumber;
 
   party.id = g.partyId;
@@ -606,7 +606,7 @@ Engine::Routine HexWorldGenerator::LoadWorldV1(SavedGameV1 g) {
     ++islandsDone;
     co_await Engine::EndOfFrame();
   }
-  if (SavedGameWorld* world = SavedGameWorld::Instance())
+  if (SavedGameWorldSlot* world = SavedGameWorldSlot::Instance())
     world->MoveMapCamera({static_cast<float>(g.camera[0]), static_cast<float>(g.camera[1]), static_cast<float>(g.camera[2])});
   co_await Engine::EndOfFrame();
 }

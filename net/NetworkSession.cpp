@@ -37,8 +37,8 @@ bool IsNetworkParty() {
 
 NetworkSession::NetworkSession(VDNClient& client, VDNServer* server, VDNNetworkDiscovery* discovery)
     : client_(client), server_(server), discovery_(discovery) {
-  registrations_.push_back(NetworkHooks::Register(*this));
-  registrations_.push_back(SceneNetworkHooks::Register(*this));
+  registrations_.push_back(NetworkSlot::Register(*this));
+  registrations_.push_back(SceneNetworkSlot::Register(*this));
 }
 
 NetworkSession::~NetworkSession() {

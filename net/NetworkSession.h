@@ -19,7 +19,7 @@ class VDNClient;
 class VDNServer;
 class VDNNetworkDiscovery;
 
-class NetworkSession : public Utils::MainThreadDispatcher::NetworkHooks, public Game::SceneNetworkHooks {
+class NetworkSession : public Utils::MainThreadDispatcher::NetworkSlot, public Game::SceneNetworkSlot {
  public:
   // The server and the discovery, when this device runs them, are stopped on quit.
   explicit NetworkSession(VDNClient& client, VDNServer* server = nullptr,

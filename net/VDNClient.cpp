@@ -174,12 +174,12 @@ CellRef CellOf(const JsonValue& v) {
 
 VDNClient::VDNClient()
     : post_([](std::function<void()> action) { Utils::MainThreadDispatcher::Enqueue(std::move(action)); }) {
-  registrations_.push_back(UnitProtocolHooks::Register(*this));
-  registrations_.push_back(CityProtocolHooks::Register(*this));
-  registrations_.push_back(MapProtocolHooks::Register(*this));
-  registrations_.push_back(CombatProtocolHooks::Register(*this));
-  registrations_.push_back(EmbarkProtocolHooks::Register(*this));
-  registrations_.push_back(TurnProtocolHooks::Register(*this));
+  registrations_.push_back(UnitProtocolSlot::Register(*this));
+  registrations_.push_back(CityProtocolSlot::Register(*this));
+  registrations_.push_back(MapProtocolSlot::Register(*this));
+  registrations_.push_back(CombatProtocolSlot::Register(*this));
+  registrations_.push_back(EmbarkProtocolSlot::Register(*this));
+  registrations_.push_back(TurnProtocolSlot::Register(*this));
 }
 
 VDNClient::~VDNClient() {

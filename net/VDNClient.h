@@ -20,15 +20,15 @@
 
 #include "engine/Slot.h"
 #include "model/EnumTypes.h"
-#include "ai/CombatSceneHooks.h"
-#include "model/cities/CityServices.h"
-#include "model/combat/CombatHooks.h"
-#include "model/party/MapProtocolHooks.h"
+#include "ai/CombatSceneSlots.h"
+#include "model/cities/CitySlots.h"
+#include "model/combat/CombatSlots.h"
+#include "model/party/MapProtocolSlots.h"
 #include "model/services/Utils.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 #include "net/Event.h"
 #include "net/Protocol.h"
-#include "world/TurnProtocolHooks.h"
+#include "world/TurnProtocolSlots.h"
 
 namespace Kelvarin::Game {
 class DiplomacyProposition;
@@ -44,12 +44,12 @@ struct SentCommand {
   std::string json;
 };
 
-class VDNClient : public Game::UnitProtocolHooks,
-                  public Game::CityProtocolHooks,
-                  public Game::MapProtocolHooks,
-                  public Game::CombatProtocolHooks,
-                  public Game::EmbarkProtocolHooks,
-                  public Game::TurnProtocolHooks {
+class VDNClient : public Game::UnitProtocolSlot,
+                  public Game::CityProtocolSlot,
+                  public Game::MapProtocolSlot,
+                  public Game::CombatProtocolSlot,
+                  public Game::EmbarkProtocolSlot,
+                  public Game::TurnProtocolSlot {
  public:
   // Registers itself as the model's protocol client for its lifetime.
   VDNClient();
@@ -216,7 +216,7 @@ class VDNClient : public Game::UnitProtocolHooks,
   std::function<void(std::function<void()>)> post_;
   // Work posted to the main thread checks this first: the client may be gone by then.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  // The client as the model's protocol hooks, ended first thing in the destructor.
+  // The client as the model's protocol slots, ended first thing in the destructor.
   std::vector<Engine::Registration> registrations_;
 };
 

@@ -22,7 +22,7 @@ constexpr float kInner = 0.6f;
 
 }  // namespace
 
-void CellHighlight::Follow() { MapTapHooks::SetInstance(*this); }
+void CellHighlight::Follow() { MapTapSlot::SetInstance(*this); }
 
 void CellHighlight::Show(HexCell& cell) {
   cell_ = &cell;

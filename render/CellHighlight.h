@@ -15,7 +15,7 @@ namespace Kelvarin::Hex {
 
 class HexCell;
 
-class CellHighlight : public Engine::Component, public MapTapHooks {
+class CellHighlight : public Engine::Component, public MapTapSlot {
  public:
   // Height of the ring over the ground or water it lies on: enough to stay clear of the
   // terrain's own faces without floating visibly.

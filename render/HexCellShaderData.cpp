@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/hex/HexCell.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 
@@ -45,7 +45,7 @@ void HexCellShaderData::ViewElevationChanged() {
 }
 
 void HexCellShaderData::OnLateUpdate() {
-  if (const HexWorldInterface* world = HexWorldInterface::Instance(); world && world->IsGenerating()) return;
+  if (const HexWorldSlot* world = HexWorldSlot::Peek(); world && world->IsGenerating()) return;
   needsVisibilityReset = false;
   if (cellTexture && cellTexture->SetPixels32(cellTextureData)) cellTexture->Apply();
   SetEnabled(!transitioningCells.empty());

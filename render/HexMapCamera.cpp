@@ -35,8 +35,8 @@ Vec3 HexMapCamera::SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float s
 
 void HexMapCamera::OnCreate() {
   instance_ = this;
-  Game::UnitSelectionHooks::SetInstance(*this);
-  Game::MapTouchHooks::SetInstance(*this);
+  Game::UnitSelectionSlot::SetInstance(*this);
+  Game::MapTouchSlot::SetInstance(*this);
   FindRigParts(GetObject());
   InitTouchInput();
 }

@@ -3,7 +3,7 @@
 // a swivel below it that the zoom tilts, a stick below that the zoom pushes out, and the
 // view camera below the stick. It glides or jumps to targets, keeps the visible frame of
 // cell columns and rows, pans and zooms by touch, tells the map's taps which cell a tap
-// or double tap landed on (`MapTapHooks`), and keeps the game's one unit selection,
+// or double tap landed on (`MapTapSlot`), and keeps the game's one unit selection,
 // which every screen goes through (SelectUnit, UnSelectUnit). What a tap does is the
 // interface's (ui/hud).
 //
@@ -19,7 +19,7 @@
 #include "engine/Slot.h"
 #include "model/hex/HexGrid.h"
 #include "render/CameraRig.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 
 namespace Kelvarin::Game {
 class Unit;
@@ -28,9 +28,9 @@ class Unit;
 namespace Kelvarin::Hex {
 
 // What the map's taps do; the interface registers it. None registered: taps do nothing.
-class MapTapHooks : public Engine::Upward<MapTapHooks, "MapTapHooks"> {
+class MapTapSlot : public Engine::Upward<MapTapSlot, "MapTapSlot"> {
  public:
-  virtual ~MapTapHooks() = default;
+  virtual ~MapTapSlot() = default;
   // A tap: one finger, not over the interface, not started over it, no drag or pinch.
   virtual void CellTapped(HexCell& cell) = 0;
   // A double tap not over the interface.
@@ -42,8 +42,8 @@ class MapTapHooks : public Engine::Upward<MapTapHooks, "MapTapHooks"> {
 
 class HexMapCamera : public Engine::Component,
                      public CameraRig,
-                     public Game::UnitSelectionHooks,
-                     public Game::MapTouchHooks {
+                     public Game::UnitSelectionSlot,
+                     public Game::MapTouchSlot {
  public:
   // Distance between two cell centres in a row, and between two rows.
   static constexpr float kColumnStep = kRigColumnStep;

@@ -12,7 +12,7 @@
 #include "model/units/Unit.h"
 #include "render/HexMapCamera.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Hex {
@@ -80,7 +80,7 @@ void HexMapCamera::OnPinch(const Engine::Gesture& g) { PinchZoom(g.pinchDelta); 
 void HexMapCamera::OnDoubleTap(const Engine::Gesture& g) {
   if (g.overUi) return;
   HexCell* cell = GetTappedCell(g.position);
-  MapTapHooks* taps = MapTapHooks::Instance();
+  MapTapSlot* taps = MapTapSlot::Instance();
   if (cell && taps) taps->CellDoubleTapped(*cell);
 }
 
@@ -89,7 +89,7 @@ void HexMapCamera::OnTouchUp(const Engine::Gesture& g) {
   isDraging = false;
   wasOnGUI = false;
   HexCell* cell = tap ? GetTappedCell(g.position) : nullptr;
-  MapTapHooks* taps = MapTapHooks::Instance();
+  MapTapSlot* taps = MapTapSlot::Instance();
   if (cell && taps) taps->CellTapped(*cell);
 }
 
@@ -100,9 +100,9 @@ void HexMapCamera::SelectUnit(Unit& unit) {
   if (g) g->ClearPath();
   // However the unit was chosen (a tap, the end-of-turn button's next idle unit, a list),
   // the mark goes to its own cell, not the one tapped last.
-  if (MapTapHooks* taps = MapTapHooks::Instance(); taps && unit.Location()) taps->MarkCell(*unit.Location());
-  if (auto* card = Game::UnitCardHooks::Instance()) card->Show(unit);
-  Game::UnitOrdersBarHooks* bar = Game::UnitOrdersBarHooks::Instance();
+  if (MapTapSlot* taps = MapTapSlot::Instance(); taps && unit.Location()) taps->MarkCell(*unit.Location());
+  if (auto* card = Game::UnitCardSlot::Instance()) card->Show(unit);
+  Game::UnitOrdersBarSlot* bar = Game::UnitOrdersBarSlot::Instance();
   if (OwnedByUser(unit)) {
     if (bar) bar->Show(unit, false, true);
     HexCell* target = unit.targetCell.Get();
@@ -133,8 +133,8 @@ void HexMapCamera::UnSelectUnit() {
   unitSelected.Reset();
   if (HexGrid* g = Grid()) g->ClearPath();
   if (unitSelector) unitSelector->SetActive(false);
-  if (auto* bar = Game::UnitOrdersBarHooks::Instance()) bar->Hide();
-  if (auto* card = Game::UnitCardHooks::Instance()) card->Hide();
+  if (auto* bar = Game::UnitOrdersBarSlot::Instance()) bar->Hide();
+  if (auto* card = Game::UnitCardSlot::Instance()) card->Hide();
 }
 
 }  // namespace Kelvarin::Hex

@@ -38,13 +38,13 @@ Engine::Color TerritoryColor(Engine::Color c) {
 
 void UITerritories::OnCreate() {
   instance_ = Engine::Handle<UITerritories>(this);
-  Game::WorldOutlines::SetInstance(*this);
-  Game::UITerritories::SetInstance(*this);
+  Game::WorldOutlinesSlot::SetInstance(*this);
+  Game::TerritoryZoneSlot::SetInstance(*this);
 }
 
 void UITerritories::OnDestroy() {
-  Game::WorldOutlines::ClearInstance(this);
-  Game::UITerritories::ClearInstance(this);
+  Game::WorldOutlinesSlot::ClearInstance(this);
+  Game::TerritoryZoneSlot::ClearInstance(this);
 }
 
 void UITerritories::OnLateUpdate() {

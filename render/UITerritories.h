@@ -23,8 +23,8 @@
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/SplineOutline.h"
-#include "world/Panels.h"
-#include "world/WorldInterface.h"
+#include "world/MapPanelSlots.h"
+#include "world/WindowSlots.h"
 
 namespace Kelvarin::Game {
 class City;
@@ -56,7 +56,7 @@ class HexVertex {
 // The territory colour of a player colour: red, green and blue below 1 halved, alpha 0.7.
 Engine::Color TerritoryColor(Engine::Color playerColor);
 
-class UITerritories : public Engine::Component, public Game::WorldOutlines, public Game::UITerritories {
+class UITerritories : public Engine::Component, public Game::WorldOutlinesSlot, public Game::TerritoryZoneSlot {
  public:
   // How far inside the cell border outlines run, and the ribbon's width there.
   float offset = 1.5f;

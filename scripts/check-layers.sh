@@ -60,3 +60,35 @@ done
     }
     END { exit bad }
   ' >&2
+
+# The slots' naming rule (docs/architecture.md, "Slots: the one way up"): an interface
+# derived from Engine::Upward is `<Subject>Slot` and lists itself by its type's name;
+# what implements a slot is named for what it is, never `...Slot`. Tests' doubles are free.
+{ grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inl' \
+    '(Upward<|^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z0-9_]+Slot[[:space:]]*(final[[:space:]]*)?:)' \
+    "${folders[@]}" || [ $? -eq 1 ]; } |
+  awk '
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = substr($0, length(file) + 2)
+      lineno = rest; sub(/:.*/, "", lineno)
+      text = substr(rest, length(lineno) + 2)
+      if (match(text, /Upward<[A-Za-z0-9_]+, *"[^"]*">/)) {
+        spec = substr(text, RSTART + 7, RLENGTH - 9)
+        type = spec; sub(/,.*/, "", type)
+        name = spec; sub(/^[^"]*"/, "", name)
+        if (type !~ /Slot$/) {
+          printf "slot check: %s:%s: slot %s is named <Subject>Slot\n", file, lineno, type
+          bad = 1
+        } else if (name != type) {
+          printf "slot check: %s:%s: slot %s lists itself as \"%s\", not by its type name\n", file, lineno, type, name
+          bad = 1
+        }
+      } else if (text ~ /:.*[A-Za-z0-9_]Slot([^A-Za-z0-9_]|$)/) {
+        impl = text; sub(/^[ \t]*(class|struct)[ \t]+/, "", impl); sub(/[^A-Za-z0-9_].*/, "", impl)
+        printf "slot check: %s:%s: %s implements a slot: name it for what it is, not ...Slot\n", file, lineno, impl
+        bad = 1
+      }
+    }
+    END { exit bad }
+  ' >&2

@@ -30,7 +30,7 @@ std::vector<AdvisorEventType*> TutorialChain(AdvisorEventType* start) {
 
 bool StartTutorialChain(AdvisorEventType* start) {
   std::vector<AdvisorEventType*> chain = TutorialChain(start);
-  AdvisorHooks* advisor = AdvisorHooks::Instance();
+  AdvisorSlot* advisor = AdvisorSlot::Instance();
   if (chain.empty() || !advisor) return false;
   advisor->ShowAdvisorEvents(std::move(chain));
   return true;

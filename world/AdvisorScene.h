@@ -28,9 +28,9 @@ class AdvisorDataComponent : public Engine::Component {
 
 // The advisor's bubble (ui/hud): shows the events of a chain one by one, each after the
 // previous one is closed, marking each as shown when it goes on screen.
-class AdvisorHooks : public Engine::Upward<AdvisorHooks, "UIAdvisor"> {
+class AdvisorSlot : public Engine::Upward<AdvisorSlot, "AdvisorSlot"> {
  public:
-  virtual ~AdvisorHooks() = default;
+  virtual ~AdvisorSlot() = default;
   virtual void ShowAdvisorEvents(std::vector<AdvisorEventType*> events) = 0;
 };
 

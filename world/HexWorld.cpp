@@ -7,30 +7,30 @@ namespace Kelvarin::Game {
 
 void HexWorld::OnCreate() {
   instance_ = this;
-  HexWorldInterface::SetInstance(*this);
-  UnitWorldHooks::SetInstance(*this);
-  CityWorldHooks::SetInstance(*this);
-  CombatWorldHooks::SetInstance(*this);
-  SpyWorldHooks::SetInstance(*this);
-  AI::AutomationHooks::SetInstance(*this);
-  AI::StrategyHooks::SetInstance(this);
-  ResourceExtractorHooks::SetInstance(*this);
-  CombatSceneHooks::SetInstance(*this);
-  SavedGameWorld::SetInstance(*this);
+  HexWorldSlot::SetInstance(*this);
+  UnitWorldSlot::SetInstance(*this);
+  CityWorldSlot::SetInstance(*this);
+  CombatWorldSlot::SetInstance(*this);
+  SpyWorldSlot::SetInstance(*this);
+  AI::AutomationSlot::SetInstance(*this);
+  AI::StrategySlot::SetInstance(this);
+  ResourceExtractorSlot::SetInstance(*this);
+  CombatSceneSlot::SetInstance(*this);
+  SavedGameWorldSlot::SetInstance(*this);
   if (!allUnits) allUnits = GetEngine().CreateObject("AllUnits", &GetObject());
 }
 
 void HexWorld::OnDestroy() {
-  HexWorldInterface::ClearInstance(this);
-  UnitWorldHooks::ClearInstance(this);
-  CityWorldHooks::ClearInstance(this);
-  CombatWorldHooks::ClearInstance(this);
-  SpyWorldHooks::ClearInstance(this);
-  AI::AutomationHooks::ClearInstance(this);
-  AI::StrategyHooks::ClearInstance(this);
-  ResourceExtractorHooks::ClearInstance(this);
-  CombatSceneHooks::ClearInstance(this);
-  SavedGameWorld::ClearInstance(this);
+  HexWorldSlot::ClearInstance(this);
+  UnitWorldSlot::ClearInstance(this);
+  CityWorldSlot::ClearInstance(this);
+  CombatWorldSlot::ClearInstance(this);
+  SpyWorldSlot::ClearInstance(this);
+  AI::AutomationSlot::ClearInstance(this);
+  AI::StrategySlot::ClearInstance(this);
+  ResourceExtractorSlot::ClearInstance(this);
+  CombatSceneSlot::ClearInstance(this);
+  SavedGameWorldSlot::ClearInstance(this);
 }
 
 }  // namespace Kelvarin::Game

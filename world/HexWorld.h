@@ -19,17 +19,17 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "generator/SavedGameWorld.h"
+#include "generator/SavedGameSlots.h"
 #include "model/EnumTypes.h"
-#include "model/combat/CombatHooks.h"
-#include "model/cities/SpyServices.h"
-#include "model/hex/HexSceneControllers.h"
-#include "model/party/SceneHooks.h"
-#include "model/units/UnitServices.h"
-#include "ai/AutomationHooks.h"
-#include "ai/CombatSceneHooks.h"
+#include "model/combat/CombatSlots.h"
+#include "model/cities/SpySlots.h"
+#include "model/hex/SceneControllerSlots.h"
+#include "model/party/SceneSlots.h"
+#include "model/units/UnitSlots.h"
+#include "ai/AutomationSlots.h"
+#include "ai/CombatSceneSlots.h"
 #include "ai/ComputerPlayer.h"
-#include "ai/StrategyHooks.h"
+#include "ai/StrategySlots.h"
 #include "world/HexWorldCities.h"
 #include "world/HexWorldCombat.h"
 #include "world/CameraRequests.h"
@@ -67,16 +67,16 @@ class MapCard : public Engine::Component {
 };
 
 class HexWorld : public Engine::Component,
-                 public Hex::HexWorldInterface,
-                 public UnitWorldHooks,
-                 public SpyWorldHooks,
+                 public Hex::HexWorldSlot,
+                 public UnitWorldSlot,
+                 public SpyWorldSlot,
                  public HexWorldCities,
-                 public CombatWorldHooks,
-                 public AI::AutomationHooks,
-                 public CombatSceneHooks,
-                 public AI::StrategyHooks,
-                 public ResourceExtractorHooks,
-                 public Hex::SavedGameWorld {
+                 public CombatWorldSlot,
+                 public AI::AutomationSlot,
+                 public CombatSceneSlot,
+                 public AI::StrategySlot,
+                 public ResourceExtractorSlot,
+                 public Hex::SavedGameWorldSlot {
  public:
   // The one controller of the game scene; empty outside it.
   static HexWorld* Instance() { return instance_.Get(); }
@@ -299,7 +299,7 @@ class HexWorld : public Engine::Component,
   // The drawn scene, registered over the world for the fights, knows what its camera
   // shows; headless there is no screen: nothing is on it, and everything runs fast.
   bool IsCellVisibleOnScreen(const Hex::HexCell& cell) const override {
-    const CombatSceneHooks* scene = CombatSceneHooks::Instance();
+    const CombatSceneSlot* scene = CombatSceneSlot::Instance();
     return scene && scene != this && scene->IsCellVisibleOnScreen(cell);
   }
   void MoveToObject(Engine::Object& object) override { camera_.Ask(&object, nullptr, 0); }

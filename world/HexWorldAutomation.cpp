@@ -3,11 +3,11 @@
 #include "ai/CombatSystem.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Diplomacy.h"
-#include "world/TurnProtocolHooks.h"
-#include "world/DiplomacyWindowHooks.h"
+#include "world/TurnProtocolSlots.h"
+#include "world/DiplomacySlots.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "world/UIEndOfTurn.h"
 #include "model/enums/CityEnums.h"
 
@@ -28,25 +28,25 @@ City* HexWorld::PlaceFloatingCity(Player& owner, int size, const std::string& na
 void HexWorld::ShowDiplomacy(const std::shared_ptr<DiplomacyProposition>& proposition) {
   // Kept here too: a partner who leaves while it is shown is answered from this list.
   shownPropositions.push_back(proposition);
-  if (DiplomacyWindowHooks* window = DiplomacyWindowHooks::Instance()) window->Show(proposition);
+  if (DiplomacyWindowSlot* window = DiplomacyWindowSlot::Instance()) window->Show(proposition);
 }
 
 bool HexWorld::IsDiplomacyWindowOpen() const {
-  const DiplomacyWindowHooks* window = DiplomacyWindowHooks::Instance();
+  const DiplomacyWindowSlot* window = DiplomacyWindowSlot::Instance();
   return window && window->IsShown();
 }
 
 void HexWorld::SendDiplomacyOffer(const DiplomacyProposition& proposition) {
-  if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendDiplomacyOffer(proposition);
+  if (TurnProtocolSlot* net = TurnProtocolSlot::Instance()) net->SendDiplomacyOffer(proposition);
 }
 
 bool HexWorld::IsDiplomacyEnded() const {
-  const TurnProtocolHooks* net = TurnProtocolHooks::Instance();
+  const TurnProtocolSlot* net = TurnProtocolSlot::Instance();
   return !net || net->IsDiplomacyEnded();
 }
 
 bool HexWorld::IsConnected() const {
-  const TurnProtocolHooks* net = TurnProtocolHooks::Instance();
+  const TurnProtocolSlot* net = TurnProtocolSlot::Instance();
   return net && net->IsConnected();
 }
 
@@ -61,7 +61,7 @@ void HexWorld::Attack(Unit& attacker, City& city, bool fast) {
 bool HexWorld::IsAttacking() const { return Busy().fighting; }
 
 void HexWorld::ClearTargetCells() {
-  if (UnitOrdersBarHooks* bar = UnitOrdersBarHooks::Instance()) bar->ClearTargetCells();
+  if (UnitOrdersBarSlot* bar = UnitOrdersBarSlot::Instance()) bar->ClearTargetCells();
 }
 
 void HexWorld::RefreshEndOfTurn() {

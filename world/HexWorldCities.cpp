@@ -15,7 +15,7 @@
 #include "model/hex/HexMetrics.h"
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
-#include "world/CityScreenSlots.h"
+#include "world/CityListSlots.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/CivilizationEnums.h"
 #include "model/enums/PartyEnums.h"
@@ -141,7 +141,7 @@ City* HexWorldCities::PlaceCity(Player& owner, int size, const std::string& name
   quiet.reset();
   if (Detail::NetworkParty() && !Detail::Generating()) {
     if (fromNet) UpdateTerritory(*city);
-    else if (Game::CityProtocolHooks* net = Game::CityProtocolHooks::Instance()) net->CreateCity(*city);
+    else if (Game::CityProtocolSlot* net = Game::CityProtocolSlot::Instance()) net->CreateCity(*city);
   }
   return city;
 }
@@ -191,16 +191,16 @@ City* HexWorldCities::PlaceFloatingCity(Player& owner, int size, const std::stri
   if (Detail::IsUserPlayer(&owner)) AddCityToList(*city);
   quiet.reset();
   if (!fromNet)
-    if (Game::CityProtocolHooks* net = Detail::Net()) net->CreateCity(*city);
+    if (Game::CityProtocolSlot* net = Detail::Net()) net->CreateCity(*city);
   return city;
 }
 
 void HexWorldCities::AddCityToList(City& city) {
-  if (CityListRowsHooks* rows = CityListRowsHooks::Instance()) rows->AddCity(city);
+  if (CityListRowsSlot* rows = CityListRowsSlot::Instance()) rows->AddCity(city);
 }
 
 void HexWorldCities::RemoveCityFromList(City& city) {
-  if (CityListRowsHooks* rows = CityListRowsHooks::Instance()) rows->RemoveCity(city);
+  if (CityListRowsSlot* rows = CityListRowsSlot::Instance()) rows->RemoveCity(city);
 }
 
 void HexWorldCities::DestroyCity(City& city, bool fromNet) {
@@ -261,7 +261,7 @@ void HexWorldCities::DestroyCity(City& city, bool fromNet) {
   }
   CancelTacticsAimedAt(city);
   if (!fromNet) {
-    if (Game::CityProtocolHooks* net = Detail::Net()) net->DeleteCity(city);
+    if (Game::CityProtocolSlot* net = Detail::Net()) net->DeleteCity(city);
     // The human who created the party stays in it without cities, as with units.
     const Party* party = Detail::CurrentParty();
     const bool humanCreator = owner && owner->control == Game::PlayerControlEnum::Human && party &&

@@ -10,7 +10,7 @@
 // hooks; its own PlaceUnit, DestroyUnit, SetVisibility and CheckIfPlayerIsEliminated
 // have the hooks' signatures and so override them. Left alone the hooks do nothing,
 // which is what a headless world without panels wants. HexWorld registers itself as
-// CityWorldHooks::SetInstance when it is created.
+// CityWorldSlot::SetInstance when it is created.
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +20,7 @@
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "model/enums/CityEnums.h"
-#include "model/cities/CityServices.h"
+#include "model/cities/CitySlots.h"
 #include "model/party/Tactic.h"
 
 namespace Kelvarin::Hex {
@@ -31,7 +31,7 @@ namespace Kelvarin::Game {
 
 using Hex::HexCell;
 
-class HexWorldCities : public Game::CityWorldHooks {
+class HexWorldCities : public Game::CityWorldSlot {
  public:
   // Parent of the floating cities' objects (the scene's holder); none puts them at the root.
   Engine::ObjectHandle floatingCitiesParent;

@@ -14,7 +14,7 @@
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Diplomacy.h"
-#include "model/party/MapProtocolHooks.h"
+#include "model/party/MapProtocolSlots.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
@@ -40,7 +40,7 @@ using Hex::HexCell;
 
 namespace {
 
-MapProtocolHooks* MapNet() { return IsNetworkParty() ? MapProtocolHooks::Instance() : nullptr; }
+MapProtocolSlot* MapNet() { return IsNetworkParty() ? MapProtocolSlot::Instance() : nullptr; }
 
 // The terrain texture of a farmed cell, and back; other biomes show no farm.
 int FarmTerrain(HexBiomeEnum biome, bool farmed, int current) {
@@ -96,7 +96,7 @@ void HexWorld::HideResourcesOnMap() {
 void HexWorld::PlaceUrban(HexCell& cell, const UrbanImprovementType* road, bool fromNet) {
   cell.SetUrbanType(road);
   if (!fromNet && !isGenerating)
-    if (MapProtocolHooks* net = MapNet()) net->UpdateCell(cell);
+    if (MapProtocolSlot* net = MapNet()) net->UpdateCell(cell);
 }
 
 void HexWorld::RemoveImprovement(HexCell& cell) {
@@ -138,7 +138,7 @@ void HexWorld::PlaceImprovement(HexCell& cell, const TerrainImprovementType& tt,
   cell.improvementType = &tt;
   if (City* owner = cell.territory.Get()) owner->UpdateNumbers();
   if (!fromNet && !isGenerating)
-    if (MapProtocolHooks* net = MapNet()) net->UpdateCell(cell);
+    if (MapProtocolSlot* net = MapNet()) net->UpdateCell(cell);
 }
 
 void HexWorld::TerraformCell(HexCell& cell, HexBiomeEnum biome, bool fromNet) {
@@ -174,7 +174,7 @@ void HexWorld::TerraformCell(HexCell& cell, HexBiomeEnum biome, bool fromNet) {
     }
   }
   if (!fromNet)
-    if (MapProtocolHooks* net = MapNet()) net->UpdateCell(cell);
+    if (MapProtocolSlot* net = MapNet()) net->UpdateCell(cell);
 }
 
 void HexWorld::PlaceResourcesExtractor(HexCell& centre) {
@@ -339,7 +339,7 @@ Spy* HexWorld::PlaceSpy(City& city, Player& owner, std::optional<int> id, bool f
   city.spies.push_back(spy);
   owner.spies.push_back(spy);
   if (!fromNet)
-    if (MapProtocolHooks* net = MapNet()) net->CreateSpy(*spy);
+    if (MapProtocolSlot* net = MapNet()) net->CreateSpy(*spy);
   return spy.get();
 }
 
@@ -349,7 +349,7 @@ void HexWorld::DestroySpy(Spy& spy, bool fromNet) {
   std::shared_ptr<Spy> keep = spy.weak_from_this().lock();
   spy.Unlist();
   if (!fromNet)
-    if (MapProtocolHooks* net = MapNet()) net->DeleteSpy(spy);
+    if (MapProtocolSlot* net = MapNet()) net->DeleteSpy(spy);
 }
 
 void HexWorld::SendSpyToCity(Spy& spy, City& destination) {
@@ -389,7 +389,7 @@ void HexWorld::EndSpyAction(Spy& spy, int value, bool discovered, bool fromNet) 
       break;
   }
   if (!fromNet)
-    if (MapProtocolHooks* net = MapNet()) net->EndActionSpy(spy, value, discovered);
+    if (MapProtocolSlot* net = MapNet()) net->EndActionSpy(spy, value, discovered);
 }
 
 // ---- villages ----
@@ -423,7 +423,7 @@ void HexWorld::TakeVillage(City& village, Unit& withUnit) {
         withUnit.SetPower(withUnit.Power() + 2);
         withUnit.defense += 2;
         if (IsNetworkParty())
-          if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->UpdateUnit(withUnit);
+          if (UnitProtocolSlot* net = UnitProtocolSlot::Instance()) net->UpdateUnit(withUnit);
         break;
     }
   }

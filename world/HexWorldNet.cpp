@@ -29,7 +29,7 @@
 #include "world/HexWorld.h"
 #include "world/NetReplay.h"
 #include "world/Orders.h"
-#include "world/TurnProtocolHooks.h"
+#include "world/TurnProtocolSlots.h"
 #include "world/UIEndOfTurn.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/DiplomacyEnums.h"
@@ -124,7 +124,7 @@ const Party& PartyOrThrow() {
   return *party;
 }
 
-TurnProtocolHooks* Net() { return TurnProtocolHooks::Instance(); }
+TurnProtocolSlot* Net() { return TurnProtocolSlot::Instance(); }
 
 }  // namespace
 
@@ -557,7 +557,7 @@ std::shared_ptr<Player> TargetWhoLeft(const Codec::JsonValue& record) {
 
 void DiplomacyOfferReceived(const Codec::JsonValue& record) {
   const std::shared_ptr<DiplomacyProposition> prop = DiplomacyProposition::FromJson(record, PartyOrThrow());
-  if (TurnProtocolHooks* net = Net()) net->SetDiplomacySent(false);
+  if (TurnProtocolSlot* net = Net()) net->SetDiplomacySent(false);
   const Party* party = CurrentParty();
   HexWorld* world = HexWorld::Instance();
   if (!prop || !party || !world) return;
@@ -567,14 +567,14 @@ void DiplomacyOfferReceived(const Codec::JsonValue& record) {
     prop->toPlayer = TargetWhoLeft(record);
     if (!prop->toPlayer || !IsCreatorDevice(*party)) return;
     prop->isAccepted = false;
-    if (TurnProtocolHooks* net = Net()) net->SendDiplomacyResult(*prop);
+    if (TurnProtocolSlot* net = Net()) net->SendDiplomacyResult(*prop);
     return;
   }
   if (prop->toPlayer == party->userPlayer) {
     world->ShowDiplomacy(prop);
   } else if (prop->toPlayer->control == PlayerControlEnum::AI && IsCreatorDevice(*party)) {
     AI::ReceiveDiplomacyProposition(*prop->toPlayer, *prop);
-    if (TurnProtocolHooks* net = Net()) net->SendDiplomacyResult(*prop);
+    if (TurnProtocolSlot* net = Net()) net->SendDiplomacyResult(*prop);
   }
 }
 
@@ -596,12 +596,12 @@ void DiplomacyResultReceived(const Codec::JsonValue& record) {
   if (prop->fromPlayer == party->userPlayer) {
     world->ShowDiplomacy(prop);
   } else if (prop->fromPlayer->control == PlayerControlEnum::AI && IsCreatorDevice(*party)) {
-    if (TurnProtocolHooks* net = Net()) net->SendDiplomacyEnd();
+    if (TurnProtocolSlot* net = Net()) net->SendDiplomacyEnd();
   }
 }
 
 void DiplomacyEndReceived() {
-  if (TurnProtocolHooks* net = Net()) {
+  if (TurnProtocolSlot* net = Net()) {
     net->SetDiplomacyEnded(true);
     net->SetDiplomacySent(false);
   }
@@ -620,7 +620,7 @@ void TradeOfferReceived(const Codec::JsonValue& record) {
   if (owner == party->userPlayer.get() && inParty) return;
   if (owner->control == PlayerControlEnum::AI || !inParty) {
     const bool accepted = inParty && AI::ReceiveTradeRouteOffer(*owner, *route);
-    if (TurnProtocolHooks* net = Net()) net->SendTradeResult(*route, accepted);
+    if (TurnProtocolSlot* net = Net()) net->SendTradeResult(*route, accepted);
   }
 }
 
@@ -689,7 +689,7 @@ void Disconnected() {
   };
   // A notice shown over this box later must not lose the way out.
   if (world) world->Boxes().ShowMessageBox("Error", text, 5, true, quit, false, true);
-  if (NetworkPanels* panels = NetworkPanels::Instance()) {
+  if (NetworkPanelsSlot* panels = NetworkPanelsSlot::Instance()) {
     panels->ShowDisconnection(text, quit);
     panels->RefreshStatus();
   }
@@ -724,7 +724,7 @@ void PartyInfoReceived(const Codec::JsonValue* received) {
     l->status = p->status;
     if (l->status != PlayerStatusEnum::None || !world) continue;
     // An offer of this device to a player who has just gone is answered as refused.
-    TurnProtocolHooks* net = Net();
+    TurnProtocolSlot* net = Net();
     if (!net || !net->IsDiplomacySent()) continue;
     for (const auto& prop : world->shownPropositions)
       if (prop && prop->toPlayer == l && !prop->isAccepted) {
@@ -733,7 +733,7 @@ void PartyInfoReceived(const Codec::JsonValue* received) {
       }
   }
   party->creator = copy->creator ? local(*copy->creator) : nullptr;
-  if (NetworkPanels* panels = NetworkPanels::Instance()) panels->RefreshStatus();
+  if (NetworkPanelsSlot* panels = NetworkPanelsSlot::Instance()) panels->RefreshStatus();
 }
 
 Engine::Routine RequestSavedPartyReceived(std::function<void(const std::string& base64)> send) {

@@ -9,7 +9,7 @@
 #include "model/party/Player.h"
 #include "model/services/Global.h"
 #include "world/HexWorld.h"
-#include "world/TurnProtocolHooks.h"
+#include "world/TurnProtocolSlots.h"
 #include "model/enums/InterfaceEnums.h"
 #include "model/enums/PartyEnums.h"
 
@@ -64,7 +64,7 @@ void HexWorld::PartyNameEntered(UI::InputBoxResponseEnum, const std::string& tex
   std::shared_ptr<Party> party = Global::party;
   if (!party) return;
   party->name = CleanPartyName(text);
-  TurnProtocolHooks* net = TurnProtocolHooks::Instance();
+  TurnProtocolSlot* net = TurnProtocolSlot::Instance();
   const std::string file = Global::tempFolder + "/netparty.vdnn";
   if (AutoSave(file) && net) {
     std::ifstream in(file, std::ios::binary);

@@ -22,10 +22,10 @@
 #include "world/HexWorld.h"
 #include "world/LoadingProgress.h"
 #include "world/NetReplay.h"
-#include "world/Panels.h"
-#include "world/TurnProtocolHooks.h"
+#include "world/MapPanelSlots.h"
+#include "world/TurnProtocolSlots.h"
 #include "world/UIEndOfTurn.h"
-#include "world/WorldInterface.h"
+#include "world/WindowSlots.h"
 #include "model/enums/InterfaceEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/PartyEnums.h"
@@ -81,14 +81,14 @@ Engine::Routine HexWorld::Init() {
   if (!uiEndOfTurn) uiEndOfTurn = FindInScene<UIEndOfTurn>(root);
   if (CombatSystem* combat = combatSystem.Get()) CombatSystem::SetInstance(combat);
   // The scene's own boxes, closed without whatever the last scene left them to do.
-  if (WorldDialogs* dialogs = WorldDialogs::Instance()) dialogs->InstallDialogs();
+  if (WorldDialogsSlot* dialogs = WorldDialogsSlot::Instance()) dialogs->InstallDialogs();
   co_await Engine::EndOfFrame();
 
   loading_.Show("Loading ...", true, true, true);
 
   // The network layer subscribes the scene before the world is built: what arrives
   // meanwhile waits in the main-thread queue until the world is ready.
-  if (SceneNetworkHooks* net = SceneNetworkHooks::Instance()) {
+  if (SceneNetworkSlot* net = SceneNetworkSlot::Instance()) {
     const Party* party = Global::party.get();
     net->InitNetwork(party && party->worldParam.worldType == Hex::HexWorldTypeEnum::Load);
   }
@@ -122,7 +122,7 @@ Engine::Routine HexWorld::GenerateWorld() {
     co_return;
   }
   co_await gen->Generate();
-  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->InitOutlines();
+  if (WorldOutlinesSlot* outlines = WorldOutlinesSlot::Instance()) outlines->InitOutlines();
   co_await Engine::EndOfFrame();
 
   const bool loaded = party->worldParam.worldType == Hex::HexWorldTypeEnum::Load;
@@ -212,7 +212,7 @@ Engine::Routine HexWorld::GenerateWorld() {
 void HexWorld::JoinLoadedNetworkGame(Party& party) {
   for (const auto& p : party.players)
     if (p && p->control == PlayerControlEnum::Human) AddPlayerToChat(*p);
-  TurnProtocolHooks* protocol = TurnProtocolHooks::Instance();
+  TurnProtocolSlot* protocol = TurnProtocolSlot::Instance();
   if (!protocol) return;
   protocol->SetStatus(PlayerStatusEnum::Playing);
   // Only the creator's device holds the file the others wait for.
@@ -227,27 +227,27 @@ void HexWorld::JoinLoadedNetworkGame(Party& party) {
 
 void HexWorld::InitUI() {
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->Refresh(false);
-  if (WorldLoading* loading = WorldLoading::Instance()) loading->HideLoading();
+  if (WorldLoadingSlot* loading = WorldLoadingSlot::Instance()) loading->HideLoading();
   ViewRefresh::Request(View::ResourceBar);
   ViewRefresh::Request(View::Map);
   const Party* party = Global::party.get();
-  if (WorldInterfaceSteps* ui = WorldInterfaceSteps::Instance()) ui->InitUI(party && IsNetwork(*party));
+  if (WorldInterfaceStepsSlot* ui = WorldInterfaceStepsSlot::Instance()) ui->InitUI(party && IsNetwork(*party));
 }
 
 void HexWorld::InitTranslation() {
-  if (WorldInterfaceSteps* ui = WorldInterfaceSteps::Instance()) ui->InitTranslation();
+  if (WorldInterfaceStepsSlot* ui = WorldInterfaceStepsSlot::Instance()) ui->InitTranslation();
 }
 
 void HexWorld::NewTerritory(City& city) {
-  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->NewTerritory(city);
+  if (WorldOutlinesSlot* outlines = WorldOutlinesSlot::Instance()) outlines->NewTerritory(city);
 }
 
 void HexWorld::UpdateTerritory(City& city) {
-  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->UpdateTerritory(city);
+  if (WorldOutlinesSlot* outlines = WorldOutlinesSlot::Instance()) outlines->UpdateTerritory(city);
 }
 
 void HexWorld::RemoveTerritoryOutline(City& city) {
-  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->RemoveTerritory(city);
+  if (WorldOutlinesSlot* outlines = WorldOutlinesSlot::Instance()) outlines->RemoveTerritory(city);
 }
 
 void HexWorld::ActivateTutorialOrNot(UI::InputBoxResponseEnum response) {
@@ -258,13 +258,13 @@ void HexWorld::ActivateTutorialOrNot(UI::InputBoxResponseEnum response) {
 }
 
 void HexWorld::UnsubscribeSceneHandlers() {
-  if (SceneNetworkHooks* net = SceneNetworkHooks::Instance()) net->ClearNetEvents();
-  if (MapTouchHooks* touch = MapTouchHooks::Instance()) touch->ResetTouchInput();
+  if (SceneNetworkSlot* net = SceneNetworkSlot::Instance()) net->ClearNetEvents();
+  if (MapTouchSlot* touch = MapTouchSlot::Instance()) touch->ResetTouchInput();
 }
 
 void HexWorld::QuitGame() {
   UnsubscribeSceneHandlers();
-  if (SceneNetworkHooks* net = SceneNetworkHooks::Instance()) net->CloseNetwork();
+  if (SceneNetworkSlot* net = SceneNetworkSlot::Instance()) net->CloseNetwork();
   GetEngine().LoadScene("MainMenu");
 }
 
@@ -274,7 +274,7 @@ Engine::Routine HexWorld::ClearMemoryAndQuit() {
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->StopAllRoutines();
   const Engine::WorkScope work;
   co_await Engine::NextFrame();
-  if (WorldOutlines* outlines = WorldOutlines::Instance()) outlines->Clear();
+  if (WorldOutlinesSlot* outlines = WorldOutlinesSlot::Instance()) outlines->Clear();
   if (std::shared_ptr<Party> party = Global::party) {
     const std::vector<std::shared_ptr<Player>> players = party->players;
     for (const auto& p : players) {

@@ -19,7 +19,7 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Diplomacy.h"
-#include "model/party/MapProtocolHooks.h"
+#include "model/party/MapProtocolSlots.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/Abilities.h"
@@ -36,7 +36,7 @@
 #include "model/cities/Spy.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
-#include "world/TurnProtocolHooks.h"
+#include "world/TurnProtocolSlots.h"
 #include "world/TechnologySlots.h"
 #include "world/UIEndOfTurn.h"
 #include "model/enums/BuildingEnums.h"
@@ -192,7 +192,7 @@ Engine::Routine HexWorld::EndOfTurn_Net() {
   co_await AutomaticOrders(*this);
   std::shared_ptr<Party> party = Global::party;
   if (!party || !party->userPlayer) co_return;
-  if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(*party->userPlayer);
+  if (MapProtocolSlot* net = MapProtocolSlot::Instance()) net->UpdatePlayer(*party->userPlayer);
   const std::string file = party->mode == PartyModeEnum::Lan ? Global::savedGameFolder + "/AutoSave.vdn"
                                                              : Global::tempFolder + "/AutoSaveOnline.vdn";
   std::optional<std::string> savedGame;
@@ -207,7 +207,7 @@ Engine::Routine HexWorld::EndOfTurn_Net() {
       partyInfo = Codec::EncodeBase64(Codec::DeflateRaw(party->ToJson()));
     }
   }
-  if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->EndOfTurn(savedGame ? *savedGame : std::string(), partyInfo ? *partyInfo : std::string());
+  if (TurnProtocolSlot* net = TurnProtocolSlot::Instance()) net->EndOfTurn(savedGame ? *savedGame : std::string(), partyInfo ? *partyInfo : std::string());
 }
 
 bool HexWorld::AutoSave(const std::string& fileName) {
@@ -390,8 +390,8 @@ Engine::Routine HexWorld::EndOfTurn_Player(std::shared_ptr<Player> player) {
 
   if (!isUser) {
     if (IsNetwork(*party)) {
-      if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(*player);
-      if (TurnProtocolHooks* turn = TurnProtocolHooks::Instance()) turn->EndOfTurn({}, {});
+      if (MapProtocolSlot* net = MapProtocolSlot::Instance()) net->UpdatePlayer(*player);
+      if (TurnProtocolSlot* turn = TurnProtocolSlot::Instance()) turn->EndOfTurn({}, {});
     }
     co_return;
   }
@@ -399,9 +399,9 @@ Engine::Routine HexWorld::EndOfTurn_Player(std::shared_ptr<Player> player) {
   isEndOfTurn = false;
   // Announced once the turn is over, so that the window's own checks see a free game.
   if (discovered)
-    if (TechnologyDiscoveredHooks* window = TechnologyDiscoveredHooks::Instance()) window->Show(*discovered);
+    if (TechnologyDiscoveredSlot* window = TechnologyDiscoveredSlot::Instance()) window->Show(*discovered);
   if (IsNetwork(*party)) {
-    if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(*player);
+    if (MapProtocolSlot* net = MapProtocolSlot::Instance()) net->UpdatePlayer(*player);
     if (UIEndOfTurn* b = uiEndOfTurn.Get()) b->StartTimer();
   }
 }

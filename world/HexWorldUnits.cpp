@@ -7,11 +7,11 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Renderers.h"
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "generator/HexWorldGenerator.h"
 #include "model/cities/Spy.h"
 #include "model/hex/HexGrid.h"
-#include "model/party/MapProtocolHooks.h"
+#include "model/party/MapProtocolSlots.h"
 #include "model/rules/GameData.h"
 #include "model/services/ViewRefresh.h"
 #include "model/services/Settings.h"
@@ -196,7 +196,7 @@ Unit* HexWorld::PlaceUnit(const UnitType& type, int column, int row, Player& own
   SetVisibility(grid->GetVisibleCells(cell, unit.visibilityRange), owner, true);
 
   if (!fromNet && IsNetworkParty() && !isGenerating)
-    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->CreateUnit(unit);
+    if (UnitProtocolSlot* net = UnitProtocolSlot::Instance()) net->CreateUnit(unit);
   if (type.dimension == UnitDimensionEnum::Land && cell->IsUnderwater()) TransformLandUnitInBoat(unit);
   if (!id && unitCreated) unitCreated(unit);
   return &unit;
@@ -236,7 +236,7 @@ void HexWorld::DestroyUnit(Unit& unit, bool fromNet) {
   for (std::size_t i = 0; i < cargo.size(); ++i) unload(*cargo[i]);
   for (Unit* carried : cargo) DestroyUnit(*carried, true);
   if (!fromNet && IsNetworkParty())
-    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->DestroyUnit(unit);
+    if (UnitProtocolSlot* net = UnitProtocolSlot::Instance()) net->DestroyUnit(unit);
 
   Player* owner = unit.player;
   unit.Destroy();
@@ -271,7 +271,7 @@ void UnloadBeyondRoom(HexWorld& world, Unit& carrier, bool fromNet) {
     // Sent before the upgrade itself, so that a peer has unloaded by the time the
     // upgrade arrives and finds nothing more to unload.
     if (to && !fromNet && IsNetworkParty())
-      if (EmbarkProtocolHooks* net = EmbarkProtocolHooks::Instance()) net->DisembarkUnit(*cargo, *to);
+      if (EmbarkProtocolSlot* net = EmbarkProtocolSlot::Instance()) net->DisembarkUnit(*cargo, *to);
     cargo->LeaveTransport();
     cargo->MainObject().SetActive(true);
     cargo->NoAction();
@@ -332,7 +332,7 @@ void HexWorld::UpgradeUnit(Unit& unit, const UnitType& toType, bool fromNet) {
       !unit.GetObject().FindChild(kBoatName))
     TransformLandUnitInBoat(unit);
   if (!fromNet && IsNetworkParty())
-    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->UpgradeUnit(unit);
+    if (UnitProtocolSlot* net = UnitProtocolSlot::Instance()) net->UpgradeUnit(unit);
 }
 
 // ---- badges and boats ----
@@ -384,7 +384,7 @@ void HexWorld::CreateArmy(Unit& unit1, Unit& unit2) {
       unit1.promotions.push_back(p);
   unit1.transportCapacity += unit2.transportCapacity;
 
-  UnitProtocolHooks* net = IsNetworkParty() ? UnitProtocolHooks::Instance() : nullptr;
+  UnitProtocolSlot* net = IsNetworkParty() ? UnitProtocolSlot::Instance() : nullptr;
   const auto passengers = unit2.unitTransported;
   unit2.unitTransported.clear();
   for (const auto& h : passengers) {
@@ -469,7 +469,7 @@ void HexWorld::CheckIfPlayerIsEliminated(Player& player) {
   // The host relays the elimination to everyone, this device included, whose network
   // handler then removes the player; nothing goes here yet.
   const Party* party = CurrentParty();
-  if (UnitProtocolHooks* net = UnitProtocolHooks::Instance())
+  if (UnitProtocolSlot* net = UnitProtocolSlot::Instance())
     net->EliminateCivilization(party ? party->playerTurn.get() : nullptr, player);
 }
 
@@ -494,7 +494,7 @@ void HexWorld::RemovePlayer(Player& player) {
                list.end());
   }
   // A shown player list loses his row at once.
-  if (PlayersListHooks* shown = PlayersListHooks::Instance(); shown && shown->IsShown()) shown->Show();
+  if (PlayersListSlot* shown = PlayersListSlot::Instance(); shown && shown->IsShown()) shown->Show();
   if (keep == party->userPlayer) {
     const char* key = serverStarted && CheckIfPartyHasHumanPlayers() ? "HaveBeenEliminatedButServer"
                                                                      : "HaveBeenEliminated";
@@ -507,7 +507,7 @@ void HexWorld::SendNotification(NotificationTypeEnum type, HexCell* cell, Player
                                 TechnologyTypeEnum technology, UnitTypeEnum unitType) {
   if (type == NotificationTypeEnum::None) return;
   if (IsNetworkParty()) {
-    if (MapProtocolHooks* net = MapProtocolHooks::Instance())
+    if (MapProtocolSlot* net = MapProtocolSlot::Instance())
       net->SendNotification(type, cell, player1, player2, building, technology, unitType);
     return;
   }

@@ -6,7 +6,7 @@
 #include "model/party/Party.h"
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
-#include "world/WorldInterface.h"
+#include "world/WindowSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -26,12 +26,12 @@ std::optional<LoadingLine> LoadingLineOf(const GenerationProgress& p) {
 
 void LoadingOverlay::Show(const std::string& text, bool withProgressBar, bool withSpriteAnimation,
                           bool blockBackground) const {
-  if (WorldLoading* loading = WorldLoading::Instance())
+  if (WorldLoadingSlot* loading = WorldLoadingSlot::Instance())
     loading->ShowLoading(text, withProgressBar, withSpriteAnimation, blockBackground);
 }
 
 void LoadingOverlay::RefreshWorldGeneration(const Hex::HexWorldGenerator* generator) const {
-  WorldLoading* loading = WorldLoading::Instance();
+  WorldLoadingSlot* loading = WorldLoadingSlot::Instance();
   if (!loading) return;
   GenerationProgress p;
   if (const Hex::HexGrid* grid = Hex::HexGrid::Instance()) {

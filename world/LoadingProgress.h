@@ -29,7 +29,7 @@ struct LoadingLine {
 std::optional<LoadingLine> LoadingLineOf(const GenerationProgress& p);
 
 // The start-up's side of the loading overlay: what it asks the window's overlay
-// (`WorldLoading`) to show; nothing is shown without one.
+// (`WorldLoadingSlot`) to show; nothing is shown without one.
 class LoadingOverlay {
  public:
   // Made once: a later call changes neither text nor options.

@@ -35,9 +35,9 @@ class Player;
 // The network panels of the game window: the connected-players strip and the box that
 // tells of a lost connection. The window registers them; headless, the world's message
 // list alone shows the loss.
-class NetworkPanels : public Engine::Upward<NetworkPanels, "NetworkPanels"> {
+class NetworkPanelsSlot : public Engine::Upward<NetworkPanelsSlot, "NetworkPanelsSlot"> {
  public:
-  virtual ~NetworkPanels() = default;
+  virtual ~NetworkPanelsSlot() = default;
   // The strip reads the players' statuses again (and pauses or restarts the turn timer).
   virtual void RefreshStatus() = 0;
   // The disconnection box; `closed` runs when it closes (the game is then left).
@@ -48,9 +48,9 @@ class NetworkPanels : public Engine::Upward<NetworkPanels, "NetworkPanels"> {
 // protocol client's events (loading a saved game tells the others this device is still
 // loading) and leaving the game takes them away. Nothing registered in a game without
 // network.
-class SceneNetworkHooks : public Engine::Upward<SceneNetworkHooks, "SceneNetworkHooks"> {
+class SceneNetworkSlot : public Engine::Upward<SceneNetworkSlot, "SceneNetworkSlot"> {
  public:
-  virtual ~SceneNetworkHooks() = default;
+  virtual ~SceneNetworkSlot() = default;
   virtual void InitNetwork(bool loadingSavedGame) = 0;
   virtual void ClearNetEvents() = 0;
   // Leaving the game: every subscriber of the client and of a host on this device goes,

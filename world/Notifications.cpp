@@ -6,7 +6,7 @@
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "model/hex/HexCell.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Player.h"
@@ -148,7 +148,7 @@ bool SelectNotification(HexWorld& world, std::size_t index) {
     for (const auto& h : cell->units) {
       auto* unit = dynamic_cast<Unit*>(h.Get());
       if (unit && unit->player == user && unit->CanPromote()) {
-        if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->SelectUnit(*unit);
+        if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->SelectUnit(*unit);
         break;
       }
     }

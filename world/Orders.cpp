@@ -8,7 +8,7 @@
 #include "ai/Offers.h"
 #include "engine/Object.h"
 #include "model/cities/City.h"
-#include "model/cities/CityServices.h"
+#include "model/cities/CitySlots.h"
 #include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
@@ -16,20 +16,20 @@
 #include "model/rules/Abilities.h"
 #include "model/services/Global.h"
 #include "model/party/Diplomacy.h"
-#include "model/party/MapProtocolHooks.h"
+#include "model/party/MapProtocolSlots.h"
 #include "model/party/Party.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "model/services/ViewRefresh.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 #include "world/HexWorld.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "world/ScreenSlots.h"
-#include "world/TurnProtocolHooks.h"
+#include "world/TurnProtocolSlots.h"
 #include "world/UIEndOfTurn.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/CityEnums.h"
@@ -89,19 +89,19 @@ bool OwnedByUser(const Unit& unit) { return unit.player && unit.player == UserPl
 
 void SendUnit(const Unit& unit) {
   if (!IsNetworkParty()) return;
-  if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->UpdateUnit(unit);
+  if (UnitProtocolSlot* net = UnitProtocolSlot::Instance()) net->UpdateUnit(unit);
 }
 
 void SendCity(const City& city) {
   if (!IsNetworkParty()) return;
-  if (CityProtocolHooks* net = CityProtocolHooks::Instance()) net->UpdateCity(city);
+  if (CityProtocolSlot* net = CityProtocolSlot::Instance()) net->UpdateCity(city);
 }
 
 // A unit whose order is given leaves the units still to order this turn and the
 // selection; the end-of-turn button moves on to the next decision.
 void Completed(Unit& unit) {
   if (UIEndOfTurn* button = EndOfTurnButton()) button->RemoveUnitToCheck(unit);
-  if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+  if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->UnSelectUnit();
   if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
 }
 
@@ -226,7 +226,7 @@ OrderOutcome Disband(Unit& unit) {
     HexWorld* world = HexWorld::Instance();
     if (!world || unit.isMoving) return false;
     if (UIEndOfTurn* button = EndOfTurnButton()) button->RemoveUnitToCheck(unit);
-    if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+    if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->UnSelectUnit();
     world->DestroyUnit(unit, false);
     if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
     return true;
@@ -254,7 +254,7 @@ OrderOutcome FoundCity(Unit& unit) {
     }
     if (!city) return false;
     if (UIEndOfTurn* button = EndOfTurnButton()) button->RemoveUnitToCheck(unit);
-    if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+    if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->UnSelectUnit();
     world->DestroyUnit(unit, false);
     if (UIEndOfTurn* button = EndOfTurnButton()) {
       button->citiesToCheck.emplace_back(city);
@@ -348,9 +348,9 @@ OrderOutcome Buy(City& city, const UnitType& unit) {
     owner.ShowsChanged();
     if (unit.type == UnitTypeEnum::Spy) {
       world->PlaceSpy(city, owner, std::nullopt, false);
-      if (SpiesListHooks* spies = SpiesListHooks::Instance()) spies->Show();
+      if (SpiesListSlot* spies = SpiesListSlot::Instance()) spies->Show();
     } else if (Unit* placed = world->PlaceUnit(unit, centre->xPos, centre->zPos, owner, std::nullopt, false)) {
-      if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->SelectUnit(*placed);
+      if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->SelectUnit(*placed);
     }
     city.hasBought = true;
     return true;
@@ -433,7 +433,7 @@ OrderOutcome BuyCell(City& city, Hex::HexCell& cell) {
     owner.ShowsChanged();
     cell.SetTerritory(&city);
     city.territory.emplace_back(cell);
-    if (CityWorldHooks* cities = CityWorldHooks::Instance()) cities->UpdateTerritory(city);
+    if (CityWorldSlot* cities = CityWorldSlot::Instance()) cities->UpdateTerritory(city);
     world->SetVisibility(&cell, owner, true);
     if (city.manage != CityManageEnum::Custom) {
       city.SetManage(city.manage);  // chooses the worked cells again and sends the city
@@ -475,7 +475,7 @@ void MakeRoute(const std::shared_ptr<TradeRoute>& route) {
   if (Unit* carrier = route->unit.Get()) {
     if (UIEndOfTurn* button = EndOfTurnButton()) button->RemoveUnitToCheck(*carrier);
     if (carrier->player == UserPlayer())
-      if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+      if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->UnSelectUnit();
   }
   world->AddTradeRoute(route);
   if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
@@ -526,7 +526,7 @@ OrderOutcome Trade(const std::shared_ptr<TradeRoute>& route, OfferAnswer* answer
     if (partner == carrier->player) {
       MakeRoute(route);
     } else if (IsNetworkParty()) {
-      if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendTradeOffer(*route);
+      if (TurnProtocolSlot* net = TurnProtocolSlot::Instance()) net->SendTradeOffer(*route);
       PauseTurnTimer();
       outcome = OfferAnswer::Sent;
     } else if (Mode() == PartyModeEnum::LocalMultiplayer && partner->control == PlayerControlEnum::Human) {
@@ -549,7 +549,7 @@ OrderOutcome AnswerTrade(const std::shared_ptr<TradeRoute>& route, bool accept) 
     if (with->player->control != PlayerControlEnum::Human) return false;
     if (std::find(with->tradeRoutes.begin(), with->tradeRoutes.end(), route) != with->tradeRoutes.end()) return false;
     if (IsNetworkParty()) {
-      if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendTradeResult(*route, accept);
+      if (TurnProtocolSlot* net = TurnProtocolSlot::Instance()) net->SendTradeResult(*route, accept);
     } else if (accept) {
       MakeRoute(route);
     }
@@ -601,7 +601,7 @@ OrderOutcome AnswerOffer(DiplomacyProposition& proposition, bool accept) {
     return OrderOutcome::Invalid;
   proposition.isAccepted = accept;
   if (IsNetworkParty()) {
-    if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendDiplomacyResult(proposition);
+    if (TurnProtocolSlot* net = TurnProtocolSlot::Instance()) net->SendDiplomacyResult(proposition);
     if (accept && (proposition.diplomacy == DiplomacyTypeEnum::War || proposition.diplomacy == DiplomacyTypeEnum::Ally))
       world->SendNotification(
           proposition.diplomacy == DiplomacyTypeEnum::War ? NotificationTypeEnum::War : NotificationTypeEnum::Ally,
@@ -615,7 +615,7 @@ OrderOutcome AnswerOffer(DiplomacyProposition& proposition, bool accept) {
 
 OrderOutcome EndExchange() {
   if (!IsNetworkParty()) return OrderOutcome::Invalid;
-  if (TurnProtocolHooks* net = TurnProtocolHooks::Instance()) net->SendDiplomacyEnd();
+  if (TurnProtocolSlot* net = TurnProtocolSlot::Instance()) net->SendDiplomacyEnd();
   return OrderOutcome::Done;
 }
 
@@ -627,7 +627,7 @@ OrderOutcome Research(const TechnologyType& tech) {
     if (std::find(open.begin(), open.end(), &tech) == open.end()) return false;
     user->StartResearch(tech);
     if (IsNetworkParty())
-      if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(*user);
+      if (MapProtocolSlot* net = MapProtocolSlot::Instance()) net->UpdatePlayer(*user);
     if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
     return true;
   });
@@ -671,9 +671,9 @@ OrderOutcome DemolishMoonBuilding(int slot) {
     const BuildingType* building = user->moonBuildings[i];
     user->moonBuildings[i] = nullptr;
     if (IsNetworkParty())
-      if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(*user);
+      if (MapProtocolSlot* net = MapProtocolSlot::Instance()) net->UpdatePlayer(*user);
     if (building->type == BuildingTypeEnum::ResourceExtractor)
-      if (Hex::HexCell* cell = user->resourcesExtractors[i].Get()) SceneHooks::RemoveResourcesExtractor(*cell);
+      if (Hex::HexCell* cell = user->resourcesExtractors[i].Get()) SceneSlots::RemoveResourcesExtractor(*cell);
     // The slot's next building starts without an extractor on the map.
     user->resourcesExtractors[i] = {};
     return true;
@@ -702,7 +702,7 @@ namespace {
 
 void SendUser(const Player& user) {
   if (!IsNetworkParty()) return;
-  if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(user);
+  if (MapProtocolSlot* net = MapProtocolSlot::Instance()) net->UpdatePlayer(user);
 }
 
 bool MoonSlot(int slot) { return slot >= 0 && slot < Player::kMoonSlots; }
@@ -718,7 +718,7 @@ OrderOutcome LaunchOrbitalStrike(int slot, const std::vector<Hex::HexCell*>& zon
     if (!launcher || launcher->type != BuildingTypeEnum::SpaceRocketLauncher || !ZoneAtWar(*user, zone)) return false;
     user->moonBuildings[static_cast<std::size_t>(slot)] = nullptr;
     SendUser(*user);
-    if (MoonBuildingListHooks* list = MoonBuildingListHooks::Instance()) list->RemoveBuilding(slot);
+    if (MoonBuildingListSlot* list = MoonBuildingListSlot::Instance()) list->RemoveBuilding(slot);
     combat->SpaceAttack(*user, WeaponTypeEnum::SpaceRocket, zone, static_cast<int>(zone.size()), 150);
     return true;
   });
@@ -800,7 +800,7 @@ OrderOutcome Upgrade(Unit& unit, const UnitType& toType) {
     HexWorld* world = HexWorld::Instance();
     if (!world || unit.IsDestroyed() || unit.isMoving || !OwnedByUser(unit) || unit.CanUpgrade() != &toType)
       return false;
-    if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+    if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->UnSelectUnit();
     world->UpgradeUnit(unit, toType, false);
     Ordered(unit);
     return true;
@@ -835,7 +835,7 @@ OrderOutcome Improve(Unit& unit, const TerrainImprovementType* improvement, cons
       unit.improvementTime = ImprovementTime(unit);
       SendUnit(unit);
     }
-    if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+    if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->UnSelectUnit();
     if (UIEndOfTurn* button = EndOfTurnButton()) button->RequestRefresh(false);
     return true;
   });

@@ -2,7 +2,7 @@
 // The game's windows and list panels as the HUD, the map's taps and the end-of-turn
 // button reach them. The HUD (ui/hud) and the screens (ui/screens) sit side by side and
 // cannot see each other, so each window registers itself on its slot here while it
-// lives; an empty slot reads nullptr and the caller does nothing.
+// lives; an empty slot reads nullptr, the caller does without and the slot notes the call.
 #include "engine/Slot.h"
 
 namespace Kelvarin::Game {
@@ -21,20 +21,20 @@ class ToggledPanel {
 };
 
 // The technology window (its tree, research chosen from it).
-class TechnologyWindowHooks : public ToggledPanel, public Engine::Upward<TechnologyWindowHooks, "UITechnology"> {};
+class TechnologyWindowSlot : public ToggledPanel, public Engine::Upward<TechnologyWindowSlot, "TechnologyWindowSlot"> {};
 
 // The list panels of the top bar.
-class UnitsListHooks : public ToggledPanel, public Engine::Upward<UnitsListHooks, "UIUnitsList"> {};
-class CitiesListHooks : public ToggledPanel, public Engine::Upward<CitiesListHooks, "UICitiesList"> {};
-class MoonBuildingsHooks : public ToggledPanel, public Engine::Upward<MoonBuildingsHooks, "UIMoonBuildings"> {};
-class SpiesListHooks : public ToggledPanel, public Engine::Upward<SpiesListHooks, "UISpiesList"> {};
-class PlayersListHooks : public ToggledPanel, public Engine::Upward<PlayersListHooks, "UIPlayersList"> {};
+class UnitsListSlot : public ToggledPanel, public Engine::Upward<UnitsListSlot, "UnitsListSlot"> {};
+class CitiesListSlot : public ToggledPanel, public Engine::Upward<CitiesListSlot, "CitiesListSlot"> {};
+class MoonBuildingsSlot : public ToggledPanel, public Engine::Upward<MoonBuildingsSlot, "MoonBuildingsSlot"> {};
+class SpiesListSlot : public ToggledPanel, public Engine::Upward<SpiesListSlot, "SpiesListSlot"> {};
+class PlayersListSlot : public ToggledPanel, public Engine::Upward<PlayersListSlot, "PlayersListSlot"> {};
 
 // The city panel, opened by a tap on one of the user's cities, from the city list or by
 // the end-of-turn button's city without construction.
-class CityPanelHooks : public Engine::Upward<CityPanelHooks, "UICity"> {
+class CityPanelSlot : public Engine::Upward<CityPanelSlot, "CityPanelSlot"> {
  public:
-  virtual ~CityPanelHooks() = default;
+  virtual ~CityPanelSlot() = default;
   virtual void Show(City& city) = 0;
   virtual void Hide() = 0;
   virtual bool IsShown() const = 0;
@@ -43,9 +43,9 @@ class CityPanelHooks : public Engine::Upward<CityPanelHooks, "UICity"> {
 };
 
 // The new trade route window, opened by a carrier's trade route order.
-class NewTradeRouteHooks : public Engine::Upward<NewTradeRouteHooks, "UINewTradeRoute"> {
+class NewTradeRouteSlot : public Engine::Upward<NewTradeRouteSlot, "NewTradeRouteSlot"> {
  public:
-  virtual ~NewTradeRouteHooks() = default;
+  virtual ~NewTradeRouteSlot() = default;
   virtual void Show(Unit& carrier) = 0;
 };
 

@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "model/party/MapProtocolHooks.h"
+#include "model/party/MapProtocolSlots.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/services/Global.h"
@@ -162,7 +162,7 @@ void RewardedVideos::ShowAdvertisement(Player& player, Reward reward, int amount
       if (const TechnologyType* research = p->currentResearch) {
         if (p->searchPoints >= research->cost) {
           p->AddTechnology(*research);
-          if (TechnologyDiscoveredHooks* panel = TechnologyDiscoveredHooks::Instance()) panel->Show(*research);
+          if (TechnologyDiscoveredSlot* panel = TechnologyDiscoveredSlot::Instance()) panel->Show(*research);
           p->searchPoints = 0;
         }
         ViewRefresh::Request(View::ResourceBar);
@@ -190,7 +190,7 @@ void WorldStore::OnCreate() {
   // A reward changes the user's gold or research: the other devices hear of it.
   videos_->rewarded = [](Player& player) {
     if (IsNetworkParty())
-      if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdatePlayer(player);
+      if (MapProtocolSlot* net = MapProtocolSlot::Instance()) net->UpdatePlayer(player);
   };
   manager_->Init();
 }

@@ -7,9 +7,9 @@ namespace Kelvarin::Game {
 
 struct TechnologyType;
 
-class TechnologyDiscoveredHooks : public Engine::Upward<TechnologyDiscoveredHooks, "UITechnologyDiscovered"> {
+class TechnologyDiscoveredSlot : public Engine::Upward<TechnologyDiscoveredSlot, "TechnologyDiscoveredSlot"> {
  public:
-  virtual ~TechnologyDiscoveredHooks() = default;
+  virtual ~TechnologyDiscoveredSlot() = default;
   virtual void Show(const TechnologyType& tech) = 0;
 };
 

@@ -19,7 +19,7 @@
 #include "model/services/ViewRefresh.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "world/ScreenSlots.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/PartyEnums.h"
@@ -113,7 +113,7 @@ void UIEndOfTurn::ShowCityNoConstruction(City& city, bool select) {
   buttonAction = Action::GoNextCity;
   if (!select) return;
   cityShown = &city;
-  if (CityPanelHooks* panel = CityPanelHooks::Instance()) panel->Show(city);
+  if (CityPanelSlot* panel = CityPanelSlot::Instance()) panel->Show(city);
   Drop(citiesToCheck, &city);
   Refresh(false);
 }
@@ -125,7 +125,7 @@ void UIEndOfTurn::ShowUnitNoAction(Unit& unit, bool select) {
   buttonAction = Action::GoNextUnitNoAction;
   if (!select) return;
   unitSelected = &unit;
-  if (UnitSelectionHooks* selection = UnitSelectionHooks::Instance()) selection->SelectUnit(unit);
+  if (UnitSelectionSlot* selection = UnitSelectionSlot::Instance()) selection->SelectUnit(unit);
   if (HexWorld* world = HexWorld::Instance()) world->MoveToObjectSlowly(unit.MainObject(), 0.3f);
   Drop(unitsToCheck, &unit);
   Refresh(false);
@@ -142,7 +142,7 @@ void UIEndOfTurn::Click() {
       // The research window refuses to open during an end of turn or a fight.
       if (!IsBusy()) {
         ++techWindowShown;
-        if (TechnologyWindowHooks* window = TechnologyWindowHooks::Instance()) window->Show();
+        if (TechnologyWindowSlot* window = TechnologyWindowSlot::Instance()) window->Show();
       }
       break;
     case Action::GoNextCity:

@@ -1,7 +1,7 @@
 #pragma once
 // The choosers and dialogs the orders bar opens for a unit (improvements, terraforming,
 // promotions, the upgrade, the army builder). Each registers itself here while it lives;
-// an empty slot reads nullptr and the bar's order does nothing.
+// an empty slot reads nullptr and the bar's order does nothing (the call is noted).
 #include <memory>
 #include <vector>
 
@@ -17,35 +17,35 @@ class Unit;
 struct TerrainImprovementType;
 struct UrbanImprovementType;
 
-class ImprovementChooserHooks : public Engine::Upward<ImprovementChooserHooks, "UIImprovement"> {
+class ImprovementChooserSlot : public Engine::Upward<ImprovementChooserSlot, "ImprovementChooserSlot"> {
  public:
-  virtual ~ImprovementChooserHooks() = default;
+  virtual ~ImprovementChooserSlot() = default;
   // The cell's improvements (with the resource's bonuses) and road kinds for the unit.
   virtual void Show(const std::vector<std::shared_ptr<TerrainImprovementType>>& improvements,
                     const std::vector<const UrbanImprovementType*>& roads, Unit& unit) = 0;
 };
 
-class TerraformChooserHooks : public Engine::Upward<TerraformChooserHooks, "UITerraforming"> {
+class TerraformChooserSlot : public Engine::Upward<TerraformChooserSlot, "TerraformChooserSlot"> {
  public:
-  virtual ~TerraformChooserHooks() = default;
+  virtual ~TerraformChooserSlot() = default;
   virtual void Show(Unit& unit) = 0;
 };
 
-class PromotionChooserHooks : public Engine::Upward<PromotionChooserHooks, "UIPromotions"> {
+class PromotionChooserSlot : public Engine::Upward<PromotionChooserSlot, "PromotionChooserSlot"> {
  public:
-  virtual ~PromotionChooserHooks() = default;
+  virtual ~PromotionChooserSlot() = default;
   virtual void Show(Unit& unit) = 0;
 };
 
-class UnitUpgradeHooks : public Engine::Upward<UnitUpgradeHooks, "UIUnitUpgrade"> {
+class UnitUpgradeSlot : public Engine::Upward<UnitUpgradeSlot, "UnitUpgradeSlot"> {
  public:
-  virtual ~UnitUpgradeHooks() = default;
+  virtual ~UnitUpgradeSlot() = default;
   virtual void Show(Unit& unit) = 0;
 };
 
-class ArmyBuilderHooks : public Engine::Upward<ArmyBuilderHooks, "UIArmy"> {
+class ArmyBuilderSlot : public Engine::Upward<ArmyBuilderSlot, "ArmyBuilderSlot"> {
  public:
-  virtual ~ArmyBuilderHooks() = default;
+  virtual ~ArmyBuilderSlot() = default;
   // The army builder for the cell, with the unit chosen.
   virtual void Show(Hex::HexCell& cell, Unit& unit) = 0;
 };

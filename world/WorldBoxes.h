@@ -1,6 +1,6 @@
 #pragma once
 // The game scene's message box and question box as the world asks for them. Each goes
-// to the window's boxes when a window serves them (`WorldDialogs`), and the latest are
+// to the window's boxes when a window serves them (`WorldDialogsSlot`), and the latest are
 // kept whether shown or not: a headless game and the tests read what would have been
 // on screen. Bounded, since a long game asks for thousands.
 #include <functional>

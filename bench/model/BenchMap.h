@@ -7,16 +7,16 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Bench {
 
-class BenchWorld : public Engine::Component, public Hex::HexWorldInterface {
+class BenchWorld : public Engine::Component, public Hex::HexWorldSlot {
  public:
   bool IsGenerating() const override { return false; }
 
  protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
+  void OnCreate() override { HexWorldSlot::SetInstance(*this); }
 };
 
 inline Engine::EngineConfig SilentConfig() {

@@ -10,7 +10,7 @@
 #include "engine/Object.h"
 #include "model/combat/CombatResolution.h"
 #include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"

@@ -7,7 +7,7 @@
 
 #include "engine/Engine.h"
 #include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 #include "bench/model/BenchMap.h"
 
 namespace {

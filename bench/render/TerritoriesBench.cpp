@@ -11,7 +11,7 @@
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 #include "model/party/Player.h"
 #include "render/UITerritories.h"
 #include "bench/model/BenchMap.h"

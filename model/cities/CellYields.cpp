@@ -303,11 +303,11 @@ void DestroyForest(HexCell& cell) {
 }
 
 void AddForest(HexCell& cell) {
-  if (TreeGrowthHooks* trees = TreeGrowthHooks::Instance()) trees->AddForestToCell(cell);
+  if (TreeGrowthSlot* trees = TreeGrowthSlot::Instance()) trees->AddForestToCell(cell);
 }
 
 void AddJungle(HexCell& cell) {
-  if (TreeGrowthHooks* trees = TreeGrowthHooks::Instance()) trees->AddJungleToCell(cell);
+  if (TreeGrowthSlot* trees = TreeGrowthSlot::Instance()) trees->AddJungleToCell(cell);
 }
 
 }  // namespace Kelvarin::Hex

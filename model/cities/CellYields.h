@@ -63,9 +63,9 @@ std::vector<Game::UrbanImprovementTypeEnum> GetAvailableUrbanImprovements(
 void DestroyResource(HexCell& cell);
 
 // The world generator grows trees on a cell during play.
-class TreeGrowthHooks : public Engine::Upward<TreeGrowthHooks, "TreeGrowthHooks"> {
+class TreeGrowthSlot : public Engine::Upward<TreeGrowthSlot, "TreeGrowthSlot"> {
  public:
-  virtual ~TreeGrowthHooks() = default;
+  virtual ~TreeGrowthSlot() = default;
   virtual void AddForestToCell(HexCell& cell) = 0;
   virtual void AddJungleToCell(HexCell& cell) = 0;
 };

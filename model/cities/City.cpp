@@ -9,7 +9,7 @@
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/services/ViewRefresh.h"
 #include "model/rules/Records.h"
 #include "model/enums/BuildingEnums.h"

@@ -32,7 +32,7 @@ void City::SetOwner(Player& owner, bool fromNet) {
   if (player == &owner) return;
   Player* old = player;
   if (!fromNet)
-    if (CityProtocolHooks* net = Net()) net->SetCityOwner(*this, owner);
+    if (CityProtocolSlot* net = Net()) net->SetCityOwner(*this, owner);
 
   std::erase_if(units, [this](const Engine::Handle<Unit>& h) {
     Unit* u = h.Get();
@@ -43,7 +43,7 @@ void City::SetOwner(Player& owner, bool fromNet) {
 
   // Routes go while the city still counts for its old owner: removing one recomputes the
   // city, which must change the income of the owner that holds its share.
-  CityWorldHooks* world = World();
+  CityWorldSlot* world = World();
   while (!tradeRoutes.empty()) {
     const std::shared_ptr<TradeRoute> route = tradeRoutes.front();
     const bool started = route && route->fromCity.city.Get() == this;
@@ -87,7 +87,7 @@ bool City::MoveToHex(Hex::HexCell& cell, float boost, bool fromNet) {
   movePoints -= 1;
   isMoving = true;
 
-  CityWorldHooks* world = World();
+  CityWorldSlot* world = World();
   const auto aboard = from->units;  // moving a unit changes the cell's list
   for (const auto& h : aboard) {
     Unit* u = UnitOf(h);
@@ -99,7 +99,7 @@ bool City::MoveToHex(Hex::HexCell& cell, float boost, bool fromNet) {
   StartRoutine(TravelPath(CellHandle(*from), CellHandle(cell), boost), "TravelPath");
 
   if (!fromNet)
-    if (CityProtocolHooks* net = Net()) net->MoveCity(*this, cell);
+    if (CityProtocolSlot* net = Net()) net->MoveCity(*this, cell);
 
   if (from->city.Get() == this) from->SetCity(nullptr);
   if (from->territory.Get() == this) from->SetTerritory(nullptr);
@@ -175,7 +175,7 @@ Engine::Routine City::TravelPath(CellHandle from, CellHandle to, float boost) {
         if (index < p->visibility.size() && p->visibility[index]) MeetCivilization(*p);
       }
     }
-    if (CityWorldHooks* world = World()) {
+    if (CityWorldSlot* world = World()) {
       const auto aboard = here->units;
       for (const auto& h : aboard)
         if (Unit* u = UnitOf(h)) world->SetUnitShown(*u, true);
@@ -188,7 +188,7 @@ void City::RevealAround(Hex::HexCell& cell) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   if (!grid || !player) return;
   const std::vector<Hex::HexCell*> seen = grid->GetVisibleCells(&cell, 1);
-  if (CityWorldHooks* world = World()) world->SetVisibility(seen, *player, true);
+  if (CityWorldSlot* world = World()) world->SetVisibility(seen, *player, true);
   MeetOwnersSeenFrom(seen);
 }
 
@@ -211,11 +211,11 @@ void City::MeetCivilization(Player& other) {
   if (!relation || relation->Type() != DiplomacyTypeEnum::Unknown) return;
   const GameData* rules = Rules();
   relation->diplomacy = rules ? rules->GetDiplomacyType(DiplomacyTypeEnum::None) : nullptr;
-  if (CityWorldHooks* world = World()) {
+  if (CityWorldSlot* world = World()) {
     if (IsUserPlayer(player)) world->AddPlayerToList(other);
     else if (IsUserPlayer(&other)) world->AddPlayerToList(*player);
   }
-  if (CityProtocolHooks* net = Net()) net->MeetCivilization(*player, other);
+  if (CityProtocolSlot* net = Net()) net->MeetCivilization(*player, other);
 }
 
 }  // namespace Kelvarin::Game

@@ -152,7 +152,7 @@ namespace {
 // told at most once per start.
 void WarnWatchingSpies(City& city, BuildingTypeEnum building, UnitTypeEnum unit) {
   if (city.spies.empty()) return;
-  CityWorldHooks* world = World();
+  CityWorldSlot* world = World();
   Engine::Engine* engine = Engine::Engine::Current();
   std::vector<const Player*> warned;
   for (const auto& spy : city.spies) {

@@ -5,8 +5,8 @@
 
 #include "model/enums/MapEnums.h"
 #include "model/enums/PartyEnums.h"
-#include "model/cities/CityServices.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/cities/CitySlots.h"
+#include "model/hex/SceneControllerSlots.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
@@ -24,7 +24,7 @@ inline bool NetworkParty() {
 
 // The game scene is building its world: nothing is sent and some refreshes wait.
 inline bool Generating() {
-  const Hex::HexWorldInterface* world = Hex::HexWorldInterface::Instance();
+  const Hex::HexWorldSlot* world = Hex::HexWorldSlot::Instance();
   return world && world->IsGenerating();
 }
 
@@ -52,12 +52,12 @@ class ReplayScope {
 };
 
 // Sends only when the party is networked, the world is built and no replay runs.
-inline CityProtocolHooks* Net() {
-  return NetworkParty() && !Generating() && ReplayDepth() == 0 ? CityProtocolHooks::Instance()
+inline CityProtocolSlot* Net() {
+  return NetworkParty() && !Generating() && ReplayDepth() == 0 ? CityProtocolSlot::Instance()
                                                                : nullptr;
 }
 
-inline CityWorldHooks* World() { return CityWorldHooks::Instance(); }
+inline CityWorldSlot* World() { return CityWorldSlot::Instance(); }
 
 inline const GameData* Rules() { return GameData::instance.get(); }
 

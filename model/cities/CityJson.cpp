@@ -171,7 +171,7 @@ void City::UpdateFromNet(const NetCity& ci) {
       territory.emplace_back(*c);
       c->SetTerritory(Engine::Handle<City>(this));
     }
-    if (CityWorldHooks* world = World()) world->UpdateTerritory(*this);
+    if (CityWorldSlot* world = World()) world->UpdateTerritory(*this);
   }
 
   manage = ci.manage;
@@ -207,7 +207,7 @@ void City::UpdateFromNet(const NetCity& ci) {
   civilDisorderPower = ci.civilDisorderPower;
   civilDisorderTurnsLeft = ci.civilDisorderTurnsLeft;
 
-  if (CityWorldHooks* world = World()) {
+  if (CityWorldSlot* world = World()) {
     auto matched = [](const std::vector<std::shared_ptr<TradeRoute>>& list, const TradeRoute& r) {
       return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o && o->Matches(r); });
     };

@@ -210,7 +210,7 @@ void City::ExpandBorders() {
   }
   territory.emplace_back(*chosen);
   chosen->SetTerritory(Engine::Handle<City>(this));
-  if (CityWorldHooks* world = World()) {
+  if (CityWorldSlot* world = World()) {
     world->UpdateTerritory(*this);
     world->SetVisibility({chosen}, *player, true);
   }
@@ -228,11 +228,11 @@ void City::GiveUpCell(HexCell& cell) {
   if (cell.territory.Get() == this) cell.SetTerritory(nullptr);
   SetManage(manage);
   UpdateNumbers();
-  if (CityWorldHooks* world = World()) world->UpdateTerritory(*this);
+  if (CityWorldSlot* world = World()) world->UpdateTerritory(*this);
 }
 
 void City::SendUpdate() const {
-  if (CityProtocolHooks* net = Net()) net->UpdateCity(*this);
+  if (CityProtocolSlot* net = Net()) net->UpdateCity(*this);
 }
 
 }  // namespace Kelvarin::Game

@@ -90,7 +90,7 @@ void City::DoEndOfTurn() {
   }
 
   if (owner.control == PlayerControlEnum::AI && isAttacked && Undefended(location.Get())) {
-    if (CityWorldHooks* world = World()) world->EmergencyDefence(*this);
+    if (CityWorldSlot* world = World()) world->EmergencyDefence(*this);
   }
 
   if (constructionType == ConstructTypeEnum::Unit && unitInConstruction) {
@@ -98,7 +98,7 @@ void City::DoEndOfTurn() {
     const UnitType& type = *unitInConstruction;
     if (totalProduction >= type.constructionCost) {
       totalProduction -= type.constructionCost;
-      if (CityWorldHooks* world = World()) {
+      if (CityWorldSlot* world = World()) {
         if (type.type == UnitTypeEnum::Spy) {
           world->PlaceSpy(*this, owner, std::nullopt, false);
         } else if (Hex::HexCell* centre = location.Get()) {
@@ -165,7 +165,7 @@ void City::DoEndOfTurn() {
       if (!route || route->fromCity.city.Get() != this) continue;
       route->nbTurns -= 1;
       if (route->nbTurns < 1) {
-        if (CityWorldHooks* world = World()) world->RemoveTradeRoute(route);
+        if (CityWorldSlot* world = World()) world->RemoveTradeRoute(route);
       }
     }
 
@@ -197,7 +197,7 @@ void City::AddBuilding(const BuildingType& building, bool fromNet) {
       if (entry) continue;
       entry = &building;
       if (IsUserPlayer(&owner))
-        if (CityWorldHooks* world = World()) world->AddMoonBuilding(building, slot);
+        if (CityWorldSlot* world = World()) world->AddMoonBuilding(building, slot);
       break;
     }
     return;
@@ -206,7 +206,7 @@ void City::AddBuilding(const BuildingType& building, bool fromNet) {
   buildings.push_back(&building);
   if (IsUnique(building)) owner.uniqueBuildings.push_back(&building);
 
-  CityWorldHooks* world = World();
+  CityWorldSlot* world = World();
   if (building.isUniqueInWorld && !Generating()) {
     StopSameConstructionElsewhere(building, true);
     if (!fromNet && world)
@@ -248,7 +248,7 @@ void City::RemoveBuilding(const BuildingType& building, bool fromNet) {
   UpdateNumbers();
   score -= building.constructionCost;
   if (building.type == B::CityShield)
-    if (CityWorldHooks* world = World()) world->DestroyCityShield(*this);
+    if (CityWorldSlot* world = World()) world->DestroyCityShield(*this);
   if (!fromNet) SendUpdate();
 }
 

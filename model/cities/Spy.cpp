@@ -11,10 +11,10 @@
 #include "engine/Engine.h"
 #include "model/RecordRead.h"
 #include "model/cities/City.h"
-#include "model/cities/SpyServices.h"
+#include "model/cities/SpySlots.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
-#include "model/party/MapProtocolHooks.h"
+#include "model/party/MapProtocolSlots.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/Records.h"
@@ -59,13 +59,13 @@ bool IsOperation(A order) {
 
 void SendUpdate(const Spy& spy) {
   if (!IsNetworkParty()) return;
-  if (MapProtocolHooks* net = MapProtocolHooks::Instance()) net->UpdateSpy(spy);
+  if (MapProtocolSlot* net = MapProtocolSlot::Instance()) net->UpdateSpy(spy);
 }
 
 void Notify(NotificationTypeEnum type, const Spy& spy) {
   if (!spy.player || spy.player != UserPlayer()) return;
   City* city = spy.city.Get();
-  if (SpyWorldHooks* world = SpyWorldHooks::Instance())
+  if (SpyWorldSlot* world = SpyWorldSlot::Instance())
     world->AddNotification(type, city ? city->location.Get() : nullptr, spy.player,
                            city ? city->player : nullptr, 0);
 }
@@ -289,14 +289,14 @@ bool Spy::ResolveOperation() {
   if (roll < chance) {
     const bool discovered = chance - roll < 11;
     const int value = ValueOfSuccess();
-    if (SpyWorldHooks* world = SpyWorldHooks::Instance()) world->EndSpyAction(*this, value, discovered, false);
+    if (SpyWorldSlot* world = SpyWorldSlot::Instance()) world->EndSpyAction(*this, value, discovered, false);
     xp += 6;
   } else {
     const std::int64_t arrest = (static_cast<std::int64_t>(at->spyDefense) - level) * 3 + 50;
     if (Roll(0, 100) < arrest) {
       currentAction = A::Nothing;
       nbTurnsLeft = 0;
-      if (SpyWorldHooks* world = SpyWorldHooks::Instance())
+      if (SpyWorldSlot* world = SpyWorldSlot::Instance())
         world->SendNotification(NotificationTypeEnum::SpyArrested, at->location.Get(), player, at->player,
                                 BuildingTypeEnum::None, TechnologyTypeEnum::None, UnitTypeEnum::None);
       return false;
@@ -340,7 +340,7 @@ bool Spy::DoEndOfTurn() {
   }
   if (player && player->control == PlayerControlEnum::AI &&
       (currentAction == A::Nothing || currentAction == A::Surveillance))
-    if (ComputerPlayerHooks* ai = ComputerPlayerHooks::Instance()) ai->ChooseNextActionForSpy(*player, *this);
+    if (ComputerPlayerSlot* ai = ComputerPlayerSlot::Instance()) ai->ChooseNextActionForSpy(*player, *this);
   SendUpdate(*this);
   return true;
 }
@@ -353,7 +353,7 @@ void DoSpiesEndOfTurn(Player& player) {
       spy->RefreshRow();
       continue;
     }
-    if (SpyWorldHooks* world = SpyWorldHooks::Instance()) world->DestroySpy(*spy, false);
+    if (SpyWorldSlot* world = SpyWorldSlot::Instance()) world->DestroySpy(*spy, false);
     else spy->Unlist();
   }
 }

@@ -5,11 +5,11 @@
 
 #include "engine/Engine.h"
 #include "model/cities/City.h"
-#include "model/cities/CityServices.h"
-#include "model/combat/CombatHooks.h"
+#include "model/cities/CitySlots.h"
+#include "model/combat/CombatSlots.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/rules/GameData.h"
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
@@ -41,7 +41,7 @@ bool IsNuclear(const Unit& u) {
 }
 
 void DestroyUnit(Unit& unit) {
-  if (CombatWorldHooks* world = CombatWorldHooks::Instance()) world->DestroyUnit(unit, false);
+  if (CombatWorldSlot* world = CombatWorldSlot::Instance()) world->DestroyUnit(unit, false);
 }
 
 // The kill reward of the winner's civilization; false when it has none.
@@ -92,7 +92,7 @@ Engine::Routine WalkInto(Engine::Handle<Unit> attacker, HexCell* cell, bool fast
 void Capture(Unit& attacker, City& city) {
   Player* taker = attacker.player;
   Player* loser = city.player;
-  CombatWorldHooks* world = CombatWorldHooks::Instance();
+  CombatWorldSlot* world = CombatWorldSlot::Instance();
   if (world)
     world->SendNotification(NotificationTypeEnum::CityLost, city.location.Get(), taker, loser,
                             BuildingTypeEnum::None, TechnologyTypeEnum::None, UnitTypeEnum::None);
@@ -165,7 +165,7 @@ CombatInfo Start(Unit& attacker, Unit* targetUnit, City* targetCity) {
   if (attacker.CurrentHitPoints() < 1) info.attackerDied = true;
 
   if (IsNetworkParty())
-    if (CombatProtocolHooks* net = CombatProtocolHooks::Instance())
+    if (CombatProtocolSlot* net = CombatProtocolSlot::Instance())
       net->Combat(attacker, targetUnit, targetCity, info);
   return info;
 }
@@ -261,7 +261,7 @@ Engine::Routine NuclearStrike(Engine::Handle<Unit> attacker, Engine::Handle<HexC
   }
   HexCell* middle = centre.Get();
   if (!middle) co_return;
-  CombatWorldHooks* world = CombatWorldHooks::Instance();
+  CombatWorldSlot* world = CombatWorldSlot::Instance();
 
   City* city = middle->city.Get();
   const bool shielded = city && city->cityShield;
@@ -302,7 +302,7 @@ Engine::Routine NuclearStrike(Engine::Handle<Unit> attacker, Engine::Handle<HexC
   if (cityStands && city) {
     city->UpdateNumbers();
     if (IsNetworkParty())
-      if (CityProtocolHooks* net = CityProtocolHooks::Instance()) net->UpdateCity(*city);
+      if (CityProtocolSlot* net = CityProtocolSlot::Instance()) net->UpdateCity(*city);
   }
   co_await WaitProjectiles(options);
 }

@@ -5,7 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Physics.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 #include "model/hex/HexUnit.h"
 #include "model/enums/MapEnums.h"
 
@@ -70,7 +70,7 @@ Engine::Routine HexGrid::CreateMap(int x, int z) {
   }
   ClearPath();
   DestroyChunks();
-  const bool welded = HexWorldInterface::Instance() != nullptr;
+  const bool welded = HexWorldSlot::Peek() != nullptr;
   // Before any chunk of the new map is built: its meshes follow the weld.
   HexMetrics::wrapWidth = welded ? static_cast<float>(x) * 2 * HexMetrics::innerRadius : 0;
 
@@ -165,7 +165,7 @@ void HexGrid::CreateCell(int x, int z, int i) {
   cell.uiRect = label;
   label.SetActive(false);
 
-  if (HexMapEditorInterface::Instance()) {
+  if (HexMapEditorSlot::Peek()) {
     Engine::Object& icon = Make(engine, settings.startingPointIconPrefab, "HexStartingPointIcon", nullptr);
     icon.GetTransform().SetLocalPosition({columnPosition, rowPosition, -7.0f});
     cell.imgIcon = icon;

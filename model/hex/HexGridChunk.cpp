@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "model/hex/HexCell.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 
@@ -25,8 +25,8 @@ void HexGridChunk::ShowUI(bool visible) {
 }
 
 bool HexGridChunk::GenerationHoldsRebuilds() {
-  if (HexWorldInterface* world = HexWorldInterface::Instance()) return world->IsGenerating();
-  if (HexMapEditorInterface* editor = HexMapEditorInterface::Instance())
+  if (HexWorldSlot* world = HexWorldSlot::Peek()) return world->IsGenerating();
+  if (HexMapEditorSlot* editor = HexMapEditorSlot::Peek())
     return editor->IsGenerating();
   return false;
 }

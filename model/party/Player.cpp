@@ -14,7 +14,7 @@
 #include "model/party/Diplomacy.h"
 #include "model/RecordRead.h"
 #include "model/party/Party.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/services/ViewRefresh.h"
 #include "model/rules/GameData.h"
 #include "model/services/Global.h"
@@ -237,7 +237,7 @@ void Player::AddTechnology(const TechnologyType& tech) {
       const ResourceType* resource = data->GetResourceType(key);
       if (!resource) continue;
       availableResources.push_back(resource);
-      if (IsUserPlayer()) SceneHooks::ShowResourceType(*resource);
+      if (IsUserPlayer()) SceneSlots::ShowResourceType(*resource);
     }
   }
 
@@ -604,8 +604,8 @@ void Player::UpdateFromNet(const Player& received) {
     Hex::HexCell* live = resourcesExtractors[i].Get();
     Hex::HexCell* incoming = received.resourcesExtractors[i].Get();
     if (live == incoming) continue;
-    if (live) SceneHooks::RemoveResourcesExtractor(*live);
-    if (incoming) SceneHooks::PlaceResourcesExtractor(*incoming);
+    if (live) SceneSlots::RemoveResourcesExtractor(*live);
+    if (incoming) SceneSlots::PlaceResourcesExtractor(*incoming);
     resourcesExtractors[i] = received.resourcesExtractors[i];
   }
 

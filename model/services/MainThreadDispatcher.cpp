@@ -121,7 +121,7 @@ Engine::Routine MainThreadDispatcher::RunFactory(std::function<Engine::Routine()
 
 void MainThreadDispatcher::OnApplicationPause(bool paused) {
   Game::DevLog(std::string("Pause: ") + (paused ? "True" : "False"));
-  NetworkHooks* hooks = NetworkHooks::Instance();
+  NetworkSlot* hooks = NetworkSlot::Instance();
   if (!hooks || !hooks->IsConnected()) return;
   if (paused) {
     lastStatus_ = hooks->UserPlayerStatus();
@@ -133,7 +133,7 @@ void MainThreadDispatcher::OnApplicationPause(bool paused) {
 
 void MainThreadDispatcher::OnApplicationQuit() {
   Game::DevLog("Application Quit");
-  NetworkHooks* hooks = NetworkHooks::Instance();
+  NetworkSlot* hooks = NetworkSlot::Instance();
   if (!hooks) return;
   RunQuitStep([hooks] { hooks->DisconnectChat(); }, "chat disconnect");
   RunQuitStep([hooks] { hooks->DisconnectClient(); }, "client disconnect");

@@ -25,9 +25,9 @@ class MainThreadDispatcher : public Engine::Component {
  public:
   // What the dispatcher asks of the network layer when the application is paused,
   // resumed or quits; the network layer registers it while it lives.
-  class NetworkHooks : public Engine::Upward<NetworkHooks, "NetworkHooks"> {
+  class NetworkSlot : public Engine::Upward<NetworkSlot, "NetworkSlot"> {
    public:
-    virtual ~NetworkHooks() = default;
+    virtual ~NetworkSlot() = default;
     virtual bool IsConnected() const = 0;                         // protocol client is up
     virtual Game::PlayerStatusEnum UserPlayerStatus() const = 0;  // the user's player's status
     virtual void SetStatus(Game::PlayerStatusEnum status) = 0;    // sends "C09"

@@ -23,7 +23,7 @@
 #include "model/enums/TechnologyEnums.h"
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::Hex {
 
@@ -1199,7 +1199,7 @@ bool FindPath(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::Unit& uni
   }
   Search(grid, fromCell, toCell, unit, speed);
   if (showUI) {
-    if (Game::UnitWorldHooks* hooks = Game::UnitWorldHooks::Instance()) hooks->ClearTargetCells();
+    if (Game::UnitWorldSlot* hooks = Game::UnitWorldSlot::Instance()) hooks->ClearTargetCells();
     ShowPath(grid, speed);
   }
   return grid.currentPathExists;
@@ -1211,7 +1211,7 @@ bool FindPathMaxPoints(HexGrid& grid, HexCell* fromCell, HexCell* toCell, Game::
   const int speed = unit.MovePoints();
   Search(grid, fromCell, toCell, unit, speed);
   if (showUI) {
-    if (Game::UnitWorldHooks* hooks = Game::UnitWorldHooks::Instance()) hooks->ClearTargetCells();
+    if (Game::UnitWorldSlot* hooks = Game::UnitWorldSlot::Instance()) hooks->ClearTargetCells();
     ShowPath(grid, speed);
   }
   return grid.currentPathExists;

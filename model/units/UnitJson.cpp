@@ -16,7 +16,7 @@
 #include "model/enums/ResourceEnums.h"
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitTypeEnums.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -297,7 +297,7 @@ void Unit::UpdateFromNet(const NetUnit& r) {
   const bool armyChanged = armySize != r.armySize;
   armySize = r.armySize;
   if (armyChanged)
-    if (UnitWorldHooks* hooks = UnitWorldHooks::Instance()) hooks->UpdateArmySymbol(*this);
+    if (UnitWorldSlot* hooks = UnitWorldSlot::Instance()) hooks->UpdateArmySymbol(*this);
 
   City* home = cityHome.Get();
   if (r.cityHomeId != 0) {

@@ -14,7 +14,7 @@
 #include "model/units/UnitLinks.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::Game {
 
@@ -72,7 +72,7 @@ std::vector<HexCell*> Unit::Reveal(HexCell* from) {
   Hex::HexGrid* grid = Hex::HexGrid::Instance();
   if (!grid || !from || !player) return cells;
   cells = grid->GetVisibleCells(from, visibilityRange);
-  if (UnitWorldHooks* hooks = UnitWorldHooks::Instance()) hooks->SetVisibility(cells, *player, true);
+  if (UnitWorldSlot* hooks = UnitWorldSlot::Instance()) hooks->SetVisibility(cells, *player, true);
   return cells;
 }
 
@@ -87,14 +87,14 @@ void MakeContact(Player& p, Player& q, bool tellOthers) {
   if (!none) return;
   d->diplomacy = none;
   Player* user = UserPlayer();
-  if (UnitWorldHooks* hooks = UnitWorldHooks::Instance()) {
+  if (UnitWorldSlot* hooks = UnitWorldSlot::Instance()) {
     if (&q == user)
       hooks->AddPlayerToList(p);
     else if (&p == user)
       hooks->AddPlayerToList(q);
   }
   if (tellOthers && IsNetworkParty())
-    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->MeetCivilization(p, q);
+    if (UnitProtocolSlot* net = UnitProtocolSlot::Instance()) net->MeetCivilization(p, q);
 }
 
 // Every other player who has seen the cell meets the unit's owner.
@@ -125,7 +125,7 @@ void ContactThrough(Player& p, const std::vector<HexCell*>& cells, bool tellOthe
 
 void Unit::SwapBoatModel(const HexCell* from, const HexCell* to) {
   if (Dimension() != UnitDimensionEnum::Land || !from || !to) return;
-  UnitWorldHooks* hooks = UnitWorldHooks::Instance();
+  UnitWorldSlot* hooks = UnitWorldSlot::Instance();
   if (!hooks) return;
   if (from->IsUnderwater() && !to->IsUnderwater())
     hooks->RevertLandUnitFromBoat(*this);
@@ -172,7 +172,7 @@ void Unit::Move(std::vector<HexCell*> path, bool fast, bool fromNet) {
   moveFromNet_ = fromNet;
   pathToTravel = std::move(path);
   if (!fromNet && IsNetworkParty())
-    if (UnitProtocolHooks* net = UnitProtocolHooks::Instance()) net->MoveUnit(*this, pathToTravel);
+    if (UnitProtocolSlot* net = UnitProtocolSlot::Instance()) net->MoveUnit(*this, pathToTravel);
 
   if (!fast) {
     if (UnitSoundPlayer* sound = audioSource.Get()) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/AutomationHooks.h"
+#include "ai/AutomationSlots.h"
 #include "engine/Engine.h"
 #include "ai/UnitTurn.h"
 #include "model/cities/City.h"
@@ -24,7 +24,7 @@ using namespace Kelvarin::Game;
 using namespace Kelvarin::Game::Testing;
 using Hex::HexCell;
 
-class RecordingAutomation : public Engine::Component, public AutomationHooks {
+class RecordingAutomation : public Engine::Component, public AutomationSlot {
  public:
   std::vector<std::string> calls;
   std::vector<HexCell*> cities;  // where PlaceCity was asked
@@ -98,8 +98,8 @@ class RecordingAutomation : public Engine::Component, public AutomationHooks {
   }
 
  protected:
-  void OnCreate() override { AutomationHooks::SetInstance(*this); }
-  void OnDestroy() override { AutomationHooks::ClearInstance(this); }
+  void OnCreate() override { AutomationSlot::SetInstance(*this); }
+  void OnDestroy() override { AutomationSlot::ClearInstance(this); }
 };
 
 class AutomationWorld : public UnitTestWorld {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "ai/CombatEffects.h"
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
 #include "tests/model/combat/CombatTestWorld.h"
 
 namespace Kelvarin::Game::Testing {
 
-class RecordingCamera : public Engine::Component, public CombatSceneHooks {
+class RecordingCamera : public Engine::Component, public CombatSceneSlot {
  public:
   std::vector<const Hex::HexCell*> onScreen;
   std::vector<std::string> calls;
@@ -26,8 +26,8 @@ class RecordingCamera : public Engine::Component, public CombatSceneHooks {
   void RefreshEndOfTurn() override { calls.push_back("end of turn"); }
 
  protected:
-  void OnCreate() override { CombatSceneHooks::SetInstance(*this); }
-  void OnDestroy() override { CombatSceneHooks::ClearInstance(this); }
+  void OnCreate() override { CombatSceneSlot::SetInstance(*this); }
+  void OnDestroy() override { CombatSceneSlot::ClearInstance(this); }
 };
 
 // Hits after `frames` frames (never when negative), then deactivates its object.

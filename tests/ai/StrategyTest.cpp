@@ -8,7 +8,7 @@
 #include "ai/ComputerPlayer.h"
 #include "ai/Construction.h"
 #include "ai/Offers.h"
-#include "ai/StrategyHooks.h"
+#include "ai/StrategySlots.h"
 #include "ai/WarPlanning.h"
 #include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
@@ -455,7 +455,7 @@ TEST_F(OfferTest, TradeRouteAnswers) {
 
 // ---- war planning ----
 
-class Diplomat : public StrategyHooks {
+class Diplomat : public StrategySlot {
  public:
   Diplomat() { SetInstance(this); }
   ~Diplomat() override { ClearInstance(this); }

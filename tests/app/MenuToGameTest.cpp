@@ -18,11 +18,11 @@
 #include "ui/screens/city/UICities.h"
 #include "ui/screens/city/UICity.h"
 #include "world/AdvisorScene.h"
-#include "world/CityScreenSlots.h"
-#include "world/Panels.h"
+#include "world/CityListSlots.h"
+#include "world/MapPanelSlots.h"
 #include "world/ScreenSlots.h"
 #include "world/TechnologySlots.h"
-#include "world/WorldInterface.h"
+#include "world/WindowSlots.h"
 
 namespace Kelvarin::UI::Testing {
 namespace {
@@ -70,19 +70,19 @@ TEST_F(MenuToGame, ContinueOpensTheDrawnGameWithItsInterface) {
   ASSERT_TRUE(world);
   ASSERT_FALSE(engine->FindComponents<UIWorldWindow>().empty()) << "the drawn scene brings the window's interface";
   // The city panel and the city list serve their slots in the played scene.
-  EXPECT_EQ(Game::CityPanelHooks::Instance(), static_cast<Game::CityPanelHooks*>(UICity::Current()));
-  EXPECT_EQ(Game::CitiesListHooks::Instance(), static_cast<Game::CitiesListHooks*>(UICities::Current()));
-  EXPECT_EQ(Game::CityListRowsHooks::Instance(), static_cast<Game::CityListRowsHooks*>(UICities::Current()))
+  EXPECT_EQ(Game::CityPanelSlot::Instance(), static_cast<Game::CityPanelSlot*>(UICity::Current()));
+  EXPECT_EQ(Game::CitiesListSlot::Instance(), static_cast<Game::CitiesListSlot*>(UICities::Current()));
+  EXPECT_EQ(Game::CityListRowsSlot::Instance(), static_cast<Game::CityListRowsSlot*>(UICities::Current()))
       << "the world keeps the list's rows current";
   EXPECT_NE(UICity::Current(), nullptr);
   // The advisor and the research, spies and moon screens serve their slots.
   engine->Frame();
-  EXPECT_NE(Game::AdvisorHooks::Instance(), nullptr);
-  EXPECT_NE(Game::TechnologyWindowHooks::Instance(), nullptr);
-  EXPECT_NE(Game::TechnologyDiscoveredHooks::Instance(), nullptr);
-  EXPECT_NE(Game::SpiesListHooks::Instance(), nullptr);
-  EXPECT_NE(Game::MoonBuildingsHooks::Instance(), nullptr);
-  EXPECT_NE(Game::MoonBuildingListHooks::Instance(), nullptr);
+  EXPECT_NE(Game::AdvisorSlot::Instance(), nullptr);
+  EXPECT_NE(Game::TechnologyWindowSlot::Instance(), nullptr);
+  EXPECT_NE(Game::TechnologyDiscoveredSlot::Instance(), nullptr);
+  EXPECT_NE(Game::SpiesListSlot::Instance(), nullptr);
+  EXPECT_NE(Game::MoonBuildingsSlot::Instance(), nullptr);
+  EXPECT_NE(Game::MoonBuildingListSlot::Instance(), nullptr);
   Game::Global::party->turnNumber = 3;
   ASSERT_TRUE(world->AutoSave(AutoSaveFile().string())) << world->lastSaveError;
   const std::size_t players = Game::Global::party->players.size();
@@ -147,7 +147,7 @@ TEST_F(MenuToGame, AMessageBoxHoldsTheWorldMenuButtonUnderItsBackground) {
   Engine::Object& button = Find("UIMenuButton/Open");
   const float lit = offscreen ? CornerBrightness(*offscreen, button) : 0;
 
-  Game::WorldDialogs* dialogs = Game::WorldDialogs::Instance();
+  Game::WorldDialogsSlot* dialogs = Game::WorldDialogsSlot::Instance();
   ASSERT_TRUE(dialogs);
   dialogs->ShowMessage("Peace", "The Northern tribes have made peace with you for ten turns.", 60, true, nullptr,
                        false, false);
@@ -192,7 +192,7 @@ TEST_F(MenuToGame, TheTechnologyTreeSparesTheDrawingOfTheMapItCovers) {
   const std::size_t mapTriangles = offscreen->LastFrameStats().triangles;
   EXPECT_FALSE(engine->GetGraphics().SceneCovered());
 
-  Game::TechnologyWindowHooks* tree = Game::TechnologyWindowHooks::Instance();
+  Game::TechnologyWindowSlot* tree = Game::TechnologyWindowSlot::Instance();
   ASSERT_TRUE(tree);
   tree->Show();
   engine->Frame();

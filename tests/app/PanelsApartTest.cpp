@@ -36,7 +36,7 @@
 #include "ui/menus/UIWorldSettings.h"
 #include "world/AdvisorScene.h"
 #include "world/HexWorld.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "world/ScreenSlots.h"
 #include "world/TechnologySlots.h"
 #include "model/enums/CityEnums.h"
@@ -179,7 +179,7 @@ class PanelsApart : public Testing::DrawnWorldFixture, public ::testing::WithPar
   }
   // The city panel open on one of its tabs, as its button opens it.
   void CityTab(Game::City& city, const std::string& tab) {
-    Game::CityPanelHooks::Instance()->Show(city);
+    Game::CityPanelSlot::Instance()->Show(city);
     Frames(2);
     for (Ui::Button* b : engine->FindComponents<Ui::Button>())
       if (b->GetObject().Name() == tab && b->GetObject().Parent() && b->GetObject().Parent()->Name() == "Buttons" &&
@@ -194,7 +194,7 @@ class PanelsApart : public Testing::DrawnWorldFixture, public ::testing::WithPar
     Game::AdvisorEventType* e = Game::AdvisorData::instance ? Game::AdvisorData::instance->GetEvent(event) : nullptr;
     ASSERT_TRUE(e) << event;
     e->alreadyDisplayed = false;
-    Game::AdvisorHooks::Instance()->ShowAdvisorEvents({e});
+    Game::AdvisorSlot::Instance()->ShowAdvisorEvents({e});
   }
 };
 
@@ -218,11 +218,11 @@ TEST_P(PanelsApart, NoTwoShownPanelsOverlapInAnySituation) {
   // Each situation starts from the map at rest: every panel it opens is closed again.
   const auto rest = [&] {
     for (Game::ToggledPanel* p : std::initializer_list<Game::ToggledPanel*>{
-             Game::TechnologyWindowHooks::Instance(), Game::UnitsListHooks::Instance(),
-             Game::CitiesListHooks::Instance(), Game::MoonBuildingsHooks::Instance(),
-             Game::SpiesListHooks::Instance(), Game::PlayersListHooks::Instance()})
+             Game::TechnologyWindowSlot::Instance(), Game::UnitsListSlot::Instance(),
+             Game::CitiesListSlot::Instance(), Game::MoonBuildingsSlot::Instance(),
+             Game::SpiesListSlot::Instance(), Game::PlayersListSlot::Instance()})
       if (p && p->IsShown()) p->Hide();
-    if (Game::CityPanelHooks* c = Game::CityPanelHooks::Instance(); c && c->IsShown()) c->Hide();
+    if (Game::CityPanelSlot* c = Game::CityPanelSlot::Instance(); c && c->IsShown()) c->Hide();
     camera.UnSelectUnit();
     for (ScreenStack* stack : engine->FindComponents<ScreenStack>())
     for (UIScreen* s : stack->GetObject().GetComponentsInChildren<UIScreen>())
@@ -239,13 +239,13 @@ TEST_P(PanelsApart, NoTwoShownPanelsOverlapInAnySituation) {
   const std::vector<std::pair<std::string, std::function<void()>>> situations = {
       {"the map at rest", [] {}},
       {"a unit chosen", [&] { camera.SelectUnit(*unit); }},
-      {"the units list", toggled(Game::UnitsListHooks::Instance())},
-      {"the research window", toggled(Game::TechnologyWindowHooks::Instance())},
-      {"the cities list", toggled(Game::CitiesListHooks::Instance())},
-      {"the moon buildings", toggled(Game::MoonBuildingsHooks::Instance())},
-      {"the spies", toggled(Game::SpiesListHooks::Instance())},
-      {"the players", toggled(Game::PlayersListHooks::Instance())},
-      {"a city", [&] { Game::CityPanelHooks::Instance()->Show(*city); }},
+      {"the units list", toggled(Game::UnitsListSlot::Instance())},
+      {"the research window", toggled(Game::TechnologyWindowSlot::Instance())},
+      {"the cities list", toggled(Game::CitiesListSlot::Instance())},
+      {"the moon buildings", toggled(Game::MoonBuildingsSlot::Instance())},
+      {"the spies", toggled(Game::SpiesListSlot::Instance())},
+      {"the players", toggled(Game::PlayersListSlot::Instance())},
+      {"a city", [&] { Game::CityPanelSlot::Instance()->Show(*city); }},
       {"a city's production", [&] { CityTab(*city, "Production"); }},
       {"a city's management", [&] { CityTab(*city, "Manage"); }},
       {"a city's trades", [&] { CityTab(*city, "Trades"); }},
@@ -253,7 +253,7 @@ TEST_P(PanelsApart, NoTwoShownPanelsOverlapInAnySituation) {
       {"a new technology with the tutorial",
        [&] {
          Advise("FirstCity");
-         Game::TechnologyDiscoveredHooks::Instance()->Show(tech);
+         Game::TechnologyDiscoveredSlot::Instance()->Show(tech);
        }},
       {"the tutorial on the orders of a chosen unit",
        [&] {

@@ -13,7 +13,7 @@
 
 #include "app/Cli.h"
 #include "app/Program.h"
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Paths.h"
@@ -149,7 +149,7 @@ TEST_F(StartedProgram, TheGameIsHeardThePlaylistAMoveAndAShot) {
   EXPECT_FLOAT_EQ(*volume, 0.25f);
 
   // A shot, as the fights play it.
-  Game::CombatSceneHooks* fights = Game::CombatSceneHooks::Instance();
+  Game::CombatSceneSlot* fights = Game::CombatSceneSlot::Instance();
   ASSERT_TRUE(fights);
   fights->PlayCameraSound("Sounds/Weapons/Sword");
   volume = sound->VolumeOf("Sounds/Weapons/Sword");

@@ -89,6 +89,43 @@ TEST(LayerCheck, RefusesEveryUpwardIncludeAndOnlyThose) {
   }
 }
 
+// A slot is `<Subject>Slot` and lists itself by that name; its implementer is not `...Slot`.
+TEST(LayerCheck, RefusesSlotsNamedOutsideTheRule) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* refusal;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"world/A.h", "class CardSlot : public Engine::Upward<CardSlot, \"CardSlot\"> {};\n", nullptr},
+      {"world/A.h", "class ListSlot : public ToggledPanel, public Engine::Upward<ListSlot, \"ListSlot\"> {};\n",
+       nullptr},
+      {"model/A.h", "class CardHooks : public Engine::Upward<CardHooks, \"CardHooks\"> {};\n",
+       "model/A.h:1: slot CardHooks is named <Subject>Slot"},
+      {"world/A.h", "class CardSlot : public Engine::Upward<CardSlot, \"UICard\"> {};\n",
+       "slot CardSlot lists itself as \"UICard\""},
+      {"ui/hud/A.h", "class UICardSlot : public UIScreen, public Game::CardSlot {\n",
+       "ui/hud/A.h:1: UICardSlot implements a slot"},
+      {"ui/hud/A.h", "class UICard : public UIScreen, public Game::CardSlot {\n", nullptr},
+      {"engine/A.h", "class FreeSlot : public Component {\n", nullptr},
+      // Tests' doubles and their slots are named as the test likes.
+      {"tests/engine/A.cpp", "class Ping : public Upward<Ping, \"Test.Ping\"> {};\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    Testing::TempDir tree;
+    fs::create_directories(tree / "docs");
+    fs::copy_file(fs::path(VDN_SOURCE_DIR) / "docs/architecture.md", tree / "docs/architecture.md");
+    Write(tree / c.file, c.text);
+    Result r = CheckTree(tree.path);
+    if (c.refusal) {
+      EXPECT_EQ(r.status, 1) << c.file << ": " << c.text;
+      EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;
+    } else {
+      EXPECT_EQ(r.status, 0) << c.file << ": " << c.text << r.output;
+    }
+  }
+}
+
 TEST(LayerCheck, ThisTreeKeepsItsLayers) {
   Result r = CheckTree(VDN_SOURCE_DIR);
   EXPECT_EQ(r.status, 0) << r.output;

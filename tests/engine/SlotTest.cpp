@@ -170,6 +170,40 @@ TEST_F(UpwardSlots, AStandInAnswersOnlyWhileNoImplementerIsRegistered) {
   EXPECT_EQ(StateOf("Test.Ping")->standIn, "");
 }
 
+// A call that finds nobody is recorded by the slot's name; one that finds the implementer
+// or the stand-in is not, nor a read that only asks whether one is there.
+TEST_F(UpwardSlots, EveryReadThatFindsNobodyIsRecordedByName) {
+  const auto emptyCalls = [](const char* name) {
+    for (const SlotState& s : EmptySlotCalls())
+      if (s.name == name) return s.emptyCalls;
+    return std::size_t{0};
+  };
+  ForgetEmptySlotCalls();
+  EXPECT_EQ(PingAnswer(), std::nullopt);
+  EXPECT_EQ(PingAnswer(), std::nullopt);
+  EXPECT_EQ(Ping::Peek(), nullptr);
+  EXPECT_EQ(emptyCalls("Test.Ping"), 2u);
+  EXPECT_EQ(emptyCalls("Test.Pong"), 0u);
+  EXPECT_EQ(StateOf("Test.Ping")->emptyCalls, 2u);
+
+  Plain real(4);
+  Plain standIn(-1);
+  {
+    Registration r = Ping::Register(real);
+    EXPECT_EQ(PingAnswer(), 4);
+    r.Reset();
+    Registration served = Ping::SetStandIn(standIn, "PingStandIn");
+    EXPECT_EQ(PingAnswer(), -1);
+  }
+  EXPECT_EQ(emptyCalls("Test.Ping"), 2u) << "the implementer and the stand-in each answered";
+
+  ForgetEmptySlotCalls();
+  EXPECT_EQ(emptyCalls("Test.Ping"), 0u);
+  EXPECT_EQ(Pong::Instance(), nullptr);
+  ASSERT_EQ(EmptySlotCalls().size(), 1u);
+  EXPECT_EQ(EmptySlotCalls().front().name, "Test.Pong");
+}
+
 TEST_F(UpwardSlots, EverySlotIsListedByName) {
   const std::vector<SlotState> all = Slots();
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),

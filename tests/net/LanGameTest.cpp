@@ -115,7 +115,7 @@ std::string Digest(const Game::Party& party) {
 // The connected-players strip as far as a headless device needs it: it lifts the
 // network start's input lock once everyone plays and the first turn is the user's, and
 // notes a player gone.
-struct Strip : Game::NetworkPanels {
+struct Strip : Game::NetworkPanelsSlot {
   Engine::Registration registration = Register(*this);
   bool started = false;
   bool sawPlayerGone = false;

@@ -16,7 +16,7 @@ namespace {
 TEST(VDNClient, CityCommands) {
   Game::CityTesting::CityWorld w;
   VDNClient client;
-  ASSERT_EQ(Game::CityProtocolHooks::Instance(), &client);
+  ASSERT_EQ(Game::CityProtocolSlot::Instance(), &client);
   Game::City& city = w.Found(*w.human, 4, 4);
   client.sent.clear();
   client.CreateCity(city);
@@ -42,7 +42,7 @@ TEST(VDNClient, CityCommands) {
 TEST(VDNClient, SpyCellAndNotificationCommands) {
   Game::CityTesting::CityWorld w;
   VDNClient client;
-  ASSERT_EQ(Game::MapProtocolHooks::Instance(), &client);
+  ASSERT_EQ(Game::MapProtocolSlot::Instance(), &client);
   Game::City& city = w.Found(*w.ai, 4, 4);
   Game::Spy spy;
   spy.id = 7;

@@ -38,8 +38,8 @@ TEST(VDNClient, FightStrikeAndEmbarkCommands) {
   EXPECT_EQ(client.sent[2].json, "{'cmd':'C46','info':" + strike.ToJson() + "}");
   EXPECT_EQ(client.sent[3].json, "{'cmd':'C44','unitId':1,'playerId':3,'playerDeviceId':'dev-3','targetUnitId':1}");
   EXPECT_EQ(client.sent[4].json, "{'cmd':'C45','unitId':1,'playerId':3,'playerDeviceId':'dev-3','target':'4;5'}");
-  EXPECT_EQ(Game::CombatProtocolHooks::Instance(), &client);
-  EXPECT_EQ(Game::EmbarkProtocolHooks::Instance(), &client);
+  EXPECT_EQ(Game::CombatProtocolSlot::Instance(), &client);
+  EXPECT_EQ(Game::EmbarkProtocolSlot::Instance(), &client);
 }
 
 }  // namespace

@@ -53,9 +53,9 @@ TEST(VDNClient, UnitAndMeetingCommands) {
 TEST(VDNClient, StandsInForTheProtocolOnlyWhileItLives) {
   {
     VDNClient client;
-    EXPECT_EQ(Game::UnitProtocolHooks::Instance(), &client);
+    EXPECT_EQ(Game::UnitProtocolSlot::Instance(), &client);
   }
-  EXPECT_EQ(Game::UnitProtocolHooks::Instance(), nullptr);
+  EXPECT_EQ(Game::UnitProtocolSlot::Instance(), nullptr);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using Game::UnitTypeEnum;
 using Strings = std::vector<std::string>;
 
 // The cells the camera reported, in order.
-struct RecordingTaps : MapTapHooks {
+struct RecordingTaps : MapTapSlot {
   std::vector<HexCell*> taps, doubleTaps;
   Engine::Registration registration = Register(*this);
   void CellTapped(HexCell& cell) override { taps.push_back(&cell); }
@@ -42,7 +42,7 @@ TEST_F(MapTouchInput, ATapReportsTheCellUnderTheFinger) {
 
 TEST_F(MapTouchInput, SelectionOpensTheUnitsPanelsAndIsTheGamesOne) {
   Game::Unit& u = Own(8, 7);
-  EXPECT_EQ(Game::UnitSelectionHooks::Instance(), w.camera);
+  EXPECT_EQ(Game::UnitSelectionSlot::Instance(), w.camera);
   w.camera->SelectUnit(u);
   EXPECT_EQ(Selected(), &u);
   EXPECT_EQ(w.panels.uiUnit.calls, Strings{"Show unit 1"});

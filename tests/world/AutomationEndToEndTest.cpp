@@ -2,7 +2,7 @@
 // turns on their own through the scene's real map operations.
 #include <gtest/gtest.h>
 
-#include "ai/AutomationHooks.h"
+#include "ai/AutomationSlots.h"
 #include "ai/UnitTurn.h"
 #include "tests/world/EndToEndWorld.h"
 #include "model/enums/CityEnums.h"
@@ -14,7 +14,7 @@ namespace {
 
 // The scene's map operations for the automation. Improvements are set on the cell and
 // the owning city recounts, until the scene's own improvement operation is in place.
-class SceneAutomation : public Engine::Component, public AI::AutomationHooks {
+class SceneAutomation : public Engine::Component, public AI::AutomationSlot {
  public:
   HexWorld* world = nullptr;
   int improvements = 0;
@@ -45,8 +45,8 @@ class SceneAutomation : public Engine::Component, public AI::AutomationHooks {
   void MoveToObjectSlowly(Engine::Object&, float) override {}
 
  protected:
-  void OnCreate() override { AI::AutomationHooks::SetInstance(*this); }
-  void OnDestroy() override { AI::AutomationHooks::ClearInstance(this); }
+  void OnCreate() override { AI::AutomationSlot::SetInstance(*this); }
+  void OnDestroy() override { AI::AutomationSlot::ClearInstance(this); }
 };
 
 struct AutomatedTurns {

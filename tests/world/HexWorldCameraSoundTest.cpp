@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -53,7 +53,7 @@ struct Scene {
 
 TEST(HexWorldCameraSound, EachShotPlaysOnceOnTheCameraAtTheSoundVolume) {
   Scene s(true);
-  ASSERT_EQ(CombatSceneHooks::Instance(), s.world) << "the fights ask the world for their sounds";
+  ASSERT_EQ(CombatSceneSlot::Instance(), s.world) << "the fights ask the world for their sounds";
   Settings::soundVolume = 0.4f;
   s.world->PlayCameraSound("Sounds/Weapons/Sword");
   s.world->PlayCameraSound("Sounds/Weapons/Sword");

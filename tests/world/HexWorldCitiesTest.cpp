@@ -19,8 +19,8 @@ namespace {
 // The city side of the world controller, with the rest of the scene recorded.
 class TestController : public Engine::Component,
                        public HexWorldCities,
-                       public Hex::HexWorldInterface,
-                       public CityProtocolHooks {
+                       public Hex::HexWorldSlot,
+                       public CityProtocolSlot {
  public:
   bool generating = false;
   std::vector<std::string> calls;
@@ -58,14 +58,14 @@ class TestController : public Engine::Component,
   void ParkCarrier(Unit&) override { calls.push_back("ParkCarrier"); }
   void ReturnCarrier(Unit&) override { calls.push_back("ReturnCarrier"); }
   void OnCreate() override {
-    Hex::HexWorldInterface::SetInstance(*this);
-    CityWorldHooks::SetInstance(*this);
-    CityProtocolHooks::SetInstance(this);
+    Hex::HexWorldSlot::SetInstance(*this);
+    CityWorldSlot::SetInstance(*this);
+    CityProtocolSlot::SetInstance(this);
   }
   void OnDestroy() override {
-    Hex::HexWorldInterface::ClearInstance(this);
-    CityWorldHooks::ClearInstance(this);
-    CityProtocolHooks::ClearInstance(this);
+    Hex::HexWorldSlot::ClearInstance(this);
+    CityWorldSlot::ClearInstance(this);
+    CityProtocolSlot::ClearInstance(this);
   }
 };
 

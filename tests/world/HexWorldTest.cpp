@@ -16,15 +16,15 @@ TEST(HexWorld, IsTheSceneForUnitsCitiesAndTheGridWhileItLives) {
   Engine::Object& object = engine.CreateObject("World");
   HexWorld& world = object.AddComponent<HexWorld>();
   EXPECT_EQ(HexWorld::Instance(), &world);
-  EXPECT_EQ(UnitWorldHooks::Instance(), &world);
-  EXPECT_EQ(CityWorldHooks::Instance(), &world);
-  EXPECT_EQ(Hex::HexWorldInterface::Instance(), &world);
+  EXPECT_EQ(UnitWorldSlot::Instance(), &world);
+  EXPECT_EQ(CityWorldSlot::Instance(), &world);
+  EXPECT_EQ(Hex::HexWorldSlot::Instance(), &world);
   engine.Destroy(&object);
   engine.Frame();
   EXPECT_EQ(HexWorld::Instance(), nullptr);
-  EXPECT_EQ(UnitWorldHooks::Instance(), nullptr);
-  EXPECT_EQ(CityWorldHooks::Instance(), nullptr);
-  EXPECT_EQ(Hex::HexWorldInterface::Instance(), nullptr);
+  EXPECT_EQ(UnitWorldSlot::Instance(), nullptr);
+  EXPECT_EQ(CityWorldSlot::Instance(), nullptr);
+  EXPECT_EQ(Hex::HexWorldSlot::Instance(), nullptr);
 }
 
 // A long game shows a greeting and a few notices every turn and asks now and then: the

@@ -38,7 +38,7 @@ struct WorldScene {
 TEST(HexWorldUnits, PlacedUnitsAreCountedPerPlayerAndListedEverywhere) {
   WorldScene s;
   EXPECT_EQ(HexWorld::Instance(), s.world);
-  EXPECT_EQ(UnitWorldHooks::Instance(), s.world);
+  EXPECT_EQ(UnitWorldSlot::Instance(), s.world);
   Unit& a = s.Place(UnitTypeEnum::Warrior, 2, 2);
   Unit& b = s.Place(UnitTypeEnum::Warrior, 2, 2);
   Unit& loaded = s.Place(UnitTypeEnum::Warrior, 3, 2, 777);

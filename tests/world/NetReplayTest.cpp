@@ -17,7 +17,7 @@
 #include "net/VDNClient.h"
 #include "tests/world/EndToEndWorld.h"
 #include "world/NetReplay.h"
-#include "world/WorldInterface.h"
+#include "world/WindowSlots.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
@@ -136,7 +136,7 @@ TEST_F(Replays, UnitsMadeAndRemovedElsewhereAppearAndGo) {
 // A city founded on another device arrives as its record; it is drawn with its territory
 // outline at once, as a city founded here is, without a reload.
 TEST_F(Replays, ACityFoundedElsewhereGetsItsOutlineAtOnce) {
-  struct Outlines : WorldOutlines {
+  struct Outlines : WorldOutlinesSlot {
     std::vector<const City*> drawn;
     Engine::Registration registration = Register(*this);
     void InitOutlines() override {}

@@ -268,10 +268,10 @@ TEST(Orders, ACompletedUnitOrderLeavesTheListsAndRefreshesTheButtonOnceAFrame) {
 }
 
 // Leaving the game takes the scene's network and touch handlers away, whichever way.
-struct RecordingLeave : SceneNetworkHooks, MapTouchHooks {
+struct RecordingLeave : SceneNetworkSlot, MapTouchSlot {
   int netCleared = 0, netClosed = 0, touchReset = 0;
-  Engine::Registration net = SceneNetworkHooks::Register(*this);
-  Engine::Registration touch = MapTouchHooks::Register(*this);
+  Engine::Registration net = SceneNetworkSlot::Register(*this);
+  Engine::Registration touch = MapTouchSlot::Register(*this);
   void InitNetwork(bool) override {}
   void ClearNetEvents() override { ++netCleared; }
   void CloseNetwork() override { ++netClosed; }

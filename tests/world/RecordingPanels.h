@@ -12,7 +12,7 @@
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/units/Unit.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "model/enums/UnitEnums.h"
 
 namespace Kelvarin::Game::Testing {
@@ -21,14 +21,14 @@ using Strings = std::vector<std::string>;
 
 inline std::string Id(const Unit& u) { return "unit " + std::to_string(u.id); }
 
-struct RecordingUnitCard : UnitCardHooks {
+struct RecordingUnitCard : UnitCardSlot {
   Strings calls;
   Engine::Registration registration = Register(*this);
   void Show(Unit& unit) override { calls.push_back("Show " + Id(unit)); }
   void Hide() override { calls.push_back("Hide"); }
 };
 
-struct RecordingOrdersBar : UnitOrdersBarHooks {
+struct RecordingOrdersBar : UnitOrdersBarSlot {
   Strings calls;
   UnitActionEnum actionSelected{};
   CellList targetCells;
@@ -53,14 +53,14 @@ struct RecordingOrdersBar : UnitOrdersBarHooks {
   void SetZoneCells(CellList cells) override { zoneCells = std::move(cells); }
 };
 
-struct RecordingCombatPreview : CombatPreviewHooks {
+struct RecordingCombatPreview : CombatPreviewSlot {
   Strings calls;
   Engine::Registration registration = Register(*this);
   void Show(Unit& a, Unit& d) override { calls.push_back("Show " + Id(a) + " against " + Id(d)); }
   void Show(Unit& a, City& c) override { calls.push_back("Show " + Id(a) + " against city " + std::to_string(c.id)); }
 };
 
-struct RecordingCellInfo : CellInfoHooks {
+struct RecordingCellInfo : CellInfoSlot {
   Strings calls;
   Engine::Registration registration = Register(*this);
   void Show(Hex::HexCell& cell) override {
@@ -68,7 +68,7 @@ struct RecordingCellInfo : CellInfoHooks {
   }
 };
 
-struct RecordingTerritories : UITerritories {
+struct RecordingTerritories : TerritoryZoneSlot {
   Strings calls;
   Engine::Registration registration = Register(*this);
   void ShowZone(const CellList& cells, Engine::Color color) override {
@@ -79,7 +79,7 @@ struct RecordingTerritories : UITerritories {
   }
 };
 
-struct RecordingMoonBuildings : MoonBuildingListHooks {
+struct RecordingMoonBuildings : MoonBuildingListSlot {
   std::optional<BuildingTypeEnum> uiSelected;
   Engine::Registration registration = Register(*this);
   std::optional<BuildingTypeEnum> SelectedBuilding() const override { return uiSelected; }

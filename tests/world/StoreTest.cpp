@@ -192,11 +192,11 @@ TEST(RewardedVideo, ResearchPointsCanCompleteTheCurrentResearch) {
   SimulatedVideos ads;
   Messages m;
   RewardedVideos videos(ads, m.Box(), m.Log());
-  struct Announced : TechnologyDiscoveredHooks {
+  struct Announced : TechnologyDiscoveredSlot {
     std::vector<TechnologyTypeEnum> shown;
     void Show(const TechnologyType& tech) override { shown.push_back(tech.type); }
   } announced;
-  const Engine::Registration registration = TechnologyDiscoveredHooks::Register(announced);
+  const Engine::Registration registration = TechnologyDiscoveredSlot::Register(announced);
   Player user;
   videos.ShowAdvertisement(user, RewardedVideos::Reward::Search, 20);
   EXPECT_EQ(user.searchPoints, 20) << "without a current research the points are only added";

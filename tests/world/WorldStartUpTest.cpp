@@ -21,8 +21,8 @@
 #include "world/HexWorld.h"
 #include "world/LoadingProgress.h"
 #include "world/NetReplay.h"
-#include "world/TurnProtocolHooks.h"
-#include "world/WorldInterface.h"
+#include "world/TurnProtocolSlots.h"
+#include "world/WindowSlots.h"
 #include "world/WorldScene.h"
 #include "model/enums/InterfaceEnums.h"
 #include "model/enums/PartyEnums.h"
@@ -83,23 +83,23 @@ TEST(LoadingProgress, TheTextsRunInThePhasesOrderForANewAndALoadedGame) {
 }
 
 // The window's side of the start-up, written down in order.
-struct Window : WorldDialogs, WorldLoading, WorldInterfaceSteps, WorldOutlines {
+struct Window : WorldDialogsSlot, WorldLoadingSlot, WorldInterfaceStepsSlot, WorldOutlinesSlot {
   std::vector<std::string> calls;
   std::vector<std::string> texts;
   int loadingShown = 0;
   bool mustRun = false;
   std::function<void()> endAction;
   Window() {
-    WorldDialogs::SetInstance(*this);
-    WorldLoading::SetInstance(*this);
-    WorldInterfaceSteps::SetInstance(*this);
-    WorldOutlines::SetInstance(*this);
+    WorldDialogsSlot::SetInstance(*this);
+    WorldLoadingSlot::SetInstance(*this);
+    WorldInterfaceStepsSlot::SetInstance(*this);
+    WorldOutlinesSlot::SetInstance(*this);
   }
   ~Window() {
-    WorldDialogs::ClearInstance(this);
-    WorldLoading::ClearInstance(this);
-    WorldInterfaceSteps::ClearInstance(this);
-    WorldOutlines::ClearInstance(this);
+    WorldDialogsSlot::ClearInstance(this);
+    WorldLoadingSlot::ClearInstance(this);
+    WorldInterfaceStepsSlot::ClearInstance(this);
+    WorldOutlinesSlot::ClearInstance(this);
   }
   void Note(std::string c) {
     if (calls.empty() || calls.back() != c) calls.push_back(std::move(c));
@@ -240,7 +240,7 @@ TEST(WorldStartUp, LoadingASavedGameStartsAFreshSceneFromTheFileWithItsAdvisorEv
 }
 
 // The protocol commands a start-up sends, written down.
-struct Protocol : TurnProtocolHooks {
+struct Protocol : TurnProtocolSlot {
   std::vector<PlayerStatusEnum> statuses;
   std::vector<std::string> savedParties;
   Protocol() { SetInstance(*this); }

@@ -12,7 +12,7 @@
 
 namespace Kelvarin::UI {
 
-void DrawnCombatScene::OnStart() { Game::CombatSceneHooks::SetInstance(*this); }
+void DrawnCombatScene::OnStart() { Game::CombatSceneSlot::SetInstance(*this); }
 
 void DrawnCombatScene::OnLateUpdate() {
   Game::HexWorld* world = Game::HexWorld::Instance();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "ai/CombatSceneHooks.h"
+#include "ai/CombatSceneSlots.h"
 #include "engine/Assets.h"
 #include "engine/Component.h"
 
@@ -20,7 +20,7 @@ class AudioSource;
 
 namespace Kelvarin::UI {
 
-class DrawnCombatScene : public Engine::Component, public Game::CombatSceneHooks {
+class DrawnCombatScene : public Engine::Component, public Game::CombatSceneSlot {
  public:
   // Where the sounds are read from.
   Engine::Assets assets;

@@ -14,7 +14,7 @@
 #include "model/services/TranslationManager.h"
 #include "ui/common/UIMessageBox.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "world/ScreenSlots.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/DiplomacyEnums.h"
@@ -65,12 +65,12 @@ bool PeacefulForeignPresence(const HexCell& cell, const Game::Player& user) {
 }
 
 Unit* Selected() {
-  Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance();
+  Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance();
   return selection ? selection->SelectedUnit() : nullptr;
 }
 
 void Select(Unit& unit) {
-  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(unit);
+  if (Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance()) selection->SelectUnit(unit);
 }
 
 HexGrid* Grid() { return HexGrid::Instance(); }
@@ -92,11 +92,11 @@ void ShowPathOrWhyNot(HexGrid& grid, Unit& unit, HexCell& cell) {
 
 }  // namespace
 
-void MapTaps::OnCreate() { MapTapHooks::SetInstance(*this); }
+void MapTaps::OnCreate() { MapTapSlot::SetInstance(*this); }
 
 void MapTaps::CellDoubleTapped(HexCell& cell) {
   if (!UserSees(cell)) return;
-  if (Game::CellInfoHooks* info = Game::CellInfoHooks::Instance()) info->Show(cell);
+  if (Game::CellInfoSlot* info = Game::CellInfoSlot::Instance()) info->Show(cell);
 }
 
 void MapTaps::CellTapped(HexCell& cell) {
@@ -124,7 +124,7 @@ bool MapTaps::SecondTap(const HexCell& cell) const {
 
 bool MapTaps::Tap(HexCell& cell) {
   Unit* selected = Selected();
-  const Game::UnitOrdersBarHooks* bar = Game::UnitOrdersBarHooks::Instance();
+  const Game::UnitOrdersBarSlot* bar = Game::UnitOrdersBarSlot::Instance();
   const UnitActionEnum pending = bar ? bar->ActionSelected() : UnitActionEnum::None;
 
   if (selected && pending != UnitActionEnum::None) {
@@ -139,7 +139,7 @@ bool MapTaps::Tap(HexCell& cell) {
   // open panel to it; a tap on the land city the panel is open on closes it and goes on
   // to the units standing there.
   if (Game::City* city = cell.city.Get(); !selected && city && city->player && city->player == UserPlayer())
-    if (Game::CityPanelHooks* panel = Game::CityPanelHooks::Instance()) {
+    if (Game::CityPanelSlot* panel = Game::CityPanelSlot::Instance()) {
       if (!panel->IsShown() || panel->ShownCity() != city || city->isFloating) {
         panel->Show(*city);
         return false;
@@ -172,7 +172,7 @@ bool MapTaps::Tap(HexCell& cell) {
 }
 
 void MapTaps::TapPendingOrder(Unit& unit, HexCell& cell) {
-  const Game::UnitOrdersBarHooks& bar = *Game::UnitOrdersBarHooks::Instance();
+  const Game::UnitOrdersBarSlot& bar = *Game::UnitOrdersBarSlot::Instance();
   HexGrid* g = Grid();
   switch (bar.ActionSelected()) {
     case UnitActionEnum::Move:
@@ -188,7 +188,7 @@ void MapTaps::TapPendingOrder(Unit& unit, HexCell& cell) {
       if (!bar.IsTarget(cell)) return;
       // A carried attacker shows its model while it fights from its boat.
       if (unit.IsCarried() && unit.mainObject) unit.mainObject->SetActive(true);
-      Game::CombatPreviewHooks* preview = Game::CombatPreviewHooks::Instance();
+      Game::CombatPreviewSlot* preview = Game::CombatPreviewSlot::Instance();
       if (!preview) return;
       if (auto* defender = dynamic_cast<Unit*>(cell.GetBestDefendingUnit(unit)))
         preview->Show(unit, *defender);
@@ -221,8 +221,8 @@ void MapTaps::TapPendingOrder(Unit& unit, HexCell& cell) {
 }
 
 void MapTaps::TapSpaceBuildingTarget(HexCell& cell) {
-  Game::UnitOrdersBarHooks& bar = *Game::UnitOrdersBarHooks::Instance();
-  const Game::MoonBuildingListHooks* moon = Game::MoonBuildingListHooks::Instance();
+  Game::UnitOrdersBarSlot& bar = *Game::UnitOrdersBarSlot::Instance();
+  const Game::MoonBuildingListSlot* moon = Game::MoonBuildingListSlot::Instance();
   Game::BuildingTypeEnum building = Game::BuildingTypeEnum::None;
   if (moon)
     if (const std::optional<Game::BuildingTypeEnum> row = moon->SelectedBuilding()) building = *row;
@@ -237,7 +237,7 @@ void MapTaps::TapSpaceBuildingTarget(HexCell& cell) {
     zone.emplace_back(c);
     if (launcher && green && PeacefulForeignPresence(*c, *user)) green = false;
   }
-  if (Game::UITerritories* territories = Game::UITerritories::Instance())
+  if (Game::TerritoryZoneSlot* territories = Game::TerritoryZoneSlot::Instance())
     territories->ShowZone(zone, green ? Engine::Color::Green() : Engine::Color::Red());
   bar.SetZoneCells(std::move(zone));
 }

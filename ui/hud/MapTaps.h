@@ -2,7 +2,7 @@
 // What a tap on the map does: it selects a unit, draws the path a selected unit would
 // take, or carries out the targeting order the orders bar left pending. The map camera
 // tells which cell was tapped; the changes to the game go through the world's orders
-// (`world/Orders.h`), the panels are reached through their slots (`world/Panels.h`).
+// (`world/Orders.h`), the panels are reached through their slots (`world/MapPanelSlots.h`).
 // Taps do nothing while the game is busy (the input lock, a fight playing). The tapped
 // cell is marked on the map (its label's highlight).
 #include "engine/Component.h"
@@ -16,7 +16,7 @@ class Unit;
 
 namespace Kelvarin::UI {
 
-class MapTaps : public Engine::Component, public Hex::MapTapHooks {
+class MapTaps : public Engine::Component, public Hex::MapTapSlot {
  public:
   // The cell of the last completed tap: a second tap on it confirms a move or a road,
   // and the orders bar's Ok reads it as a moon building's target.

@@ -16,7 +16,7 @@
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "model/enums/AdvisorEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
@@ -127,7 +127,7 @@ Engine::Object* FindShown(Engine::Object& root, std::string_view name) {
 }  // namespace
 
 void UIAdvisor::Bind(Bindings& b) {
-  registration0_ = AdvisorHooks::Register(*this);
+  registration0_ = AdvisorSlot::Register(*this);
   bubble_ = b.Get<Ui::RectTransform>("Bubble");
   text_ = b.Get<Ui::Text>("Bubble/Text");
   portrait_ = b.Get<Ui::Text>("Bubble/Portrait/Label");
@@ -181,7 +181,7 @@ void UIAdvisor::Show(const Game::AdvisorEventType& event, const std::string& mes
       for (const Engine::Handle<Game::Unit>& h : user->units)
         if (Game::Unit* u = h.Get(); u && u->type && u->type->type == Game::UnitTypeEnum::Settler) {
           if (Game::HexWorld* world = Game::HexWorld::Instance()) world->MoveToObjectSlowly(u->GetObject(), 0.3f);
-          if (auto* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(*u);
+          if (auto* selection = Game::UnitSelectionSlot::Instance()) selection->SelectUnit(*u);
           break;
         }
   Place(event.screenPos, event.targetUI);

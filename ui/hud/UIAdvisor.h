@@ -39,7 +39,7 @@ Engine::Vec2 ClearOfPanels(Engine::Vec2 centre, Engine::Vec2 bubbleSize, const E
 // The name of the arrow image an arrow shows, empty for None.
 std::string AdvisorArrowName(Game::AdvisorTooltipArrow arrow);
 
-class UIAdvisor : public UIScreen, public Game::AdvisorHooks {
+class UIAdvisor : public UIScreen, public Game::AdvisorSlot {
  public:
   void Bind(Bindings& b) override;
   void ShowAdvisorEvents(std::vector<Game::AdvisorEventType*> events) override;

@@ -25,7 +25,7 @@ void UIUnitInArmy::Tint(bool selected) {
 
 void UIArmy::Bind(Bindings& b) {
   // The builder takes its slot once built, hidden as it starts.
-  ArmyBuilderHooks::SetInstance(*this);
+  ArmyBuilderSlot::SetInstance(*this);
   lstArmy1_ = b.Object("Left/Viewport/Content");
   lstArmy2_ = b.Object("Right/Viewport/Content");
   unitTemplate_ = b.Template("Row");

@@ -34,7 +34,7 @@ class UIUnitInArmy : public Engine::Component, public Parts::UnitRowWidgets {
   bool left_ = true;
 };
 
-class UIArmy : public UIScreen, public Game::ArmyBuilderHooks {
+class UIArmy : public UIScreen, public Game::ArmyBuilderSlot {
  public:
   using UIScreen::Show;
   // From the orders bar: the ordering unit is selected on the left.

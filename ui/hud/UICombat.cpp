@@ -21,7 +21,7 @@ void UICombat::BindSide(Bindings& b, const char* name, Side& side) {
 
 void UICombat::Bind(Bindings& b) {
   // The panel takes its slot once built, hidden as it starts.
-  CombatPreviewHooks::SetInstance(*this);
+  CombatPreviewSlot::SetInstance(*this);
   BindSide(b, "Attacker", attackerSide_);
   BindSide(b, "Defender", defenderSide_);
   if (Ui::Button* fight = b.Get<Ui::Button>("Fight").Get()) fight->onClick.AddListener(*this, [this] { Fight(); });
@@ -86,7 +86,7 @@ void UICombat::Fight() {
   // Nothing while the game is busy or once a side has gone: the preview stays for Cancel.
   if (!attacker || (!defender && !city) || Game::Busy()) return;
   if (attacker->IsDestroyed() || (defender && defender->IsDestroyed())) return;
-  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+  if (Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance()) selection->UnSelectUnit();
   if (city)
     Game::Orders::Attack(*attacker, *city);
   else

@@ -8,7 +8,7 @@
 #include "ui/common/UIScreen.h"
 #include "ui/hud/PanelParts.h"
 #include "ui/hud/UnitFigures.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 
 namespace Kelvarin::Engine::Ui {
 class Image;
@@ -17,7 +17,7 @@ class Text;
 
 namespace Kelvarin::UI {
 
-class UICombat : public UIScreen, public Game::CombatPreviewHooks {
+class UICombat : public UIScreen, public Game::CombatPreviewSlot {
  public:
   using UIScreen::Show;
   void Show(Game::Unit& attacker, Game::Unit& defender) override;

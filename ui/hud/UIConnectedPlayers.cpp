@@ -57,8 +57,8 @@ StripDecision DecideStrip(const std::vector<Status>& statuses, bool usersTurn, b
   return d;
 }
 
-void UIConnectedPlayers::OnCreate() { NetworkPanels::SetInstance(*this); }
-void UIConnectedPlayers::OnDestroy() { NetworkPanels::ClearInstance(this); }
+void UIConnectedPlayers::OnCreate() { NetworkPanelsSlot::SetInstance(*this); }
+void UIConnectedPlayers::OnDestroy() { NetworkPanelsSlot::ClearInstance(this); }
 
 void UIConnectedPlayers::Bind(Bindings& b) {
   window_ = b.Get<Ui::RectTransform>("Window");

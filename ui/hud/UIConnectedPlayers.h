@@ -44,7 +44,7 @@ struct StripDecision {
 // turn is still under way (the lock stays, the timer waits for that turn's end).
 StripDecision DecideStrip(const std::vector<Game::PlayerStatusEnum>& statuses, bool usersTurn, bool ownTurnRunning);
 
-class UIConnectedPlayers : public UIScreen, public Game::NetworkPanels {
+class UIConnectedPlayers : public UIScreen, public Game::NetworkPanelsSlot {
  public:
   void AddPlayer(const std::shared_ptr<Game::Player>& player);
   void RemovePlayer(const Game::Player& player);

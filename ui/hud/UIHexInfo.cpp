@@ -21,13 +21,13 @@ void UIUnitInHex::Init(Game::Unit& unit) {
 void UIUnitInHex::Select() {
   Game::Unit* unit = unit_.Get();
   if (!unit || unit->IsDestroyed()) return;
-  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(*unit);
-  if (auto* panel = dynamic_cast<UIHexInfo*>(Game::CellInfoHooks::Instance())) panel->Hide();
+  if (Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance()) selection->SelectUnit(*unit);
+  if (auto* panel = dynamic_cast<UIHexInfo*>(Game::CellInfoSlot::Instance())) panel->Hide();
 }
 
 void UIHexInfo::Bind(Bindings& b) {
   // The panel takes its slot once built, hidden as it starts.
-  CellInfoHooks::SetInstance(*this);
+  CellInfoSlot::SetInstance(*this);
   imgBiome_ = b.Get<Ui::Image>("Biome/Icon");
   txtBiome_ = b.Get<Ui::Text>("Biome/Name");
   txtFood_ = b.Get<Ui::Text>("Yields/Food/Value");
@@ -105,7 +105,7 @@ bool UIHexInfo::ArmyPressable() const {
 void UIHexInfo::ShowUIArmy() {
   Hex::HexCell* cell = cell_.Get();
   if (!cell || !ArmyPressable()) return;
-  if (auto* builder = dynamic_cast<UIArmy*>(Game::ArmyBuilderHooks::Instance())) builder->ShowFor(*cell, nullptr);
+  if (auto* builder = dynamic_cast<UIArmy*>(Game::ArmyBuilderSlot::Instance())) builder->ShowFor(*cell, nullptr);
 }
 
 void UIHexInfo::OnUpdate() {

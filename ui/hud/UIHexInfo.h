@@ -11,7 +11,7 @@
 #include "ui/common/UIScreen.h"
 #include "ui/hud/PanelParts.h"
 #include "ui/hud/ChooserFigures.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 
 namespace Kelvarin::Engine::Ui {
 class Button;
@@ -33,7 +33,7 @@ class UIUnitInHex : public Engine::Component, public Parts::UnitRowWidgets {
   Engine::Handle<Game::Unit> unit_;
 };
 
-class UIHexInfo : public UIScreen, public Game::CellInfoHooks {
+class UIHexInfo : public UIScreen, public Game::CellInfoSlot {
  public:
   using UIScreen::Show;
   void Show(Hex::HexCell& cell) override;

@@ -40,12 +40,12 @@ void UIImprovementType::Select() {
   Game::Unit* unit = unit_.Get();
   if (!unit) return;
   if (Game::Orders::Improve(*unit, improvement_.get(), urban_) == Game::OrderOutcome::Refused) return;
-  if (auto* chooser = dynamic_cast<UIImprovement*>(Game::ImprovementChooserHooks::Instance())) chooser->Hide();
+  if (auto* chooser = dynamic_cast<UIImprovement*>(Game::ImprovementChooserSlot::Instance())) chooser->Hide();
 }
 
 void UIImprovement::Bind(Bindings& b) {
   // The chooser takes its slot once built, hidden as it starts.
-  ImprovementChooserHooks::SetInstance(*this);
+  ImprovementChooserSlot::SetInstance(*this);
   grid_ = b.Object("Grid");
   improvementTemplate_ = b.Template("Row");
   if (Ui::Button* close = b.Get<Ui::Button>("Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });

@@ -39,7 +39,7 @@ class UIImprovementType : public Engine::Component {
   const Game::UrbanImprovementType* urban_ = nullptr;  // a record of the installed rules
 };
 
-class UIImprovement : public UIScreen, public Game::ImprovementChooserHooks {
+class UIImprovement : public UIScreen, public Game::ImprovementChooserSlot {
  public:
   using UIScreen::Show;
   void Show(const std::vector<std::shared_ptr<Game::TerrainImprovementType>>& improvements,

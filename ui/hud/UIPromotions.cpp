@@ -31,7 +31,7 @@ void UIPromotion::Tint(bool selected) {
 
 void UIPromotions::Bind(Bindings& b) {
   // The chooser takes its slot once built, hidden as it starts.
-  PromotionChooserHooks::SetInstance(*this);
+  PromotionChooserSlot::SetInstance(*this);
   lstPromotions_ = b.Object("List/Viewport/Content");
   promotionTemplate_ = b.Template("Row");
   btnPromotion_ = b.Get<Ui::Button>("Promote");

@@ -34,7 +34,7 @@ class UIPromotion : public Engine::Component {
   const Game::UnitPromotion* promotion_ = nullptr;
 };
 
-class UIPromotions : public UIScreen, public Game::PromotionChooserHooks {
+class UIPromotions : public UIScreen, public Game::PromotionChooserSlot {
  public:
   using UIScreen::Show;
   void Show(Game::Unit& unit) override;

@@ -39,12 +39,12 @@ void UITerraformingBiome::Select() {
   Game::Unit* unit = unit_.Get();
   if (!unit || !resource_) return;
   if (Game::Orders::Terraform(*unit, resource_->biome, time_) == Game::OrderOutcome::Refused) return;
-  if (auto* chooser = dynamic_cast<UITerraforming*>(Game::TerraformChooserHooks::Instance())) chooser->Hide();
+  if (auto* chooser = dynamic_cast<UITerraforming*>(Game::TerraformChooserSlot::Instance())) chooser->Hide();
 }
 
 void UITerraforming::Bind(Bindings& b) {
   // The chooser takes its slot once built, hidden as it starts.
-  TerraformChooserHooks::SetInstance(*this);
+  TerraformChooserSlot::SetInstance(*this);
   lstTerraforming_ = b.Object("List");
   template_ = b.Template("Row");
   if (Ui::Button* close = b.Get<Ui::Button>("Close").Get()) close->onClick.AddListener(*this, [this] { Hide(); });

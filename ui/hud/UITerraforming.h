@@ -37,7 +37,7 @@ class UITerraformingBiome : public Engine::Component {
   int time_ = 0;
 };
 
-class UITerraforming : public UIScreen, public Game::TerraformChooserHooks {
+class UITerraforming : public UIScreen, public Game::TerraformChooserSlot {
  public:
   using UIScreen::Show;
   void Show(Game::Unit& unit) override;

@@ -36,11 +36,11 @@ Game::Player* User() {
 
 Game::ToggledPanel* PanelOf(UITopBar::Panel panel) {
   switch (panel) {
-    case UITopBar::Panel::Units: return Game::UnitsListHooks::Instance();
-    case UITopBar::Panel::Cities: return Game::CitiesListHooks::Instance();
-    case UITopBar::Panel::MoonBuildings: return Game::MoonBuildingsHooks::Instance();
-    case UITopBar::Panel::Spies: return Game::SpiesListHooks::Instance();
-    case UITopBar::Panel::Players: return Game::PlayersListHooks::Instance();
+    case UITopBar::Panel::Units: return Game::UnitsListSlot::Instance();
+    case UITopBar::Panel::Cities: return Game::CitiesListSlot::Instance();
+    case UITopBar::Panel::MoonBuildings: return Game::MoonBuildingsSlot::Instance();
+    case UITopBar::Panel::Spies: return Game::SpiesListSlot::Instance();
+    case UITopBar::Panel::Players: return Game::PlayersListSlot::Instance();
   }
   return nullptr;
 }
@@ -67,11 +67,11 @@ std::string ResearchText(const Game::Player& player) {
 }
 
 void UITopBar::OnCreate() {
-  ResourceBarHooks::SetInstance(*this);
+  ResourceBarSlot::SetInstance(*this);
   Game::ViewRefresh::Listen(Game::View::ResourceBar, *this, [this] { UpdateResourceBar(); });
 }
 
-void UITopBar::OnDestroy() { ResourceBarHooks::ClearInstance(this); }
+void UITopBar::OnDestroy() { ResourceBarSlot::ClearInstance(this); }
 
 void UITopBar::Bind(Bindings& b) {
   gold_ = b.Get<Ui::Text>("Bar/Gold/Text");
@@ -120,7 +120,7 @@ std::string UITopBar::Research() const { return research_ ? research_->GetText()
 
 void UITopBar::ShowHideTechnology() {
   if (Game::Busy()) return;
-  Flip(Game::TechnologyWindowHooks::Instance());
+  Flip(Game::TechnologyWindowSlot::Instance());
 }
 
 void UITopBar::ShowHideList(Panel panel) {

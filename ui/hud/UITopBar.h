@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Handle.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "ui/common/UIScreen.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -26,7 +26,7 @@ std::string GoldText(int gold, int goldPerTurn);
 // "Pottery(5 Turn)", or "Pottery(~ Turn)" without research income.
 std::string ResearchText(const Game::Player& player);
 
-class UITopBar : public UIScreen, public Game::ResourceBarHooks {
+class UITopBar : public UIScreen, public Game::ResourceBarSlot {
  public:
   enum class Panel { Units, Cities, MoonBuildings, Spies, Players };
 

@@ -20,7 +20,7 @@ namespace Ui = Engine::Ui;
 
 namespace {
 
-Hex::HexMapCamera* MapCamera() { return dynamic_cast<Hex::HexMapCamera*>(Game::UnitSelectionHooks::Instance()); }
+Hex::HexMapCamera* MapCamera() { return dynamic_cast<Hex::HexMapCamera*>(Game::UnitSelectionSlot::Instance()); }
 
 bool ShowOrPlain(Ui::Image* image, const std::string& path, Engine::Color plain) {
   return image && ShowIconOrPlain(*image, path, plain);
@@ -32,7 +32,7 @@ using Kit::SetText;
 
 void UIUnit::Bind(Bindings& b) {
   // The panel takes its slot once built, hidden as it starts.
-  UnitCardHooks::SetInstance(*this);
+  UnitCardSlot::SetInstance(*this);
   Game::ViewRefresh::Listen(Game::View::UnitCard, *this, [this] {
     if (IsShown()) Refresh();
   });
@@ -54,8 +54,8 @@ void UIUnit::Bind(Bindings& b) {
 }
 
 void UIUnit::Show(Game::Unit& unit) {
-  if (auto* city = Game::CityPanelHooks::Instance()) city->Hide();
-  if (auto* technology = Game::TechnologyWindowHooks::Instance()) technology->Hide();
+  if (auto* city = Game::CityPanelSlot::Instance()) city->Hide();
+  if (auto* technology = Game::TechnologyWindowSlot::Instance()) technology->Hide();
   unit_ = &unit;
   Refresh();
   if (!IsShown()) UIScreen::Show();
@@ -93,7 +93,7 @@ void UIUnit::Refresh() {
 void UIUnit::Center() {
   const Game::Unit* unit = unit_.Get();
   if (Hex::HexMapCamera* camera = MapCamera(); camera && unit) camera->MoveToObjectSlowly(unit->MainObject(), 0.3f);
-  if (Hex::MapTapHooks* taps = Hex::MapTapHooks::Instance(); taps && unit && unit->Location())
+  if (Hex::MapTapSlot* taps = Hex::MapTapSlot::Instance(); taps && unit && unit->Location())
     taps->MarkCell(*unit->Location());
 }
 
@@ -103,7 +103,7 @@ void UIUnit::Step(bool forward) {
   if (!unit || !user) return;
   Game::Unit* next = SteppedUnit(*unit, *user, forward);
   if (!next) return;
-  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(*next);
+  if (Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance()) selection->SelectUnit(*next);
   if (Hex::HexMapCamera* camera = MapCamera()) camera->MoveToObject(next->MainObject());
 }
 

@@ -6,7 +6,7 @@
 #include "engine/Handle.h"
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 
 namespace Kelvarin::Engine::Ui {
 class Image;
@@ -15,7 +15,7 @@ class Text;
 
 namespace Kelvarin::UI {
 
-class UIUnit : public UIScreen, public Game::UnitCardHooks {
+class UIUnit : public UIScreen, public Game::UnitCardSlot {
  public:
   using UIScreen::Show;
   // Closes the city and technology windows and shows the unit.

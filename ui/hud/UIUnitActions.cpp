@@ -38,7 +38,7 @@ namespace {
 constexpr Hex::HexColor kTargetRed{1, 0, 0, 1};
 
 void UnSelect() {
-  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->UnSelectUnit();
+  if (Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance()) selection->UnSelectUnit();
 }
 
 // An empty key stays empty: a message without a title.
@@ -48,7 +48,7 @@ std::string Translated(const char* key) { return *key ? Kit::Translated(key) : s
 
 void UIUnitActions::Bind(Bindings& b) {
   // The bar takes its slot once built, hidden as it starts.
-  UnitOrdersBarHooks::SetInstance(*this);
+  UnitOrdersBarSlot::SetInstance(*this);
   for (UnitActionEnum order : OrderButtons()) {
     const std::string name(Kelvarin::EnumName(order));
     Engine::Handle<Engine::Ui::Button> button = b.Get<Engine::Ui::Button>("Grid/" + name);
@@ -125,7 +125,7 @@ void UIUnitActions::HighlightTargets() {
 }
 
 void UIUnitActions::ShowZone(const Game::CellList& cells) const {
-  if (Game::UITerritories* territories = Game::UITerritories::Instance())
+  if (Game::TerritoryZoneSlot* territories = Game::TerritoryZoneSlot::Instance())
     territories->ShowZone(cells, Engine::Color::Red());
 }
 
@@ -213,22 +213,22 @@ void UIUnitActions::Order(UnitActionEnum order) {
       Improve(unit);
       return;
     case UnitActionEnum::Terraform:
-      if (auto* chooser = Game::TerraformChooserHooks::Instance()) chooser->Show(unit);
+      if (auto* chooser = Game::TerraformChooserSlot::Instance()) chooser->Show(unit);
       UnSelect();
       return;
     case UnitActionEnum::Promotion:
-      if (auto* chooser = Game::PromotionChooserHooks::Instance()) chooser->Show(unit);
+      if (auto* chooser = Game::PromotionChooserSlot::Instance()) chooser->Show(unit);
       UnSelect();
       return;
     case UnitActionEnum::Upgrade:
-      if (auto* dialog = Game::UnitUpgradeHooks::Instance()) dialog->Show(unit);
+      if (auto* dialog = Game::UnitUpgradeSlot::Instance()) dialog->Show(unit);
       return;
     case UnitActionEnum::Army:
-      if (auto* builder = Game::ArmyBuilderHooks::Instance(); builder && cell) builder->Show(*cell, unit);
+      if (auto* builder = Game::ArmyBuilderSlot::Instance(); builder && cell) builder->Show(*cell, unit);
       UnSelect();
       return;
     case UnitActionEnum::Trade:
-      if (auto* window = Game::NewTradeRouteHooks::Instance()) window->Show(unit);
+      if (auto* window = Game::NewTradeRouteSlot::Instance()) window->Show(unit);
       return;
     case UnitActionEnum::City:
       Game::Orders::FoundCity(unit);
@@ -272,7 +272,7 @@ void UIUnitActions::Improve(Unit& unit) {
   for (Game::UrbanImprovementTypeEnum k : Hex::GetAvailableUrbanImprovements(*cell, *unit.player))
     if (const Game::UrbanImprovementType* road = rules->GetUrbanImprovementType(k)) roads.push_back(road);
   if (improvements.empty() && roads.empty()) return;
-  if (auto* chooser = Game::ImprovementChooserHooks::Instance()) chooser->Show(improvements, roads, unit);
+  if (auto* chooser = Game::ImprovementChooserSlot::Instance()) chooser->Show(improvements, roads, unit);
 }
 
 void UIUnitActions::Disband(Unit& unit) {
@@ -289,7 +289,7 @@ void UIUnitActions::Disband(Unit& unit) {
 
 void UIUnitActions::Ok() {
   if (actionSelected_ != UnitActionEnum::SelectTargetForSpaceBuilding) return;
-  const Game::MoonBuildingListHooks* moon = Game::MoonBuildingListHooks::Instance();
+  const Game::MoonBuildingListSlot* moon = Game::MoonBuildingListSlot::Instance();
   const std::optional<Game::BuildingTypeEnum> building = moon ? moon->SelectedBuilding() : std::nullopt;
   if (!building) {
     Cancel();
@@ -326,12 +326,12 @@ void UIUnitActions::Cancel() {
   }
   ClearTargetCells();
   if (actionSelected_ == UnitActionEnum::SelectTargetForSpaceBuilding) {
-    if (auto* list = Game::MoonBuildingsHooks::Instance()) list->Show();
+    if (auto* list = Game::MoonBuildingsSlot::Instance()) list->Show();
     Hide();
     return;
   }
   actionSelected_ = UnitActionEnum::None;
-  if (auto* preview = dynamic_cast<UICombat*>(Game::CombatPreviewHooks::Instance())) preview->Hide();
+  if (auto* preview = dynamic_cast<UICombat*>(Game::CombatPreviewSlot::Instance())) preview->Hide();
   if (Unit* unit = unit_.Get()) Show(*unit, false, true);
 }
 

@@ -11,7 +11,7 @@
 #include "model/enums/UnitEnums.h"
 #include "model/units/Unit.h"
 #include "ui/common/UIScreen.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 
 namespace Kelvarin::Engine::Ui {
 class Button;
@@ -19,7 +19,7 @@ class Button;
 
 namespace Kelvarin::UI {
 
-class UIUnitActions : public UIScreen, public Game::UnitOrdersBarHooks {
+class UIUnitActions : public UIScreen, public Game::UnitOrdersBarSlot {
  public:
   using UIScreen::Show;
 

@@ -20,7 +20,7 @@ void UIUnitUpgrade::BindSide(Bindings& b, const char* name, Side& side) {
 
 void UIUnitUpgrade::Bind(Bindings& b) {
   // The dialog takes its slot once built, hidden as it starts.
-  UnitUpgradeHooks::SetInstance(*this);
+  UnitUpgradeSlot::SetInstance(*this);
   BindSide(b, "From", from_);
   BindSide(b, "To", to_);
   txtCost_ = b.Get<Ui::Text>("Cost/Value");

@@ -17,7 +17,7 @@ class Text;
 
 namespace Kelvarin::UI {
 
-class UIUnitUpgrade : public UIScreen, public Game::UnitUpgradeHooks {
+class UIUnitUpgrade : public UIScreen, public Game::UnitUpgradeSlot {
  public:
   using UIScreen::Show;
   void Show(Game::Unit& unit) override;

@@ -16,7 +16,7 @@
 #include "ui/common/Sprites.h"
 #include "ui/common/UIKit.h"
 #include "ui/hud/UnitFigures.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "model/enums/NotificationEnums.h"
 
 namespace Kelvarin::UI {
@@ -62,18 +62,18 @@ void UIUnitInList::Refresh() {
 void UIUnitInList::MoveTo() {
   Game::Unit* unit = unit_.Get();
   if (!unit) return;
-  if (auto* camera = dynamic_cast<Hex::HexMapCamera*>(Game::UnitSelectionHooks::Instance()))
+  if (auto* camera = dynamic_cast<Hex::HexMapCamera*>(Game::UnitSelectionSlot::Instance()))
     camera->MoveToObject(unit->MainObject());
-  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->SelectUnit(*unit);
-  if (Hex::MapTapHooks* taps = Hex::MapTapHooks::Instance(); taps && unit->Location()) taps->MarkCell(*unit->Location());
-  if (Game::UnitsListHooks* list = Game::UnitsListHooks::Instance()) list->Hide();
+  if (Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance()) selection->SelectUnit(*unit);
+  if (Hex::MapTapSlot* taps = Hex::MapTapSlot::Instance(); taps && unit->Location()) taps->MarkCell(*unit->Location());
+  if (Game::UnitsListSlot* list = Game::UnitsListSlot::Instance()) list->Hide();
 }
 
 // ---- the list ----
 
 void UIUnitsList::Bind(Bindings& b) {
   // The list takes its slot once built, hidden as it starts.
-  UnitsListHooks::SetInstance(*this);
+  UnitsListSlot::SetInstance(*this);
   // Each row redraws itself for its unit; the list follows which units are the user's.
   Game::ViewRefresh::Listen(Game::View::UnitList, *this, [this] {
     if (!UIScreen::IsShown()) return;

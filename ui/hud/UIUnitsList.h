@@ -8,7 +8,7 @@
 #include "engine/Color.h"
 #include "engine/Handle.h"
 #include "model/units/Unit.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 #include "ui/common/UIScreen.h"
 #include "world/ScreenSlots.h"
 
@@ -38,7 +38,7 @@ class UIUnitInList : public Engine::Component {
   Engine::Handle<Game::Unit> unit_;
 };
 
-class UIUnitsList : public UIScreen, public Game::UnitsListHooks {
+class UIUnitsList : public UIScreen, public Game::UnitsListSlot {
  public:
   void Show() override;
   void Hide() override;

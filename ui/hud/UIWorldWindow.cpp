@@ -29,11 +29,11 @@
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIWidgets.h"
 #include "ui/hud/DrawnCombatScene.h"
-#include "ui/hud/GameHud.h"
+#include "ui/hud/HudScreens.h"
 #include "ui/hud/MapTaps.h"
 #include "ui/hud/UIMiniMap.h"
 #include "ui/hud/UIHUDText.h"
-#include "ui/hud/UnitPanels.h"
+#include "ui/hud/UnitScreens.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
 #include "world/WorldScene.h"
@@ -59,15 +59,15 @@ class UIWorldHud : public UIScreen {
 };
 
 void UIWorldWindow::OnCreate() {
-  WorldDialogs::SetInstance(*this);
-  WorldLoading::SetInstance(*this);
-  WorldInterfaceSteps::SetInstance(*this);
+  WorldDialogsSlot::SetInstance(*this);
+  WorldLoadingSlot::SetInstance(*this);
+  WorldInterfaceStepsSlot::SetInstance(*this);
 }
 
 void UIWorldWindow::OnDestroy() {
-  WorldDialogs::ClearInstance(this);
-  WorldLoading::ClearInstance(this);
-  WorldInterfaceSteps::ClearInstance(this);
+  WorldDialogsSlot::ClearInstance(this);
+  WorldLoadingSlot::ClearInstance(this);
+  WorldInterfaceStepsSlot::ClearInstance(this);
 }
 
 ScreenStack* UIWorldWindow::Stack() const { return GetObject().GetComponent<ScreenStack>(); }
@@ -160,9 +160,9 @@ void UIWorldWindow::InitUI(bool network) {
         auto& fps = hud->GetObject().AddComponent<UIFPS>();
         fps.txtFPS = hud->fps;
         hud->Show();
-        OpenUnitPanels(*s);
+        OpenUnitScreens(*s);
       }
-  if (ScreenStack* s = Stack()) OpenGameHud(*s, network);
+  if (ScreenStack* s = Stack()) OpenHudScreens(*s, network);
   if (Ui::Text* turn = turn_.Get())
     if (Game::HexWorld* world = Game::HexWorld::Instance())
       if (Game::UIEndOfTurn* button = world->uiEndOfTurn.Get()) turn->SetText(button->txtTurn);

@@ -12,7 +12,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
-#include "world/WorldInterface.h"
+#include "world/WindowSlots.h"
 
 namespace Kelvarin::Engine {
 class Engine;
@@ -40,9 +40,9 @@ class UILoading;
 class UIMessageBox;
 
 class UIWorldWindow : public Engine::Component,
-                      public Game::WorldDialogs,
-                      public Game::WorldLoading,
-                      public Game::WorldInterfaceSteps {
+                      public Game::WorldDialogsSlot,
+                      public Game::WorldLoadingSlot,
+                      public Game::WorldInterfaceStepsSlot {
  public:
   // The boxes, opened from the stack on first use (nullptr when a layout is missing).
   UIMessageBox* MessageBox();

@@ -21,7 +21,7 @@
 #include "ui/menus/UIMainMenu.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
-#include "world/WorldInterface.h"
+#include "world/WindowSlots.h"
 #include "model/enums/InterfaceEnums.h"
 #include "model/enums/PartyEnums.h"
 
@@ -100,7 +100,7 @@ void UIWorldSettings::SetNotice(std::string text) {
 
 void UIWorldSettings::ShowSaveResult(const std::string& title, const std::string& text, float seconds) {
   SetNotice(text);
-  if (Game::WorldDialogs* dialogs = Game::WorldDialogs::Instance())
+  if (Game::WorldDialogsSlot* dialogs = Game::WorldDialogsSlot::Instance())
     dialogs->ShowMessage(title, text, seconds, true, nullptr, false, false);
   else if (UIMessageBox* box = UIMessageBox::Instance())
     box->Show(title, text, seconds, true, nullptr, false);
@@ -202,7 +202,7 @@ namespace {
 // The world's own questions and messages (the name of a new network game, the tutorial
 // offer) in a scene without the game's window: they go to the panel's boxes. A window
 // made later takes the slot over.
-class WorldMenuDialogs : public Engine::Component, public Game::WorldDialogs {
+class WorldMenuDialogs : public Engine::Component, public Game::WorldDialogsSlot {
  public:
   Engine::Handle<UIMessageBox> message;
   Engine::Handle<UIInputBox> input;
@@ -232,7 +232,7 @@ class WorldMenuDialogs : public Engine::Component, public Game::WorldDialogs {
   }
 
  protected:
-  void OnDestroy() override { Game::WorldDialogs::ClearInstance(this); }
+  void OnDestroy() override { Game::WorldDialogsSlot::ClearInstance(this); }
 };
 
 // Opens the panel, its browser and its button once the stack beside it has started.
@@ -251,11 +251,11 @@ class WorldMenuScreens : public Engine::Component {
     if (!UIInputBox::Instance()) {
       auto* message = stack->Open<UIMessageBox>("MessageBox");
       auto* input = stack->Open<UIInputBox>("InputBox");
-      if (!Game::WorldDialogs::Instance()) {
+      if (!Game::WorldDialogsSlot::Peek()) {
         auto& dialogs = GetObject().AddComponent<WorldMenuDialogs>();
         dialogs.message = message;
         dialogs.input = input;
-        Game::WorldDialogs::SetInstance(dialogs);
+        Game::WorldDialogsSlot::SetInstance(dialogs);
       }
     }
     auto* opener = stack->Open<UIMenuButton>("menus/WorldMenuButton");

@@ -10,11 +10,11 @@
 
 #include "engine/Engine.h"
 #include "model/cities/City.h"
-#include "model/cities/CityServices.h"
+#include "model/cities/CitySlots.h"
 #include "model/cities/TradeRoute.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
@@ -187,9 +187,9 @@ inline std::shared_ptr<GameData> MakeRules() {
 
 // Records what the city code asks of the scene.
 class RecordingWorld : public Engine::Component,
-                       public Hex::HexWorldInterface,
-                       public CityWorldHooks,
-                       public CityProtocolHooks {
+                       public Hex::HexWorldSlot,
+                       public CityWorldSlot,
+                       public CityProtocolSlot {
  public:
   bool generating = false;
   std::vector<std::string> calls;
@@ -263,14 +263,14 @@ class RecordingWorld : public Engine::Component,
 
  protected:
   void OnCreate() override {
-    Hex::HexWorldInterface::SetInstance(*this);
-    CityWorldHooks::SetInstance(*this);
-    CityProtocolHooks::SetInstance(this);
+    Hex::HexWorldSlot::SetInstance(*this);
+    CityWorldSlot::SetInstance(*this);
+    CityProtocolSlot::SetInstance(this);
   }
   void OnDestroy() override {
-    Hex::HexWorldInterface::ClearInstance(this);
-    CityWorldHooks::ClearInstance(this);
-    CityProtocolHooks::ClearInstance(this);
+    Hex::HexWorldSlot::ClearInstance(this);
+    CityWorldSlot::ClearInstance(this);
+    CityProtocolSlot::ClearInstance(this);
   }
 
  private:

@@ -6,8 +6,8 @@
 
 #include "engine/Random.h"
 #include "model/cities/Spy.h"
-#include "model/cities/SpyServices.h"
-#include "model/party/MapProtocolHooks.h"
+#include "model/cities/SpySlots.h"
+#include "model/party/MapProtocolSlots.h"
 #include "model/rules/Records.h"
 #include "model/services/ViewRefresh.h"
 #include "tests/model/cities/CityTestWorld.h"
@@ -49,7 +49,7 @@ struct Outcome {
 };
 
 // The scene side as spies see it: records every call; DestroySpy unlists the spy.
-class SpyScene : public Engine::Component, public SpyWorldHooks, public ComputerPlayerHooks {
+class SpyScene : public Engine::Component, public SpyWorldSlot, public ComputerPlayerSlot {
  public:
   std::vector<Outcome> outcomes;
   std::vector<N> sent;   // SendNotification
@@ -77,16 +77,16 @@ class SpyScene : public Engine::Component, public SpyWorldHooks, public Computer
 
  protected:
   void OnCreate() override {
-    SpyWorldHooks::SetInstance(*this);
-    ComputerPlayerHooks::SetInstance(this);
+    SpyWorldSlot::SetInstance(*this);
+    ComputerPlayerSlot::SetInstance(this);
   }
   void OnDestroy() override {
-    SpyWorldHooks::ClearInstance(this);
-    ComputerPlayerHooks::ClearInstance(this);
+    SpyWorldSlot::ClearInstance(this);
+    ComputerPlayerSlot::ClearInstance(this);
   }
 };
 
-class SentSpies : public MapProtocolHooks {
+class SentSpies : public MapProtocolSlot {
  public:
   std::vector<std::string> updates;
   SentSpies() { SetInstance(this); }

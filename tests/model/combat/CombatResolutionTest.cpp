@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/services/ViewRefresh.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "tests/model/combat/CombatTestWorld.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/CivilizationEnums.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/Random.h"
-#include "model/combat/CombatHooks.h"
+#include "model/combat/CombatSlots.h"
 #include "model/combat/CombatInfo.h"
 #include "model/combat/CombatResolution.h"
 #include "tests/model/units/UnitTestWorld.h"
@@ -59,7 +59,7 @@ class ScriptedRandom : public Engine::RandomGenerator {
   }
 };
 
-class RecordingCombatWorld : public Engine::Component, public CombatWorldHooks {
+class RecordingCombatWorld : public Engine::Component, public CombatWorldSlot {
  public:
   std::vector<std::string> calls;
 
@@ -84,15 +84,15 @@ class RecordingCombatWorld : public Engine::Component, public CombatWorldHooks {
   }
 
  protected:
-  void OnCreate() override { CombatWorldHooks::SetInstance(*this); }
-  void OnDestroy() override { CombatWorldHooks::ClearInstance(this); }
+  void OnCreate() override { CombatWorldSlot::SetInstance(*this); }
+  void OnDestroy() override { CombatWorldSlot::ClearInstance(this); }
 };
 
-class RecordingCombatProtocol : public CombatProtocolHooks {
+class RecordingCombatProtocol : public CombatProtocolSlot {
  public:
   std::vector<std::string> sent;
-  RecordingCombatProtocol() { CombatProtocolHooks::SetInstance(this); }
-  ~RecordingCombatProtocol() override { CombatProtocolHooks::ClearInstance(this); }
+  RecordingCombatProtocol() { CombatProtocolSlot::SetInstance(this); }
+  ~RecordingCombatProtocol() override { CombatProtocolSlot::ClearInstance(this); }
   void Combat(const Unit& attacker, const Unit* targetUnit, const City* targetCity,
               const CombatInfo& info) override {
     sent.push_back("C29 " + std::to_string(attacker.id) + " " +

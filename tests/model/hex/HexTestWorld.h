@@ -10,7 +10,7 @@
 
 #include "engine/Engine.h"
 #include "model/hex/HexGrid.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex::Testing {
 
@@ -22,24 +22,24 @@ class CountingChunk : public HexGridChunk {
   void Triangulate() override { ++rebuilds; }
 };
 
-class FakeWorld : public Engine::Component, public HexWorldInterface {
+class FakeWorld : public Engine::Component, public HexWorldSlot {
  public:
   bool generating = false;
   bool IsGenerating() const override { return generating; }
 
  protected:
-  void OnCreate() override { HexWorldInterface::SetInstance(*this); }
-  void OnDestroy() override { HexWorldInterface::ClearInstance(this); }
+  void OnCreate() override { HexWorldSlot::SetInstance(*this); }
+  void OnDestroy() override { HexWorldSlot::ClearInstance(this); }
 };
 
-class FakeEditor : public Engine::Component, public HexMapEditorInterface {
+class FakeEditor : public Engine::Component, public HexMapEditorSlot {
  public:
   bool generating = false;
   bool IsGenerating() const override { return generating; }
 
  protected:
-  void OnCreate() override { HexMapEditorInterface::SetInstance(*this); }
-  void OnDestroy() override { HexMapEditorInterface::ClearInstance(this); }
+  void OnCreate() override { HexMapEditorSlot::SetInstance(*this); }
+  void OnDestroy() override { HexMapEditorSlot::ClearInstance(this); }
 };
 
 enum class Scene { None, World, Editor };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/party/Player.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/party/Tactic.h"
 #include "tests/model/units/UnitTestWorld.h"
 #include "model/enums/BuildingEnums.h"
@@ -112,12 +112,12 @@ TEST_F(PlayerNetTest, MalformedRecordsAreRefused) {
 }
 
 TEST_F(PlayerNetTest, MergeLearnsKeepsWhoItIsAndPlacesExtractorsOnce) {
-  struct Extractors : ResourceExtractorHooks {
+  struct Extractors : ResourceExtractorSlot {
     std::vector<std::string> calls;
     void PlaceResourcesExtractor(Hex::HexCell& c) override { calls.push_back("place " + std::to_string(c.index)); }
     void RemoveResourcesExtractor(Hex::HexCell& c) override { calls.push_back("remove " + std::to_string(c.index)); }
   } map;
-  const Engine::Registration registered = ResourceExtractorHooks::Register(map);
+  const Engine::Registration registered = ResourceExtractorSlot::Register(map);
   std::vector<std::string>& calls = map.calls;
   me->name = "me";
   me->resourcesExtractors[0] = Engine::Handle<Hex::HexCell>(&w.Cell(1, 1));

@@ -7,7 +7,7 @@
 
 #include "model/cities/City.h"
 #include "model/party/Diplomacy.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/units/Unit.h"
 #include "tests/model/party/PartyTestSupport.h"
 #include "model/enums/CivilizationEnums.h"
@@ -20,11 +20,11 @@ namespace {
 
 // The game scene's resource bar and map as the player's changes reach them: the bar
 // listens for its view and counts the batches that found it stale.
-struct RecordingScene : ResourceMapHooks {
+struct RecordingScene : ResourceMapSlot {
   int barUpdates = 0;
   int shown = 0;
   Engine::Registration bar = ViewRefresh::Listen(View::ResourceBar, [this] { ++barUpdates; });
-  Engine::Registration map = ResourceMapHooks::Register(*this);
+  Engine::Registration map = ResourceMapSlot::Register(*this);
   void ShowResourceType(const ResourceType&) override { ++shown; }
   RecordingScene() { ViewRefresh::RunPending(); }
 };

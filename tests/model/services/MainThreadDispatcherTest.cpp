@@ -290,7 +290,7 @@ TEST_F(DispatcherTest, TheQueueAndTheDispatcherOutliveASceneLoad) {
 }
 
 // The network layer as the dispatcher sees it, recording what it is asked.
-struct RecordingNetwork : MainThreadDispatcher::NetworkHooks {
+struct RecordingNetwork : MainThreadDispatcher::NetworkSlot {
   bool connected = true;
   std::vector<Game::PlayerStatusEnum> sent;
   std::vector<std::string> steps;

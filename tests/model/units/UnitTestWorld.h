@@ -23,14 +23,14 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitDimensionEnums.h"
 #include "model/enums/UnitTypeEnums.h"
-#include "model/units/UnitServices.h"
+#include "model/units/UnitSlots.h"
 
 namespace Kelvarin::Game::Testing {
 
 using Hex::HexBiomeEnum;
 using Hex::HexCell;
 
-class RecordingWorld : public Engine::Component, public UnitWorldHooks {
+class RecordingWorld : public Engine::Component, public UnitWorldSlot {
  public:
   std::vector<std::vector<HexCell*>> revealed;  // one entry per SetVisibility call
   std::vector<std::string> calls;               // boat changes, army badges, list rows
@@ -48,8 +48,8 @@ class RecordingWorld : public Engine::Component, public UnitWorldHooks {
   void ClearTargetCells() override { calls.push_back("clear targets"); }
 
  protected:
-  void OnCreate() override { UnitWorldHooks::SetInstance(*this); }
-  void OnDestroy() override { UnitWorldHooks::ClearInstance(this); }
+  void OnCreate() override { UnitWorldSlot::SetInstance(*this); }
+  void OnDestroy() override { UnitWorldSlot::ClearInstance(this); }
 };
 
 // A city that counts how often its numbers were recomputed.
@@ -59,7 +59,7 @@ class CountingCity : public City {
   void UpdateNumbers() override { ++numbersUpdated; }
 };
 
-class RecordingProtocol : public UnitProtocolHooks {
+class RecordingProtocol : public UnitProtocolSlot {
  public:
   struct Move {
     int unitId;
@@ -68,8 +68,8 @@ class RecordingProtocol : public UnitProtocolHooks {
   std::vector<Move> moves;
   std::vector<std::string> other;
 
-  RecordingProtocol() { UnitProtocolHooks::SetInstance(this); }
-  ~RecordingProtocol() override { UnitProtocolHooks::ClearInstance(this); }
+  RecordingProtocol() { UnitProtocolSlot::SetInstance(this); }
+  ~RecordingProtocol() override { UnitProtocolSlot::ClearInstance(this); }
   void MoveUnit(const Unit& unit, const std::vector<HexCell*>& path) override {
     moves.push_back({unit.id, path});
   }

@@ -150,7 +150,7 @@ TEST_F(Tutorial, ShownEventsAreNotShownAgainAfterTheGameIsSavedAndLoaded) {
   ASSERT_TRUE(engine->RunUntil(
       [&] { return !before && Game::HexWorld::Instance() && Game::HexWorld::Instance()->isStarted; }, 20000));
   ASSERT_TRUE(Game::Global::party && Game::Global::party->tutorial) << "the tutorial goes on in the loaded game";
-  auto* loaded = dynamic_cast<UIAdvisor*>(Game::AdvisorHooks::Instance());
+  auto* loaded = dynamic_cast<UIAdvisor*>(Game::AdvisorSlot::Instance());
   ASSERT_TRUE(loaded);
   ASSERT_TRUE(Game::AdvisorData::instance);
   EXPECT_TRUE(Game::AdvisorData::instance->GetEvent("GameIntro2")->alreadyDisplayed);

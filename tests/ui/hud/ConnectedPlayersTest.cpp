@@ -70,13 +70,13 @@ TEST_F(ConnectedPlayers, RefreshesPauseOrStartTheTimerAndSetOrLiftTheLock) {
   Game::Player& user = Game().User();
   Game::Party& party = *Game().party;
   EXPECT_EQ(Strip().RowCount(), 2u) << "a row per human";
-  EXPECT_EQ(Game::NetworkPanels::Instance(), static_cast<Game::NetworkPanels*>(&Strip()));
+  EXPECT_EQ(Game::NetworkPanelsSlot::Instance(), static_cast<Game::NetworkPanelsSlot*>(&Strip()));
   button->hasTimer = true;
   party.timePerTurn = 120;
 
   user.status = S::Ready;
   other->status = S::Loading;
-  Game::NetworkPanels::Instance()->RefreshStatus();
+  Game::NetworkPanelsSlot::Instance()->RefreshStatus();
   EXPECT_EQ(Strip().StripColor(), kMagenta);
   EXPECT_EQ(Strip().RowColor(0), kMagenta);
   EXPECT_EQ(Strip().RowColor(1), kYellow);

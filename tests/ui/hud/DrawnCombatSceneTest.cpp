@@ -28,7 +28,7 @@ struct DrawnMap : Hex::Testing::MapCameraWorld {
 
 TEST(DrawnCombatScene, ItTakesOverFromTheWorldAndSeesWhatTheCameraShows) {
   DrawnMap m;
-  EXPECT_EQ(Game::CombatSceneHooks::Instance(), m.scene) << "registered after the world";
+  EXPECT_EQ(Game::CombatSceneSlot::Instance(), m.scene) << "registered after the world";
   m.Look(m.Centre());
   m.Frame();
   const Hex::HexCell& middle = m.Cell(20, 20);

@@ -30,7 +30,7 @@ struct EndOfTurnButton : Testing::HudFixture {
 };
 
 TEST_F(EndOfTurnButton, CyclesThroughResearchCityAndUnitsThenEndsTheTurn) {
-  Testing::PanelDouble<Game::TechnologyWindowHooks> technology;
+  Testing::PanelDouble<Game::TechnologyWindowSlot> technology;
   Testing::CityPanelDouble cityPanel;
   Testing::SelectionDouble selection;
   Game::Player& user = Game().User();

@@ -107,7 +107,7 @@ TEST_F(FigurePicking, AClickOnAUnitsFigureSelectsItAndTheListAndCentreMarkItsCel
   camera->SelectUnit(unit);
   Frames(2);
   EXPECT_EQ(Marked(), std::vector<const HexCell*>{&cell}) << "selecting the unit left the mark elsewhere";
-  Hex::MapTapHooks::Instance()->MarkCell(*far);
+  Hex::MapTapSlot::Instance()->MarkCell(*far);
   ASSERT_EQ(Marked(), std::vector<const HexCell*>{far});
   Engine::Object* centre = panel->GetObject().FindChild("Center");
   ASSERT_TRUE(centre);

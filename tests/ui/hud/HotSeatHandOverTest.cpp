@@ -11,7 +11,7 @@
 #include "engine/ui/Text.h"
 #include "model/party/Party.h"
 #include "model/party/Player.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
@@ -47,7 +47,7 @@ struct HotSeat : Testing::DrawnWorldFixture {
     party->players.push_back(second);
   }
 
-  static UITopBar* TopBar() { return dynamic_cast<UITopBar*>(Game::ResourceBarHooks::Instance()); }
+  static UITopBar* TopBar() { return dynamic_cast<UITopBar*>(Game::ResourceBarSlot::Instance()); }
   UIEndOfTurnButton* Button() {
     for (Engine::Object* root : engine->Roots())
       for (UIEndOfTurnButton* b : root->GetComponentsInChildren<UIEndOfTurnButton>()) return b;
@@ -125,7 +125,7 @@ TEST_F(HotSeat, TheHandOverGreetsTheNewUserAndShowsHisOwnState) {
   EXPECT_NE(bar->Gold(), GoldText(ada->gold, ada->goldPerTurn));
   EXPECT_EQ(bar->Research(), "No research");
   EXPECT_EQ(button->Label(), FaceLabel(Game::UIEndOfTurn::Face::NoResearch));
-  Game::UnitsListHooks* list = Game::UnitsListHooks::Instance();
+  Game::UnitsListSlot* list = Game::UnitsListSlot::Instance();
   ASSERT_TRUE(list);
   list->Show();
   Frames(1);

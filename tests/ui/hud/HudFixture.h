@@ -9,14 +9,14 @@
 #include "engine/Slot.h"
 #include "model/cities/City.h"
 #include "tests/ui/common/ScreenFixture.h"
-#include "ui/hud/GameHud.h"
+#include "ui/hud/HudScreens.h"
 #include "ui/hud/UIConnectedPlayers.h"
 #include "ui/hud/UIEndOfTurnButton.h"
 #include "ui/hud/UINotifications.h"
 #include "ui/hud/UITopBar.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "world/ScreenSlots.h"
 #include "world/UIEndOfTurn.h"
 
@@ -35,7 +35,7 @@ struct PanelDouble : Hooks {
   bool IsShown() const override { return shown; }
 };
 
-struct CityPanelDouble : Game::CityPanelHooks {
+struct CityPanelDouble : Game::CityPanelSlot {
   Game::City* city = nullptr;
   Engine::Registration registration = Register(*this);
   void Show(Game::City& c) override { city = &c; }
@@ -44,7 +44,7 @@ struct CityPanelDouble : Game::CityPanelHooks {
   Game::City* ShownCity() const override { return city; }
 };
 
-struct SelectionDouble : Game::UnitSelectionHooks {
+struct SelectionDouble : Game::UnitSelectionSlot {
   Game::Unit* selected = nullptr;
   Engine::Registration registration = Register(*this);
   void SelectUnit(Game::Unit& unit) override { selected = &unit; }
@@ -53,7 +53,7 @@ struct SelectionDouble : Game::UnitSelectionHooks {
 };
 
 struct HudFixture : ScreenFixture {
-  GameHud hud;
+  HudScreens hud;
   Game::HexWorld* world = nullptr;
   Game::UIEndOfTurn* button = nullptr;
 
@@ -64,7 +64,7 @@ struct HudFixture : ScreenFixture {
     world = g.world;
     button = world->uiEndOfTurn.Get();
     ASSERT_TRUE(button);
-    hud = OpenGameHud(*stack, network);
+    hud = OpenHudScreens(*stack, network);
     ASSERT_TRUE(hud.topBar && hud.endOfTurn && hud.notifications);
     engine->Frame();
   }

@@ -31,7 +31,7 @@
 #include "ui/hud/UITopBar.h"
 #include "ui/hud/UIUnitActions.h"
 #include "render/HexMapCamera.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
@@ -152,14 +152,14 @@ TEST_F(HudPictures, ARefusedMoveIsMarkedAndSaysWhy) {
   ASSERT_TRUE(target);
   ASSERT_TRUE(world->PlaceUnit(*unit.type, target->xPos, target->zPos, rival, std::nullopt, false));
   for (int i = 0; i < static_cast<int>(user.visibility.size()); ++i) user.visibility[static_cast<std::size_t>(i)] = true;
-  Game::UnitSelectionHooks::Instance()->SelectUnit(unit);
+  Game::UnitSelectionSlot::Instance()->SelectUnit(unit);
   Frames(3);
   UIUnitActions* bar = Screen<UIUnitActions>();
   ASSERT_TRUE(bar);
   bar->Order(Game::UnitActionEnum::Move);
   Hex::HexMapCamera::Instance()->MoveToPosition(target->Position() + Engine::Vec3{0, 0, -110});
   Frames(60);
-  Hex::MapTapHooks::Instance()->CellTapped(*target);
+  Hex::MapTapSlot::Instance()->CellTapped(*target);
   EXPECT_TRUE(target->HighlightShown()) << "the target is marked";
   ASSERT_TRUE(UIMessageBox::Instance() && UIMessageBox::Instance()->IsVisible());
   Picture("RefusedMove");

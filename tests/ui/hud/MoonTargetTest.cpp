@@ -24,7 +24,7 @@ using Game::UnitActionEnum;
 using Hex::HexCell;
 
 // The moon building list with one row chosen.
-struct ChosenRow : Game::MoonBuildingListHooks {
+struct ChosenRow : Game::MoonBuildingListSlot {
   BuildingTypeEnum building = BuildingTypeEnum::None;
   int slot = 0;
   std::vector<int> removed;
@@ -38,7 +38,7 @@ struct ChosenRow : Game::MoonBuildingListHooks {
 
 struct MoonTarget : Testing::UnitPanelsFixture {
   ChosenRow row;
-  Engine::Registration registered = Game::MoonBuildingListHooks::Register(row);
+  Engine::Registration registered = Game::MoonBuildingListSlot::Register(row);
 
   void Choose(BuildingTypeEnum building, int slot) {
     game->party->mode = Game::PartyModeEnum::Lan;

@@ -6,7 +6,7 @@
 #include "model/cities/City.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
-#include "model/cities/SpyServices.h"
+#include "model/cities/SpySlots.h"
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "engine/Texture.h"
@@ -94,8 +94,8 @@ TEST_F(Notifications, ASpysNewsReachesTheRowWithItsAmount) {
   Game::City* city = FoundUserCity();
   ASSERT_TRUE(city);
   world->notifications.clear();
-  Game::SpyWorldHooks* spies = Game::SpyWorldHooks::Instance();
-  ASSERT_EQ(spies, static_cast<Game::SpyWorldHooks*>(world));
+  Game::SpyWorldSlot* spies = Game::SpyWorldSlot::Instance();
+  ASSERT_EQ(spies, static_cast<Game::SpyWorldSlot*>(world));
   spies->AddNotification(N::SpyCorruption, city->location.Get(), &Game().User(), &Game().Rival(), 35);
   engine->Frame();
   ASSERT_EQ(Icons(), 1u);

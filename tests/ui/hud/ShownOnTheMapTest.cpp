@@ -26,7 +26,7 @@
 #include "tests/ui/hud/DrawnWorldFixture.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/DrawnCombatScene.h"
-#include "ui/hud/GameHud.h"
+#include "ui/hud/HudScreens.h"
 #include "ui/hud/UIHUDText.h"
 #include "ui/hud/UINotifications.h"
 #include "world/HexWorld.h"
@@ -62,7 +62,7 @@ struct ShownOnTheMap : Testing::DrawnWorldFixture {
   void Start() {
     world = StartWorld();
     ASSERT_TRUE(world);
-    scene = dynamic_cast<DrawnCombatScene*>(Game::CombatSceneHooks::Instance());
+    scene = dynamic_cast<DrawnCombatScene*>(Game::CombatSceneSlot::Instance());
     rig = Hex::HexMapCamera::Instance();
     ASSERT_TRUE(scene && rig);
     user = Game::Global::party->userPlayer.get();
@@ -321,7 +321,7 @@ TEST_F(ShownOnTheMap, EachNotificationKindWithALineShowsItOnTapAndItsIconGoes) {
   world->notifications.clear();
   for (const Row& r : rows) world->AddNotification(r.n);
   Frames(2);
-  auto* window = dynamic_cast<UIWorldWindow*>(Game::WorldDialogs::Instance());
+  auto* window = dynamic_cast<UIWorldWindow*>(Game::WorldDialogsSlot::Instance());
   ASSERT_TRUE(window);
   Engine::Object* row = FindPath(window->GetObject(), "Notifications/Row");
   ASSERT_TRUE(row);

@@ -15,7 +15,7 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "model/rules/GameData.h"
-#include "model/party/SceneHooks.h"
+#include "model/party/SceneSlots.h"
 #include "model/rules/Records.h"
 #include "model/services/Settings.h"
 #include "model/services/ViewRefresh.h"
@@ -41,12 +41,12 @@ TEST(TopBarTexts, GoldReadsWithTheSignOfItsIncome) {
 TEST_F(TopBar, ShowsTheUsersGoldAndResearchAsTheyChange) {
   OpenHud();
   Game::Player& user = Game().User();
-  EXPECT_EQ(Game::ResourceBarHooks::Instance(), static_cast<Game::ResourceBarHooks*>(hud.topBar.Get()))
+  EXPECT_EQ(Game::ResourceBarSlot::Instance(), static_cast<Game::ResourceBarSlot*>(hud.topBar.Get()))
       << "the bar serves the model's resource bar";
   user.gold = 250;
   user.goldPerTurn = 12;
   user.currentResearch = nullptr;
-  Game::SceneHooks::UpdateResourceBar();
+  Game::SceneSlots::UpdateResourceBar();
   EXPECT_EQ(hud.topBar->Gold(), "250 (+12)");
   EXPECT_EQ(hud.topBar->Research(), "No research");
 
@@ -71,12 +71,12 @@ TEST_F(TopBar, ShowsTheUsersGoldAndResearchAsTheyChange) {
 }
 
 TEST_F(TopBar, ListButtonsFlipTheirPanelAndHideTheOthers) {
-  Testing::PanelDouble<Game::UnitsListHooks> units;
-  Testing::PanelDouble<Game::CitiesListHooks> cities;
-  Testing::PanelDouble<Game::MoonBuildingsHooks> moon;
-  Testing::PanelDouble<Game::SpiesListHooks> spies;
-  Testing::PanelDouble<Game::PlayersListHooks> players;
-  Testing::PanelDouble<Game::TechnologyWindowHooks> technology;
+  Testing::PanelDouble<Game::UnitsListSlot> units;
+  Testing::PanelDouble<Game::CitiesListSlot> cities;
+  Testing::PanelDouble<Game::MoonBuildingsSlot> moon;
+  Testing::PanelDouble<Game::SpiesListSlot> spies;
+  Testing::PanelDouble<Game::PlayersListSlot> players;
+  Testing::PanelDouble<Game::TechnologyWindowSlot> technology;
   OpenHud();
   Click("TopBar/Bar/Units");
   EXPECT_TRUE(units.shown);

@@ -108,8 +108,8 @@ TEST_F(Card, NextAndPreviousGoRoundThePlayersSeenUnits) {
 }
 
 TEST_F(Card, TheUnitsListHasARowPerUnitKeptUpToDate) {
-  Game::UnitsListHooks* list = Game::UnitsListHooks::Instance();
-  ASSERT_EQ(list, static_cast<Game::UnitsListHooks*>(panels.list));
+  Game::UnitsListSlot* list = Game::UnitsListSlot::Instance();
+  ASSERT_EQ(list, static_cast<Game::UnitsListSlot*>(panels.list));
   Game::Unit& army = Place(UnitTypeEnum::Warrior, User(), *Land());
   army.armySize = 2;
   list->Show();

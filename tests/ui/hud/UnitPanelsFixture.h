@@ -25,7 +25,7 @@
 #include "ui/hud/UIUnit.h"
 #include "ui/hud/UIUnitActions.h"
 #include "ui/hud/UIUnitsList.h"
-#include "ui/hud/UnitPanels.h"
+#include "ui/hud/UnitScreens.h"
 #include "world/HexWorld.h"
 #include "world/UIEndOfTurn.h"
 
@@ -36,7 +36,7 @@ struct UnitPanelsFixture : ScreenFixture {
   Hex::HexGrid* grid = nullptr;
   Hex::HexMapCamera* camera = nullptr;
   MapTaps* taps = nullptr;
-  UnitPanels panels;
+  UnitScreens panels;
   UIMessageBox* message = nullptr;
   UIInputBox* question = nullptr;
 
@@ -53,7 +53,7 @@ struct UnitPanelsFixture : ScreenFixture {
     mesh->SetIndices({0, 1, 2, 0, 2, 3});
     engine->CreateObject("Ground").AddComponent<Engine::MeshCollider>().SetSharedMesh(mesh);
     taps = &engine->CreateObject("MapTaps").AddComponent<MapTaps>();
-    panels = OpenUnitPanels(*stack);
+    panels = OpenUnitScreens(*stack);
     ASSERT_TRUE(panels.bar && panels.card && panels.preview && panels.list);
     message = stack->Open<UIMessageBox>("MessageBox");
     question = stack->Open<UIInputBox>("InputBox");

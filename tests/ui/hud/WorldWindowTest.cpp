@@ -38,7 +38,7 @@
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
@@ -68,7 +68,7 @@ struct DrawnScene : Testing::DrawnWorldFixture {
 TEST_F(DrawnScene, TheLoadingOverlayGivesWayToTheMapWithTheInterfaceAndTheTutorialQuestion) {
   Game::HexWorld& world = BuildDrawnWorldScene(*engine, data);
   const Engine::Handle<Game::HexWorld> w(&world);
-  auto* window = dynamic_cast<UIWorldWindow*>(Game::WorldDialogs::Instance());
+  auto* window = dynamic_cast<UIWorldWindow*>(Game::WorldDialogsSlot::Instance());
   ASSERT_TRUE(window);
 
   // The overlay comes on the first frames and follows the generation's phases.
@@ -109,16 +109,16 @@ TEST_F(DrawnScene, TheLoadingOverlayGivesWayToTheMapWithTheInterfaceAndTheTutori
   EXPECT_TRUE(Game::Global::party->tutorial) << "OK turns the tutorial on";
 
   // The unit panels serve their slots: a unit selected gets its card and orders bar.
-  Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance();
+  Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance();
   ASSERT_TRUE(selection);
   ASSERT_FALSE(Game::Global::party->userPlayer->units.empty());
   selection->SelectUnit(*Game::Global::party->userPlayer->units.front().Get());
-  auto* bar = dynamic_cast<UIScreen*>(Game::UnitOrdersBarHooks::Instance());
-  auto* card = dynamic_cast<UIScreen*>(Game::UnitCardHooks::Instance());
+  auto* bar = dynamic_cast<UIScreen*>(Game::UnitOrdersBarSlot::Instance());
+  auto* card = dynamic_cast<UIScreen*>(Game::UnitCardSlot::Instance());
   ASSERT_TRUE(bar && card);
   EXPECT_TRUE(bar->IsShown());
   EXPECT_TRUE(card->IsShown());
-  EXPECT_TRUE(Game::CombatPreviewHooks::Instance());
+  EXPECT_TRUE(Game::CombatPreviewSlot::Instance());
   for (int i = 0; i < 30; ++i) engine->Frame();
   Picture("WorldUnitSelected");
 }
@@ -131,7 +131,7 @@ TEST_F(DrawnScene, AFightInViewShowsItsShotItsSoundAndItsDamageNumbers) {
   ASSERT_TRUE(engine->RunUntil([&] { return !w || w->isStarted; }, 20000));
   ASSERT_TRUE(w);
   if (UIInputBox* question = UIInputBox::Instance(); question && question->IsShown()) question->Cancel();
-  auto* scene = dynamic_cast<DrawnCombatScene*>(Game::CombatSceneHooks::Instance());
+  auto* scene = dynamic_cast<DrawnCombatScene*>(Game::CombatSceneSlot::Instance());
   ASSERT_TRUE(scene) << "the drawn scene answers the fights";
 
   // An archer of the user's beside a computer player's warrior, both in view.
@@ -145,7 +145,7 @@ TEST_F(DrawnScene, AFightInViewShowsItsShotItsSoundAndItsDamageNumbers) {
     if (u && u->Location()) home = u->Location();
   ASSERT_TRUE(home);
   // The grid switch has the ground draw the cells' outlines.
-  auto* window = dynamic_cast<UIWorldWindow*>(Game::WorldDialogs::Instance());
+  auto* window = dynamic_cast<UIWorldWindow*>(Game::WorldDialogsSlot::Instance());
   ASSERT_TRUE(window && window->materials && window->materials->terrain);
   ASSERT_TRUE(w->worldGenerator);
   w->worldGenerator->gridLinesOn = true;

@@ -25,7 +25,7 @@
 #include "ui/screens/diplomacy/UIDiplomacy.h"
 #include "ui/screens/players/UIPlayers.h"
 #include "ui/screens/trade/UITrade.h"
-#include "world/DiplomacyWindowHooks.h"
+#include "world/DiplomacySlots.h"
 #include "world/HexWorld.h"
 #include "world/ScreenSlots.h"
 #include "model/enums/CityEnums.h"
@@ -54,10 +54,10 @@ struct OtherPlayersFixture : ScreenFixture {
     rival->name = "Borin";
     box = stack->Open<UIMessageBox>("MessageBox");
     UIMessageBox::SetInstance(box);
-    EXPECT_TRUE(InstallDiplomacyScreens(*stack));
-    trade = dynamic_cast<UITrade*>(Game::NewTradeRouteHooks::Instance());
-    diplomacy = dynamic_cast<UIDiplomacy*>(Game::DiplomacyWindowHooks::Instance());
-    players = dynamic_cast<UIPlayers*>(Game::PlayersListHooks::Instance());
+    EXPECT_TRUE(OpenDiplomacyScreens(*stack));
+    trade = dynamic_cast<UITrade*>(Game::NewTradeRouteSlot::Instance());
+    diplomacy = dynamic_cast<UIDiplomacy*>(Game::DiplomacyWindowSlot::Instance());
+    players = dynamic_cast<UIPlayers*>(Game::PlayersListSlot::Instance());
     board = UIDiplomacies::Instance();
     if (!trade || !diplomacy || !players || !board) throw std::runtime_error("a screen did not install on its slot");
   }

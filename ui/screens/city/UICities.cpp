@@ -102,22 +102,22 @@ void UICityInList::MoveTo() {
   // From the list the camera glides to the city, the production list stays closed.
   if (UICity* panel = UICity::Current())
     panel->Show(*c, true, false);
-  else if (Game::CityPanelHooks* hooks = Game::CityPanelHooks::Instance())
+  else if (Game::CityPanelSlot* hooks = Game::CityPanelSlot::Instance())
     hooks->Show(*c);
   if (UICities* list = list_.Get()) list->Hide();
 }
 
 void UICities::OnDestroy() {
-  CitiesListHooks::ClearInstance(this);
-  CityListRowsHooks::ClearInstance(this);
+  CitiesListSlot::ClearInstance(this);
+  CityListRowsSlot::ClearInstance(this);
   if (current_.Get() == this) current_ = {};
 }
 
 // Registered once bound: the screen's object stays inactive until first shown.
 void UICities::Bind(Bindings& b) {
   current_ = this;
-  CitiesListHooks::SetInstance(*this);
-  CityListRowsHooks::SetInstance(*this);
+  CitiesListSlot::SetInstance(*this);
+  CityListRowsSlot::SetInstance(*this);
   // Each row redraws itself for its city; the list only follows which cities are the user's.
   Game::ViewRefresh::Listen(Game::View::CityList, *this, [this] {
     if (IsShown()) Reconcile();

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/Handle.h"
-#include "model/cities/CityServices.h"
+#include "model/cities/CitySlots.h"
 #include "ui/common/UIScreen.h"
-#include "world/CityScreenSlots.h"
+#include "world/CityListSlots.h"
 #include "world/ScreenSlots.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -46,7 +46,7 @@ enum class CitySort { Founded, Size, Name, Construction };
 // nothing last); equal ones keep their given order.
 std::vector<Game::City*> SortedCities(std::vector<Game::City*> cities, CitySort by);
 
-class UICities : public UIScreen, public Game::CitiesListHooks, public Game::CityListRowsHooks {
+class UICities : public UIScreen, public Game::CitiesListSlot, public Game::CityListRowsSlot {
  public:
   static UICities* Current() { return current_.Get(); }
   void Show() override;

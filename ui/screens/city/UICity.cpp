@@ -34,8 +34,8 @@
 #include "world/AdvisorScene.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
-#include "world/WorldInterface.h"
+#include "world/MapPanelSlots.h"
+#include "world/WindowSlots.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/InterfaceEnums.h"
 
@@ -112,14 +112,14 @@ void UIProductionRow::Refresh(const std::string& time, bool enabled) {
 
 void UICity::OnDestroy() {
   if (Engine::Object* root = markersRoot_.Get()) root->Destroy();
-  CityPanelHooks::ClearInstance(this);
+  CityPanelSlot::ClearInstance(this);
   if (current_.Get() == this) current_ = {};
 }
 
 // Registered once bound: the screen's object stays inactive until first shown.
 void UICity::Bind(Bindings& b) {
   current_ = this;
-  CityPanelHooks::SetInstance(*this);
+  CityPanelSlot::SetInstance(*this);
   // The orders mark the city screen stale; it is redrawn once in the frame's batch.
   Game::ViewRefresh::Listen(Game::View::CityScreen, *this, [this] {
     if (!IsShown() || !ShownCity()) return;
@@ -213,8 +213,8 @@ bool UICity::PanelOpen(Engine::Object* panel) const { return panel && panel->Act
 
 void UICity::Show(City& city, bool center, bool openProduction) {
   if (!city.player || city.player != Game::UserPlayer() || Game::Busy()) return;
-  if (Game::UnitSelectionHooks* selection = Game::UnitSelectionHooks::Instance()) selection->UnSelectUnit();
-  if (Game::TechnologyWindowHooks* tech = Game::TechnologyWindowHooks::Instance()) tech->Hide();
+  if (Game::UnitSelectionSlot* selection = Game::UnitSelectionSlot::Instance()) selection->UnSelectUnit();
+  if (Game::TechnologyWindowSlot* tech = Game::TechnologyWindowSlot::Instance()) tech->Hide();
   city_ = &city;
   RefreshCityInfo();
   ShowPanel(panelCosts_.Get(), false);

@@ -79,7 +79,7 @@ class UICellMarker : public Engine::Component {
   void OnUpdate() override;
 };
 
-class UICity : public UIScreen, public Game::CityPanelHooks {
+class UICity : public UIScreen, public Game::CityPanelSlot {
  public:
   static UICity* Current() { return current_.Get(); }
 

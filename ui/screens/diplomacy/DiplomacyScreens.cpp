@@ -8,7 +8,7 @@
 
 namespace Kelvarin::UI {
 
-bool InstallDiplomacyScreens(ScreenStack& stack) {
+bool OpenDiplomacyScreens(ScreenStack& stack) {
   bool ok = stack.Open<UITrade>("screens/trade/Trade") != nullptr;
   ok = stack.Open<UIDiplomacy>("screens/diplomacy/Diplomacy") != nullptr && ok;
   ok = stack.Open<UIDiplomacies>("screens/diplomacy/Relations") != nullptr && ok;

@@ -7,6 +7,6 @@ namespace Kelvarin::UI {
 class ScreenStack;
 
 // False when a layout did not build (the reason is logged); the others are installed.
-bool InstallDiplomacyScreens(ScreenStack& stack);
+bool OpenDiplomacyScreens(ScreenStack& stack);
 
 }  // namespace Kelvarin::UI

@@ -43,7 +43,7 @@ Engine::Object* UIDiplomacy::Child(std::string_view path) const { return FindPat
 
 void UIDiplomacy::Bind(Bindings& b) {
   // The slot is served from the build on, hidden or not, for as long as the window lives.
-  DiplomacyWindowHooks::SetInstance(*this);
+  DiplomacyWindowSlot::SetInstance(*this);
   entryTemplate_ = b.Template("Entry");
   choiceTemplate_ = b.Template("Choice");
   for (const char* p : {"Box/Flag", "Box/Partner", "Box/Message", "Box/Yours/List", "Box/Theirs/List",
@@ -151,7 +151,7 @@ void UIDiplomacy::Show(const std::shared_ptr<Game::DiplomacyProposition>& propos
     ShowWho(proposition->toPlayer.get());
     Kit::SetText(GetObject(), "Box/Message", TranslationManager::GetTranslationOrKey(*proposition->isAccepted ? "Accepted" : "Rejected"));
     SetFace(false, false, false);
-    if (auto* list = dynamic_cast<UIPlayers*>(Game::PlayersListHooks::Instance()))
+    if (auto* list = dynamic_cast<UIPlayers*>(Game::PlayersListSlot::Instance()))
       if (proposition->toPlayer) list->RefreshPlayer(*proposition->toPlayer);
   } else {
     ShowWho(proposition->fromPlayer.get());

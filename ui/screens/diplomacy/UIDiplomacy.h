@@ -13,7 +13,7 @@
 #include "engine/Object.h"
 #include "ui/common/UIScreen.h"
 #include "ui/screens/diplomacy/Negotiation.h"
-#include "world/DiplomacyWindowHooks.h"
+#include "world/DiplomacySlots.h"
 
 namespace Kelvarin::Engine::Ui {
 class Slider;
@@ -21,7 +21,7 @@ class Slider;
 
 namespace Kelvarin::UI {
 
-class UIDiplomacy : public UIScreen, public Game::DiplomacyWindowHooks {
+class UIDiplomacy : public UIScreen, public Game::DiplomacyWindowSlot {
  public:
   void Show(Game::Player& partner) override;
   void Show(const std::shared_ptr<Game::DiplomacyProposition>& proposition) override;
@@ -60,7 +60,7 @@ class UIDiplomacy : public UIScreen, public Game::DiplomacyWindowHooks {
   void Bind(Bindings& b) override;
 
  protected:
-  void OnDestroy() override { DiplomacyWindowHooks::ClearInstance(this); }
+  void OnDestroy() override { DiplomacyWindowSlot::ClearInstance(this); }
 
  private:
   void Redraw();

@@ -109,15 +109,15 @@ void UIMoon::Delete(int slot) {
               if (response != InputBoxResponseEnum::Ok) return;
               if (Game::Orders::DemolishMoonBuilding(slot) != Game::OrderOutcome::Done) return;
               if (UIMoon* moon = self.Get()) moon->Refresh();
-              if (auto* list = dynamic_cast<UIMoonBuildings*>(Game::MoonBuildingsHooks::Instance())) list->Refresh();
+              if (auto* list = dynamic_cast<UIMoonBuildings*>(Game::MoonBuildingsSlot::Instance())) list->Refresh();
             });
 }
 
 // ---- the list ----
 
 void UIMoonBuildings::Bind(Bindings& b) {
-  registration0_ = MoonBuildingsHooks::Register(*this);
-  registration1_ = MoonBuildingListHooks::Register(*this);
+  registration0_ = MoonBuildingsSlot::Register(*this);
+  registration1_ = MoonBuildingListSlot::Register(*this);
   list_ = b.Get<Ui::RectTransform>("Panel/List/Viewport/Content");
   row_ = b.Template("Row");
   if (auto* btn = b.Get<Ui::Button>("Panel/Buttons/ShowMoon").Get()) btn->onClick.AddListener(*this, [this] { ShowMoon(); });
@@ -182,12 +182,12 @@ void UIMoonBuildings::DoAction(int slot) {
   const Game::Player* user = User();
   if (!b || !user) return;
   if (b->type != BuildingTypeEnum::ResourceExtractor && b->type != BuildingTypeEnum::SpaceRocketLauncher) return;
-  Game::UnitOrdersBarHooks* bar = Game::UnitOrdersBarHooks::Instance();
+  Game::UnitOrdersBarSlot* bar = Game::UnitOrdersBarSlot::Instance();
   if (Hex::HexCell* at = user->resourcesExtractors[static_cast<std::size_t>(slot)].Get())
     if (Hex::HexGrid* grid = Hex::HexGrid::Instance()) {
       Game::CellList zone;
       for (Hex::HexCell* c : grid->GetCellsInRadius(at, 1)) zone.emplace_back(c);
-      if (Game::UITerritories* territories = Game::UITerritories::Instance())
+      if (Game::TerritoryZoneSlot* territories = Game::TerritoryZoneSlot::Instance())
         territories->ShowZone(zone, Engine::Color::Green());
       if (bar) bar->SetZoneCells(std::move(zone));
     }

@@ -9,7 +9,7 @@
 #include "engine/Handle.h"
 #include "engine/Slot.h"
 #include "ui/common/UIScreen.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "world/ScreenSlots.h"
 
 namespace Kelvarin::Engine::Ui {
@@ -34,7 +34,7 @@ class UIMoon : public UIScreen {
   std::string energyText_;
 };
 
-class UIMoonBuildings : public UIScreen, public Game::MoonBuildingsHooks, public Game::MoonBuildingListHooks {
+class UIMoonBuildings : public UIScreen, public Game::MoonBuildingsSlot, public Game::MoonBuildingListSlot {
  public:
   void Bind(Bindings& b) override;
   void Show() override;

@@ -12,13 +12,13 @@
 #include "ui/common/UIKit.h"
 #include "ui/screens/diplomacy/UIDiplomacies.h"
 #include "ui/screens/players/PlayerFigures.h"
-#include "world/DiplomacyWindowHooks.h"
+#include "world/DiplomacySlots.h"
 
 namespace Kelvarin::UI {
 
 void UIPlayers::Bind(Bindings& b) {
   // The slot is served from the build on, hidden or not, for as long as the window lives.
-  PlayersListHooks::SetInstance(*this);
+  PlayersListSlot::SetInstance(*this);
   // Shown, the list follows the players the user has met and their figures.
   Game::ViewRefresh::Listen(Game::View::PlayerList, *this, [this] {
     if (!UIScreen::IsShown()) return;
@@ -34,7 +34,7 @@ void UIPlayers::Bind(Bindings& b) {
 }
 
 void UIPlayers::OnDestroy() {
-  PlayersListHooks::ClearInstance(this);
+  PlayersListSlot::ClearInstance(this);
 }
 
 void UIPlayers::Show() {
@@ -116,7 +116,7 @@ void UIPlayers::ShowDiplomacy(const std::shared_ptr<Game::Player>& player) {
     Kit::Say("", Utils::TranslationManager::GetTranslationOrKey("CannotContactCivilizationAlwaysAtWar"), 5, true);
     return;
   }
-  if (Game::DiplomacyWindowHooks* window = Game::DiplomacyWindowHooks::Instance()) window->Show(*player);
+  if (Game::DiplomacyWindowSlot* window = Game::DiplomacyWindowSlot::Instance()) window->Show(*player);
   Hide();
 }
 

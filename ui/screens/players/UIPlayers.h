@@ -13,7 +13,7 @@
 
 namespace Kelvarin::UI {
 
-class UIPlayers : public UIScreen, public Game::PlayersListHooks {
+class UIPlayers : public UIScreen, public Game::PlayersListSlot {
  public:
   // The list rebuilt for the user and shown.
   void Show() override;

@@ -78,7 +78,7 @@ void UISpyInList::ChangeAction(int value) {
 }
 
 void UISpies::Bind(Bindings& b) {
-  registration0_ = SpiesListHooks::Register(*this);
+  registration0_ = SpiesListSlot::Register(*this);
   // Shown, the rows follow the user's spies as they come and go (the device changing
   // hands too); each row redraws itself for its own spy.
   Game::ViewRefresh::Listen(Game::View::SpyList, *this, [this] {

@@ -30,7 +30,7 @@ class UISpyInList : public Engine::Component {
   void ChangeAction(int value);
 };
 
-class UISpies : public UIScreen, public Game::SpiesListHooks {
+class UISpies : public UIScreen, public Game::SpiesListSlot {
  public:
   void Bind(Bindings& b) override;
   void Show() override;

@@ -23,7 +23,7 @@
 #include "ui/screens/technology/TechTree.h"
 #include "world/AdvisorScene.h"
 #include "world/Orders.h"
-#include "world/Panels.h"
+#include "world/MapPanelSlots.h"
 #include "model/enums/NotificationEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
@@ -113,7 +113,7 @@ void FillBuildingRow(Engine::Object& row, const Game::GameData& rules, const Bui
 }  // namespace
 
 void UITechnology::Bind(Bindings& b) {
-  registration0_ = TechnologyWindowHooks::Register(*this);
+  registration0_ = TechnologyWindowSlot::Register(*this);
   list_ = b.Get<Ui::RectTransform>("Research/List/Viewport/Content");
   rowTemplate_ = b.Template("ResearchRow");
   nodeTemplate_ = b.Template("TreeNode");
@@ -141,8 +141,8 @@ void UITechnology::Bind(Bindings& b) {
 
 void UITechnology::Show() {
   if (Game::Busy()) return;
-  if (auto* selection = Game::UnitSelectionHooks::Instance()) selection->UnSelectUnit();
-  if (auto* city = Game::CityPanelHooks::Instance()) city->Hide();
+  if (auto* selection = Game::UnitSelectionSlot::Instance()) selection->UnSelectUnit();
+  if (auto* city = Game::CityPanelSlot::Instance()) city->Hide();
   UIScreen::Show(nullptr);  // rebuilds the list
   Game::StartTutorialChain("TechList");
   if (TreeShown()) RefreshTechEarned();

@@ -22,7 +22,7 @@ struct TechnologyType;
 
 namespace Kelvarin::UI {
 
-class UITechnology : public UIScreen, public Game::TechnologyWindowHooks {
+class UITechnology : public UIScreen, public Game::TechnologyWindowSlot {
  public:
   void Bind(Bindings& b) override;
   // Ignored while the game is busy; also starts the tutorial's research chain.

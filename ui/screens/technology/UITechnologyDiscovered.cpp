@@ -21,7 +21,7 @@ namespace Ui = Engine::Ui;
 using Utils::TranslationManager;
 
 void UITechnologyDiscovered::Bind(Bindings& b) {
-  registration0_ = TechnologyDiscoveredHooks::Register(*this);
+  registration0_ = TechnologyDiscoveredSlot::Register(*this);
   name_ = b.Get<Ui::Text>("Box/Name");
   features_ = b.Object("Box/Features");
   icon_ = b.Get<Ui::Image>("Box/Icon");

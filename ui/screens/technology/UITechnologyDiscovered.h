@@ -17,7 +17,7 @@ class Text;
 
 namespace Kelvarin::UI {
 
-class UITechnologyDiscovered : public UIScreen, public Game::TechnologyDiscoveredHooks {
+class UITechnologyDiscovered : public UIScreen, public Game::TechnologyDiscoveredSlot {
  public:
   void Bind(Bindings& b) override;
   void Show(const Game::TechnologyType& tech) override;

@@ -68,7 +68,7 @@ Engine::Object* UITrade::Child(std::string_view path) const { return FindPath(Ge
 
 void UITrade::Bind(Bindings& b) {
   // The slot is served from the build on, hidden or not, for as long as the window lives.
-  NewTradeRouteHooks::SetInstance(*this);
+  NewTradeRouteSlot::SetInstance(*this);
   candidateTemplate_ = b.Template("Candidate");
   routeTemplate_ = b.Template("Route");
   yieldTemplate_ = b.Template("Yield");

@@ -27,7 +27,7 @@ class TradeRoute;
 
 namespace Kelvarin::UI {
 
-class UITrade : public UIScreen, public Game::NewTradeRouteHooks {
+class UITrade : public UIScreen, public Game::NewTradeRouteSlot {
  public:
   // Opens for the carrier; nothing is shown when no city of the user stands under it.
   void Show(Game::Unit& carrier) override;
@@ -56,7 +56,7 @@ class UITrade : public UIScreen, public Game::NewTradeRouteHooks {
   void Bind(Bindings& b) override;
 
  protected:
-  void OnDestroy() override { NewTradeRouteHooks::ClearInstance(this); }
+  void OnDestroy() override { NewTradeRouteSlot::ClearInstance(this); }
 
  private:
   struct SideRow {

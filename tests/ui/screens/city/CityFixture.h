@@ -11,7 +11,7 @@
 
 #include "engine/Slot.h"
 #include "model/cities/City.h"
-#include "model/cities/CityServices.h"
+#include "model/cities/CitySlots.h"
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "model/party/Party.h"
@@ -29,7 +29,7 @@
 namespace Kelvarin::UI::Testing {
 
 // The city commands, by their protocol codes.
-struct RecordedCityCommands : Game::CityProtocolHooks {
+struct RecordedCityCommands : Game::CityProtocolSlot {
   std::vector<std::string> sent;
   Engine::Registration registration = Register(*this);
   void CreateCity(const Game::City&) override { sent.push_back("C21"); }

@@ -88,7 +88,7 @@ TEST_F(CityScreens, ATapOnTheUsersCityOpensThePanelAndOnARivalsCityNothing) {
   engine->Frame();
   Hex::HexCell& centre = *city->location.Get();
   // Whatever stands on the cell, the first tap with nothing chosen opens the city.
-  if (Game::UnitSelectionHooks* s = Game::UnitSelectionHooks::Instance()) s->UnSelectUnit();
+  if (Game::UnitSelectionSlot* s = Game::UnitSelectionSlot::Instance()) s->UnSelectUnit();
   taps.CellTapped(centre);
   ASSERT_TRUE(panel->IsShown());
   EXPECT_EQ(panel->ShownCity(), city);
@@ -124,7 +124,7 @@ TEST_F(CityScreens, TheListShowsEveryCitySortsAndOpensTheOneTapped) {
   SetUpCity();
   Game::City* second = SecondCity("Brest", 3);
   ASSERT_NE(second, nullptr);
-  Game::CitiesListHooks::Instance()->Show();
+  Game::CitiesListSlot::Instance()->Show();
   ASSERT_TRUE(list->IsShown());
   ASSERT_EQ(list->Rows().size(), 2u);
   EXPECT_EQ(list->RowOf(*city), list->Rows()[0].Get());
@@ -603,7 +603,7 @@ TEST_F(CityMapFlows, ATapOnAnotherOfTheUsersCitiesTurnsTheOpenPanelToIt) {
   ASSERT_NE(second, nullptr);
   MapTaps& taps = engine->CreateObject("MapTaps").AddComponent<MapTaps>();
   engine->Frame();
-  if (Game::UnitSelectionHooks* s = Game::UnitSelectionHooks::Instance()) s->UnSelectUnit();
+  if (Game::UnitSelectionSlot* s = Game::UnitSelectionSlot::Instance()) s->UnSelectUnit();
   taps.CellTapped(*city->location.Get());
   ASSERT_EQ(panel->ShownCity(), city);
   taps.CellTapped(*second->location.Get());
@@ -650,7 +650,7 @@ TEST_F(CityMapFlows, TheOpenListFollowsCitiesFoundedAndLost) {
 }
 
 // The advisor's bubble as the panel reaches it: the chains offered, by their events' names.
-struct RecordedAdvisor : Game::AdvisorHooks {
+struct RecordedAdvisor : Game::AdvisorSlot {
   std::vector<std::string> shown;
   Engine::Registration registration = Register(*this);
   void ShowAdvisorEvents(std::vector<Game::AdvisorEventType*> events) override {

@@ -27,7 +27,7 @@ struct Negotiating : Testing::OtherPlayersFixture {
   Negotiating() { relation = user->GetDiplomacy(*rival); }
   // From the player list, as the user opens it.
   void OpenWithRival() {
-    Game::PlayersListHooks::Instance()->Show();
+    Game::PlayersListSlot::Instance()->Show();
     engine->Frame();
     Click("UIPlayers/Box/List/Borin");
     ASSERT_TRUE(diplomacy->IsShown());

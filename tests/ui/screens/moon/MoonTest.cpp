@@ -72,9 +72,9 @@ struct MoonPanels : Testing::ScreenFixture {
 };
 
 TEST_F(MoonPanels, TheListShowsTheSlotsAndTheBaseDemolishesWhatTheEnergyAllows) {
-  ASSERT_EQ(Game::MoonBuildingsHooks::Instance(), list);
-  ASSERT_EQ(Game::MoonBuildingListHooks::Instance(), list);
-  Game::MoonBuildingsHooks::Instance()->Show();
+  ASSERT_EQ(Game::MoonBuildingsSlot::Instance(), list);
+  ASSERT_EQ(Game::MoonBuildingListSlot::Instance(), list);
+  Game::MoonBuildingsSlot::Instance()->Show();
   ASSERT_TRUE(list->IsShown());
   EXPECT_EQ(Find("UIMoonBuildings/Panel/List/Viewport/Content").Children().size(), 5u);
   EXPECT_EQ(TextAt(std::string(kRows) + "Slot1/Energy"), "6");

@@ -42,7 +42,7 @@ struct PlayersList : Testing::OtherPlayersFixture {
     return p;
   }
   void OpenList() {
-    Game::PlayersListHooks::Instance()->Show();
+    Game::PlayersListSlot::Instance()->Show();
     engine->Frame();
   }
 };

@@ -76,8 +76,8 @@ TEST_F(SpiesPanel, RowsShowEachSpyAndOrdersAreTakenOrRefusedByWhereTheSpyStands)
   ASSERT_TRUE(own && abroad);
   abroad->level = 2;
   abroad->xp = 5;
-  ASSERT_EQ(Game::SpiesListHooks::Instance(), panel);
-  Game::SpiesListHooks::Instance()->Show();
+  ASSERT_EQ(Game::SpiesListSlot::Instance(), panel);
+  Game::SpiesListSlot::Instance()->Show();
   ASSERT_TRUE(panel->IsShown());
   const std::string row = "UISpies/Panel/List/Viewport/Content/Spy" + std::to_string(abroad->id);
   EXPECT_EQ(TextAt(row + "/Level"), "2");

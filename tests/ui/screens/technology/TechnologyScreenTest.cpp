@@ -64,8 +64,8 @@ struct TechnologyScreens : Testing::ScreenFixture {
 };
 
 TEST_F(TechnologyScreens, TheEndOfTurnButtonsSlotOpensTheListAndARowChoosesTheResearch) {
-  ASSERT_EQ(Game::TechnologyWindowHooks::Instance(), window);
-  Game::TechnologyWindowHooks::Instance()->Show();
+  ASSERT_EQ(Game::TechnologyWindowSlot::Instance(), window);
+  Game::TechnologyWindowSlot::Instance()->Show();
   ASSERT_TRUE(window->IsShown());
   Game::Player& user = Game().User();
   const std::vector<const Game::TechnologyType*> open = user.GetTechnologiesToResearch();
@@ -379,7 +379,7 @@ TEST_F(TechnologyScreens, TheTurnThatCompletesTheResearchAnnouncesIt) {
 }
 
 // The advisor as the screens reach it: the chains it is handed.
-struct RecordedAdvisor : Game::AdvisorHooks {
+struct RecordedAdvisor : Game::AdvisorSlot {
   Engine::Registration registration = Register(*this);
   std::vector<std::vector<std::string>> chains;
   void ShowAdvisorEvents(std::vector<Game::AdvisorEventType*> events) override {

@@ -54,7 +54,7 @@ struct Trading : Testing::OtherPlayersFixture {
     home->gold = 10;
     second->food = 5;
     theirs->gold = 3;
-    Game::NewTradeRouteHooks::Instance()->Show(carrier);
+    Game::NewTradeRouteSlot::Instance()->Show(carrier);
     engine->Frame();
   }
   const Engine::Ui::Slider* SliderOf(std::string_view row) {

@@ -10,7 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Slot.h"
 #include "model/EnumTypes.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -27,9 +27,9 @@ struct UrbanImprovementType;
 
 namespace Kelvarin::AI {
 
-class AutomationHooks : public Engine::Upward<AutomationHooks, "AutomationHooks"> {
+class AutomationSlot : public Engine::Upward<AutomationSlot, "AutomationSlot"> {
  public:
-  virtual ~AutomationHooks() = default;
+  virtual ~AutomationSlot() = default;
 
   // ---- map operations ----
   virtual void PlaceImprovement(Hex::HexCell& cell, const Game::TerrainImprovementType& improvement,

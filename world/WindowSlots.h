@@ -17,9 +17,9 @@ namespace Kelvarin::Game {
 class City;
 
 // The scene's message box and OK/Cancel box.
-class WorldDialogs : public Engine::Upward<WorldDialogs, "WorldDialogs"> {
+class WorldDialogsSlot : public Engine::Upward<WorldDialogsSlot, "WorldDialogsSlot"> {
  public:
-  virtual ~WorldDialogs() = default;
+  virtual ~WorldDialogsSlot() = default;
   // The scene's boxes become the ones every caller reaches, both closed without their
   // end actions.
   virtual void InstallDialogs() = 0;
@@ -33,9 +33,9 @@ class WorldDialogs : public Engine::Upward<WorldDialogs, "WorldDialogs"> {
 };
 
 // The loading overlay shown while the world is made.
-class WorldLoading : public Engine::Upward<WorldLoading, "WorldLoading"> {
+class WorldLoadingSlot : public Engine::Upward<WorldLoadingSlot, "WorldLoadingSlot"> {
  public:
-  virtual ~WorldLoading() = default;
+  virtual ~WorldLoadingSlot() = default;
   // Made and shown once; a later call changes nothing.
   virtual void ShowLoading(const std::string& text, bool withProgressBar, bool withSpriteAnimation,
                            bool blockBackground) = 0;
@@ -45,9 +45,9 @@ class WorldLoading : public Engine::Upward<WorldLoading, "WorldLoading"> {
 };
 
 // The in-game interface's part of the start-up.
-class WorldInterfaceSteps : public Engine::Upward<WorldInterfaceSteps, "WorldInterfaceSteps"> {
+class WorldInterfaceStepsSlot : public Engine::Upward<WorldInterfaceStepsSlot, "WorldInterfaceStepsSlot"> {
  public:
-  virtual ~WorldInterfaceSteps() = default;
+  virtual ~WorldInterfaceStepsSlot() = default;
   // Every text of the scene, shown or not, that is a translation key takes its text.
   virtual void InitTranslation() = 0;
   // Shows the in-game panels (the connected-players strip only in a network party);
@@ -56,9 +56,9 @@ class WorldInterfaceSteps : public Engine::Upward<WorldInterfaceSteps, "WorldInt
 };
 
 // The outlines of the players' territories.
-class WorldOutlines : public Engine::Upward<WorldOutlines, "WorldOutlines"> {
+class WorldOutlinesSlot : public Engine::Upward<WorldOutlinesSlot, "WorldOutlinesSlot"> {
  public:
-  virtual ~WorldOutlines() = default;
+  virtual ~WorldOutlinesSlot() = default;
   // The outline graph of the whole grid.
   virtual void InitOutlines() = 0;
   virtual void NewTerritory(City& city) = 0;

@@ -2,8 +2,8 @@
 
 // What the map asks of the two scene controllers that host it: the game scene's
 // controller (world/) and the map editor's (generator/). The model sits below both, so
-// it sees them only through these interfaces, which the real controllers implement and
-// register as their scene's instance when their scene object is created (Engine::Upward).
+// it sees them only through these slots, which the real controllers implement and register
+// on when their scene object is created (Engine::Upward).
 // A controller that is destroyed without unregistering simply reads as absent.
 //
 // Knowing which controller exists tells the map which scene it is in: the game scene
@@ -16,25 +16,19 @@
 
 namespace Kelvarin::Hex {
 
-namespace detail {
-// Kept for hooks written against the older name; new interfaces derive from Engine::Upward.
-template <class Interface>
-using SceneInstance = Engine::Slot<Interface>;
-}  // namespace detail
-
 // The game scene's controller (HexWorld) as the map sees it.
-class HexWorldInterface : public Engine::Upward<HexWorldInterface, "HexWorldInterface"> {
+class HexWorldSlot : public Engine::Upward<HexWorldSlot, "HexWorldSlot"> {
  public:
-  virtual ~HexWorldInterface() = default;
+  virtual ~HexWorldSlot() = default;
 
   // Set from the start of the scene's start-up until its world is built.
   virtual bool IsGenerating() const = 0;
 };
 
 // The map editor scene's controller (HexMapEditor) as the map sees it.
-class HexMapEditorInterface : public Engine::Upward<HexMapEditorInterface, "HexMapEditorInterface"> {
+class HexMapEditorSlot : public Engine::Upward<HexMapEditorSlot, "HexMapEditorSlot"> {
  public:
-  virtual ~HexMapEditorInterface() = default;
+  virtual ~HexMapEditorSlot() = default;
 
   virtual bool IsGenerating() const = 0;
 };

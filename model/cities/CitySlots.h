@@ -12,7 +12,7 @@
 #include "engine/Component.h"
 #include "engine/Slot.h"
 #include "model/EnumTypes.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -30,9 +30,9 @@ struct UnitType;
 
 // The game scene's controller (HexWorld), its map operations and its panels, as cities
 // see them.
-class CityWorldHooks : public Engine::Upward<CityWorldHooks, "CityWorldHooks"> {
+class CityWorldSlot : public Engine::Upward<CityWorldSlot, "CityWorldSlot"> {
  public:
-  virtual ~CityWorldHooks() = default;
+  virtual ~CityWorldSlot() = default;
 
   // ---- map operations (the controller keeps every list in step) ----
   // Without an id the unit (or spy) is new and takes the owner's next id.
@@ -70,9 +70,9 @@ class CityWorldHooks : public Engine::Upward<CityWorldHooks, "CityWorldHooks"> {
 
 // The commands of the game protocol that cities cause, each sent at once on the caller's
 // thread with no answer awaited. Callers send only in a Lan or Online party.
-class CityProtocolHooks : public Engine::Upward<CityProtocolHooks, "CityProtocolHooks"> {
+class CityProtocolSlot : public Engine::Upward<CityProtocolSlot, "CityProtocolSlot"> {
  public:
-  virtual ~CityProtocolHooks() = default;
+  virtual ~CityProtocolSlot() = default;
 
   virtual void CreateCity(const City& city) = 0;                        // "C21"
   virtual void UpdateCity(const City& city) = 0;                        // "C26"

@@ -16,9 +16,9 @@ namespace Kelvarin::Game {
 class Player;
 class Spy;
 
-class MapProtocolHooks : public Engine::Upward<MapProtocolHooks, "MapProtocolHooks"> {
+class MapProtocolSlot : public Engine::Upward<MapProtocolSlot, "MapProtocolSlot"> {
  public:
-  virtual ~MapProtocolHooks() = default;
+  virtual ~MapProtocolSlot() = default;
 
   virtual void CreateSpy(const Spy& spy) = 0;                                     // "C40"
   virtual void UpdateSpy(const Spy& spy) = 0;                                     // "C41"

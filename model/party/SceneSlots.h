@@ -15,41 +15,41 @@ class HexCell;
 namespace Kelvarin::Game {
 
 // The in-game resource bar (ui/).
-class ResourceBarHooks : public Engine::Upward<ResourceBarHooks, "ResourceBarHooks"> {
+class ResourceBarSlot : public Engine::Upward<ResourceBarSlot, "ResourceBarSlot"> {
  public:
-  virtual ~ResourceBarHooks() = default;
+  virtual ~ResourceBarSlot() = default;
   // Rewrites the bar from the user's player.
   virtual void UpdateResourceBar() = 0;
 };
 
 // The map objects of resources (the world generator).
-class ResourceMapHooks : public Engine::Upward<ResourceMapHooks, "ResourceMapHooks"> {
+class ResourceMapSlot : public Engine::Upward<ResourceMapSlot, "ResourceMapSlot"> {
  public:
-  virtual ~ResourceMapHooks() = default;
+  virtual ~ResourceMapSlot() = default;
   // Shows the map objects of every cell holding that resource.
   virtual void ShowResourceType(const ResourceType& resource) = 0;
 };
 
 // The resource extractors of moon-base slots on the map (the world scene).
-class ResourceExtractorHooks : public Engine::Upward<ResourceExtractorHooks, "ResourceExtractorHooks"> {
+class ResourceExtractorSlot : public Engine::Upward<ResourceExtractorSlot, "ResourceExtractorSlot"> {
  public:
-  virtual ~ResourceExtractorHooks() = default;
+  virtual ~ResourceExtractorSlot() = default;
   virtual void PlaceResourcesExtractor(Hex::HexCell& cell) = 0;
   virtual void RemoveResourcesExtractor(Hex::HexCell& cell) = 0;
 };
 
-struct SceneHooks {
+struct SceneSlots {
   static void PlaceResourcesExtractor(Hex::HexCell& cell) {
-    if (ResourceExtractorHooks* map = ResourceExtractorHooks::Instance()) map->PlaceResourcesExtractor(cell);
+    if (ResourceExtractorSlot* map = ResourceExtractorSlot::Instance()) map->PlaceResourcesExtractor(cell);
   }
   static void RemoveResourcesExtractor(Hex::HexCell& cell) {
-    if (ResourceExtractorHooks* map = ResourceExtractorHooks::Instance()) map->RemoveResourcesExtractor(cell);
+    if (ResourceExtractorSlot* map = ResourceExtractorSlot::Instance()) map->RemoveResourcesExtractor(cell);
   }
   static void UpdateResourceBar() {
-    if (ResourceBarHooks* bar = ResourceBarHooks::Instance()) bar->UpdateResourceBar();
+    if (ResourceBarSlot* bar = ResourceBarSlot::Instance()) bar->UpdateResourceBar();
   }
   static void ShowResourceType(const ResourceType& resource) {
-    if (ResourceMapHooks* map = ResourceMapHooks::Instance()) map->ShowResourceType(resource);
+    if (ResourceMapSlot* map = ResourceMapSlot::Instance()) map->ShowResourceType(resource);
   }
 };
 

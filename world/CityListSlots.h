@@ -8,9 +8,9 @@ namespace Kelvarin::Game {
 
 class City;
 
-class CityListRowsHooks : public Engine::Upward<CityListRowsHooks, "UICitiesRows"> {
+class CityListRowsSlot : public Engine::Upward<CityListRowsSlot, "CityListRowsSlot"> {
  public:
-  virtual ~CityListRowsHooks() = default;
+  virtual ~CityListRowsSlot() = default;
   // A row at the end of the list for a city that has none.
   virtual void AddCity(City& city) = 0;
   // The city's row goes; nothing when it has none.

@@ -16,7 +16,7 @@ class UIUnitActions;
 class UIUnitUpgrade;
 class UIUnitsList;
 
-struct UnitPanels {
+struct UnitScreens {
   UIUnitActions* bar = nullptr;
   UIUnit* card = nullptr;
   UICombat* preview = nullptr;
@@ -28,6 +28,6 @@ struct UnitPanels {
   UITerraforming* terraforming = nullptr;
   UIHexInfo* cellInfo = nullptr;
 };
-UnitPanels OpenUnitPanels(ScreenStack& stack);
+UnitScreens OpenUnitScreens(ScreenStack& stack);
 
 }  // namespace Kelvarin::UI

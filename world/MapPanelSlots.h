@@ -1,8 +1,8 @@
 #pragma once
 // The in-game panels as the world and the map's taps reach them. The panels live in the
 // interface layers above; each registers itself on its slot while it lives, and a slot
-// without one reads empty, so callers do nothing (the assembled program serves the
-// missing ones with counting stand-ins). The end-of-turn button is the world's own
+// without one reads empty, so callers do without (and the slot notes the call, which the
+// assembled-program test refuses). The end-of-turn button is the world's own
 // (`UIEndOfTurn`) and needs no slot.
 #include <optional>
 #include <vector>
@@ -24,33 +24,33 @@ class Unit;
 using CellList = std::vector<Engine::Handle<Hex::HexCell>>;
 
 // The map camera's touch handlers, which leaving the scene takes away.
-class MapTouchHooks : public Engine::Upward<MapTouchHooks, "MapTouchHooks"> {
+class MapTouchSlot : public Engine::Upward<MapTouchSlot, "MapTouchSlot"> {
  public:
-  virtual ~MapTouchHooks() = default;
+  virtual ~MapTouchSlot() = default;
   virtual void ResetTouchInput() = 0;
 };
 
 // The game's one unit selection (the map camera keeps it).
-class UnitSelectionHooks : public Engine::Upward<UnitSelectionHooks, "UnitSelectionHooks"> {
+class UnitSelectionSlot : public Engine::Upward<UnitSelectionSlot, "UnitSelectionSlot"> {
  public:
-  virtual ~UnitSelectionHooks() = default;
+  virtual ~UnitSelectionSlot() = default;
   virtual void SelectUnit(Unit& unit) = 0;
   virtual void UnSelectUnit() = 0;
   virtual Unit* SelectedUnit() const = 0;
 };
 
 // The unit card.
-class UnitCardHooks : public Engine::Upward<UnitCardHooks, "UnitCardHooks"> {
+class UnitCardSlot : public Engine::Upward<UnitCardSlot, "UnitCardSlot"> {
  public:
-  virtual ~UnitCardHooks() = default;
+  virtual ~UnitCardSlot() = default;
   virtual void Show(Unit& unit) = 0;
   virtual void Hide() = 0;
 };
 
 // The unit orders bar: the order waiting for a target on the map, and its cells.
-class UnitOrdersBarHooks : public Engine::Upward<UnitOrdersBarHooks, "UnitOrdersBarHooks"> {
+class UnitOrdersBarSlot : public Engine::Upward<UnitOrdersBarSlot, "UnitOrdersBarSlot"> {
  public:
-  virtual ~UnitOrdersBarHooks() = default;
+  virtual ~UnitOrdersBarSlot() = default;
   virtual void Show(Unit& unit, bool withOk, bool withCancel) = 0;
   // Also drops the pending order, its target cells and the zone.
   virtual void Hide() = 0;
@@ -62,32 +62,32 @@ class UnitOrdersBarHooks : public Engine::Upward<UnitOrdersBarHooks, "UnitOrders
 };
 
 // The combat preview, whose Fight button starts the fight.
-class CombatPreviewHooks : public Engine::Upward<CombatPreviewHooks, "CombatPreviewHooks"> {
+class CombatPreviewSlot : public Engine::Upward<CombatPreviewSlot, "CombatPreviewSlot"> {
  public:
-  virtual ~CombatPreviewHooks() = default;
+  virtual ~CombatPreviewSlot() = default;
   virtual void Show(Unit& attacker, Unit& defender) = 0;
   virtual void Show(Unit& attacker, City& city) = 0;
 };
 
 // The cell information panel.
-class CellInfoHooks : public Engine::Upward<CellInfoHooks, "CellInfoHooks"> {
+class CellInfoSlot : public Engine::Upward<CellInfoSlot, "CellInfoSlot"> {
  public:
-  virtual ~CellInfoHooks() = default;
+  virtual ~CellInfoSlot() = default;
   virtual void Show(Hex::HexCell& cell) = 0;
 };
 
 // The territory outlines, of which the map's taps use the zone outline.
-class UITerritories : public Engine::Upward<UITerritories, "UITerritories"> {
+class TerritoryZoneSlot : public Engine::Upward<TerritoryZoneSlot, "TerritoryZoneSlot"> {
  public:
-  virtual ~UITerritories() = default;
+  virtual ~TerritoryZoneSlot() = default;
   virtual void ShowZone(const CellList& cells, Engine::Color color) = 0;
   virtual void HideZone() { ShowZone({}, Engine::Color{}); }
 };
 
 // The moon building list: the row whose target is being chosen on the map.
-class MoonBuildingListHooks : public Engine::Upward<MoonBuildingListHooks, "MoonBuildingListHooks"> {
+class MoonBuildingListSlot : public Engine::Upward<MoonBuildingListSlot, "MoonBuildingListSlot"> {
  public:
-  virtual ~MoonBuildingListHooks() = default;
+  virtual ~MoonBuildingListSlot() = default;
   virtual std::optional<BuildingTypeEnum> SelectedBuilding() const = 0;
   // The chosen row's slot among the user's moon buildings, and the row's removal once its
   // building is spent.

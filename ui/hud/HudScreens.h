@@ -15,7 +15,7 @@ class UINotifications;
 class UIStore;
 class UITopBar;
 
-struct GameHud {
+struct HudScreens {
   Engine::Handle<UITopBar> topBar;
   Engine::Handle<UIEndOfTurnButton> endOfTurn;
   Engine::Handle<UINotifications> notifications;
@@ -25,6 +25,6 @@ struct GameHud {
 };
 
 // Opens and shows them on the stack, once: a second call finds the first ones.
-GameHud OpenGameHud(ScreenStack& stack, bool network);
+HudScreens OpenHudScreens(ScreenStack& stack, bool network);
 
 }  // namespace Kelvarin::UI

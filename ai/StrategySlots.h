@@ -7,7 +7,7 @@
 #include "engine/Slot.h"
 #include <memory>
 
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Game {
 class DiplomacyProposition;
@@ -15,9 +15,9 @@ class DiplomacyProposition;
 
 namespace Kelvarin::AI {
 
-class StrategyHooks : public Engine::Upward<StrategyHooks, "StrategyHooks"> {
+class StrategySlot : public Engine::Upward<StrategySlot, "StrategySlot"> {
  public:
-  virtual ~StrategyHooks() = default;
+  virtual ~StrategySlot() = default;
 
   // ---- world scene ----
   virtual void AcceptDiplomacyProposition(const Game::DiplomacyProposition& proposition) = 0;

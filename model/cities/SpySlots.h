@@ -6,7 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Slot.h"
 #include "model/EnumTypes.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -17,9 +17,9 @@ namespace Kelvarin::Game {
 class Player;
 class Spy;
 
-class SpyWorldHooks : public Engine::Upward<SpyWorldHooks, "SpyWorldHooks"> {
+class SpyWorldSlot : public Engine::Upward<SpyWorldSlot, "SpyWorldSlot"> {
  public:
-  virtual ~SpyWorldHooks() = default;
+  virtual ~SpyWorldSlot() = default;
 
   // Out of its owner's and its city's lists and its row; sent unless fromNet.
   virtual void DestroySpy(Spy& spy, bool fromNet) = 0;
@@ -35,9 +35,9 @@ class SpyWorldHooks : public Engine::Upward<SpyWorldHooks, "SpyWorldHooks"> {
 };
 
 // The computer players' decisions that model records ask for.
-class ComputerPlayerHooks : public Engine::Upward<ComputerPlayerHooks, "ComputerPlayerHooks"> {
+class ComputerPlayerSlot : public Engine::Upward<ComputerPlayerSlot, "ComputerPlayerSlot"> {
  public:
-  virtual ~ComputerPlayerHooks() = default;
+  virtual ~ComputerPlayerSlot() = default;
 
   // A computer player's spy without a running order gets its next one.
   virtual void ChooseNextActionForSpy(Player& player, Spy& spy) = 0;

@@ -27,9 +27,9 @@ namespace Kelvarin::Hex {
 
 class HexCell;
 
-class SavedGameWorld : public Engine::Upward<SavedGameWorld, "SavedGameWorld"> {
+class SavedGameWorldSlot : public Engine::Upward<SavedGameWorldSlot, "SavedGameWorldSlot"> {
  public:
-  virtual ~SavedGameWorld() = default;
+  virtual ~SavedGameWorldSlot() = default;
 
   // The scene sends nothing and skips its refreshes while this is set.
   virtual void SetGenerating(bool generating) = 0;

@@ -1,4 +1,4 @@
-#include "ui/hud/GameHud.h"
+#include "ui/hud/HudScreens.h"
 
 #include "engine/Object.h"
 #include "model/party/Party.h"
@@ -29,8 +29,8 @@ S* OpenOnce(ScreenStack& stack, const char* layout) {
 
 }  // namespace
 
-GameHud OpenGameHud(ScreenStack& stack, bool network) {
-  GameHud hud;
+HudScreens OpenHudScreens(ScreenStack& stack, bool network) {
+  HudScreens hud;
   const bool first = stack.GetObject().GetComponentsInChildren<UITopBar>(true).empty();
   if (UITopBar* bar = OpenOnce<UITopBar>(stack, "hud/TopBar")) {
     bar->UpdateResourceBar();

@@ -14,9 +14,9 @@ namespace Kelvarin::Game {
 class DiplomacyProposition;
 class TradeRoute;
 
-class TurnProtocolHooks : public Engine::Upward<TurnProtocolHooks, "TurnProtocolHooks"> {
+class TurnProtocolSlot : public Engine::Upward<TurnProtocolSlot, "TurnProtocolSlot"> {
  public:
-  virtual ~TurnProtocolHooks() = default;
+  virtual ~TurnProtocolSlot() = default;
 
   // "C10"; without both texts it hands the turn on and carries nothing else.
   virtual void EndOfTurn(std::string_view savedGame, std::string_view partyInfo) = 0;

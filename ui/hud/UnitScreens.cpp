@@ -1,4 +1,4 @@
-#include "ui/hud/UnitPanels.h"
+#include "ui/hud/UnitScreens.h"
 
 #include "ui/common/ScreenStack.h"
 #include "ui/hud/UIArmy.h"
@@ -14,8 +14,8 @@
 
 namespace Kelvarin::UI {
 
-UnitPanels OpenUnitPanels(ScreenStack& stack) {
-  UnitPanels p;
+UnitScreens OpenUnitScreens(ScreenStack& stack) {
+  UnitScreens p;
   p.bar = stack.Open<UIUnitActions>("hud/UnitActions");
   p.card = stack.Open<UIUnit>("hud/UnitCard");
   p.preview = stack.Open<UICombat>("hud/CombatPreview");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Slot.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -16,9 +16,9 @@ namespace Kelvarin::Game {
 
 class Unit;
 
-class CombatSceneHooks : public Engine::Upward<CombatSceneHooks, "CombatSceneHooks"> {
+class CombatSceneSlot : public Engine::Upward<CombatSceneSlot, "CombatSceneSlot"> {
  public:
-  virtual ~CombatSceneHooks() = default;
+  virtual ~CombatSceneSlot() = default;
 
   virtual bool IsCellVisibleOnScreen(const Hex::HexCell& cell) const = 0;
   // The camera jumps over the cell at once.
@@ -30,9 +30,9 @@ class CombatSceneHooks : public Engine::Upward<CombatSceneHooks, "CombatSceneHoo
 };
 
 // Sent at once on the caller's thread, only in a Lan or Online party.
-class EmbarkProtocolHooks : public Engine::Upward<EmbarkProtocolHooks, "EmbarkProtocolHooks"> {
+class EmbarkProtocolSlot : public Engine::Upward<EmbarkProtocolSlot, "EmbarkProtocolSlot"> {
  public:
-  virtual ~EmbarkProtocolHooks() = default;
+  virtual ~EmbarkProtocolSlot() = default;
 
   // "C44".
   virtual void EmbarkUnit(const Unit& unit, const Unit& carrier) = 0;

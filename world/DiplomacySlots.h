@@ -13,9 +13,9 @@ namespace Kelvarin::Game {
 class DiplomacyProposition;
 class Player;
 
-class DiplomacyWindowHooks : public Engine::Upward<DiplomacyWindowHooks, "UIDiplomacy"> {
+class DiplomacyWindowSlot : public Engine::Upward<DiplomacyWindowSlot, "DiplomacyWindowSlot"> {
  public:
-  virtual ~DiplomacyWindowHooks() = default;
+  virtual ~DiplomacyWindowSlot() = default;
   // A negotiation the user opens with a player he has met.
   virtual void Show(Player& partner) = 0;
   // An offer to answer, or the answer to the user's own offer.

@@ -10,7 +10,7 @@
 
 #include "engine/Component.h"
 #include "engine/Slot.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -22,9 +22,9 @@ class Player;
 class Unit;
 
 // The game scene's controller (HexWorld) and its panels as units see them.
-class UnitWorldHooks : public Engine::Upward<UnitWorldHooks, "UnitWorldHooks"> {
+class UnitWorldSlot : public Engine::Upward<UnitWorldSlot, "UnitWorldSlot"> {
  public:
-  virtual ~UnitWorldHooks() = default;
+  virtual ~UnitWorldSlot() = default;
 
   // The player's visibility flags of the cells, and the fog over them for the user.
   virtual void SetVisibility(const std::vector<Hex::HexCell*>& cells, Player& player,
@@ -40,9 +40,9 @@ class UnitWorldHooks : public Engine::Upward<UnitWorldHooks, "UnitWorldHooks"> {
 
 // The commands of the game protocol that units cause. Each is sent at once on the
 // caller's thread; nothing waits for an answer.
-class UnitProtocolHooks : public Engine::Upward<UnitProtocolHooks, "UnitProtocolHooks"> {
+class UnitProtocolSlot : public Engine::Upward<UnitProtocolSlot, "UnitProtocolSlot"> {
  public:
-  virtual ~UnitProtocolHooks() = default;
+  virtual ~UnitProtocolSlot() = default;
 
   // "C20": the owner, the unit and every cell of the path, the unit's own cell first.
   virtual void MoveUnit(const Unit& unit, const std::vector<Hex::HexCell*>& path) = 0;

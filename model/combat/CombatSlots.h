@@ -5,7 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Slot.h"
 #include "model/EnumTypes.h"
-#include "model/hex/HexSceneControllers.h"
+#include "model/hex/SceneControllerSlots.h"
 
 namespace Kelvarin::Hex {
 class HexCell;
@@ -19,9 +19,9 @@ class Unit;
 struct CombatInfo;
 struct SpaceCombatInfo;
 
-class CombatWorldHooks : public Engine::Upward<CombatWorldHooks, "CombatWorldHooks"> {
+class CombatWorldSlot : public Engine::Upward<CombatWorldSlot, "CombatWorldSlot"> {
  public:
-  virtual ~CombatWorldHooks() = default;
+  virtual ~CombatWorldSlot() = default;
 
   // The map operations keep every list that refers to a unit or a city in step.
   virtual void DestroyUnit(Unit& unit, bool fromNet) = 0;
@@ -34,9 +34,9 @@ class CombatWorldHooks : public Engine::Upward<CombatWorldHooks, "CombatWorldHoo
 };
 
 // Sent at once on the caller's thread, only in a Lan or Online party.
-class CombatProtocolHooks : public Engine::Upward<CombatProtocolHooks, "CombatProtocolHooks"> {
+class CombatProtocolSlot : public Engine::Upward<CombatProtocolSlot, "CombatProtocolSlot"> {
  public:
-  virtual ~CombatProtocolHooks() = default;
+  virtual ~CombatProtocolSlot() = default;
 
   // "C29": exactly one of the two targets is set.
   virtual void Combat(const Unit& attacker, const Unit* targetUnit, const City* targetCity,
