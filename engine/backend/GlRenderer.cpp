@@ -887,7 +887,10 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
     }
     if (!program) continue;
     // Many small solid meshes of one material (pieces, the map's resource models) go as one.
-    const bool instanced = batching_ != PieceBatching::Merged && Instanceable(*item.material);
+    // Without multi-draw, a call per model of the run would cost more than the merge
+    // (a city alone is a couple of dozen models), so the merge stays.
+    const bool instanced = (batching_ == PieceBatching::PerMesh || (batching_ == PieceBatching::Instanced && multiDraw_)) &&
+                           Instanceable(*item.material);
     const std::size_t most = instanced ? kInstanceVertices : kBatchVertices;
     std::size_t end = i + 1;
     if (Batchable(item, most))

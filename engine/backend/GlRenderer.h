@@ -49,7 +49,7 @@ struct DrawStats {
 
 // How runs of small solid meshes of one material are drawn together.
 enum class PieceBatching {
-  Instanced,  // one draw for all meshes of the run (a draw per mesh without multi-draw)
+  Instanced,  // one draw for all meshes of the run (merged where the context has no multi-draw)
   PerMesh,    // one instanced draw per mesh, as a context without multi-draw does
   Merged,     // placed in world space on the CPU and drawn as one mesh
 };

@@ -275,7 +275,7 @@ TEST_F(OffscreenScene, PiecesOfOneMaterialAreInstancedAndAMovedPieceSendsOnlyIts
     PieceBatching batching;
     const char* name;
   };
-  const Way ways[] = {{PieceBatching::Instanced, "instanced"},
+  const Way ways[] = {{PieceBatching::Instanced, "as drawn by default"},
                       {PieceBatching::PerMesh, "one instanced draw per model"},
                       {PieceBatching::Merged, "merged on the CPU"}};
   constexpr std::size_t kRecord = 80;  // placement and tint of one instance
@@ -321,10 +321,10 @@ TEST_F(OffscreenScene, PiecesOfOneMaterialAreInstancedAndAMovedPieceSendsOnlyIts
                     ToColor32(shown && !p.small ? lit(p.tint) : Color::Black()), 6, when + ", edge");
       }
     };
-    const bool oneCall = way.batching != PieceBatching::PerMesh && (way.batching == PieceBatching::Merged ||
-                                                                       backend->MultiDraw());
-    const std::size_t calls = oneCall ? 1u : 2u;
-    const bool instanced = way.batching != PieceBatching::Merged;
+    // Without multi-draw, instanced by default means merged.
+    const bool instanced = way.batching == PieceBatching::PerMesh ||
+                           (way.batching == PieceBatching::Instanced && backend->MultiDraw());
+    const std::size_t calls = way.batching == PieceBatching::PerMesh ? 2u : 1u;
     Draw();
     const DrawStats& s = backend->LastFrameStats();
     EXPECT_EQ(s.drawCalls, calls);

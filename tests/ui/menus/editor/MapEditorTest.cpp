@@ -532,10 +532,10 @@ TEST_F(MapEditorFlow, IconsOfOneSheetCostOneDraw) {
   const Engine::DrawStats without = frame();
   for (HexCell* c : cells) c->imgIcon->SetActive(true);
   EXPECT_EQ(frame().drawCalls, with.drawCalls);
-  // Three pictures on one sheet: one call where the context draws many models' instances
-  // at once, one per picture where it does not.
-  EXPECT_EQ(with.drawCalls - without.drawCalls, offscreen->MultiDraw() ? 1u : 3u);
-  EXPECT_EQ(with.instances - without.instances, cells.size());
+  // Three pictures on one sheet, four icons: one call, instanced where the context draws
+  // many models' instances at once.
+  EXPECT_EQ(with.drawCalls - without.drawCalls, 1u);
+  EXPECT_EQ(with.instances - without.instances, offscreen->MultiDraw() ? cells.size() : 0u);
   EXPECT_EQ(with.triangles - without.triangles, 2 * cells.size());
   PictureAs("MapEditorIconsOfOneSheet");
 }
