@@ -40,7 +40,7 @@ class IconSheets {
   static constexpr int kPicture = 64;  // texels a side
 
   struct Icon {
-    std::shared_ptr<Engine::Mesh> quad;  // `side` a side, centred, facing +Z and -Z
+    std::shared_ptr<Engine::Mesh> quad;  // `side` a side, centred, in the XY plane
     std::shared_ptr<Engine::Material> material;  // its sheet's
   };
   explicit IconSheets(float side) : side_(side) {}

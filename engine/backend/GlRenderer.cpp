@@ -667,8 +667,9 @@ void GlRenderer::DrawInstanced(const RenderList& list, const std::set<std::strin
   g.lastUsed = frame_;
   bool sentSomething = false;
 
-  // The meshes: those not yet held are added. Meshes that left the view stay (they come
-  // back as the view pans) until the arrays hold four times what is drawn.
+  // The meshes: those not yet held are added and the arrays sent again (rare: a kind of
+  // piece first seen). Meshes that left the view stay, since they come back as the view
+  // pans, until the arrays hold four times what is drawn.
   std::size_t drawnVertices = 0;
   bool missing = false;
   for (std::size_t i = begin; i < end; ++i) {
@@ -820,6 +821,7 @@ void GlRenderer::DrawInstanced(const RenderList& list, const std::set<std::strin
       glVertexAttribPointer(static_cast<GLuint>(kAttrInstanceWorld + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             reinterpret_cast<void*>(at0 + c * 4 * sizeof(float)));
   };
+  glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
   std::size_t triangles = 0;
   for (const DrawCommand& c : commands) triangles += static_cast<std::size_t>(c.count / 3) * c.instanceCount;
   if (multiDraw_ && batching_ == PieceBatching::Instanced) {

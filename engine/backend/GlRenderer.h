@@ -13,8 +13,9 @@
 // small opaque or alpha-tested meshes of one material are drawn as one batch, each with
 // its own tint. A shader that mentions VDN_INSTANCED is also built with that macro
 // defined, reading vdn_ObjectToWorld as attribute 7 (a mat4, 7 to 10) and the tint as
-// per-instance data: its runs are drawn instanced, so a piece that moves sends only its
-// own placement again. Other shaders' runs are merged on the CPU.
+// per-instance data: where the context has multi-draw, its runs are drawn instanced,
+// every model of the run in one call, so a piece that moves sends only its own
+// placement again. Other runs are merged on the CPU.
 
 #include <cstdint>
 #include <map>
