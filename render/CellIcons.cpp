@@ -1,7 +1,7 @@
 #include "render/CellIcons.h"
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "engine/Engine.h"
@@ -117,9 +117,8 @@ void CellIcon::Sync() {
 }
 
 void RegisterCellIcons(Engine::Engine& engine, std::string housePicture) {
-  // The canvas and picture are made when the icon is first shown: most cells never
-  // hold one.
-  // One set of sheets for every cell's icon, so that icons of one sheet share a material.
+  // The renderer is made when the icon is first shown: most cells never hold one. One
+  // set of sheets serves every cell's icon, so that icons of one sheet share a material.
   auto sheets = std::make_shared<IconSheets>(CellIcon::kSize);
   engine.RegisterTemplate("HexStartingPointIcon", [housePicture, sheets](Engine::Object& root) {
     root.GetTransform().SetLocalScale({CellLabel::kScale, CellLabel::kScale, CellLabel::kScale});
