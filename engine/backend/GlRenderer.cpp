@@ -205,6 +205,12 @@ std::unique_ptr<GlRenderer::Program> Build(const std::string& source,
 GlRenderer::GlRenderer(Log& log) : log_(log) {
   // Mesa's software renderer offers 4.5 core for the 3.3 core the backends ask for.
   multiDraw_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_multi_draw_indirect");
+  auto text = [](GLenum name) {
+    const GLubyte* s = glGetString(name);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  log_.Info("OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER) +
+            (multiDraw_ ? ", pieces drawn instanced" : ", pieces merged (no multi-draw)"));
   std::string error;
   lineProgram_ = Build(kLineShader, {}, error);
   if (!lineProgram_->id) log_.Error("line shader failed: " + error);
