@@ -4,9 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/Engine.h"
@@ -17,17 +15,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "model/hex/HexGrid.h"
-#include "model/hex/HexMetrics.h"
-#include "model/rules/RulesLoader.h"
-#include "render/GameDrawing.h"
-#include "world/HexWorld.h"
-#include "world/WorldScene.h"
+#include "bench/render/DrawnGame.h"
 
 namespace Kelvarin::Game {
 namespace {
-
-std::filesystem::path Data() { return std::filesystem::path(VDN_SOURCE_DIR) / "data"; }
 
 // 0: every frame drawn in full, as before; 1: covered, each frame still drawn (the kept
 // map under a changing screen); 2: covered and still (nothing drawn).
@@ -51,30 +42,10 @@ class Redraw : public Engine::Component {
   void OnLateUpdate() override { GetEngine().GetGraphics().RequestFrame(); }
 };
 
-// A started game drawn off-screen at 1280 x 720 under the map camera over the map's
-// middle, its turn cycle held, with a screen canvas of a panel over it.
-struct MapView {
-  Engine::Log log{Engine::Log::Silent{}};
-  Engine::OffscreenBackend* backend = nullptr;
-  std::unique_ptr<Engine::Engine> engine;
-  std::optional<AutoplayGame> game;
-  std::optional<GameDrawing> drawing;
-
+// The map over its middle with a screen canvas of a panel over it.
+struct MapView : DrawnGame {
   explicit MapView(Mode mode) {
-    Engine::EngineConfig config;
-    config.log = &log;
-    auto b = Engine::OffscreenBackend::Create(log, 1280, 720);
-    backend = b.get();
-    config.backend = std::move(b);
-    engine = std::make_unique<Engine::Engine>(std::move(config));
-    engine->GetGraphics().SetAssets(Engine::Assets(Data()));
-    std::shared_ptr<GameData> rules = InstallRules(Data() / "rules");
-    game.emplace(*engine, rules, AutoplaySetup{.seed = 7, .players = 4});
-    drawing.emplace(*engine, *rules);
-    game->Start();
-    game->world->timeToWait = 1e9f;  // no turn ends by itself while the frames are timed
-    Hex::HexGrid& grid = *Hex::HexGrid::Instance();
-    drawing->ShowCell(grid, *grid.GetCell(grid.cellCountX / 2, grid.cellCountZ / 2), 0.0f);
+    Show(Centre());
     Engine::Object& canvas = engine->CreateObject("Canvas");
     canvas.AddComponent<Engine::Ui::Canvas>();
     Engine::Object& panel = engine->CreateObject("Panel", &canvas);
@@ -82,10 +53,6 @@ struct MapView {
     panel.AddComponent<Engine::Ui::Image>().SetColor(Engine::Color{0.06f, 0.09f, 0.12f, 0.96f});
     if (mode != kFull) canvas.AddComponent<Cover>().redraw = mode == kCoveredDrawn;
     engine->RunFrames(3);  // first builds and uploads
-  }
-  ~MapView() {
-    game.reset();
-    Hex::HexMetrics::noiseSource.reset();
   }
 };
 

@@ -9,7 +9,10 @@ namespace Kelvarin::Engine {
 
 GlBackend::~GlBackend() = default;
 
-void GlBackend::StartRenderer() { renderer_ = std::make_unique<GlRenderer>(log_); }
+void GlBackend::StartRenderer() {
+  renderer_ = std::make_unique<GlRenderer>(log_);
+  renderer_->SetBatching(batching_);
+}
 void GlBackend::StopRenderer() { renderer_.reset(); }
 
 void GlBackend::Draw(Engine& engine) {

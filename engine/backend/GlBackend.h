@@ -24,6 +24,14 @@ class GlBackend : public Backend {
   // Draw calls and uploads of the last frame: none for a frame that was not drawn (it
   // showed the picture already shown).
   const DrawStats& LastFrameStats() const { return lastStats_; }
+  // How runs of small meshes of one material are drawn: instanced unless set otherwise
+  // (the other ways are kept to compare them).
+  void SetBatching(PieceBatching b) {
+    batching_ = b;
+    if (renderer_) renderer_->SetBatching(b);
+  }
+  // Whether one call draws the instances of many meshes here.
+  bool MultiDraw() const { return renderer_ && renderer_->MultiDraw(); }
   // The last frame drawn, RGBA, bottom row first (Width() × Height()).
   std::vector<std::uint8_t> ReadFrame();
   // Writes the last frame as PNG, atomically; false on failure.
@@ -46,6 +54,7 @@ class GlBackend : public Backend {
  private:
   std::unique_ptr<GlRenderer> renderer_;
   DrawStats lastStats_;
+  PieceBatching batching_ = PieceBatching::Instanced;
   bool drewFrame_ = false;
 };
 

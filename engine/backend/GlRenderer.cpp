@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/Camera.h"
@@ -20,8 +21,13 @@ constexpr std::uint64_t kKeepFrames = 120;
 
 constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrUv0 = 3, kAttrUv1 = 4,
               kAttrUv2 = 5, kAttrCount = 6;
-// Not a mesh channel: the renderer's tint, constant over one draw, per vertex in a batch.
+// Not a mesh channel: the renderer's tint, constant over one draw, per vertex in a
+// merged batch, per instance in an instanced one.
 constexpr int kAttrTint = 6;
+// An instance's placement, a mat4 over four attributes (columns).
+constexpr int kAttrInstanceWorld = 7;
+// What an instanced shader's variant is built with.
+constexpr const char* kInstancedMacro = "VDN_INSTANCED";
 
 const char* kLineShader = R"(
 #ifdef VERTEX
@@ -126,6 +132,54 @@ struct GlRenderer::GpuBatch {
   }
 };
 
+// One piece as the instanced shaders read it: placement (column-major) and tint.
+struct Instance {
+  float world[16];
+  Color tint;
+  bool operator==(const Instance& o) const {
+    return std::memcmp(world, o.world, sizeof world) == 0 && tint == o.tint;
+  }
+};
+static_assert(sizeof(Instance) == 80);
+
+// What glMultiDrawElementsIndirect reads per mesh.
+struct DrawCommand {
+  GLuint count, instanceCount, firstIndex;
+  GLint baseVertex;
+  GLuint baseInstance;
+  bool operator==(const DrawCommand&) const = default;
+};
+
+struct GlRenderer::GpuInstances {
+  // The meshes held one after another in shared arrays: a mesh is sent once, when it is
+  // first drawn here (again only if it changes), not with every piece that moves.
+  struct Entry {
+    std::uint64_t mesh = 0, version = 0;
+    GLint baseVertex = 0;
+    GLuint firstIndex = 0, indexCount = 0;
+  };
+  GLuint vao = 0, ebo = 0, instanceVbo = 0, commandBuffer = 0;
+  GLuint vbo[kAttrCount] = {};
+  bool has[kAttrCount] = {};
+  std::vector<Entry> entries;
+  std::unordered_map<std::uint64_t, std::size_t> entryOf;  // by mesh id
+  std::vector<Vec3> pos, nrm, uv2;
+  std::vector<Color> col;
+  std::vector<Vec2> uv0, uv1;
+  std::vector<std::uint32_t> idx;
+  std::vector<Instance> sent;  // as the instance buffer holds them
+  std::size_t capacity = 0;    // instances the buffer has room for
+  std::vector<DrawCommand> commands;
+  std::uint64_t lastUsed = 0;
+  ~GpuInstances() {
+    glDeleteBuffers(kAttrCount, vbo);
+    glDeleteBuffers(1, &ebo);
+    glDeleteBuffers(1, &instanceVbo);
+    glDeleteBuffers(1, &commandBuffer);
+    glDeleteVertexArrays(1, &vao);
+  }
+};
+
 struct GlRenderer::Program {
   struct Uniform {
     std::string name;
@@ -149,6 +203,14 @@ std::unique_ptr<GlRenderer::Program> Build(const std::string& source,
 }  // namespace
 
 GlRenderer::GlRenderer(Log& log) : log_(log) {
+  // Mesa's software renderer offers 4.5 core for the 3.3 core the backends ask for.
+  multiDraw_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_multi_draw_indirect");
+  auto text = [](GLenum name) {
+    const GLubyte* s = glGetString(name);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  log_.Info("OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER) +
+            (multiDraw_ ? ", pieces drawn instanced" : ", pieces merged (no multi-draw)"));
   std::string error;
   lineProgram_ = Build(kLineShader, {}, error);
   if (!lineProgram_->id) log_.Error("line shader failed: " + error);
@@ -185,6 +247,7 @@ GlRenderer::~GlRenderer() {
     glDeleteRenderbuffers(1, &keptColor_);
   }
   batches_.clear();
+  instanced_.clear();
   meshes_.clear();
   textures_.clear();
   programs_.clear();
@@ -347,12 +410,17 @@ GlRenderer::GpuTexture* GlRenderer::Upload(const Texture& t) {
   return &g;
 }
 
+bool GlRenderer::Instanceable(const Material& m) {
+  return m.GetShader() && m.GetShader()->Source().find(kInstancedMacro) != std::string::npos;
+}
+
 GlRenderer::Program* GlRenderer::ProgramFor(const Material& m,
-                                            const std::set<std::string, std::less<>>& global) {
+                                            const std::set<std::string, std::less<>>& global, bool instanced) {
   const auto& shader = m.GetShader();
   if (!shader) return nullptr;
   std::set<std::string, std::less<>> keywords = global;
   keywords.insert(m.Keywords().begin(), m.Keywords().end());
+  if (instanced) keywords.insert(kInstancedMacro);
   std::string key = std::to_string(shader->Id());
   for (const std::string& k : keywords) key += " " + k;
   auto& slot = programs_[key];
@@ -437,10 +505,10 @@ void GlRenderer::Clear(Color c, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-bool GlRenderer::Batchable(const RenderItem& item) {
+bool GlRenderer::Batchable(const RenderItem& item, std::size_t maxVertices) {
   // Blended queues keep their back-to-front order item by item.
   return item.mesh && item.material && item.queue < RenderQueue::Transparent &&
-         item.mesh->VertexCount() > 0 && item.mesh->VertexCount() <= kBatchVertices && !item.mesh->Indices().empty();
+         item.mesh->VertexCount() > 0 && item.mesh->VertexCount() <= maxVertices && !item.mesh->Indices().empty();
 }
 
 bool GlRenderer::SameChannels(const Mesh& a, const Mesh& b) {
@@ -571,6 +639,218 @@ void GlRenderer::Fill(GpuBatch& batch, const std::vector<RenderItem>& items, std
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
                GL_STATIC_DRAW);
   batch.indexCount = static_cast<GLsizei>(idx.size());
+  stats_.batchVertexBytes += pos.size() * sizeof(Vec3) + nrm.size() * sizeof(Vec3) + col.size() * sizeof(Color) +
+                             uv0.size() * sizeof(Vec2) + uv1.size() * sizeof(Vec2) + uv2.size() * sizeof(Vec3) +
+                             tint.size() * sizeof(Color) + idx.size() * sizeof(std::uint32_t);
+}
+
+namespace {
+
+unsigned ChannelMask(const Mesh& m) {
+  return (m.Normals().empty() ? 0u : 1u) | (m.Colors().empty() ? 0u : 2u) | (m.Uv(0).empty() ? 0u : 4u) |
+         (m.Uv(1).empty() ? 0u : 8u) | (m.Uv2().empty() ? 0u : 16u);
+}
+
+}  // namespace
+
+void GlRenderer::DrawInstanced(const RenderList& list, const std::set<std::string, std::less<>>& global,
+                               const std::vector<RenderItem>& items, std::size_t begin, std::size_t end) {
+  const Material& material = *items[begin].material;
+  Program* program = ProgramFor(material, global, true);
+  if (!program) return;
+  const unsigned channels = ChannelMask(*items[begin].mesh);
+  const int run = runsThisFrame_[{material.Id(), channels}]++;
+  auto& slot = instanced_[{material.Id(), channels, run}];
+  if (!slot) {
+    slot = std::make_unique<GpuInstances>();
+    glGenVertexArrays(1, &slot->vao);
+    glGenBuffers(kAttrCount, slot->vbo);
+    glGenBuffers(1, &slot->ebo);
+    glGenBuffers(1, &slot->instanceVbo);
+    glGenBuffers(1, &slot->commandBuffer);
+  }
+  GpuInstances& g = *slot;
+  g.lastUsed = frame_;
+  bool sentSomething = false;
+
+  // The meshes: those not yet held are added and the arrays sent again (rare: a kind of
+  // piece first seen). Meshes that left the view stay, since they come back as the view
+  // pans, until the arrays hold four times what is drawn.
+  std::size_t drawnVertices = 0;
+  bool missing = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const Mesh& m = *items[i].mesh;
+    auto it = g.entryOf.find(m.Id());
+    missing = missing || it == g.entryOf.end() || g.entries[it->second].version != m.Version();
+  }
+  if (missing) {
+    std::unordered_map<std::uint64_t, const Mesh*> drawn;
+    for (std::size_t i = begin; i < end; ++i) drawn.emplace(items[i].mesh->Id(), items[i].mesh);
+    for (const auto& [id, m] : drawn) drawnVertices += m->VertexCount();
+    auto add = [&](const Mesh& m) {
+      GpuInstances::Entry e{m.Id(), m.Version(), static_cast<GLint>(g.pos.size()),
+                            static_cast<GLuint>(g.idx.size()), static_cast<GLuint>(m.Indices().size())};
+      g.pos.insert(g.pos.end(), m.Vertices().begin(), m.Vertices().end());
+      g.nrm.insert(g.nrm.end(), m.Normals().begin(), m.Normals().end());
+      g.col.insert(g.col.end(), m.Colors().begin(), m.Colors().end());
+      g.uv0.insert(g.uv0.end(), m.Uv(0).begin(), m.Uv(0).end());
+      g.uv1.insert(g.uv1.end(), m.Uv(1).begin(), m.Uv(1).end());
+      g.uv2.insert(g.uv2.end(), m.Uv2().begin(), m.Uv2().end());
+      g.idx.insert(g.idx.end(), m.Indices().begin(), m.Indices().end());
+      g.entryOf[m.Id()] = g.entries.size();
+      g.entries.push_back(e);
+    };
+    if (g.pos.size() + drawnVertices > 4 * drawnVertices + 4096) {
+      g.entries.clear(), g.entryOf.clear();
+      g.pos.clear(), g.nrm.clear(), g.col.clear(), g.uv0.clear(), g.uv1.clear(), g.uv2.clear(), g.idx.clear();
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      const Mesh& m = *items[i].mesh;
+      auto it = g.entryOf.find(m.Id());
+      if (it != g.entryOf.end() && g.entries[it->second].version == m.Version()) continue;
+      if (it != g.entryOf.end()) g.entries[it->second].mesh = 0;  // changed: its old copy is left unused
+      add(m);
+    }
+    glBindVertexArray(g.vao);
+    auto channel = [&](int loc, int comps, const auto& v) {
+      g.has[loc] = !v.empty() && v.size() == g.pos.size();
+      if (!g.has[loc]) {
+        glDisableVertexAttribArray(static_cast<GLuint>(loc));
+        return;
+      }
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo[loc]);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(v[0])), v.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(static_cast<GLuint>(loc));
+      glVertexAttribPointer(static_cast<GLuint>(loc), comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+      stats_.batchVertexBytes += v.size() * sizeof(v[0]);
+    };
+    channel(kAttrPosition, 3, g.pos);
+    channel(kAttrNormal, 3, g.nrm);
+    channel(kAttrColor, 4, g.col);
+    channel(kAttrUv0, 2, g.uv0);
+    channel(kAttrUv1, 2, g.uv1);
+    channel(kAttrUv2, 3, g.uv2);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.idx.size() * sizeof(std::uint32_t)),
+                 g.idx.data(), GL_STATIC_DRAW);
+    stats_.batchVertexBytes += g.idx.size() * sizeof(std::uint32_t);
+    // The instances' attributes read the instance buffer, one record per instance.
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    glEnableVertexAttribArray(kAttrTint);
+    glVertexAttribDivisor(kAttrTint, 1);
+    for (int c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(static_cast<GLuint>(kAttrInstanceWorld + c));
+      glVertexAttribDivisor(static_cast<GLuint>(kAttrInstanceWorld + c), 1);
+    }
+    sentSomething = true;
+  }
+
+  // The pieces, grouped by mesh in the order the meshes are held, each group in the
+  // order drawn: a piece keeps its place in the buffer while the others stand still.
+  thread_local std::vector<std::size_t> entryOfItem, count, offset;
+  thread_local std::vector<Instance> placed;
+  const std::size_t n = end - begin;
+  entryOfItem.resize(n);
+  count.assign(g.entries.size(), 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    entryOfItem[i] = g.entryOf.at(items[begin + i].mesh->Id());
+    ++count[entryOfItem[i]];
+  }
+  offset.assign(g.entries.size(), 0);
+  std::vector<DrawCommand> commands;
+  std::size_t at = 0;
+  for (std::size_t e = 0; e < g.entries.size(); ++e) {
+    offset[e] = at;
+    if (count[e])
+      commands.push_back({g.entries[e].indexCount, static_cast<GLuint>(count[e]), g.entries[e].firstIndex,
+                          g.entries[e].baseVertex, static_cast<GLuint>(at)});
+    at += count[e];
+  }
+  placed.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Instance& p = placed[offset[entryOfItem[i]]++];
+    std::memcpy(p.world, items[begin + i].world.m, sizeof p.world);
+    p.tint = items[begin + i].tint;
+  }
+
+  // Only the records that differ from what the buffer holds are sent.
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+  if (n > g.capacity) {
+    g.capacity = std::max(n, g.capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+    g.sent.clear();
+  }
+  std::size_t first = 0;
+  while (first < n && first < g.sent.size() && placed[first] == g.sent[first]) ++first;
+  std::size_t last = n;
+  if (n == g.sent.size())
+    while (last > first && placed[last - 1] == g.sent[last - 1]) --last;
+  if (first < last) {
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Instance)),
+                    static_cast<GLsizeiptr>((last - first) * sizeof(Instance)), placed.data() + first);
+    stats_.instanceBytes += (last - first) * sizeof(Instance);
+    sentSomething = true;
+  }
+  g.sent.assign(placed.begin(), placed.end());
+  if (commands != g.commands) {
+    g.commands = commands;
+    if (multiDraw_) {
+      glBindBuffer(GL_DRAW_INDIRECT_BUFFER, g.commandBuffer);
+      glBufferData(GL_DRAW_INDIRECT_BUFFER, static_cast<GLsizeiptr>(commands.size() * sizeof(DrawCommand)),
+                   commands.data(), GL_DYNAMIC_DRAW);
+      glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+    }
+    sentSomething = true;
+  }
+  if (sentSomething) ++stats_.batchBuilds;
+
+  glUseProgram(program->id);
+  if (program->matrixV >= 0) glUniformMatrix4fv(program->matrixV, 1, GL_FALSE, list.view.m);
+  if (program->matrixP >= 0) glUniformMatrix4fv(program->matrixP, 1, GL_FALSE, list.projection.m);
+  if (program->matrixVP >= 0) {
+    const Mat4 vp = list.projection * list.view;
+    glUniformMatrix4fv(program->matrixVP, 1, GL_FALSE, vp.m);
+  }
+  ApplyMaterial(*program, material);
+  if (!g.has[kAttrNormal]) glVertexAttrib4f(kAttrNormal, 0, 1, 0, 0);
+  if (!g.has[kAttrColor]) glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
+  if (!g.has[kAttrUv0]) glVertexAttrib4f(kAttrUv0, 0, 0, 0, 0);
+  if (!g.has[kAttrUv1]) glVertexAttrib4f(kAttrUv1, 0, 0, 0, 0);
+  if (!g.has[kAttrUv2]) glVertexAttrib4f(kAttrUv2, 0, 0, 0, 0);
+  // Points the instance attributes at the record of `base`.
+  auto instancesFrom = [&](std::size_t base) {
+    const std::size_t at0 = base * sizeof(Instance);
+    glVertexAttribPointer(kAttrTint, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(at0 + offsetof(Instance, tint)));
+    for (int c = 0; c < 4; ++c)
+      glVertexAttribPointer(static_cast<GLuint>(kAttrInstanceWorld + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(at0 + c * 4 * sizeof(float)));
+  };
+  glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+  std::size_t triangles = 0;
+  for (const DrawCommand& c : commands) triangles += static_cast<std::size_t>(c.count / 3) * c.instanceCount;
+  if (multiDraw_ && batching_ == PieceBatching::Instanced) {
+    instancesFrom(0);
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, g.commandBuffer);
+    glMultiDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(commands.size()), 0);
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+    ++stats_.drawCalls;
+    ++stats_.instancedDraws;
+  } else {
+    for (const DrawCommand& c : commands) {
+      instancesFrom(c.baseInstance);
+      glDrawElementsInstancedBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(c.count), GL_UNSIGNED_INT,
+                                        reinterpret_cast<void*>(static_cast<std::size_t>(c.firstIndex) * 4),
+                                        static_cast<GLsizei>(c.instanceCount), c.baseVertex);
+      ++stats_.drawCalls;
+      ++stats_.instancedDraws;
+    }
+  }
+  ++stats_.batches;
+  stats_.instances += n;
+  stats_.triangles += triangles;
+  glBindVertexArray(0);
 }
 
 void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::less<>>& global) {
@@ -614,12 +894,24 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
       ApplyMaterial(*program, *item.material);
     }
     if (!program) continue;
-    // Many small solid meshes of one material (the map's resource models) go as one.
+    // Many small solid meshes of one material (pieces, the map's resource models) go as one.
+    // Without multi-draw, a call per model of the run would cost more than the merge
+    // (a city alone is a couple of dozen models), so the merge stays.
+    const bool instanced = (batching_ == PieceBatching::PerMesh || (batching_ == PieceBatching::Instanced && multiDraw_)) &&
+                           Instanceable(*item.material);
+    const std::size_t most = instanced ? kInstanceVertices : kBatchVertices;
     std::size_t end = i + 1;
-    if (Batchable(item))
-      while (end < items.size() && items[end].material == item.material && Batchable(items[end]) &&
+    if (Batchable(item, most))
+      while (end < items.size() && items[end].material == item.material && Batchable(items[end], most) &&
              SameChannels(*items[end].mesh, *item.mesh))
         ++end;
+    if (end - i >= 2 && instanced) {
+      DrawInstanced(list, global, items, i, end);
+      // The instanced variant is a program of its own: what follows sets its own again.
+      current = nullptr;
+      i = end - 1;
+      continue;
+    }
     if (end - i >= 2) {
       DrawBatch(*program, items, i, end);
       i = end - 1;
@@ -754,6 +1046,9 @@ void GlRenderer::DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool 
 void GlRenderer::EndFrame() {
   // Batches not drawn this frame hold what is no longer seen together.
   std::erase_if(batches_, [&](const auto& b) { return b->lastUsed + 1 < frame_; });
+  // Instanced runs keep their meshes a while: a covered or panned-away view comes back.
+  std::erase_if(instanced_, [&](const auto& kv) { return frame_ - kv.second->lastUsed > kKeepFrames; });
+  runsThisFrame_.clear();
   ++frame_;
   if (frame_ % 30 != 0) return;
   std::erase_if(meshes_, [&](const auto& kv) { return frame_ - kv.second->lastUsed > kKeepFrames; });

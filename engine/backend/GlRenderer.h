@@ -11,13 +11,18 @@
 // material's RenderState sets blending, face culling and the depth test and write.
 // Each camera draws into its viewport and clears it as its clear flags say. Runs of
 // small opaque or alpha-tested meshes of one material are drawn as one batch, each with
-// its own tint.
+// its own tint. A shader that mentions VDN_INSTANCED is also built with that macro
+// defined, reading vdn_ObjectToWorld as attribute 7 (a mat4, 7 to 10) and the tint as
+// per-instance data: where the context has multi-draw, its runs are drawn instanced,
+// every model of the run in one call, so a piece that moves sends only its own
+// placement again. Other runs are merged on the CPU.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -34,9 +39,20 @@ struct DrawStats {
   std::size_t textureUploads = 0;
   std::size_t triangles = 0;
   std::size_t batches = 0;  // draw calls that drew several small meshes of one material
-  std::size_t batchBuilds = 0;  // of those, batches placed and sent anew (not as last frame)
+  std::size_t batchBuilds = 0;  // of those, batches that sent something (not drawn as last frame)
+  std::size_t instancedDraws = 0;  // draw calls that drew instances
+  std::size_t instances = 0;       // pieces those draws placed
+  std::size_t instanceBytes = 0;   // per-piece placements and tints sent
+  std::size_t batchVertexBytes = 0;  // vertices and indices sent for batches (merged or instanced)
   // Arrays sent, by MeshChannel.
   std::size_t channelUploads[static_cast<int>(MeshChannel::Count)] = {};
+};
+
+// How runs of small solid meshes of one material are drawn together.
+enum class PieceBatching {
+  Instanced,  // one draw for all meshes of the run (merged where the context has no multi-draw)
+  PerMesh,    // one instanced draw per mesh, as a context without multi-draw does
+  Merged,     // placed in world space on the CPU and drawn as one mesh
 };
 
 class GlRenderer {
@@ -60,6 +76,11 @@ class GlRenderer {
   void EndFrame();
   const DrawStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
+  // Instanced by default; the other ways are kept to compare them (benchmarks).
+  void SetBatching(PieceBatching b) { batching_ = b; }
+  PieceBatching Batching() const { return batching_; }
+  // Whether the context draws many meshes' instances in one call (OpenGL 4.3).
+  bool MultiDraw() const { return multiDraw_; }
 
   // The scene's picture kept for frames in which something opaque covers it: KeepScene
   // copies the bound framebuffer's colour as drawn so far, ShowKeptScene puts that copy
@@ -76,6 +97,7 @@ class GlRenderer {
   struct GpuMesh;
   struct GpuTexture;
   struct GpuBatch;
+  struct GpuInstances;
   struct Program;
   // One mesh of a batch as placed: a batch whose parts are all as before is drawn again
   // from what was sent before.
@@ -90,15 +112,21 @@ class GlRenderer {
 
   GpuMesh* Upload(const Mesh& mesh);
   GpuTexture* Upload(const Texture& texture);
-  Program* ProgramFor(const Material& material, const std::set<std::string, std::less<>>& global);
+  Program* ProgramFor(const Material& material, const std::set<std::string, std::less<>>& global,
+                      bool instanced = false);
+  static bool Instanceable(const Material& material);
   void ApplyMaterial(Program& p, const Material& m);
   void ApplyState(const RenderState& state);
   // Small solid meshes at most this large are drawn together with others of their
   // material, placed in world space on the CPU: one draw call instead of one each.
   static constexpr std::size_t kBatchVertices = 1024;
-  static bool Batchable(const RenderItem& item);
+  // Instanced meshes are sent once, whatever their size: larger ones go along too.
+  static constexpr std::size_t kInstanceVertices = 16384;
+  static bool Batchable(const RenderItem& item, std::size_t maxVertices);
   static bool SameChannels(const Mesh& a, const Mesh& b);
   void DrawBatch(Program& program, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
+  void DrawInstanced(const RenderList& list, const std::set<std::string, std::less<>>& global,
+                     const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
   void Fill(GpuBatch& batch, const std::vector<RenderItem>& items, std::size_t begin, std::size_t end);
   void DrawLines(const std::vector<Line>& lines, const Mat4& vp, bool depthTest);
   void DrawScreenQuads(const std::vector<ScreenQuad>& quads);
@@ -118,6 +146,11 @@ class GlRenderer {
   int keptWidth_ = 0, keptHeight_ = 0;
   bool kept_ = false;
   std::vector<std::unique_ptr<GpuBatch>> batches_;
+  PieceBatching batching_ = PieceBatching::Instanced;
+  bool multiDraw_ = false;
+  // Instanced runs by material, channels and which run of the material in the frame.
+  std::map<std::tuple<std::uint64_t, unsigned, int>, std::unique_ptr<GpuInstances>> instanced_;
+  std::map<std::pair<std::uint64_t, unsigned>, int> runsThisFrame_;
   std::vector<BatchPart> batchParts_;
   std::vector<Vec3> batchPositions_, batchNormals_, batchUv2_;
   std::vector<Color> batchColors_, batchTints_;

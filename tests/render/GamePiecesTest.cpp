@@ -526,6 +526,26 @@ TEST(GamePieces, MorePiecesCostNoMoreDrawCalls) {
     const Color c = u->player->color;
     EXPECT_EQ(ModelRenderer(*u)->tint, (Engine::Color{c.r, c.g, c.b, c.a}));
   }
+
+  // The same scene drawn instanced and merged on the CPU is the same picture, in no
+  // more draw calls.
+  offscreen->Draw(*g.engine);
+  const std::vector<std::uint8_t> instanced = offscreen->ReadFrame();
+  const std::size_t instancedCalls = offscreen->LastFrameStats().drawCalls;
+  offscreen->SetBatching(Engine::PieceBatching::Merged);
+  offscreen->Draw(*g.engine);
+  const std::vector<std::uint8_t> merged = offscreen->ReadFrame();
+  EXPECT_LE(instancedCalls, offscreen->LastFrameStats().drawCalls);
+  ASSERT_EQ(instanced.size(), merged.size());
+  std::size_t apart = 0;
+  for (std::size_t i = 0; i < instanced.size(); i += 4)
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::abs(instanced[i + k] - merged[i + k]) > 8) {
+        ++apart;
+        break;
+      }
+  // Placed on the GPU rather than the CPU, a pixel at a model's rim may fall either way.
+  EXPECT_LE(apart, instanced.size() / 4 / 1000) << "pixels apart";
 }
 
 // The picture of a floating city over the sea with its jets blowing under the island.

@@ -5,7 +5,12 @@ layout(location = 0) in vec3 vdn_Position;
 layout(location = 1) in vec3 vdn_Normal;
 layout(location = 2) in vec4 vdn_Color;
 layout(location = 6) in vec4 vdn_Tint;
+// Drawn instanced, each piece brings its own placement.
+#ifdef VDN_INSTANCED
+layout(location = 7) in mat4 vdn_ObjectToWorld;
+#else
 uniform mat4 vdn_ObjectToWorld;
+#endif
 uniform mat4 vdn_MatrixVP;
 out vec4 vertexColor;
 out vec3 tint;

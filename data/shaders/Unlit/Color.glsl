@@ -3,7 +3,12 @@
 #ifdef VERTEX
 layout(location = 0) in vec3 vdn_Position;
 layout(location = 2) in vec4 vdn_Color;
+// Drawn instanced, each piece brings its own placement.
+#ifdef VDN_INSTANCED
+layout(location = 7) in mat4 vdn_ObjectToWorld;
+#else
 uniform mat4 vdn_ObjectToWorld;
+#endif
 uniform mat4 vdn_MatrixVP;
 out vec4 vertexColor;
 void main() {

@@ -5,7 +5,12 @@ layout(location = 0) in vec3 vdn_Position;
 layout(location = 2) in vec4 vdn_Color;
 layout(location = 3) in vec2 vdn_Uv0;
 layout(location = 6) in vec4 vdn_Tint;
+// Drawn instanced, each piece brings its own placement.
+#ifdef VDN_INSTANCED
+layout(location = 7) in mat4 vdn_ObjectToWorld;
+#else
 uniform mat4 vdn_ObjectToWorld;
+#endif
 uniform mat4 vdn_MatrixVP;
 uniform vec4 _MainTex_ST;
 out vec4 vertexColor;
@@ -23,5 +28,11 @@ uniform vec4 _Color;
 in vec4 vertexColor;
 in vec2 uv;
 out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, uv) * _Color * vertexColor; }
+void main() {
+  fragColor = texture(_MainTex, uv) * _Color * vertexColor;
+#ifdef VDN_CUTOUT
+  // What is clear in the picture neither shows nor hides what lies behind.
+  if (fragColor.a < 0.05) discard;
+#endif
+}
 #endif

@@ -267,6 +267,111 @@ TEST_F(OffscreenScene, PiecesOfOneMeshAndMaterialCostOneDrawCallAndKeepTheirOwnT
   expect("alone");
 }
 
+TEST_F(OffscreenScene, PiecesOfOneMaterialAreInstancedAndAMovedPieceSendsOnlyItsOwnPlacement) {
+  // Two models of one material for pieces of three owners, some drawn at half size. Each
+  // way of drawing them together shows the same picture; instanced, a piece that moves
+  // or changes owner sends its own record and nothing else.
+  struct Way {
+    PieceBatching batching;
+    const char* name;
+  };
+  const Way ways[] = {{PieceBatching::Instanced, "as drawn by default"},
+                      {PieceBatching::PerMesh, "one instanced draw per model"},
+                      {PieceBatching::Merged, "merged on the CPU"}};
+  constexpr std::size_t kRecord = 80;  // placement and tint of one instance
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    backend->SetBatching(way.batching);
+    // Vertex alpha 0: painted in the owner's colour.
+    const std::shared_ptr<Mesh> models[] = {Quad(0.4f), Quad(0.4f)};
+    for (const auto& m : models) m->SetColors(std::vector<Color>(4, Color{1, 1, 1, 0}));
+    auto material = engine->GetGraphics().CreateMaterial("Game/Model");
+    const Color owners[] = {Color::Red(), Color::Green(), Color::Blue()};
+    struct Placed {
+      Object* object;
+      Vec3 at;
+      Color tint;
+      bool small;
+    };
+    std::vector<Placed> placed;
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 4; ++col) {
+        const Vec3 at{-3 + 2.0f * col, -2 + 2.0f * row, 5};
+        const Color tint = owners[(row + col) % 3];
+        Object& o = AddMesh(models[col % 2], material, at);
+        o.GetComponent<MeshRenderer>()->tint = tint;
+        const bool small = row == 1;
+        if (small) o.GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+        placed.push_back({&o, at, tint, small});
+      }
+    // The model shader lights a face towards the camera by this much.
+    auto lit = [](Color c) {
+      const float light = 0.45f + 0.55f / std::sqrt(0.16f + 1.0f + 0.25f);
+      return Color{c.r * light, c.g * light, c.b * light, 1};
+    };
+    auto expect = [&](const std::string& when) {
+      for (const Placed& p : placed) {
+        const bool shown = p.object->ActiveInHierarchy();
+        const Vec3 s = camera->WorldToScreenPoint(p.at);
+        ExpectColor(At(static_cast<int>(s.x), static_cast<int>(s.y)),
+                    ToColor32(shown ? lit(p.tint) : Color::Black()), 6, when + ", centre");
+        // 0.3 from the middle lies on a full-size piece and beside a half-size one.
+        const Vec3 edge = camera->WorldToScreenPoint(p.at + Vec3{0.3f, 0, 0});
+        ExpectColor(At(static_cast<int>(edge.x), static_cast<int>(edge.y)),
+                    ToColor32(shown && !p.small ? lit(p.tint) : Color::Black()), 6, when + ", edge");
+      }
+    };
+    // Without multi-draw, instanced by default means merged.
+    const bool instanced = way.batching == PieceBatching::PerMesh ||
+                           (way.batching == PieceBatching::Instanced && backend->MultiDraw());
+    const std::size_t calls = way.batching == PieceBatching::PerMesh ? 2u : 1u;
+    Draw();
+    const DrawStats& s = backend->LastFrameStats();
+    EXPECT_EQ(s.drawCalls, calls);
+    EXPECT_EQ(s.instancedDraws, instanced ? calls : 0u);
+    EXPECT_EQ(s.instances, instanced ? placed.size() : 0u);
+    EXPECT_EQ(s.triangles, 2u * placed.size());
+    EXPECT_EQ(s.instanceBytes, instanced ? placed.size() * kRecord : 0u);
+    EXPECT_GT(s.batchVertexBytes, 0u);
+    expect("first frame");
+
+    Draw();
+    EXPECT_EQ(s.batchBuilds, 0u);
+    EXPECT_EQ(s.instanceBytes, 0u);
+    EXPECT_EQ(s.batchVertexBytes, 0u);
+    expect("standing still");
+
+    placed[5].object->GetTransform().SetPosition(placed[5].at = placed[5].at + Vec3{0.6f, 0, 0});
+    Draw();
+    EXPECT_EQ(s.drawCalls, calls);
+    EXPECT_EQ(s.batchBuilds, 1u);
+    EXPECT_EQ(s.instanceBytes, instanced ? kRecord : 0u);
+    if (instanced) {
+      EXPECT_EQ(s.batchVertexBytes, 0u) << "the models are not sent again";
+    } else {
+      EXPECT_GT(s.batchVertexBytes, 0u) << "the merged batch is placed anew";
+    }
+    expect("one moved");
+
+    placed[2].object->GetComponent<MeshRenderer>()->tint = placed[2].tint = Color{1, 1, 0, 1};
+    Draw();
+    EXPECT_EQ(s.instanceBytes, instanced ? kRecord : 0u);
+    expect("one recoloured");
+
+    placed[7].object->SetActive(false);
+    Draw();
+    EXPECT_EQ(s.drawCalls, calls);
+    EXPECT_EQ(s.triangles, 2u * (placed.size() - 1));
+    if (instanced) {
+      EXPECT_EQ(s.batchVertexBytes, 0u);
+    }
+    expect("one hidden");
+
+    for (const Placed& p : placed) p.object->Destroy();
+    Draw();
+  }
+}
+
 TEST_F(OffscreenScene, TexturedQuadShowsEachTexelWhereExpected) {
   auto tex = std::make_shared<Texture>(2, 2);
   tex->SetFilter(FilterMode::Point);

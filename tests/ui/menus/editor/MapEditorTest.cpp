@@ -499,6 +499,47 @@ TEST_F(MapEditorFlow, WoodsAndIconsAreDrawnAsTheyArePainted) {
   EXPECT_EQ(icon(plain), horse->icon);
 }
 
+// The icons painted on many cells are drawn together: one draw for all icons on one
+// sheet, whatever their pictures.
+TEST_F(MapEditorFlow, IconsOfOneSheetCostOneDraw) {
+  if (!offscreen) GTEST_SKIP() << "the map is drawn only where the machine can";
+  OpenEditor();
+  NewMap("VerySmall");
+  const int cx = Grid().cellCountX / 2, cz = Grid().cellCountZ / 2;
+  std::vector<HexCell*> cells;
+  for (int dx = -3; dx <= 3; dx += 2) cells.push_back(&Cell(cx + dx, cz));
+  Choose("Biome", 2);
+  for (HexCell* c : cells) Stroke({c});
+  const Game::ResourceTypeEnum resources[] = {Game::ResourceTypeEnum::Horse, Game::ResourceTypeEnum::Iron,
+                                              Game::ResourceTypeEnum::Horse};
+  for (std::size_t i = 0; i < std::size(resources); ++i) {
+    Choose("Feature", static_cast<int>(resources[i]) + 2);
+    Stroke({cells[i]});
+  }
+  Choose("Feature", 25);  // a starting point
+  Stroke({cells[3]});
+  Choose("Feature", 0);
+  for (HexCell* c : cells) ASSERT_TRUE(c->imgIcon.Get() && c->imgIcon->ActiveInHierarchy());
+
+  // The same view with and without the icons.
+  auto frame = [&] {
+    engine->GetGraphics().RequestFrame();
+    engine->Frame();
+    return offscreen->LastFrameStats();
+  };
+  const Engine::DrawStats with = frame();
+  for (HexCell* c : cells) c->imgIcon->SetActive(false);
+  const Engine::DrawStats without = frame();
+  for (HexCell* c : cells) c->imgIcon->SetActive(true);
+  EXPECT_EQ(frame().drawCalls, with.drawCalls);
+  // Three pictures on one sheet, four icons: one call, instanced where the context draws
+  // many models' instances at once.
+  EXPECT_EQ(with.drawCalls - without.drawCalls, 1u);
+  EXPECT_EQ(with.instances - without.instances, offscreen->MultiDraw() ? cells.size() : 0u);
+  EXPECT_EQ(with.triangles - without.triangles, 2 * cells.size());
+  PictureAs("MapEditorIconsOfOneSheet");
+}
+
 // A map saved by the editor is played as a custom world: the world's start-up reads it.
 TEST_F(MapEditorFlow, ASavedMapStartsAGame) {
   OpenEditor();
