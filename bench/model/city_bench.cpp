@@ -1,7 +1,7 @@
 // A size-20 city: its numbers and its end of turn.
 #include <benchmark/benchmark.h>
 
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/CivilizationEnums.h"
 #include "model/enums/MapEnums.h"
@@ -9,19 +9,19 @@
 namespace {
 
 using namespace Kelvarin::Game;
-using namespace Kelvarin::Game::CityTesting;
+using namespace Kelvarin::Game::Testing;
 
 // Twenty citizens over a radius-3 territory of mixed land with resources, improvements,
 // buildings and abilities, so that every part of the computation has work.
 struct BigCity {
-  CityWorld w{32, 32};
+  TestWorld w{WorldOptions::Cities(32, 32)};
   City* city = nullptr;
 
   BigCity() {
     const HexBiomeEnum biomes[] = {HexBiomeEnum::Grassland, HexBiomeEnum::Plain, HexBiomeEnum::Forest,
                                    HexBiomeEnum::Jungle, HexBiomeEnum::Tundra};
     int i = 0;
-    for (HexCell* c : w.grid->GetCellsInRadius(&w.Cell(12, 12), 3)) {
+    for (HexCell* c : w.grid().GetCellsInRadius(&w.Cell(12, 12), 3)) {
       c->SetBiome(biomes[i % 5]);
       if (i % 3 == 0) c->improvementType = w.Improvement(I::Farm);
       if (i % 4 == 1) {

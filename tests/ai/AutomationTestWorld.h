@@ -11,7 +11,7 @@
 #include "ai/UnitTurn.h"
 #include "model/cities/City.h"
 #include "model/party/Tactic.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/ResourceEnums.h"
 #include "model/enums/UnitEnums.h"
@@ -102,27 +102,27 @@ class RecordingAutomation : public Engine::Component, public AutomationSlot {
   void OnDestroy() override { AutomationSlot::ClearInstance(this); }
 };
 
-class AutomationWorld : public UnitTestWorld {
+class AutomationWorld : public TestWorld {
  public:
-  AutomationWorld(int x = 24, int z = 24) : UnitTestWorld(x, z) {
+  AutomationWorld(int x = 24, int z = 24) : TestWorld(WorldOptions::Units(x, z)) {
     user = &AddPlayer(0);  // the first player is the one this device plays
-    hooks = &hex.engine().CreateObject("Automation").AddComponent<RecordingAutomation>();
+    hooks = &engine().CreateObject("Automation").AddComponent<RecordingAutomation>();
     AddType(UnitTypeEnum::Settler, UnitDimensionEnum::Land, 20);
     AddType(UnitTypeEnum::Workboat, UnitDimensionEnum::Naval, 30);
     AddType(UnitTypeEnum::ModernWorker, UnitDimensionEnum::Land, 20);
     TerrainImprovementType mine;
     mine.type = TerrainImprovementTypeEnum::Mine;
     mine.production = 2;
-    data->terrainImprovementTypes.push_back(mine);
-    data->terrainImprovementTypes.front().food = 1;  // the farm
+    rules->terrainImprovementTypes.push_back(mine);
+    rules->terrainImprovementTypes.front().food = 1;  // the farm
     ResourceType wheat;
     wheat.type = ResourceTypeEnum::Wheat;
-    wheat.improvements.push_back(data->terrainImprovementTypes.front());
+    wheat.improvements.push_back(rules->terrainImprovementTypes.front());
     ResourceType iron;
     iron.type = ResourceTypeEnum::Iron;
     iron.improvements.push_back(mine);
-    data->resourceTypes = {wheat, iron};
-    for (auto& r : data->terrainResources)
+    rules->resourceTypes = {wheat, iron};
+    for (auto& r : rules->terrainResources)
       r.improvementTypes = {TerrainImprovementTypeEnum::Farm, TerrainImprovementTypeEnum::Mine};
   }
 
@@ -130,11 +130,10 @@ class AutomationWorld : public UnitTestWorld {
     Player& p = AddPlayer(id);
     p.control = PlayerControlEnum::AI;
     p.availableImprovements = {TerrainImprovementTypeEnum::Farm, TerrainImprovementTypeEnum::Mine};
-    for (const auto& r : data->resourceTypes) p.availableResources.push_back(&r);
+    for (const auto& r : rules->resourceTypes) p.availableResources.push_back(&r);
     return p;
   }
   void SeeAll(Player& p) { p.visibility.assign(grid().cells.size(), true); }
-  const ResourceType* Resource(ResourceTypeEnum t) { return data->GetResourceType(t); }
   std::shared_ptr<Tactic> NewTactic(Player& owner, int id) {
     auto t = std::make_shared<Tactic>();
     t->id = id;
@@ -163,7 +162,7 @@ class AutomationWorld : public UnitTestWorld {
     t.hitPoints = 10;
     t.visibilityRange = 1;
     t.moveSpeed = 2.0f;
-    data->unitTypes.push_back(std::move(t));
+    rules->unitTypes.push_back(std::move(t));
   }
 };
 

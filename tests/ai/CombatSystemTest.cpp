@@ -35,15 +35,15 @@ struct Duel {
       at.weaponType = dt.weaponType = WeaponTypeEnum::Arrow;
       at.numWeapons = dt.numWeapons = 2;
     }
-    attacker = &w.Place(at, *w.attackerOwner, 0, 0);
-    defender = &w.Place(dt, *w.defenderOwner, 1, 0);
+    attacker = &w.AddUnit(at, *w.attackerOwner, 0, 0);
+    defender = &w.AddUnit(dt, *w.defenderOwner, 1, 0);
     attacker->SetCurrentHitPoints(attackerHP);
     defender->SetCurrentHitPoints(defenderHP);
     w.random->floats = {5.0f, 1.2f};
   }
   std::string Result() {
     return "attacker " + State(attacker.Get()) + "; defender " + State(defender.Get()) + "; " +
-           testing::PrintToString(w.combat->calls);
+           testing::PrintToString(w.fights->calls);
   }
 };
 
@@ -86,15 +86,15 @@ TEST(CombatSystemFight, TheAttackIsAnnouncedToTheTarget) {
   d.w.system->Attack(*d.attacker, *d.defender, true);
   EXPECT_TRUE(d.w.system->isAttacking);
   d.w.RunFight();
-  ASSERT_FALSE(d.w.combat->calls.empty());
-  EXPECT_EQ(d.w.combat->calls.front(), "notify 2 at " + std::to_string(d.w.Cell(1, 0).index) + " from 1 to 2");
+  ASSERT_FALSE(d.w.fights->calls.empty());
+  EXPECT_EQ(d.w.fights->calls.front(), "notify 2 at " + std::to_string(d.w.Cell(1, 0).index) + " from 1 to 2");
 }
 
 TEST(CombatSystemFight, TheBusyFlagClearsWhenTheAttackerGoesMidFight) {
   Duel d(10, 10);
   d.w.system->Attack(*d.attacker, *d.defender, false);
-  d.w.hex.engine().Frame();
-  d.w.hex.engine().Frame();
+  d.w.engine().Frame();
+  d.w.engine().Frame();
   d.attacker->GetObject().Destroy();
   d.w.RunFight(600);
 }
@@ -113,7 +113,7 @@ TEST(CombatSystemFight, ASideDestroyedBeforeTheFightStartsCallsItOff) {
     SCOPED_TRACE(c.name);
     Duel d(10, c.gone == Gone::ByAnEarlierFight ? 3 : 10);
     // The late fight's attacker: a second unit when an earlier fight kills the defender.
-    Unit& late = c.gone == Gone::ByAnEarlierFight ? d.w.Place(*d.attacker->type, *d.w.attackerOwner, 1, 1)
+    Unit& late = c.gone == Gone::ByAnEarlierFight ? d.w.AddUnit(*d.attacker->type, *d.w.attackerOwner, 1, 1)
                                                    : *d.attacker;
     const std::string lateBefore = State(&late);
     const std::string defenderBefore = State(d.defender.Get());
@@ -123,11 +123,11 @@ TEST(CombatSystemFight, ASideDestroyedBeforeTheFightStartsCallsItOff) {
 
     if (c.gone == Gone::ByAnEarlierFight) d.w.system->Attack(*d.attacker, *d.defender, true);
     d.w.system->Attack(late, *d.defender, true);
-    if (c.gone == Gone::Defender) d.w.combat->DestroyUnit(*d.defender, false);
-    if (c.gone == Gone::Attacker) d.w.combat->DestroyUnit(late, false);
+    if (c.gone == Gone::Defender) d.w.fights->DestroyUnit(*d.defender, false);
+    if (c.gone == Gone::Attacker) d.w.fights->DestroyUnit(late, false);
     d.w.RunFight();
 
-    const auto& calls = d.w.combat->calls;
+    const auto& calls = d.w.fights->calls;
     if (c.gone == Gone::Attacker) {
       EXPECT_EQ(State(d.defender.Get()), defenderBefore);
       EXPECT_EQ(d.defender->xp, 0);
@@ -218,7 +218,7 @@ TEST(CombatSystemReplay, WhatAReplayDoesDifferently) {
     d.w.RunFight();
     EXPECT_EQ(State(d.attacker.Get()), c.attacker);
     EXPECT_EQ(State(d.defender.Get()), c.defender);
-    EXPECT_EQ(d.w.combat->calls, c.calls);
+    EXPECT_EQ(d.w.fights->calls, c.calls);
     EXPECT_TRUE(d.w.random->draws.empty());
   }
 }
@@ -227,14 +227,14 @@ TEST(CombatSystemReplay, AVillageTakenOnThisDeviceDrawsItsRewardHere) {
   CombatSystemWorld w;
   Player& barbarians = w.AddPlayer(-50);
   barbarians.control = PlayerControlEnum::Barbarian;
-  Unit& a = w.Place(w.Type(6, 1), *w.attackerOwner, 0, 0);
+  Unit& a = w.AddUnit(w.Type(6, 1), *w.attackerOwner, 0, 0);
   City& village = w.AddCity(barbarians, {&w.Cell(1, 0)}, 7);
   village.currentHP = 3;
   CombatInfo info;
   info.damageToDefender = 3;
   w.system->AttackFromNet(a, village, true, info);
   w.RunFight();
-  EXPECT_EQ(w.combat->calls, Strings{"village 7 by 1"});
+  EXPECT_EQ(w.fights->calls, Strings{"village 7 by 1"});
   EXPECT_EQ(a.Location(), &w.Cell(1, 0));
   EXPECT_EQ(a.CurrentMovePoints(), 0);
 }
@@ -263,9 +263,9 @@ TEST(CombatSystemVolley, AProjectileThatNeverHitsGoesAfterTheDeadline) {
   t.weaponType = WeaponTypeEnum::Missile;
   t.numWeapons = 1;
   d.w.system->Attack(*d.attacker, *d.defender, false);
-  const double before = d.w.hex.engine().Time().time;
+  const double before = d.w.engine().Time().time;
   d.w.RunFight();
-  const double took = d.w.hex.engine().Time().time - before;
+  const double took = d.w.engine().Time().time - before;
   // One wait of at least 0.2 s after the shot, then the 5-second deadline.
   EXPECT_GE(took, 5.2);
   EXPECT_LT(took, 6.0);
@@ -292,8 +292,8 @@ TEST(CombatSystemVolley, LaunchesByWeaponKind) {
     UnitType& t = w.Type(5, 5, CT::Ranged);
     t.weaponType = c.weapon;
     t.numWeapons = 1;
-    Unit& u = w.Place(t, *w.attackerOwner, 0, 0);
-    Engine::Object& aim = w.hex.engine().CreateObject("Aim");
+    Unit& u = w.AddUnit(t, *w.attackerOwner, 0, 0);
+    Engine::Object& aim = w.engine().CreateObject("Aim");
     w.system->StartRoutine(w.system->LaunchWeapons(&u, aim, c.target));
     ASSERT_EQ(w.system->weapons.size(), 1u);
     const TestProjectile* p = w.system->weapons.front()->GetComponent<TestProjectile>();
@@ -310,14 +310,14 @@ TEST(CombatSystemVolley, ChargingWeaponsWaitTwoSecondsAndMissingTemplatesDoNotHo
   WeaponType rock;
   rock.type = WeaponTypeEnum::Rock;
   rock.prefabFile = "Test/NoSuchTemplate";
-  d.w.data->weaponTypes.push_back(rock);
+  d.w.rules->weaponTypes.push_back(rock);
   UnitType& t = const_cast<UnitType&>(*d.attacker->type);
   t.weaponType = WeaponTypeEnum::Rock;
   t.numWeapons = 4;
   d.w.system->Attack(*d.attacker, *d.defender, false);
-  const double before = d.w.hex.engine().Time().time;
+  const double before = d.w.engine().Time().time;
   d.w.RunFight();
-  const double took = d.w.hex.engine().Time().time - before;
+  const double took = d.w.engine().Time().time - before;
   EXPECT_GE(took, 2.0);
   EXPECT_LT(took, 3.0);
   EXPECT_EQ(d.w.system->nbWeaponsLaunched, 0);
@@ -330,11 +330,11 @@ TEST(CombatSystemVolley, WithoutAWeaponTheExplosionsPlayAndTheFightWaitsForThem)
   t.explosionType = ExplosionTypeEnum::Obus;
   t.numExplosions = 3;
   d.w.system->Attack(*d.attacker, *d.defender, false);
-  const double before = d.w.hex.engine().Time().time;
+  const double before = d.w.engine().Time().time;
   d.w.RunFight();
   EXPECT_EQ(d.w.made, 3);
   // Three copies 0.2 s apart (the scripted lower end), the last one playing for 1 s.
-  EXPECT_GE(d.w.hex.engine().Time().time - before, 1.6);
+  EXPECT_GE(d.w.engine().Time().time - before, 1.6);
   EXPECT_TRUE(d.w.system->explosions.empty());
 }
 
@@ -354,7 +354,7 @@ TEST(CombatSystemStrike, AStrikeOutOfSightIsAppliedAtOnceWithoutVisuals) {
   Strike s;
   Player& third = s.w.AddPlayer(3);
   UnitType& t = s.w.Type(1, 5);
-  Unit& u = s.w.Place(t, third, 4, 4);
+  Unit& u = s.w.AddUnit(t, third, 4, 4);
   s.w.random->ints = {0};
   ASSERT_TRUE(s.w.system->SpaceAttack(*s.ai, WeaponTypeEnum::SpaceRocket, {&s.w.Cell(4, 4)}, 1, 10));
   EXPECT_LE(s.w.RunFight(), 2);
@@ -365,20 +365,20 @@ TEST(CombatSystemStrike, AStrikeOutOfSightIsAppliedAtOnceWithoutVisuals) {
 TEST(CombatSystemStrike, ShotsOnOneCellHitTwiceAndTheDeadOnlyOnce) {
   Strike s;
   Player& third = s.w.AddPlayer(3);
-  Unit& tough = s.w.Place(s.w.Type(1, 10), third, 4, 4);
-  Unit& weak = s.w.Place(s.w.Type(1, 1), third, 4, 4);
+  Unit& tough = s.w.AddUnit(s.w.Type(1, 10), third, 4, 4);
+  Unit& weak = s.w.AddUnit(s.w.Type(1, 1), third, 4, 4);
   weak.SetCurrentHitPoints(20);
-  Unit& carrier = s.w.Place(s.w.Type(1, 10), third, 5, 5);
-  Unit& passenger = s.w.Place(s.w.Type(1, 10), third, 5, 5);
+  Unit& carrier = s.w.AddUnit(s.w.Type(1, 10), third, 5, 5);
+  Unit& passenger = s.w.AddUnit(s.w.Type(1, 10), third, 5, 5);
   s.w.Carry(carrier, passenger);
-  Unit& caravan = s.w.Place(s.w.Type(1, 10), third, 5, 5);
+  Unit& caravan = s.w.AddUnit(s.w.Type(1, 10), third, 5, 5);
   caravan.GetObject().SetActive(false);
   s.w.random->ints = {0, 0, 1};
   s.w.system->SpaceAttack(*s.ai, WeaponTypeEnum::SpaceRocket, {&s.w.Cell(4, 4), &s.w.Cell(5, 5)}, 3, 10);
   const int weakId = weak.id;
   s.w.RunFight();
   EXPECT_EQ(tough.CurrentHitPoints(), 10 - 3 - 3);
-  EXPECT_EQ(s.w.combat->calls, Strings{"destroy unit " + std::to_string(weakId)});
+  EXPECT_EQ(s.w.fights->calls, Strings{"destroy unit " + std::to_string(weakId)});
   EXPECT_EQ(carrier.CurrentHitPoints(), 7);
   EXPECT_EQ(passenger.CurrentHitPoints(), 7);
   EXPECT_EQ(caravan.CurrentHitPoints(), 10);
@@ -401,8 +401,8 @@ TEST(CombatSystemStrike, WhenAStrikeIsShown) {
     Player& ally = s.w.AddPlayer(3);
     s.w.Relate(*s.w.attackerOwner, ally, DiplomacyTypeEnum::Ally);
     Hex::HexCell& cell = s.w.Cell(6, 6);
-    if (c.userUnitHit) s.w.Place(s.w.Type(1, 100), *s.w.attackerOwner, 6, 6);
-    if (c.allyUnitHit) s.w.Place(s.w.Type(1, 100), ally, 6, 6);
+    if (c.userUnitHit) s.w.AddUnit(s.w.Type(1, 100), *s.w.attackerOwner, 6, 6);
+    if (c.allyUnitHit) s.w.AddUnit(s.w.Type(1, 100), ally, 6, 6);
     if (c.onScreenAndSeen) {
       s.w.camera->onScreen.push_back(&cell);
       s.w.attackerOwner->visibility[static_cast<std::size_t>(cell.index)] = true;
@@ -418,7 +418,7 @@ TEST(CombatSystemStrike, AnEmptyZoneIsRefusedAndAReplayDamagesNothing) {
   Strike s;
   EXPECT_FALSE(s.w.system->SpaceAttack(*s.ai, WeaponTypeEnum::SpaceRocket, {}, 3, 10));
   EXPECT_FALSE(s.w.system->isAttacking);
-  Unit& mine = s.w.Place(s.w.Type(1, 1), *s.w.attackerOwner, 2, 2);
+  Unit& mine = s.w.AddUnit(s.w.Type(1, 1), *s.w.attackerOwner, 2, 2);
   SpaceCombatInfo info;
   info.type = static_cast<int>(WeaponTypeEnum::SpaceRocket);
   info.weapons.push_back({&s.w.Cell(2, 2), 100});
@@ -441,9 +441,9 @@ TEST(CombatSystemEmbark, EmbarkAndDisembarkFastAndAnimated) {
     boat.moveSpeed = 2;
     UnitType& foot = w.Type(1, 1);
     foot.moveSpeed = 2;
-    Unit& first = w.Place(boat, *w.attackerOwner, 1, 0);
-    Unit& second = w.Place(boat, *w.attackerOwner, 2, 0);
-    Unit& u = w.Place(foot, *w.attackerOwner, 0, 0);
+    Unit& first = w.AddUnit(boat, *w.attackerOwner, 1, 0);
+    Unit& second = w.AddUnit(boat, *w.attackerOwner, 2, 0);
+    Unit& u = w.AddUnit(foot, *w.attackerOwner, 0, 0);
 
     w.system->EmbarkUnit(u, first, fast, false);
     w.RunFight();

@@ -9,7 +9,7 @@
 #include "ai/CombatSceneSlots.h"
 #include "ai/CombatSystem.h"
 #include "engine/Engine.h"
-#include "tests/model/combat/CombatTestWorld.h"
+#include "tests/support/TestWorld.h"
 
 namespace Kelvarin::Game::Testing {
 
@@ -60,11 +60,11 @@ class TestEffect : public Anim::EffectPlayer {
   void OnEnable() override { Play(); }
 };
 
-class CombatSystemWorld : public CombatTestWorld {
+class CombatSystemWorld : public TestWorld {
  public:
-  CombatSystemWorld() {
-    system = &hex.engine().CreateObject("CombatSystem").AddComponent<CombatSystem>();
-    camera = &hex.engine().CreateObject("Camera").AddComponent<RecordingCamera>();
+  CombatSystemWorld() : TestWorld(WorldOptions::Fights()) {
+    system = &engine().CreateObject("CombatSystem").AddComponent<CombatSystem>();
+    camera = &engine().CreateObject("Camera").AddComponent<RecordingCamera>();
     TwoSides();
   }
 
@@ -74,9 +74,9 @@ class CombatSystemWorld : public CombatTestWorld {
     w.type = type;
     w.prefabFile = templateName;
     w.sound = std::move(sound);
-    data->weaponTypes.push_back(w);
+    rules->weaponTypes.push_back(w);
     if (!templateName.empty())
-      hex.engine().RegisterTemplate(templateName, [this, hitAfterFrames](Engine::Object& o) {
+      engine().RegisterTemplate(templateName, [this, hitAfterFrames](Engine::Object& o) {
         o.AddComponent<TestProjectile>().frames = hitAfterFrames;
         ++made;
       });
@@ -85,8 +85,8 @@ class CombatSystemWorld : public CombatTestWorld {
     ExplosionType e;
     e.type = type;
     e.prefabFile = templateName;
-    data->explosionTypes.push_back(e);
-    hex.engine().RegisterTemplate(templateName, [this, seconds](Engine::Object& o) {
+    rules->explosionTypes.push_back(e);
+    engine().RegisterTemplate(templateName, [this, seconds](Engine::Object& o) {
       o.AddComponent<TestEffect>().seconds = seconds;
       ++made;
     });
@@ -96,11 +96,11 @@ class CombatSystemWorld : public CombatTestWorld {
   int RunFight(int maxFrames = 3000) {
     int frames = 0;
     while (system->isAttacking && frames < maxFrames) {
-      hex.engine().Frame();
+      engine().Frame();
       ++frames;
     }
     EXPECT_FALSE(system->isAttacking);
-    hex.engine().Frame();
+    engine().Frame();
     return frames;
   }
 

@@ -34,22 +34,22 @@ class StrategyTest : public ::testing::Test {
     TechnologyType t;
     t.type = type;
     t.cost = cost;
-    w.data->technologies.push_back(t);
-    return w.data->technologies.back();
+    w.rules->technologies.push_back(t);
+    return w.rules->technologies.back();
   }
   CountingCity& City(Player& owner, int x, int z, int id, int size = 1) {
     CountingCity& c = w.AddCity(owner, {&w.Cell(x, z)}, id);
     c.size = size;
     return c;
   }
-  UnitType& Type(UnitTypeEnum key) { return const_cast<UnitType&>(*w.data->GetUnitType(key)); }
+  UnitType& Type(UnitTypeEnum key) { return const_cast<UnitType&>(*w.rules->GetUnitType(key)); }
 };
 
 // ---- research, settler and idle cities ----
 
 TEST_F(StrategyTest, ResearchComesFromTheCheaperHalf) {
-  w.data->technologies.clear();
-  w.data->technologies.reserve(4);
+  w.rules->technologies.clear();
+  w.rules->technologies.reserve(4);
   AddTech(TechnologyTypeEnum::Writing, 30);
   AddTech(TechnologyTypeEnum::Pottery, 10);
   AddTech(TechnologyTypeEnum::Masonry, 40);
@@ -101,14 +101,14 @@ TEST_F(StrategyTest, SettlerGoesToTheMostProductiveIdleCityUnlessOneIsBuildingIt
   big.production = 3;
   productive.production = 9;
   ChooseSettler(ai);
-  EXPECT_EQ(productive.unitInConstruction, w.data->GetUnitType(UnitTypeEnum::Settler));
+  EXPECT_EQ(productive.unitInConstruction, w.rules->GetUnitType(UnitTypeEnum::Settler));
   EXPECT_EQ(big.constructionType, ConstructTypeEnum::Nothing);
 
   // The first city already builds one: the later idle city is not asked.
   Player& other = w.AddComputer(-2);
   CountingCity& first = City(other, 2, 8, 3, 20);
   CountingCity& idle = City(other, 6, 8, 4, 20);
-  first.StartConstruction(*w.data->GetUnitType(UnitTypeEnum::Settler));
+  first.StartConstruction(*w.rules->GetUnitType(UnitTypeEnum::Settler));
   ChooseSettler(other);
   EXPECT_EQ(idle.constructionType, ConstructTypeEnum::Nothing);
 
@@ -204,7 +204,7 @@ TEST_F(StrategyTest, GroupChoiceTakesTheFirstStrongEnoughElseTheStrongest) {
     std::vector<UnitType> types;
     types.reserve(3);
     for (std::size_t i = 0; i < c.powers.size(); ++i) {
-      UnitType t = *w.data->GetUnitType(keys[i]);
+      UnitType t = *w.rules->GetUnitType(keys[i]);
       t.dimension = UnitDimensionEnum::Land;
       t.category = UnitCategoryEnum::Infantry;
       t.power = c.powers[i];
@@ -307,8 +307,8 @@ class OfferTest : public StrategyTest {
  protected:
   void SetUp() override {
     w.party->turnNumber = 60;
-    w.data->technologies.clear();
-    w.data->technologies.reserve(4);
+    w.rules->technologies.clear();
+    w.rules->technologies.reserve(4);
     AddTech(TechnologyTypeEnum::Writing, 30);
     AddTech(TechnologyTypeEnum::Pottery, 10);
     a = &w.AddComputer(-1);
@@ -339,7 +339,7 @@ TEST_F(OfferTest, OffersFollowTheRelation) {
   Diplomacy& d = w.Relate(*a, *b, DiplomacyTypeEnum::Unknown);
   EXPECT_EQ(GenerateDiplomacyProposition(*a, *b, d, 10), nullptr);
 
-  d.diplomacy = w.data->GetDiplomacyType(DiplomacyTypeEnum::War);
+  d.diplomacy = w.rules->GetDiplomacyType(DiplomacyTypeEnum::War);
   EXPECT_EQ(GenerateDiplomacyProposition(*a, *b, d, 0), nullptr);
   b->gold = 1000;
   for (int i = 0; i < 30; ++i) {
@@ -351,7 +351,7 @@ TEST_F(OfferTest, OffersFollowTheRelation) {
   }
 
   // A purchase never offers more gold than the buyer holds.
-  d.diplomacy = w.data->GetDiplomacyType(DiplomacyTypeEnum::None);
+  d.diplomacy = w.rules->GetDiplomacyType(DiplomacyTypeEnum::None);
   w.Learn(*b, TechnologyTypeEnum::Writing);
   a->gold = 7;
   for (int i = 0; i < 30; ++i) {
@@ -391,7 +391,7 @@ TEST_F(OfferTest, AnswersAtWar) {
   b->gold = 100;
   o = Offer(DiplomacyTypeEnum::None);
   o->fromPlayerGold = 49;
-  o->fromPlayerTech = w.data->GetTechnology(TechnologyTypeEnum::Writing);
+  o->fromPlayerTech = w.rules->GetTechnology(TechnologyTypeEnum::Writing);
   EXPECT_EQ(Accepted(*o), 0);
   o->fromPlayerGold = 50;
   EXPECT_EQ(Accepted(*o), 200);
@@ -444,9 +444,9 @@ TEST_F(OfferTest, TradeRouteAnswers) {
   };
   Diplomacy& d = w.Relate(*a, *b, DiplomacyTypeEnum::Friend);
   EXPECT_EQ(count(route(50, 0, true)), 0) << "uranium to a friend";
-  d.diplomacy = w.data->GetDiplomacyType(DiplomacyTypeEnum::Ally);
+  d.diplomacy = w.rules->GetDiplomacyType(DiplomacyTypeEnum::Ally);
   EXPECT_GT(count(route(50, 0, true)), 60) << "uranium to an ally is weighed";
-  d.diplomacy = w.data->GetDiplomacyType(DiplomacyTypeEnum::None);
+  d.diplomacy = w.rules->GetDiplomacyType(DiplomacyTypeEnum::None);
   EXPECT_EQ(count(route(0, 5, false)), 0) << "balance -5";
   const int full = count(route(10, 0, false));  // c = 100: the two-draw chance
   EXPECT_GT(full, 110);
@@ -517,7 +517,7 @@ TEST_F(WarTest, AUnitJoinsATacticOnce) {
 
 TEST_F(WarTest, OffersComeFromTurnFiftyAtAboutHalfTheChanceAfterSixtyTurns) {
   Diplomat diplomat;
-  w.data->technologies.clear();
+  w.rules->technologies.clear();
   AddTech(TechnologyTypeEnum::Writing, 30);
   Player& ai = w.AddComputer(-1);
   Player& other = w.AddComputer(-2);

@@ -102,9 +102,9 @@ TEST(UnitAutomation, PlacesToImprove) {
 
   // An improvement that works the resource is done; one that does not is revisited.
   w.ai.autoImproveUnits.clear();
-  ore.improvementType = w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
+  ore.improvementType = w.rules->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
   EXPECT_EQ(FindBestPlaceToImprove(worker), &ore);
-  ore.improvementType = w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Mine);
+  ore.improvementType = w.rules->GetTerrainImprovementType(TerrainImprovementTypeEnum::Mine);
   EXPECT_NE(FindBestPlaceToImprove(worker), &ore);
 
   // On it, the mine is what the iron wants; on bare land the richest improvement.
@@ -124,7 +124,7 @@ TEST(UnitAutomation, WhatEachWorkerMayWorkOn) {
   HexCell& peak = *w.grid().GetCellsInRadius(&w.Cell(8, 8), 1)[1];
   w.SetLand(peak, HexBiomeEnum::Mountain);
   for (HexCell* c : w.Territory(w.Cell(8, 8), 3))
-    if (c != &sea && c != &peak && c != &w.Cell(8, 8)) c->improvementType = w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Mine);
+    if (c != &sea && c != &peak && c != &w.Cell(8, 8)) c->improvementType = w.rules->GetTerrainImprovementType(TerrainImprovementTypeEnum::Mine);
   Unit& boat = w.AddUnit(UnitTypeEnum::Workboat, w.ai, sea.xPos, sea.zPos);
   Unit& worker = w.AddUnit(UnitTypeEnum::Worker, w.ai, 8, 8);
   EXPECT_EQ(FindBestPlaceToImprove(worker), nullptr);

@@ -63,7 +63,7 @@ TEST(UnitTurn, WorkerCycleImprovesOneCellAfterAnotherOnItsOwn) {
 TEST(UnitTurn, WorkerWithNothingToImproveGoesIdle) {
   TurnWorld w;
   for (HexCell* c : w.grid().GetCellsInRadius(&w.Cell(8, 8), 3))
-    c->improvementType = w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Mine);
+    c->improvementType = w.rules->GetTerrainImprovementType(TerrainImprovementTypeEnum::Mine);
   Unit& worker = w.AddUnit(UnitTypeEnum::Worker, w.ai, 8, 8);
   w.Run(worker);
   EXPECT_EQ(worker.currentAction, UnitActionEnum::None);  // Nothing turns back to None at the close
@@ -79,7 +79,7 @@ TEST(UnitTurn, WorkboatUsedUpEndsTheRoutineAtOnce) {
   w.SetWater(sea);
   Unit& boat = w.AddUnit(UnitTypeEnum::Workboat, w.ai, sea.xPos, sea.zPos);
   boat.currentAction = UnitActionEnum::Improve;
-  boat.currentImprovement = w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
+  boat.currentImprovement = w.rules->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
   boat.improvementTime = 1;
   w.Run(boat);
   EXPECT_EQ(w.hooks->calls, (std::vector<std::string>{"improve " + std::to_string(sea.index), "destroy 1"}));
@@ -147,7 +147,7 @@ TEST(UnitTurn, AWatchedFightInsideTheWorkIsDrawnEveryStepAtItsOwnPace) {
   };
   auto play = [](double budget) {
     TurnWorld w;
-    w.hex.engine().SetWorkBudget(budget);
+    w.engine().SetWorkBudget(budget);
     w.hooks->fightSeconds = 0.5;
     w.Relate(w.ai, *w.user, DiplomacyTypeEnum::War);
     w.AddUnit(UnitTypeEnum::Warrior, *w.user, 9, 8);

@@ -26,6 +26,8 @@
 #include "model/party/Party.h"
 #include "model/party/Player.h"
 #include "tests/engine/TempDir.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PlayedGame.h"
 #include "tests/ui/menus/lobby/LobbyFixture.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
@@ -37,16 +39,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
+using Kelvarin::Testing::Env;
+using Kelvarin::Testing::Reap;
+using Kelvarin::Testing::Slurp;
 
 void Touch(const fs::path& file, const std::string& text = "") { std::ofstream(file) << text; }
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Who plays in the world of this device, the same on every device of the party.
 std::string Players() {
@@ -68,12 +65,7 @@ struct MenuDevice : LobbyFixture {
   MenuDevice() {
     Lobby::LanNet::port = std::atoi(Env("VDN_LOBBY_PORT").c_str());
     // In a window the device plays the program's drawn game scene, as the program does.
-    if (window) {
-      engine->GetGraphics().SetAssets(assets);
-      MainMenuSetup setup{assets, ShippedRules(), {}};
-      setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { App::BuildPlayedWorldScene(e, root); };
-      RegisterGameScenes(*engine, std::move(setup));
-    }
+    if (window) RegisterPlayedGame(*this);
   }
   // The window as the player sees it, as $VDN_SCREENSHOT_DIR/<name>.png.
   void WindowPicture(const std::string& name) {
@@ -181,33 +173,11 @@ TEST(LanHostProcess, Hosts) {
 }
 
 pid_t Spawn(const std::string& role, const std::string& filter, int port, const fs::path& dir) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("VDN_LOBBY_ROLE", role.c_str(), 1);
-    setenv("VDN_LOBBY_PORT", std::to_string(port).c_str(), 1);
-    setenv("VDN_LOBBY_DIR", dir.c_str(), 1);
-    // The proof run under a display: each device in a window of its own.
-    if (role != "host" && !Env("VDN_LOBBY_WINDOWS").empty()) setenv("VDN_TEST_WINDOW", ("vdn " + role).c_str(), 1);
-    const std::string log = (dir / (role + ".log")).string();
-    if (FILE* f = freopen(log.c_str(), "w", stdout)) (void)f;
-    if (FILE* f = freopen(log.c_str(), "a", stderr)) (void)f;
-    execl(self.c_str(), self.c_str(), ("--gtest_filter=" + filter).c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-int Reap(pid_t pid, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(100ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
+  Kelvarin::Testing::Environment env{
+      {"VDN_LOBBY_ROLE", role}, {"VDN_LOBBY_PORT", std::to_string(port)}, {"VDN_LOBBY_DIR", dir.string()}};
+  // The proof run under a display: each device in a window of its own.
+  if (role != "host" && !Env("VDN_LOBBY_WINDOWS").empty()) env.emplace_back("VDN_TEST_WINDOW", "vdn " + role);
+  return Kelvarin::Testing::SpawnSelf(filter, env, dir / (role + ".log"));
 }
 
 TEST(LanFromMenus, TwoDevicesMeetInTheWorldAndTheCreatorComesBack) {

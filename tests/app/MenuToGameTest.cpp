@@ -10,7 +10,7 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "model/units/Unit.h"
-#include "tests/ui/menus/MenuFixture.h"
+#include "tests/support/PlayedGame.h"
 #include "ui/common/UILoading.h"
 #include "ui/hud/UIStore.h"
 #include "ui/hud/UIWorldWindow.h"
@@ -28,12 +28,7 @@ namespace Kelvarin::UI::Testing {
 namespace {
 
 struct MenuToGame : MenuFixture {
-  MenuToGame() {
-    engine->GetGraphics().SetAssets(assets);
-    MainMenuSetup setup{assets, ShippedRules(), {}};
-    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { App::BuildPlayedWorldScene(e, root); };
-    RegisterGameScenes(*engine, std::move(setup));
-  }
+  MenuToGame() { RegisterPlayedGame(*this); }
 
   // The played game's two stacks, the window's and the world menu's, and the menu's panel.
   ScreenStack* windowStack = nullptr;

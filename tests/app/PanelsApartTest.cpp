@@ -30,7 +30,7 @@
 #include "model/rules/GameData.h"
 #include "model/units/Unit.h"
 #include "render/HexMapCamera.h"
-#include "tests/ui/hud/DrawnWorldFixture.h"
+#include "tests/support/DrawnWorld.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIScreen.h"
 #include "ui/menus/UIWorldSettings.h"

@@ -14,7 +14,7 @@
 #include "ui/hud/UINotifications.h"
 #include "engine/ui/Text.h"
 #include "render/HexMapCamera.h"
-#include "tests/ui/menus/MenuFixture.h"
+#include "tests/support/PlayedGame.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "world/HexWorld.h"
 #include "model/enums/NotificationEnums.h"
@@ -23,13 +23,7 @@ namespace Kelvarin::UI::Testing {
 namespace {
 
 struct PlayedScene : MenuFixture {
-  PlayedScene() {
-    engine->GetGraphics().SetAssets(assets);
-    MainMenuSetup setup{assets, ShippedRules(), {}};
-    // As the program's run command builds the played scene.
-    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { App::BuildPlayedWorldScene(e, root); };
-    RegisterGameScenes(*engine, std::move(setup));
-  }
+  PlayedScene() { RegisterPlayedGame(*this); }
 };
 
 TEST_F(PlayedScene, TheWorldSeesWhatTheMapCameraShowsAndSendsTheCameraWhereItAsks) {

@@ -16,12 +16,12 @@
 #include "model/cities/Spy.h"
 #include "model/RecordRead.h"
 #include "tests/engine/TempDir.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 using Engine::Testing::TempDir;
@@ -38,14 +38,14 @@ Hex::HexWorldParam LoadParam(const std::string& file) {
   return p;
 }
 
-std::string SavedText(GameScene& s) {
+std::string SavedText(GameWorld& s) {
   return Hex::SavedGameText(Hex::CaptureSavedGame(*s.party, s.Grid(), s.world->mapCameraPosition, nullptr));
 }
 
 // Two civilizations with a few cities, units of every kind of link (home city, carrier,
 // army, target, promotion) and twenty scripted turns of their cities' ends of turn.
 struct PlayedGame {
-  GameScene s{SmallWorld(4242)};
+  GameWorld s{SmallWorld(4242)};
   explicit PlayedGame() {
     s.AddPlayers(3);
     auto sites = s.InlandCells(2);
@@ -90,11 +90,11 @@ TEST(SavedGame, PlayedGameSavesLoadsAndSavesAlikePlainAndCompressed) {
   EXPECT_FALSE(Engine::ReadFile(dir.path / "packed.vdn")->starts_with("\xEF\xBB\xBF"));
   for (const char* name : {"plain.vdn", "packed.vdn"}) {
     SCOPED_TRACE(name);
-    GameScene loaded(LoadParam((dir.path / name).string()));
+    GameWorld loaded(LoadParam((dir.path / name).string()));
     ASSERT_TRUE(loaded.generated);
-    ASSERT_EQ(loaded.gen.generator->lastError, "");
+    ASSERT_EQ(loaded.gen->generator->lastError, "");
     // The scene takes the file's world type once the load is over.
-    loaded.party->worldParam.worldType = loaded.gen.generator->loadedWorldType;
+    loaded.party->worldParam.worldType = loaded.gen->generator->loadedWorldType;
     const std::string again = SavedText(loaded);
     EXPECT_TRUE(again == first) << "first difference at byte "
                                 << std::mismatch(again.begin(), again.end(), first.begin(), first.end()).first - again.begin();
@@ -123,11 +123,11 @@ TEST(SavedGame, FixturesOfEachVersionReadTheirLines) {
     SCOPED_TRACE(c.file);
     TempDir dir;
     ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "f.vdn", Fixture(c.file)));
-    GameScene s(LoadParam((dir.path / "f.vdn").string()));
-    ASSERT_EQ(s.gen.generator->lastError, "");
+    GameWorld s(LoadParam((dir.path / "f.vdn").string()));
+    ASSERT_EQ(s.gen->generator->lastError, "");
     EXPECT_EQ(s.party->timePerTurn, c.timePerTurn);
     EXPECT_EQ(s.party->turnNumber, 12);
-    EXPECT_EQ(s.gen.generator->loadedWorldType, Hex::HexWorldTypeEnum::Continents);
+    EXPECT_EQ(s.gen->generator->loadedWorldType, Hex::HexWorldTypeEnum::Continents);
     EXPECT_EQ(s.party->worldParam.worldType, Hex::HexWorldTypeEnum::Load);
     ASSERT_EQ(s.party->players.size(), 2u);
     Player& p = s.P(0);
@@ -145,7 +145,7 @@ TEST(SavedGame, FixturesOfEachVersionReadTheirLines) {
     EXPECT_TRUE(s.Grid().GetCell(1, 1)->HasOutgoingRiver());
     EXPECT_NE(s.Grid().GetCell(3, 3)->improvementType, nullptr);
     EXPECT_EQ(s.world->mapCameraPosition.x, 10.5f);
-    EXPECT_TRUE(s.gen.generator->riversLoaded);
+    EXPECT_TRUE(s.gen->generator->riversLoaded);
     auto d = p.GetDiplomacy(s.P(1));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d, s.P(1).GetDiplomacy(p));
@@ -193,14 +193,14 @@ TEST(SavedGame, DamagedTextsAreRefusedBeforeAnythingChanges) {
   // Through the loader: the message, and the party and the grid as they were.
   TempDir dir;
   ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "bad.vdn", with(24, "9;9;1")));
-  GameScene s(LoadParam((dir.path / "bad.vdn").string()));
-  EXPECT_TRUE(s.gen.generator->lastError.starts_with("Error: line 25")) << s.gen.generator->lastError;
+  GameWorld s(LoadParam((dir.path / "bad.vdn").string()));
+  EXPECT_TRUE(s.gen->generator->lastError.starts_with("Error: line 25")) << s.gen->generator->lastError;
   EXPECT_TRUE(s.party->players.empty());
   EXPECT_TRUE(s.Grid().cells.empty());
   // The program stays usable: the good file loads afterwards.
   ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "good.vdn", good));
-  GameScene again(LoadParam((dir.path / "good.vdn").string()));
-  EXPECT_EQ(again.gen.generator->lastError, "");
+  GameWorld again(LoadParam((dir.path / "good.vdn").string()));
+  EXPECT_EQ(again.gen->generator->lastError, "");
   EXPECT_EQ(again.party->players.size(), 2u);
 }
 
@@ -226,9 +226,9 @@ TEST(SavedGame, SpiesLoadIntoBothListsAndDamagedRecordsFailBeforeTheSceneIsRebui
     Global::compressSave = compress;
   }
   {
-    GameScene loaded(LoadParam((dir.path / "spies.vdn").string()));
-    ASSERT_EQ(loaded.gen.generator->lastError, "");
-    loaded.party->worldParam.worldType = loaded.gen.generator->loadedWorldType;
+    GameWorld loaded(LoadParam((dir.path / "spies.vdn").string()));
+    ASSERT_EQ(loaded.gen->generator->lastError, "");
+    loaded.party->worldParam.worldType = loaded.gen->generator->loadedWorldType;
     EXPECT_TRUE(SavedText(loaded) == first);
     ASSERT_EQ(loaded.P(0).spies.size(), 1u);
     const Spy& spy = *loaded.P(0).spies[0];
@@ -263,8 +263,8 @@ TEST(SavedGame, SpiesLoadIntoBothListsAndDamagedRecordsFailBeforeTheSceneIsRebui
     ASSERT_NE(at, std::string::npos);
     damaged.replace(at, std::string(d.was).size(), d.now);
     ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "bad.vdn", damaged));
-    GameScene s(LoadParam((dir.path / "bad.vdn").string()));
-    EXPECT_NE(s.gen.generator->lastError.find(d.error), std::string::npos) << s.gen.generator->lastError;
+    GameWorld s(LoadParam((dir.path / "bad.vdn").string()));
+    EXPECT_NE(s.gen->generator->lastError.find(d.error), std::string::npos) << s.gen->generator->lastError;
     EXPECT_TRUE(s.Grid().cells.empty());
     EXPECT_TRUE(s.party->players.empty());
   }
@@ -284,8 +284,8 @@ TEST(SavedGame, VersionsCompareByParts) {
   newer.replace(0, 3, "2.9");
   TempDir dir;
   ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "new.vdn", newer));
-  GameScene s(LoadParam((dir.path / "new.vdn").string()));
-  EXPECT_EQ(s.gen.generator->lastError, "Error: A newer version of the game is needed. Please update the game.");
+  GameWorld s(LoadParam((dir.path / "new.vdn").string()));
+  EXPECT_EQ(s.gen->generator->lastError, "Error: A newer version of the game is needed. Please update the game.");
   auto info = Hex::GetPartyInfoFromFile((dir.path / "new.vdn").string());
   EXPECT_FALSE(Hex::CheckIfPartyVersionIsSupported(*info));
 }
@@ -401,8 +401,8 @@ TEST(SavedGame, NumbersTheRulesHaveNoRecordForFailTheLoad) {
     Hex::SavedGame x = g;
     c.damage(x);
     ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "bad.vdn", Hex::SavedGameText(x)));
-    GameScene s(LoadParam((dir.path / "bad.vdn").string()));
-    EXPECT_NE(s.gen.generator->lastError.find(c.error), std::string::npos) << s.gen.generator->lastError;
+    GameWorld s(LoadParam((dir.path / "bad.vdn").string()));
+    EXPECT_NE(s.gen->generator->lastError.find(c.error), std::string::npos) << s.gen->generator->lastError;
   }
 }
 
@@ -467,8 +467,8 @@ TEST(SavedGame, VersionOneFilesRebuildTheirMap) {
   TempDir dir;
   {
     ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "cells.vdn", Fixture("v1cells.vdn")));
-    GameScene s(LoadParam((dir.path / "cells.vdn").string()));
-    ASSERT_EQ(s.gen.generator->lastError, "");
+    GameWorld s(LoadParam((dir.path / "cells.vdn").string()));
+    ASSERT_EQ(s.gen->generator->lastError, "");
     EXPECT_EQ(s.Grid().cellCountX, 16);
     EXPECT_EQ(s.Grid().GetCell(2, 2)->biome, Hex::HexBiomeEnum::Grassland);
     EXPECT_EQ(s.Grid().GetCell(3, 2)->biome, Hex::HexBiomeEnum::Plain);
@@ -481,8 +481,8 @@ TEST(SavedGame, VersionOneFilesRebuildTheirMap) {
   }
   {
     ASSERT_TRUE(Engine::WriteFileAtomic(dir.path / "seeds.vdn", Fixture("v1seeds.vdn")));
-    GameScene s(LoadParam((dir.path / "seeds.vdn").string()));
-    ASSERT_EQ(s.gen.generator->lastError, "");
+    GameWorld s(LoadParam((dir.path / "seeds.vdn").string()));
+    ASSERT_EQ(s.gen->generator->lastError, "");
     int land = 0;
     for (const HexCell* c : s.Grid().cells) land += c->IsUnderwater() ? 0 : 1;
     EXPECT_GT(land, 0) << "the island is grown again from its seeds";
@@ -491,4 +491,4 @@ TEST(SavedGame, VersionOneFilesRebuildTheirMap) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

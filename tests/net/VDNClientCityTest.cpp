@@ -2,7 +2,7 @@
 
 #include "model/cities/Spy.h"
 #include "net/VDNClient.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/NotificationEnums.h"
 #include "model/enums/TechnologyEnums.h"
@@ -14,7 +14,7 @@ namespace {
 // The city commands carry the owner before any change, so that receivers find the city
 // in the right player's list.
 TEST(VDNClient, CityCommands) {
-  Game::CityTesting::CityWorld w;
+  Game::Testing::TestWorld w{Game::Testing::WorldOptions::Cities()};
   VDNClient client;
   ASSERT_EQ(Game::CityProtocolSlot::Instance(), &client);
   Game::City& city = w.Found(*w.human, 4, 4);
@@ -40,7 +40,7 @@ TEST(VDNClient, CityCommands) {
 
 // Optional fields are left out, not written as zero: receivers read an absent kind as none.
 TEST(VDNClient, SpyCellAndNotificationCommands) {
-  Game::CityTesting::CityWorld w;
+  Game::Testing::TestWorld w{Game::Testing::WorldOptions::Cities()};
   VDNClient client;
   ASSERT_EQ(Game::MapProtocolSlot::Instance(), &client);
   Game::City& city = w.Found(*w.ai, 4, 4);

@@ -2,16 +2,16 @@
 
 #include "model/combat/CombatInfo.h"
 #include "net/VDNClient.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 namespace {
 
-using Game::Testing::UnitTestWorld;
+using Game::Testing::TestWorld;
 
 TEST(VDNClient, FightStrikeAndEmbarkCommands) {
-  UnitTestWorld w;
+  TestWorld w;
   VDNClient client;
   Game::Player& p = w.AddPlayer(3, "dev-3");
   Game::Player& q = w.AddPlayer(-1, "dev-q");

@@ -12,7 +12,7 @@
 #include "model/services/Global.h"
 #include "net/Transport.h"
 #include "net/VDNClient.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "tests/net/NetTestSupport.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/NotificationEnums.h"
@@ -286,7 +286,7 @@ TEST(VDNClientProtocol, DisconnectWithoutAConnectionOnlyDropsSubscriptions) {
 
 // The optional keys of the cell, notification and combat commands.
 TEST(VDNClientProtocol, OptionalFieldsAreLeftOutEntirely) {
-  Game::Testing::UnitTestWorld w;
+  Game::Testing::TestWorld w;
   VDNClient client;
   Game::Player& p = w.AddPlayer(3, "dev-3");
   Game::Player& q = w.AddPlayer(4, "dev-4");

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "net/VDNClient.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Net {
 namespace {
 
-using Game::Testing::UnitTestWorld;
+using Game::Testing::TestWorld;
 
 TEST(VDNClient, RecordsOneMoveCommandWithThePathAsText) {
-  UnitTestWorld w;
+  TestWorld w;
   w.party->mode = Game::PartyModeEnum::Lan;
   VDNClient client;
   Game::Player& p = w.AddPlayer(3, "dev-3");
@@ -25,7 +25,7 @@ TEST(VDNClient, RecordsOneMoveCommandWithThePathAsText) {
 }
 
 TEST(VDNClient, UnitAndMeetingCommands) {
-  UnitTestWorld w;
+  TestWorld w;
   VDNClient client;
   Game::Player& p = w.AddPlayer(3, "dev-3");
   Game::Player& q = w.AddPlayer(-1, "it's");

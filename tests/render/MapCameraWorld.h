@@ -10,7 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "render/HexMapCamera.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "tests/world/RecordingPanels.h"
 
 namespace Kelvarin::Hex::Testing {
@@ -18,12 +18,12 @@ namespace Kelvarin::Hex::Testing {
 using Engine::Vec2;
 using Engine::Vec3;
 
-class MapCameraWorld : public Game::Testing::UnitTestWorld {
+class MapCameraWorld : public Game::Testing::TestWorld {
  public:
   // The map's cell centres run from x 0 to (x - 0.5) columns and z 0 to (z - 1) rows;
   // the collider reaches half a cell beyond them.
-  explicit MapCameraWorld(int x = 16, int z = 16, float stickZoomed = -60) : UnitTestWorld(x, z) {
-    Engine::Engine& e = hex.engine();
+  explicit MapCameraWorld(int x = 16, int z = 16, float stickZoomed = -60) : TestWorld(Game::Testing::WorldOptions::Units(x, z)) {
+    Engine::Engine& e = engine();
     user = &AddPlayer(1);
     other = &AddPlayer(2);
 
@@ -48,8 +48,8 @@ class MapCameraWorld : public Game::Testing::UnitTestWorld {
     camera->InitWindowFrame();
   }
 
-  Engine::Input& input() { return hex.engine().GetInput(); }
-  void Frame() { hex.engine().Frame(); }
+  Engine::Input& input() { return engine().GetInput(); }
+  void Frame() { engine().Frame(); }
 
   // Centres the rig over a map point at once.
   void Look(Vec3 at) { camera->MoveToPosition(at); }

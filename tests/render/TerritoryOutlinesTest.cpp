@@ -9,7 +9,7 @@
 #include "engine/Object.h"
 #include "model/hex/HexMetrics.h"
 #include "render/UITerritories.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 
 namespace Kelvarin::Hex {
 namespace {
@@ -19,7 +19,7 @@ using Game::City;
 using Game::Player;
 
 struct Territories : ::testing::Test {
-  Game::Testing::UnitTestWorld w;
+  Game::Testing::TestWorld w;
   UITerritories* t = nullptr;
   Player* red = nullptr;
   Player* blue = nullptr;
@@ -29,7 +29,7 @@ struct Territories : ::testing::Test {
     red->color = {1, 0.5f, 0, 1};
     blue = &w.AddPlayer(2);
     blue->color = {0, 0, 1, 1};
-    t = &w.hex.engine().CreateObject("Territories").AddComponent<UITerritories>();
+    t = &w.engine().CreateObject("Territories").AddComponent<UITerritories>();
     t->InitOutlines();
   }
   HexCell* C(int x, int z) { return &w.Cell(x, z); }
@@ -141,7 +141,7 @@ TEST_F(Territories, AWalkThatNeverClosesEndsWithoutAnOutline) {
 }
 
 TEST_F(Territories, ZeroOffsetBuildsNoGraphAndTracesNothing) {
-  UITerritories& bare = w.hex.engine().CreateObject("Bare").AddComponent<UITerritories>();
+  UITerritories& bare = w.engine().CreateObject("Bare").AddComponent<UITerritories>();
   bare.offset = 0;
   bare.InitOutlines();
   EXPECT_TRUE(bare.GetTerritoryPoints({C(1, 1)}).empty());
@@ -281,7 +281,7 @@ TEST_F(Territories, ACaptureThatSplitsAGroupLeavesTheOutlinesAFreshDrawingGives)
   afterCapture = picture();
   EXPECT_EQ(afterCapture.first.size(), 5u) << "red's grown group, blue's west, east and arm pieces, the far city";
 
-  t = &w.hex.engine().CreateObject("Fresh Territories").AddComponent<UITerritories>();
+  t = &w.engine().CreateObject("Fresh Territories").AddComponent<UITerritories>();
   t->InitOutlines();
   t->NewTerritory(captor);
   for (City* c : cities) t->NewTerritory(*c);

@@ -4,12 +4,12 @@
 
 #include "ai/AutomationSlots.h"
 #include "ai/UnitTurn.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 // The scene's map operations for the automation. Improvements are set on the cell and
@@ -50,7 +50,7 @@ class SceneAutomation : public Engine::Component, public AI::AutomationSlot {
 };
 
 struct AutomatedTurns {
-  GameScene s{SmallWorld(4242)};
+  GameWorld s{SmallWorld(4242)};
   SceneAutomation* hooks = nullptr;
   AutomatedTurns() {
     s.AddPlayers(2);
@@ -73,7 +73,7 @@ struct AutomatedTurns {
 
 TEST(AutomationEndToEnd, ComputerWorkerImprovesLandAroundItsCityAndSettlerFoundsACity) {
   AutomatedTurns t;
-  GameScene& s = t.s;
+  GameWorld& s = t.s;
   auto [home, unused] = s.FarApart();
   ASSERT_NE(home, nullptr);
   Player& ai = s.P(1);
@@ -105,4 +105,4 @@ TEST(AutomationEndToEnd, ComputerWorkerImprovesLandAroundItsCityAndSettlerFounds
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "ai/CombatSystem.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 struct Harbour {
-  GameScene s{SmallWorld(424242, false)};
+  GameWorld s{SmallWorld(424242, false)};
   CombatSystem* combat = nullptr;
   HexCell* sea = nullptr;
   std::vector<HexCell*> shore;  // walkable land next to `sea`
@@ -143,4 +143,4 @@ TEST(BoatCargo, AnUpgradedTransportCarriesWhatItsNewTypeHasRoomFor) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

@@ -4,13 +4,13 @@
 
 #include "ai/CombatSystem.h"
 #include "net/VDNClient.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "world/CombatVisuals.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 int Count(const Net::VDNClient& client, const std::string& code) {
@@ -19,7 +19,7 @@ int Count(const Net::VDNClient& client, const std::string& code) {
 }
 
 TEST(EndToEnd, FightsOfEveryKindKeepTheListsInStep) {
-  GameScene s(SmallWorld(424242, false), PartyModeEnum::Lan);
+  GameWorld s(SmallWorld(424242, false), PartyModeEnum::Lan);
   ASSERT_TRUE(s.generated);
   s.AddPlayers(2);
   for (const auto& d : s.P(0).diplomacies) d->diplomacy = s.rules->GetDiplomacyType(DiplomacyTypeEnum::War);
@@ -122,4 +122,4 @@ TEST(EndToEnd, FightsOfEveryKindKeepTheListsInStep) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

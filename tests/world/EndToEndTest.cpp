@@ -10,14 +10,14 @@
 #include "model/units/NetUnit.h"
 #include "model/units/PathSearch.h"
 #include "net/VDNClient.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 constexpr std::uint32_t kSeed = 424242;
@@ -26,7 +26,7 @@ bool Sees(const Player& p, const HexCell* c) { return p.visibility.at(static_cas
 
 // Two players, a city each far apart, a settler and a warrior beside each city.
 struct Founded {
-  GameScene s;
+  GameWorld s;
   City* cities[2] = {nullptr, nullptr};
   Unit* settlers[2] = {nullptr, nullptr};
   Unit* warriors[2] = {nullptr, nullptr};
@@ -48,7 +48,7 @@ struct Founded {
 TEST(EndToEnd, FoundingKeepsEveryListInStep) {
   Founded f;
   ASSERT_TRUE(f.Ready());
-  GameScene& s = f.s;
+  GameWorld& s = f.s;
   s.ExpectListsInStep();
   for (std::size_t i = 0; i < 2; ++i) {
     Player& p = s.P(i);
@@ -81,7 +81,7 @@ TEST(EndToEnd, FoundingKeepsEveryListInStep) {
 TEST(EndToEnd, TurnsGrowBuildAndResearch) {
   Founded f;
   ASSERT_TRUE(f.Ready());
-  GameScene& s = f.s;
+  GameWorld& s = f.s;
   Player& p = s.P(0);
   City& city = *f.cities[0];
   const TechnologyType* research = p.GetTechnologiesToResearch().at(0);
@@ -156,7 +156,7 @@ TEST(EndToEnd, TurnsGrowBuildAndResearch) {
 }
 
 // A target some steps away on land that a warrior reaches one step a turn.
-HexCell* WalkTarget(GameScene& s, Unit& u) {
+HexCell* WalkTarget(GameWorld& s, Unit& u) {
   HexCell* from = u.Location();
   for (HexCell* c : s.InlandCells(0)) {
     const int d = s.Grid().Distance(from->coordinates, c->coordinates);
@@ -173,7 +173,7 @@ HexCell* WalkTarget(GameScene& s, Unit& u) {
 TEST(EndToEnd, AUnitWalksItsPathOverSeveralTurnsSendingOneMoveEach) {
   Founded f(PartyModeEnum::Lan);
   ASSERT_TRUE(f.Ready());
-  GameScene& s = f.s;
+  GameWorld& s = f.s;
   Net::VDNClient net;
   Unit& u = *f.warriors[0];
   Player& p = s.P(0);
@@ -241,7 +241,7 @@ TEST(EndToEnd, AUnitWalksItsPathOverSeveralTurnsSendingOneMoveEach) {
 TEST(EndToEnd, RecordFormsOfTheLivePartyReadBackUnchanged) {
   Founded f(PartyModeEnum::Lan);
   ASSERT_TRUE(f.Ready());
-  GameScene& s = f.s;
+  GameWorld& s = f.s;
   f.cities[0]->StartConstruction(s.Type(UnitTypeEnum::Warrior));
   s.EndOfTurn(s.P(0));
 
@@ -278,17 +278,17 @@ TEST(EndToEnd, TheSameSeedGivesTheSameMapAfterAGameWasPlayed) {
     first = f.s.MapText();
     for (int turn = 0; turn < 3; ++turn) f.s.EndOfTurn(f.s.P(0));
   }
-  GameScene again(SmallWorld(kSeed));
+  GameWorld again(SmallWorld(kSeed));
   ASSERT_TRUE(again.generated);
   EXPECT_EQ(again.MapText(), first);
-  GameScene other(SmallWorld(kSeed + 1));
+  GameWorld other(SmallWorld(kSeed + 1));
   EXPECT_NE(other.MapText(), first) << "the seed matters";
 }
 
 TEST(EndToEnd, AStarvingCityIsRazedByItsOwnersTurn) {
   Founded f;
   ASSERT_TRUE(f.Ready());
-  GameScene& s = f.s;
+  GameWorld& s = f.s;
   Player& p = s.P(0);
   HexCell* second = nullptr;
   for (HexCell* c : s.InlandCells(1))
@@ -325,7 +325,7 @@ TEST(EndToEnd, AStarvingCityIsRazedByItsOwnersTurn) {
 TEST(EndToEnd, WalkingIntoSightOfAnotherCivilizationMeetsItOnce) {
   Founded f(PartyModeEnum::Lan);
   ASSERT_TRUE(f.Ready());
-  GameScene& s = f.s;
+  GameWorld& s = f.s;
   Net::VDNClient net;
   Player& p = s.P(0);
   Player& q = s.P(1);
@@ -359,7 +359,7 @@ TEST(EndToEnd, WalkingIntoSightOfAnotherCivilizationMeetsItOnce) {
 TEST(EndToEnd, CapturingTheLastCityEliminatesItsOwner) {
   Founded f;
   ASSERT_TRUE(f.Ready());
-  GameScene& s = f.s;
+  GameWorld& s = f.s;
   Player& attacker = s.P(0);
   City& target = *f.cities[1];
   HexCell* centre = target.location.Get();
@@ -402,7 +402,7 @@ TEST(EndToEnd, CapturingTheLastCityEliminatesItsOwner) {
 TEST(EndToEnd, CapturingOneOfSeveralCitiesMovesTheCapital) {
   Founded f;
   ASSERT_TRUE(f.Ready());
-  GameScene& s = f.s;
+  GameWorld& s = f.s;
   Player& attacker = s.P(0);
   Player& defender = s.P(1);
   // A second city of the defender, away from the first.
@@ -432,4 +432,4 @@ TEST(EndToEnd, CapturingOneOfSeveralCitiesMovesTheCapital) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

@@ -4,7 +4,7 @@
 #include "engine/Renderers.h"
 #include "model/cities/Spy.h"
 #include "model/units/Unit.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/hex/HexMetrics.h"
 #include "world/HexWorldCities.h"
 #include "model/enums/CityEnums.h"
@@ -13,7 +13,7 @@
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 // The city side of the world controller, with the rest of the scene recorded.
@@ -70,10 +70,10 @@ class TestController : public Engine::Component,
 };
 
 struct Scene {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   TestController* world = nullptr;
   Scene() {
-    w.world->GetObject().Destroy();
+    w.cities->GetObject().Destroy();
     w.engine().Frame();
     world = &w.engine().CreateObject("HexWorld").AddComponent<TestController>();
   }
@@ -152,7 +152,7 @@ TEST(PlaceCity, NetworkPartiesHearOfNewCities) {
 
 TEST(PlaceFloatingCity, OwnCellOnlyWorkingTheSea) {
   Scene s;
-  for (Hex::HexCell* c : s.w.grid->cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
+  for (Hex::HexCell* c : s.w.grid().cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
   City* city = s.world->PlaceFloatingCity(*s.w.human, 4, "Ark", 6, 6);
   ASSERT_NE(city, nullptr);
   EXPECT_TRUE(city->isFloating);
@@ -167,7 +167,7 @@ TEST(PlaceFloatingCity, OwnCellOnlyWorkingTheSea) {
 // As on land: no cell is held by two cities.
 TEST(PlaceFloatingCity, ACellInsideAnotherCityIsGivenUp) {
   Scene s;
-  for (Hex::HexCell* c : s.w.grid->cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
+  for (Hex::HexCell* c : s.w.grid().cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
   City* other = s.world->PlaceCity(*s.w.ai, 3, "Other", 5, 3);
   Hex::HexCell& cell = s.w.Cell(4, 3);
   ASSERT_EQ(cell.territory.Get(), other);
@@ -184,7 +184,7 @@ TEST(PlaceFloatingCity, ACellInsideAnotherCityIsGivenUp) {
 // new era, replaces the city model on it and leaves the island.
 TEST(PlaceFloatingCity, TheIslandStaysWhileTheCityModelChanges) {
   Scene s;
-  for (Hex::HexCell* c : s.w.grid->cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
+  for (Hex::HexCell* c : s.w.grid().cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
   s.w.rules->floatingCityModel = "Island";
   for (const char* name : {"Island", "CitySmall", "CityMedium"})
     s.w.engine().RegisterTemplate(name, [](Engine::Object&) {});
@@ -347,7 +347,7 @@ TEST(CityShield, EnclosesTheModelAndReachesTwiceItsHeight) {
 
 TEST(CityShield, AFloatingCityStandsFourHigherHoweverOftenTheShieldComesAndGoes) {
   Scene s;
-  for (Hex::HexCell* c : s.w.grid->cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
+  for (Hex::HexCell* c : s.w.grid().cells) s.w.SetWater(*c, HexBiomeEnum::DeepOcean);
   // No shield template is registered: a headless game's shield must protect all the same.
   City* city = s.world->PlaceFloatingCity(*s.w.human, 4, "Ark", 6, 6);
   const float bare = city->GetTransform().Position().y;
@@ -393,4 +393,4 @@ TEST(CityJet, PlacedOnceAndTakenAwayByItsCounterpart) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

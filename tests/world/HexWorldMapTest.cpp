@@ -8,7 +8,7 @@
 #include "model/cities/Spy.h"
 #include "model/cities/TradeRoute.h"
 #include "net/VDNClient.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
@@ -17,7 +17,7 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 constexpr std::uint32_t kSeed = 424242;
@@ -51,7 +51,7 @@ void ExpectIncomeInStep(const Party& party) {
 }
 
 struct Scene {
-  GameScene s;
+  GameWorld s;
   Net::VDNClient client;
   std::vector<HexCell*> sites;  // city sites at least 5 apart
   explicit Scene(PartyModeEnum mode = PartyModeEnum::Standalone, int players = 3) : s(SmallWorld(kSeed), mode) {
@@ -94,7 +94,7 @@ using Codes = std::vector<std::string>;
 TEST(MapOperations, AScriptedGameKeepsIncomeAndEveryLinkInStep) {
   Scene g;
   ASSERT_GE(g.sites.size(), 7u);
-  GameScene& s = g.s;
+  GameWorld& s = g.s;
   Player& a = s.P(0);
   Player& b = s.P(1);
   City& a1 = g.Found(0, 0);
@@ -163,7 +163,7 @@ TEST(MapOperations, AScriptedGameKeepsIncomeAndEveryLinkInStep) {
 TEST(MapOperations, LocalOperationsSendTheirCommandOnceAndReplaysSendNothing) {
   Scene g(PartyModeEnum::Lan, 2);
   ASSERT_GE(g.sites.size(), 4u);
-  GameScene& s = g.s;
+  GameWorld& s = g.s;
   Player& a = s.P(0);
   Player& b = s.P(1);
   City& a1 = g.Found(0, 0);
@@ -241,7 +241,7 @@ TEST(MapOperations, LocalOperationsSendTheirCommandOnceAndReplaysSendNothing) {
 
 TEST(MapOperations, RazingTheLastCityRemovesAComputerPlayerButNotTheCreator) {
   Scene g(PartyModeEnum::Standalone, 2);
-  GameScene& s = g.s;
+  GameWorld& s = g.s;
   City& mine = g.Found(0, 0);
   City& theirs = g.Found(1, 1);
   s.world->DestroyCity(mine, false);
@@ -254,7 +254,7 @@ TEST(MapOperations, RazingTheLastCityRemovesAComputerPlayerButNotTheCreator) {
 
 TEST(MapOperations, FarmsAndTerraformingFollowTheirTables) {
   Scene g(PartyModeEnum::Standalone, 1);
-  GameScene& s = g.s;
+  GameWorld& s = g.s;
   const TerrainImprovementType& farm = *s.rules->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
   HexCell& cell = *g.sites.at(0);
   using B = Hex::HexBiomeEnum;
@@ -307,8 +307,8 @@ TEST(MapOperations, FarmsAndTerraformingFollowTheirTables) {
 
 TEST(MapOperations, TerraformingCutsTheOldWoodAndGrowsTheNew) {
   Scene g(PartyModeEnum::Standalone, 1);
-  GameScene& s = g.s;
-  Hex::HexWorldGenerator& gen = *s.gen.generator;
+  GameWorld& s = g.s;
+  Hex::HexWorldGenerator& gen = *s.gen->generator;
   gen.forests = {std::make_shared<Engine::Texture>(64, 128)};
   gen.jungles = {std::make_shared<Engine::Texture>(64, 64)};
   gen.PrepareForestandJungleTextures();
@@ -335,7 +335,7 @@ TEST(MapOperations, TerraformingCutsTheOldWoodAndGrowsTheNew) {
 
 TEST(MapOperations, ExtractorsRaiseTheirAreaOnceAndRemovingAnUnknownOneChangesNothing) {
   Scene g(PartyModeEnum::Standalone, 1);
-  GameScene& s = g.s;
+  GameWorld& s = g.s;
   City& city = g.Found(0, 0);
   HexCell& next = *city.territory.at(1).Get();
   s.world->RemoveResourcesExtractor(next);
@@ -351,7 +351,7 @@ TEST(MapOperations, ExtractorsRaiseTheirAreaOnceAndRemovingAnUnknownOneChangesNo
 
 TEST(MapOperations, ArmiesMergeByTheArithmeticAndKeepOneBadge) {
   Scene g(PartyModeEnum::Standalone, 1);
-  GameScene& s = g.s;
+  GameWorld& s = g.s;
   Player& p = s.P(0);
   HexCell& at = *g.sites.at(0);
   Unit& u1 = *s.Place(UnitTypeEnum::Warrior, at, p);
@@ -395,7 +395,7 @@ TEST(MapOperations, ArmiesMergeByTheArithmeticAndKeepOneBadge) {
 
 TEST(MapOperations, AcceptedOffersMoveGoldAndSpreadWarsAndAlliances) {
   Scene g(PartyModeEnum::Standalone, 4);
-  GameScene& s = g.s;
+  GameWorld& s = g.s;
   auto& pl = s.party->players;
   Player &a = *pl[0], &b = *pl[1], &c = *pl[2], &d = *pl[3];
   const GameData& rules = *s.rules;
@@ -444,7 +444,7 @@ TEST(MapOperations, AcceptedOffersMoveGoldAndSpreadWarsAndAlliances) {
 
 TEST(MapOperations, SpiesAndVillages) {
   Scene g(PartyModeEnum::Lan, 2);
-  GameScene& s = g.s;
+  GameWorld& s = g.s;
   Player& a = s.P(0);
   Player& b = s.P(1);
   City& target = g.Found(1, 0);
@@ -504,4 +504,4 @@ TEST(MapOperations, SpiesAndVillages) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

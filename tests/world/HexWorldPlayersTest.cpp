@@ -9,7 +9,7 @@
 
 #include "engine/Random.h"
 #include "model/rules/Abilities.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/enums/CivilizationEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
@@ -19,7 +19,7 @@
 #include "model/enums/UnitDimensionEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 using Hex::HexBiomeEnum;
@@ -47,7 +47,7 @@ std::shared_ptr<CivilizationAbility> Ability(CivilizationAbilityEnum kind, int g
 // A generated world and a party as the new-game screen leaves it: the user alone in the
 // list, the options set by the test, then the set-up run to its end.
 struct NewGame {
-  GameScene s;
+  GameWorld s;
   std::uint64_t frames = 0;
 
   explicit NewGame(Hex::HexWorldParam param = SmallWorld(77), PartyModeEnum mode = PartyModeEnum::Standalone)
@@ -69,7 +69,7 @@ struct NewGame {
 
   void Run() {
     const std::uint64_t before = s.engine.Time().frameCount;
-    Engine::RoutineHandle h = s.world->StartRoutine(s.world->InitPlayers(s.gen.generator->startingPoints));
+    Engine::RoutineHandle h = s.world->StartRoutine(s.world->InitPlayers(s.gen->generator->startingPoints));
     ASSERT_TRUE(s.engine.RunUntil([&] { return !h.IsRunning(); }, 200000)) << "the set-up never ended";
     frames = s.engine.Time().frameCount - before;
   }
@@ -380,7 +380,7 @@ TEST(InitPlayers, NoBarbariansMeansNoBarbarianPlayerAndNoVillages) {
 }
 
 // Cells the start accepts, with room around them, far enough apart to tell apart.
-std::vector<HexCell*> StartSites(GameScene& s, std::size_t count) {
+std::vector<HexCell*> StartSites(GameWorld& s, std::size_t count) {
   std::vector<HexCell*> out;
   for (HexCell* c : s.Grid().cells) {
     if (out.size() == count) break;
@@ -395,7 +395,7 @@ TEST(InitPlayers, CustomMapStartCellsComeFirstAndTheRestStayListed) {
   NewGame g;
   g.party().numAI = 2;
   g.party().noBarbarians = true;
-  std::vector<HexCell*>& points = g.s.gen.generator->startingPoints;
+  std::vector<HexCell*>& points = g.s.gen->generator->startingPoints;
   points = StartSites(g.s, 5);
   ASSERT_EQ(points.size(), 5u);
   const std::vector<HexCell*> given = points;
@@ -418,7 +418,7 @@ TEST(InitPlayers, AStartCellWithNoRoomAroundHoldsBothUnits) {
   ASSERT_EQ(sites.size(), 1u);
   for (HexCell* n : g.s.Grid().GetCellsInRadius(sites[0], 1))
     if (n != sites[0]) n->SetBiome(HexBiomeEnum::Mountain);
-  g.s.gen.generator->startingPoints = sites;
+  g.s.gen->generator->startingPoints = sites;
   g.Run();
   ASSERT_EQ(g.user().units.size(), 2u);
   EXPECT_EQ(g.user().units[0]->Location(), sites[0]);
@@ -535,4 +535,4 @@ TEST(InitPlayers, EverySizeEraAndPlayerCountStartsSoundly) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

@@ -8,11 +8,11 @@
 
 #include "model/cities/Spy.h"
 #include "net/VDNClient.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/PartyEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 using A = SpyActionEnum;
@@ -29,7 +29,7 @@ class QueuedDraws : public Engine::XorShiftRandom {
 };
 
 struct SpyScene {
-  GameScene s{SmallWorld(99173), PartyModeEnum::Lan};
+  GameWorld s{SmallWorld(99173), PartyModeEnum::Lan};
   Net::VDNClient client;
   QueuedDraws* draws = nullptr;
   City* home = nullptr;
@@ -144,7 +144,7 @@ class TopDraws : public Engine::XorShiftRandom {
 
 // The spies' part of their owner's end of turn, played by the scene's own turn routine.
 TEST(SpyTurns, TheOwnersTurnsMoveTrainAndLoseItsSpies) {
-  GameScene s{SmallWorld(99173)};
+  GameWorld s{SmallWorld(99173)};
   ASSERT_TRUE(s.generated);
   s.AddPlayers(2);
   auto [a, b] = s.FarApart();
@@ -193,4 +193,4 @@ TEST(SpyTurns, TheOwnersTurnsMoveTrainAndLoseItsSpies) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

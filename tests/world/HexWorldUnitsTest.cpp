@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/HexWorldGenerator.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "world/HexWorld.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/CivilizationEnums.h"
@@ -16,18 +16,19 @@ namespace {
 
 using Hex::HexCell;
 using Testing::RecordingProtocol;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 struct WorldScene {
-  UnitTestWorld w;
+  TestWorld w;
   HexWorld* world = nullptr;
   Player* p = nullptr;
   WorldScene() {
-    world = &w.hex.engine().CreateObject("HexWorld").AddComponent<HexWorld>();
+    world = &w.engine().CreateObject("HexWorld").AddComponent<HexWorld>();
     p = &w.AddPlayer(1);
     p->unitId = 100000;  // the second player of the party
   }
-  const UnitType& Type(UnitTypeEnum t) { return *w.data->GetUnitType(t); }
+  const UnitType& Type(UnitTypeEnum t) { return *w.rules->GetUnitType(t); }
   Unit& Place(UnitTypeEnum t, int x, int z, std::optional<int> id = {}, bool fromNet = false) {
     Unit* u = world->PlaceUnit(Type(t), x, z, *p, id, fromNet);
     EXPECT_NE(u, nullptr);
@@ -222,8 +223,8 @@ TEST(HexWorldUnits, InANetworkPartyTheEliminationIsSentNotApplied) {
 
 TEST(HexWorldUnits, UpgradesKeepBonusesAndTheStrongerAbility) {
   WorldScene s;
-  UnitType& warrior = s.w.data->unitTypes[0];
-  UnitType& worker = s.w.data->unitTypes[1];
+  UnitType& warrior = s.w.rules->unitTypes[0];
+  UnitType& worker = s.w.rules->unitTypes[1];
   warrior.constructionCost = 10;
   worker.constructionCost = 40;
   worker.power = 5;
@@ -282,7 +283,7 @@ TEST(HexWorldUnits, VisibilityOnlyWithFogOfWar) {
 TEST(HexWorldUnits, TheUsersFogLiftsWhereHisUnitsSee) {
   WorldScene s;
   s.w.party->worldParam.useFogOfWar = true;
-  auto& gen = s.w.hex.engine().CreateObject("Generator").AddComponent<Hex::HexWorldGenerator>();
+  auto& gen = s.w.engine().CreateObject("Generator").AddComponent<Hex::HexWorldGenerator>();
   gen.worldParam = &s.w.party->worldParam;
   gen.CreateFogOfWar();
   ASSERT_NE(gen.FogMesh(), nullptr);
@@ -297,7 +298,7 @@ TEST(HexWorldUnits, TheUsersFogLiftsWhereHisUnitsSee) {
   EXPECT_TRUE(clear(2, 2));
   EXPECT_FALSE(clear(7, 2));
   u.Move({&s.w.Cell(2, 2), &s.w.Cell(3, 2), &s.w.Cell(4, 2), &s.w.Cell(5, 2), &s.w.Cell(6, 2)}, false, false);
-  ASSERT_TRUE(s.w.hex.engine().RunUntil([&] { return !u.isMoving; }, 4000));
+  ASSERT_TRUE(s.w.engine().RunUntil([&] { return !u.isMoving; }, 4000));
   EXPECT_TRUE(clear(6, 2));
 
   Player& other = s.w.AddPlayer(2);
@@ -313,7 +314,7 @@ TEST(HexWorldUnits, APlacedUnitWalksItsRootAndTurnsItsModel) {
   WorldScene s;
   Unit& u = s.Place(UnitTypeEnum::Warrior, 2, 2);
   u.Move({&s.w.Cell(2, 2), &s.w.Cell(3, 2), &s.w.Cell(4, 2)}, false, false);
-  ASSERT_TRUE(s.w.hex.engine().RunUntil([&] { return !u.isMoving; }, 2000));
+  ASSERT_TRUE(s.w.engine().RunUntil([&] { return !u.isMoving; }, 2000));
   EXPECT_EQ(u.MainObject().GetTransform().Position(), s.w.Cell(4, 2).GetTransform().Position());
   EXPECT_EQ(u.MainObject().GetTransform().Rotation(), Engine::Quat::Identity());
   const Engine::Vec3 forward = u.GetTransform().Forward();

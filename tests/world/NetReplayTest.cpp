@@ -15,20 +15,20 @@
 #include "model/services/MainThreadDispatcher.h"
 #include "net/NetworkSession.h"
 #include "net/VDNClient.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "world/NetReplay.h"
 #include "world/WindowSlots.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 using Codec::JsonValue;
 using Codec::ParseJson;
 
 struct Replays : ::testing::Test {
-  GameScene s{SmallWorld(4242), PartyModeEnum::Lan};
+  GameWorld s{SmallWorld(4242), PartyModeEnum::Lan};
   Net::VDNClient client;  // records what the replays send
   Unit* mine = nullptr;    // the user's
   Unit* theirs = nullptr;  // a human's on another device
@@ -357,4 +357,4 @@ TEST_F(Replays, LeavingTheGameLeavesNothingInTheQueueWaitingForTheWorld) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

@@ -16,7 +16,7 @@
 #include "net/VDNClient.h"
 #include "net/VDNServer.h"
 #include "tests/net/NetTestSupport.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "tests/world/RecordingPanels.h"
 #include "world/HexWorld.h"
 #include "world/NetReplay.h"
@@ -35,12 +35,13 @@ namespace Kelvarin::Game {
 namespace {
 
 using Hex::HexCell;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 // A Lan game's scene as orders find it: the controller with its end-of-turn button, the
 // combat system, the refresh batch, the protocol client recording what it would send.
 struct OrdersScene {
-  UnitTestWorld w;
+  TestWorld w;
   HexWorld* world = nullptr;
   UIEndOfTurn* button = nullptr;
   CombatSystem* combat = nullptr;
@@ -50,7 +51,7 @@ struct OrdersScene {
   Player* other = nullptr;
 
   OrdersScene() {
-    Engine::Engine& e = w.hex.engine();
+    Engine::Engine& e = w.engine();
     e.CreateObject("ViewRefresh").AddComponent<ViewRefresh>();
     world = &e.CreateObject("HexWorld").AddComponent<HexWorld>();
     button = &e.CreateObject("UIEndOfTurn").AddComponent<UIEndOfTurn>();
@@ -251,7 +252,7 @@ TEST(Orders, ACompletedUnitOrderLeavesTheListsAndRefreshesTheButtonOnceAFrame) {
   Unit& b = s.w.AddUnit(UnitTypeEnum::Warrior, *s.user, 5, 5);
   Unit& c = s.w.AddUnit(UnitTypeEnum::Warrior, *s.user, 6, 6);
   // A research under way: the button asks about the units.
-  s.user->currentResearch = s.w.data->GetTechnology(TechnologyTypeEnum::Optics);
+  s.user->currentResearch = s.w.rules->GetTechnology(TechnologyTypeEnum::Optics);
   s.button->RefreshLists();
   ASSERT_EQ(s.button->unitsToCheck.size(), 3u);
   ASSERT_EQ(Orders::StandingOrder(a, UnitActionEnum::Defend), OrderOutcome::Done);

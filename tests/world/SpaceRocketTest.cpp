@@ -9,13 +9,13 @@
 #include "ai/CombatSystem.h"
 #include "codec/Json.h"
 #include "net/VDNClient.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "world/CombatVisuals.h"
 #include "model/enums/CombatEnums.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 int Count(const Net::VDNClient& client, const std::string& code) {
@@ -24,7 +24,7 @@ int Count(const Net::VDNClient& client, const std::string& code) {
 }
 
 TEST(SpaceRocket, StrikesTheMiddleOfTheMapOnceAndItsReplaySendsNothing) {
-  GameScene s(SmallWorld(515151, false), PartyModeEnum::Lan);
+  GameWorld s(SmallWorld(515151, false), PartyModeEnum::Lan);
   ASSERT_TRUE(s.generated);
   s.AddPlayers(2);
   Net::VDNClient client;
@@ -124,4 +124,4 @@ TEST(SpaceRocket, StrikesTheMiddleOfTheMapOnceAndItsReplaySendsNothing) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

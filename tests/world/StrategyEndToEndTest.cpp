@@ -8,16 +8,16 @@
 #include "ai/WarPlanning.h"
 #include "model/party/Diplomacy.h"
 #include "model/party/Tactic.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 TEST(StrategyEndToEnd, IdleCitiesBuildResearchStartsAndAWeakNeighbourAtWarDrawsATactic) {
-  GameScene s{SmallWorld(4242)};
+  GameWorld s{SmallWorld(4242)};
   s.AddPlayers(3);
   auto [home, away] = s.FarApart();
   ASSERT_TRUE(home && away);
@@ -50,7 +50,7 @@ TEST(StrategyEndToEnd, IdleCitiesBuildResearchStartsAndAWeakNeighbourAtWarDrawsA
 }
 
 TEST(StrategyEndToEnd, AnOfferThePlayerGainsFromIsAccepted) {
-  GameScene s{SmallWorld(4242)};
+  GameWorld s{SmallWorld(4242)};
   s.AddPlayers(3);
   Player& ai = s.P(1);
   for (int i = 0; i < 20; ++i) {
@@ -64,4 +64,4 @@ TEST(StrategyEndToEnd, AnOfferThePlayerGainsFromIsAccepted) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

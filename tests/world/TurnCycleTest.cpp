@@ -9,7 +9,7 @@
 #include "generator/HexWorldGenerator.h"
 #include "generator/MapDressing.h"
 #include "model/party/Diplomacy.h"
-#include "tests/world/EndToEndWorld.h"
+#include "tests/support/GameWorld.h"
 #include "model/services/Settings.h"
 #include "net/VDNClient.h"
 #include "model/services/TranslationManager.h"
@@ -22,13 +22,13 @@
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 // The scene with its button and combat system over a generated world, and a recorder of
 // whose end of turn ran.
 struct TurnScene {
-  GameScene s;
+  GameWorld s;
   UIEndOfTurn* button = nullptr;
   std::vector<std::string> saves;
   explicit TurnScene(PartyModeEnum mode = PartyModeEnum::Standalone) : s(SmallWorld(99), mode) {
@@ -120,7 +120,7 @@ TEST(TurnCycle, HotSeatHandsTheTurnToTheNextHumanAndCountsTurnsOncePerRound) {
 TEST(TurnCycle, HotSeatRedrawsTheFogFromTheVisibilityOfThePlayerWhoseTurnComes) {
   TurnScene t(PartyModeEnum::LocalMultiplayer);
   t.Players("HAHA");
-  Hex::HexWorldGenerator& g = *t.s.gen.generator;
+  Hex::HexWorldGenerator& g = *t.s.gen->generator;
   ASSERT_NE(g.FogMesh(), nullptr);
   Hex::HexGrid& grid = t.s.Grid();
   // Two spots nobody has seen yet, far apart: a ring of cells around each.
@@ -396,4 +396,4 @@ TEST(TurnCycle, NotificationMessagesAsTheUserSeesThem) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing

@@ -19,7 +19,7 @@
 #include "model/rules/Records.h"
 #include "model/services/Settings.h"
 #include "model/services/ViewRefresh.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "world/HexWorld.h"
 #include "world/NetReplay.h"
 #include "world/Orders.h"
@@ -33,7 +33,8 @@
 namespace Kelvarin::Game {
 namespace {
 
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 const char* KindName(View v) {
   switch (v) {
@@ -56,7 +57,7 @@ const char* KindName(View v) {
 // listener for the top bar and one for the end-of-turn button, each counting its
 // refreshes by name ("city list: user city").
 struct Scene {
-  UnitTestWorld w;
+  TestWorld w;
   HexWorld* world = nullptr;
   UIEndOfTurn* button = nullptr;
   Player* user = nullptr;
@@ -71,7 +72,7 @@ struct Scene {
   std::vector<Engine::Registration> listening;
 
   Scene() {
-    Engine::Engine& e = w.hex.engine();
+    Engine::Engine& e = w.engine();
     world = &e.CreateObject("HexWorld").AddComponent<HexWorld>();
     button = &e.CreateObject("UIEndOfTurn").AddComponent<UIEndOfTurn>();
     world->uiEndOfTurn = button;
@@ -260,14 +261,14 @@ TEST(ViewRefreshTable, TheMapViewShowsTheResourceIconsOfTheUserNowPlaying) {
   Settings::showResOnMap = true;
   s.w.party->worldParam.useFogOfWar = false;
   Hex::HexCell& cell = s.w.Cell(8, 6);
-  Engine::Object& icon = s.w.hex.engine().CreateObject("Icon");
+  Engine::Object& icon = s.w.engine().CreateObject("Icon");
   cell.resourceOnMap = &icon.AddComponent<Icon>();
-  s.w.hex.engine().Frame();  // the world's start
+  s.w.engine().Frame();  // the world's start
   s.Frame();
   ResourceType gold;
   gold.type = ResourceTypeEnum::Gold;
-  s.w.data->resourceTypes.push_back(gold);
-  const ResourceType& resource = s.w.data->resourceTypes.back();
+  s.w.rules->resourceTypes.push_back(gold);
+  const ResourceType& resource = s.w.rules->resourceTypes.back();
   cell.SetResourceType(&resource);
   s.user->availableResources.push_back(&resource);
   ASSERT_TRUE(s.rival->availableResources.empty());

@@ -3,14 +3,14 @@
 #include "model/cities/CellYields.h"
 #include "engine/Renderers.h"
 #include "model/hex/HexGridChunk.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/CivilizationEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/ResourceEnums.h"
 #include "model/enums/TechnologyEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 struct Yield {
@@ -30,7 +30,7 @@ Yield YieldOf(const HexCell& cell, const Player& player) {
 }
 
 TEST(CellYield, BaseYieldsByBiome) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   struct Case {
     HexBiomeEnum biome;
     Yield yield;
@@ -52,7 +52,7 @@ TEST(CellYield, BaseYieldsByBiome) {
 }
 
 TEST(CellYield, RiverAndCityAddToTheBiome) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   HexCell& cell = w.Cell(3, 3);
   cell.hasOutgoingRiver = true;
   EXPECT_EQ(YieldOf(cell, *w.human), (Yield{3, 0, 0, 0}));
@@ -64,7 +64,7 @@ TEST(CellYield, RiverAndCityAddToTheBiome) {
 }
 
 TEST(CellYield, ExploitedResourceGivesOneGoldAndItsBuildingBonuses) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3, 1, 1);
   HexCell& cell = w.Cell(4, 3);
   cell.SetBiome(HexBiomeEnum::Plain);
@@ -80,7 +80,7 @@ TEST(CellYield, ExploitedResourceGivesOneGoldAndItsBuildingBonuses) {
 }
 
 TEST(CellYield, LighthouseFeedsWaterCellsAndFishTwice) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3);
   HexCell& sea = w.Cell(4, 3);
   w.SetWater(sea);
@@ -92,7 +92,7 @@ TEST(CellYield, LighthouseFeedsWaterCellsAndFishTwice) {
 }
 
 TEST(CellYield, ExtractorRaisesOnlyPositiveYields) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   HexCell& cell = w.Cell(3, 3);
   cell.SetBiome(HexBiomeEnum::Desert);
   auto mine = w.Improvement(I::Mine)->GetCopy();
@@ -105,7 +105,7 @@ TEST(CellYield, ExtractorRaisesOnlyPositiveYields) {
 }
 
 TEST(CellYield, AbilitiesOnImprovedAndDesertCells) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   HexCell& cell = w.Cell(3, 3);
   cell.SetBiome(HexBiomeEnum::Forest);
   auto forest = Ability(CivilizationAbilityEnum::ForestJungleBonus);
@@ -129,7 +129,7 @@ TEST(CellYield, AbilitiesOnImprovedAndDesertCells) {
 }
 
 TEST(CellYield, VerticalFarmingFeedsFarmsOfItsKnowerOnly) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   w.rules->technologies.push_back({});
   w.rules->technologies.back().type = TechnologyTypeEnum::Vertical_Farming;
   w.Found(*w.ai, 3, 3);
@@ -141,7 +141,7 @@ TEST(CellYield, VerticalFarmingFeedsFarmsOfItsKnowerOnly) {
 }
 
 TEST(CellImprovements, BiomeThenResourceListFilteredByPlayer) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   HexCell& cell = w.Cell(3, 3);
   cell.SetBiome(HexBiomeEnum::Grassland);
   cell.SetResourceType(w.Resource(R::Horse));
@@ -164,7 +164,7 @@ TEST(CellImprovements, BiomeThenResourceListFilteredByPlayer) {
 }
 
 TEST(CellImprovements, RoadKinds) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   UrbanImprovementType road;
   road.type = UrbanImprovementTypeEnum::Roads;
   w.human->availableUrbans = {UrbanImprovementTypeEnum::Roads, UrbanImprovementTypeEnum::Railroads};
@@ -182,7 +182,7 @@ TEST(CellImprovements, RoadKinds) {
 }
 
 TEST(CellImprovements, GeneratedCopiesCarryTheResourceBonus) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   auto list = Utils::GenerateImprovementTypes({I::Farm, I::Mine}, R::Iron);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1]->type, I::Mine);
@@ -196,7 +196,7 @@ TEST(CellImprovements, GeneratedCopiesCarryTheResourceBonus) {
 
 TEST(CellOrderings, EachSortsByItsThreeKeys) {
   using Hex::HexCellProductionInfo;
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   // food, gold, prod per cell, chosen so that each ordering gives its own order.
   const std::vector<HexCellProductionInfo> cells = {
       {&w.Cell(0, 0), 2, 1, 0, 0}, {&w.Cell(1, 0), 2, 0, 3, 0}, {&w.Cell(2, 0), 1, 3, 1, 0},
@@ -224,7 +224,7 @@ TEST(CellOrderings, EachSortsByItsThreeKeys) {
 }
 
 TEST(CellResource, DestroyingTakesAWorkingImprovementButNotAFarm) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3, 1, 1, CityManageEnum::Custom);
   HexCell& cell = w.Cell(4, 3);
   city.workingTerritory.emplace_back(cell);
@@ -249,7 +249,7 @@ TEST(CellResource, DestroyingTakesAWorkingImprovementButNotAFarm) {
 }
 
 TEST(CellForest, CuttingTreesShiftsTheLaterSpans) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   HexCell& a = w.Cell(0, 0);
   HexCell& b = w.Cell(1, 0);
   HexCell& c = w.Cell(2, 0);
@@ -302,4 +302,4 @@ TEST(CellForest, CuttingTreesShiftsTheLaterSpans) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

@@ -4,16 +4,16 @@
 
 #include "model/party/Tactic.h"
 #include "model/units/Unit.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/PartyEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
-Unit& MakeUnit(CityWorld& w, Player& owner, HexCell* cell, int id = 0) {
+Unit& MakeUnit(TestWorld& w, Player& owner, HexCell* cell, int id = 0) {
   Unit& u = w.engine().CreateObject("Unit").AddComponent<Unit>();
   u.id = id;
   u.player = &owner;
@@ -32,17 +32,17 @@ std::shared_ptr<TradeRoute> Route(City& from, City& with, Unit* carrier) {
 }
 
 TEST(CityCapture, TheSameOwnerChangesNothing) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   w.party->mode = PartyModeEnum::Lan;
   City& city = w.Found(*w.ai, 3, 3);
-  w.world->sent.clear();
+  w.cities->sent.clear();
   city.SetOwner(*w.ai, false);
-  EXPECT_TRUE(w.world->sent.empty());
+  EXPECT_TRUE(w.cities->sent.empty());
   EXPECT_EQ(w.ai->cities.size(), 1u);
 }
 
 TEST(CityCapture, HomedUnitsAreReleasedAndTheCapitalMoves) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   w.party->mode = PartyModeEnum::Lan;
   City& capital = w.Found(*w.ai, 3, 3);
   City& second = w.Found(*w.ai, 10, 10);
@@ -54,7 +54,7 @@ TEST(CityCapture, HomedUnitsAreReleasedAndTheCapitalMoves) {
     capital.units.emplace_back(u);
     homed.push_back(&u);
   }
-  w.world->sent.clear();
+  w.cities->sent.clear();
   capital.SetOwner(*w.human, false);
   EXPECT_TRUE(capital.units.empty());
   for (Unit* u : homed) EXPECT_FALSE(u->cityHome) << "the units live on without a home";
@@ -63,42 +63,42 @@ TEST(CityCapture, HomedUnitsAreReleasedAndTheCapitalMoves) {
   EXPECT_TRUE(capital.isCapital) << "a captured capital keeps its flag";
   EXPECT_EQ(capital.player, w.human);
   EXPECT_EQ(w.human->cities.size(), 1u);
-  EXPECT_EQ(w.world->sent, std::vector<std::string>{"C30"});
-  EXPECT_EQ(w.world->eliminationChecks, std::vector<Player*>{w.ai});
-  EXPECT_EQ(w.world->Count("AddCityToList"), 1) << "the user's new city joins the list";
-  EXPECT_EQ(w.world->Count("CancelTactics"), 1);
-  EXPECT_EQ(w.world->Count("UpdateTerritory"), 1);
+  EXPECT_EQ(w.cities->sent, std::vector<std::string>{"C30"});
+  EXPECT_EQ(w.cities->eliminationChecks, std::vector<Player*>{w.ai});
+  EXPECT_EQ(w.cities->Count("AddCityToList"), 1) << "the user's new city joins the list";
+  EXPECT_EQ(w.cities->Count("CancelTactics"), 1);
+  EXPECT_EQ(w.cities->Count("UpdateTerritory"), 1);
   EXPECT_EQ(w.human->goldPerTurn, capital.gold) << "the new owner's income holds the city once";
   EXPECT_EQ(w.ai->goldPerTurn, second.gold);
 
   second.SetOwner(*w.human, true);
   EXPECT_FALSE(w.ai->capitalCity) << "nothing left to be the capital";
-  EXPECT_EQ(w.world->eliminationChecks.size(), 1u) << "a received capture is checked by its sender";
+  EXPECT_EQ(w.cities->eliminationChecks.size(), 1u) << "a received capture is checked by its sender";
 }
 
 TEST(CityCapture, RoutesEndAndTheLostCitysCarriersDie) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.ai, 3, 3);
   City& partner = w.Found(*w.human, 10, 10);
   Unit& ours = MakeUnit(w, *w.ai, nullptr, 1);
   Unit& theirs = MakeUnit(w, *w.human, nullptr, 2);
   auto started = Route(city, partner, &ours);
   auto received = Route(partner, city, &theirs);
-  w.world->AddTradeRoute(started);
-  w.world->AddTradeRoute(received);
+  w.cities->AddTradeRoute(started);
+  w.cities->AddTradeRoute(received);
   city.SetOwner(*w.human, true);
   EXPECT_TRUE(city.tradeRoutes.empty());
   EXPECT_TRUE(partner.tradeRoutes.empty());
-  EXPECT_EQ(w.world->removedRoutes.size(), 2u);
-  EXPECT_EQ(w.world->destroyedUnits, std::vector<Unit*>{&ours});
+  EXPECT_EQ(w.cities->removedRoutes.size(), 2u);
+  EXPECT_EQ(w.cities->destroyedUnits, std::vector<Unit*>{&ours});
 }
 
 TEST(CityCapture, EndsEvenWhenNoSceneDetachesTheRoutes) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.ai, 3, 3);
   City& partner = w.Found(*w.human, 10, 10);
   city.tradeRoutes.push_back(Route(city, partner, nullptr));
-  w.world->GetObject().Destroy();
+  w.cities->GetObject().Destroy();
   w.engine().Frame();
   city.SetOwner(*w.human, true);
   EXPECT_TRUE(city.tradeRoutes.empty());
@@ -107,7 +107,7 @@ TEST(CityCapture, EndsEvenWhenNoSceneDetachesTheRoutes) {
 // What the city builds after the capture is the new owner's; the old owner's attack group
 // neither waits for it nor receives it.
 TEST(CityCapture, TheOldOwnersAttackGroupLetsGoOfTheCity) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.ai, 3, 3);
   City& other = w.Found(*w.ai, 10, 10);
   auto group = std::make_shared<AI::Tactic>();
@@ -125,10 +125,10 @@ TEST(CityCapture, TheOldOwnersAttackGroupLetsGoOfTheCity) {
 }
 
 struct FloatingCity {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City* city = nullptr;
   explicit FloatingCity(int x = 6, int z = 6) {
-    for (HexCell* c : w.grid->cells) w.SetWater(*c, HexBiomeEnum::DeepOcean);
+    for (HexCell* c : w.grid().cells) w.SetWater(*c, HexBiomeEnum::DeepOcean);
     city = &w.Found(*w.human, x, z, 4, 0);
     city->isFloating = true;
     city->distanceToWater = 1;
@@ -158,7 +158,7 @@ TEST(CityMove, TheCityAndItsPassengersMoveAtOnceAndTheModelFollows) {
   HexCell& to = f.w.Cell(7, 6);
   Unit& a = MakeUnit(f.w, *f.w.human, &from);
   Unit& b = MakeUnit(f.w, *f.w.human, &from);
-  f.w.world->sent.clear();
+  f.w.cities->sent.clear();
   ASSERT_TRUE(f.city->MoveToHex(to, 1, false));
   EXPECT_EQ(f.city->movePoints, 0);
   EXPECT_TRUE(f.city->isMoving);
@@ -169,12 +169,12 @@ TEST(CityMove, TheCityAndItsPassengersMoveAtOnceAndTheModelFollows) {
   EXPECT_EQ(f.city->territory.size(), 1u);
   EXPECT_EQ(a.location.Get(), &to);
   EXPECT_EQ(b.location.Get(), &to);
-  EXPECT_EQ(f.w.world->Count("HideUnit"), 2);
-  EXPECT_EQ(f.w.world->Sent("C38"), 1);
-  EXPECT_GE(f.w.world->Sent("C26"), 1) << "the worked cells are chosen again and sent";
+  EXPECT_EQ(f.w.cities->Count("HideUnit"), 2);
+  EXPECT_EQ(f.w.cities->Sent("C38"), 1);
+  EXPECT_GE(f.w.cities->Sent("C26"), 1) << "the worked cells are chosen again and sent";
   f.Settle();
   EXPECT_FALSE(f.city->isMoving);
-  EXPECT_EQ(f.w.world->Count("ShowUnit"), 2);
+  EXPECT_EQ(f.w.cities->Count("ShowUnit"), 2);
   const Engine::Vec3 at = f.city->GetTransform().Position();
   const Engine::Vec3 cell = to.GetTransform().Position();
   EXPECT_FLOAT_EQ(at.x, cell.x);
@@ -190,13 +190,13 @@ TEST(CityMove, OntoAnotherCitysCellThatCityGivesItUp) {
   HexCell& to = f.w.Cell(8, 6);
   ASSERT_EQ(to.territory.Get(), &neighbour);
   neighbour.workingTerritory.emplace_back(to);
-  f.w.world->calls.clear();
+  f.w.cities->calls.clear();
 
   ASSERT_TRUE(f.city->MoveToHex(to, 1, true));
   EXPECT_EQ(to.territory.Get(), f.city);
   for (const auto& h : neighbour.territory) EXPECT_NE(h.Get(), &to);
   for (const auto& h : neighbour.workingTerritory) EXPECT_NE(h.Get(), &to);
-  EXPECT_GE(f.w.world->Count("UpdateTerritory"), 1) << "the neighbour's outline is drawn again";
+  EXPECT_GE(f.w.cities->Count("UpdateTerritory"), 1) << "the neighbour's outline is drawn again";
   f.Settle();
 }
 
@@ -223,10 +223,10 @@ TEST(CityMove, CivilizationsSeenOnTheWayAreMet) {
   ASSERT_TRUE(f.city->MoveToHex(f.w.Cell(7, 6), 1, true));
   f.Settle();
   EXPECT_EQ(f.w.human->GetDiplomacy(*f.w.ai)->Type(), DiplomacyTypeEnum::None);
-  EXPECT_EQ(f.w.world->listedPlayers, std::vector<Player*>{f.w.ai});
-  EXPECT_EQ(f.w.world->Sent("C39"), 1) << "met once, however often seen";
+  EXPECT_EQ(f.w.cities->listedPlayers, std::vector<Player*>{f.w.ai});
+  EXPECT_EQ(f.w.cities->Sent("C39"), 1) << "met once, however often seen";
   EXPECT_EQ(f.w.human->GetDiplomacy(*f.w.barbarians)->Type(), DiplomacyTypeEnum::Unknown);
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

@@ -2,65 +2,65 @@
 
 #include "engine/Random.h"
 #include "model/cities/Spy.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/NotificationEnums.h"
 #include "model/enums/PartyEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 TEST(CityConstruction, BuildingRules) {
   struct Case {
     const char* label;
     B building;
-    std::function<void(CityWorld&, City&)> setUp;
+    std::function<void(TestWorld&, City&)> setUp;
     bool allowed;
   };
   const std::vector<Case> cases = {
-      {"plain", B::Granary, [](CityWorld&, City&) {}, true},
-      {"already built", B::Granary, [](CityWorld& w, City& c) { c.buildings.push_back(&w.Building(B::Granary)); }, false},
+      {"plain", B::Granary, [](TestWorld&, City&) {}, true},
+      {"already built", B::Granary, [](TestWorld& w, City& c) { c.buildings.push_back(&w.Building(B::Granary)); }, false},
       {"a wonder built elsewhere", B::Pyramids,
-       [](CityWorld& w, City&) { w.human->uniqueBuildings.push_back(&w.Building(B::Pyramids)); }, false},
-      {"required building missing", B::University, [](CityWorld&, City&) {}, false},
+       [](TestWorld& w, City&) { w.human->uniqueBuildings.push_back(&w.Building(B::Pyramids)); }, false},
+      {"required building missing", B::University, [](TestWorld&, City&) {}, false},
       {"required building present", B::University,
-       [](CityWorld& w, City& c) { c.buildings.push_back(&w.Building(B::Library)); }, true},
+       [](TestWorld& w, City& c) { c.buildings.push_back(&w.Building(B::Library)); }, true},
       {"required building replaced", B::Armory,
-       [](CityWorld& w, City& c) { c.buildings.push_back(&w.Building(B::Castle)); }, true},
-      {"no resource", B::Stable, [](CityWorld&, City&) {}, false},
-      {"one of its resources", B::Stable, [](CityWorld&, City& c) { c.resourcesAvailable = {R::Meat}; }, true},
-      {"no mine", B::Mint, [](CityWorld&, City&) {}, false},
+       [](TestWorld& w, City& c) { c.buildings.push_back(&w.Building(B::Castle)); }, true},
+      {"no resource", B::Stable, [](TestWorld&, City&) {}, false},
+      {"one of its resources", B::Stable, [](TestWorld&, City& c) { c.resourcesAvailable = {R::Meat}; }, true},
+      {"no mine", B::Mint, [](TestWorld&, City&) {}, false},
       {"a mine in the territory", B::Mint,
-       [](CityWorld& w, City&) { w.Cell(4, 3).improvementType = w.Improvement(I::Mine); }, true},
-      {"harbour two cells from the sea", B::Harbor, [](CityWorld&, City& c) { c.distanceToWater = 2; }, false},
-      {"harbour by the sea", B::Harbor, [](CityWorld&, City& c) { c.distanceToWater = 1; }, true},
-      {"observatory without heights", B::Observatory, [](CityWorld&, City&) {}, false},
+       [](TestWorld& w, City&) { w.Cell(4, 3).improvementType = w.Improvement(I::Mine); }, true},
+      {"harbour two cells from the sea", B::Harbor, [](TestWorld&, City& c) { c.distanceToWater = 2; }, false},
+      {"harbour by the sea", B::Harbor, [](TestWorld&, City& c) { c.distanceToWater = 1; }, true},
+      {"observatory without heights", B::Observatory, [](TestWorld&, City&) {}, false},
       {"observatory by a mountain", B::Observatory,
-       [](CityWorld& w, City&) { w.Cell(2, 3).SetBiome(HexBiomeEnum::Mountain); }, true},
+       [](TestWorld& w, City&) { w.Cell(2, 3).SetBiome(HexBiomeEnum::Mountain); }, true},
       {"ironworks, one city without workshop", B::Ironworks,
-       [](CityWorld& w, City& c) {
+       [](TestWorld& w, City& c) {
          c.buildings.push_back(&w.Building(B::Workshop));
          w.Found(*w.human, 10, 10);
        },
        false},
       {"ironworks, workshops everywhere", B::Ironworks,
-       [](CityWorld& w, City& c) { c.buildings.push_back(&w.Building(B::Workshop)); }, true},
+       [](TestWorld& w, City& c) { c.buildings.push_back(&w.Building(B::Workshop)); }, true},
       {"moon, no energy to spare", B::LunarLab,
-       [](CityWorld& w, City&) { w.human->moonBuildings[0] = &w.Building(B::EnergyModule); }, false},
+       [](TestWorld& w, City&) { w.human->moonBuildings[0] = &w.Building(B::EnergyModule); }, false},
       {"moon, enough energy", B::LunarLab,
-       [](CityWorld& w, City&) {
+       [](TestWorld& w, City&) {
          w.human->moonBuildings[0] = &w.Building(B::EnergyModule);
          w.human->moonBuildings[1] = &w.Building(B::EnergyModule);
        },
        true},
-      {"moon, no energy needed", B::LunarHabitat, [](CityWorld&, City&) {}, true},
+      {"moon, no energy needed", B::LunarHabitat, [](TestWorld&, City&) {}, true},
       {"moon full", B::LunarHabitat,
-       [](CityWorld& w, City&) { w.human->moonBuildings.fill(&w.Building(B::LunarHabitat)); }, false},
+       [](TestWorld& w, City&) { w.human->moonBuildings.fill(&w.Building(B::LunarHabitat)); }, false},
   };
   for (const Case& c : cases) {
-    CityWorld w;
+    TestWorld w{WorldOptions::Cities()};
     City& city = w.Found(*w.human, 3, 3);
     c.setUp(w, city);
     EXPECT_EQ(city.CanConstructBuilding(w.Building(c.building)), c.allowed) << c.label;
@@ -68,7 +68,7 @@ TEST(CityConstruction, BuildingRules) {
 }
 
 TEST(CityConstruction, UnitRules) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3);
   EXPECT_TRUE(city.CanConstructUnit(w.UnitKind(U::Warrior)));
   EXPECT_FALSE(city.CanConstructUnit(w.UnitKind(U::Galley))) << "inland";
@@ -89,7 +89,7 @@ TEST(CityConstruction, UnitRules) {
 }
 
 TEST(CityConstruction, AvailableListsFollowTheOwner) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3);
   w.human->availableBuildings = {&w.Building(B::Granary), &w.Building(B::Library)};
   city.buildings.push_back(&w.Building(B::Granary));
@@ -99,11 +99,11 @@ TEST(CityConstruction, AvailableListsFollowTheOwner) {
 }
 
 TEST(CityConstruction, SwitchingKeepsTheStoreAndRecomputesForBuildings) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   w.party->mode = PartyModeEnum::Lan;
   City& city = w.Found(*w.human, 3, 3);
   city.totalProduction = 17;
-  w.world->sent.clear();
+  w.cities->sent.clear();
   city.StartConstruction(w.UnitKind(U::Warrior));
   EXPECT_EQ(city.constructionType, ConstructTypeEnum::Unit);
   EXPECT_EQ(city.totalProduction, 17);
@@ -111,8 +111,8 @@ TEST(CityConstruction, SwitchingKeepsTheStoreAndRecomputesForBuildings) {
   EXPECT_EQ(city.constructionType, ConstructTypeEnum::Building);
   EXPECT_EQ(city.unitInConstruction, nullptr);
   EXPECT_EQ(city.totalProduction, 17);
-  EXPECT_EQ(w.world->Sent("C26"), 2);
-  const std::string& last = w.world->sentCities.back();
+  EXPECT_EQ(w.cities->Sent("C26"), 2);
+  const std::string& last = w.cities->sentCities.back();
   EXPECT_NE(last.find("'buildingInConstruction':81"), std::string::npos) << last;
   EXPECT_EQ(last.find("unitInConstruction"), std::string::npos) << last;
 }
@@ -134,7 +134,7 @@ class FixedRandom : public Engine::RandomGenerator {
 };
 
 TEST(CityConstruction, WatchingSpiesMayGiveAwayANuclearStart) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3);
   auto random = std::make_unique<FixedRandom>();
   FixedRandom& draws = *random;
@@ -153,15 +153,15 @@ TEST(CityConstruction, WatchingSpiesMayGiveAwayANuclearStart) {
   spy(w.barbarians, 9, SpyActionEnum::DefendCity);
   draws.ints = {0, 19, 0};
   city.StartConstruction(w.UnitKind(U::NuclearMissile));
-  EXPECT_EQ(w.world->notifications,
+  EXPECT_EQ(w.cities->notifications,
             std::vector<NotificationTypeEnum>{NotificationTypeEnum::SpySurveillance});
-  w.world->notifications.clear();
+  w.cities->notifications.clear();
   draws.ints = {0, 20, 95};
   city.StartConstruction(w.Building(B::Pyramids));
-  EXPECT_EQ(w.world->notifications.size(), 0u) << "20 is not below 20, 95 not below 90";
+  EXPECT_EQ(w.cities->notifications.size(), 0u) << "20 is not below 20, 95 not below 90";
   city.StartConstruction(w.UnitKind(U::Warrior));
-  EXPECT_TRUE(w.world->notifications.empty());
+  EXPECT_TRUE(w.cities->notifications.empty());
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

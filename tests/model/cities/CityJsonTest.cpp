@@ -3,11 +3,11 @@
 #include "codec/Json.h"
 #include "model/cities/NetCity.h"
 #include "model/units/Unit.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/PartyEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 NetCity Parse(const std::string& text, const Hex::HexGrid& grid) {
@@ -16,7 +16,7 @@ NetCity Parse(const std::string& text, const Hex::HexGrid& grid) {
 
 // The city of the record example: id 4 of the computer player 'd1', at (12,5), owning
 // (13,5) too and working only its centre.
-City& Ardel(CityWorld& w) {
+City& Ardel(TestWorld& w) {
   w.ai->deviceId = "d1";
   City& city = w.Found(*w.ai, 12, 5, 1, 0, CityManageEnum::Custom);
   city.id = 4;
@@ -28,7 +28,7 @@ City& Ardel(CityWorld& w) {
 }
 
 TEST(CityJson, TheRecordExample) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = Ardel(w);
   EXPECT_EQ(city.ToJson(),
             "{'id':4,'playerId':-1,'playerDeviceId':'d1','name':'Ardel','xPos':12,'zPos':5,'size':1,"
@@ -39,7 +39,7 @@ TEST(CityJson, TheRecordExample) {
 }
 
 TEST(CityJson, OptionalPartsAndQuoting) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = Ardel(w);
   BuildingType shrine, barracks;
   shrine.type = B::Shrine;
@@ -53,11 +53,11 @@ TEST(CityJson, OptionalPartsAndQuoting) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("buildingInConstruction"), std::string::npos);
-  EXPECT_EQ(Parse(text, *w.grid).cityName, "O'Brien\\");
+  EXPECT_EQ(Parse(text, w.grid()).cityName, "O'Brien\\");
 }
 
 TEST(CityJson, AReceivedRecordIsMergedOnce) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& source = w.Found(*w.human, 3, 3, 4, 1, CityManageEnum::Production);
   source.buildings.push_back(&w.Building(B::Granary));
   source.buildings.push_back(&w.Building(B::Library));
@@ -71,8 +71,8 @@ TEST(CityJson, AReceivedRecordIsMergedOnce) {
 
   City& target = w.Found(*w.human, 10, 10, 1, 1);
   target.buildings.push_back(&w.Building(B::Walls));
-  w.world->calls.clear();
-  NetCity ci = Parse(text, *w.grid);
+  w.cities->calls.clear();
+  NetCity ci = Parse(text, w.grid());
   ci.territory = {&w.Cell(10, 10), &w.Cell(11, 10)};
   ci.workingTerritory = {&w.Cell(10, 10), &w.Cell(11, 10)};
   target.UpdateFromNet(ci);
@@ -91,20 +91,20 @@ TEST(CityJson, AReceivedRecordIsMergedOnce) {
   EXPECT_EQ(target.totalFood, 9);
   EXPECT_EQ(target.nbCityExpansions, 2);
   EXPECT_EQ(target.civilDisorderTurnsLeft, 3);
-  EXPECT_EQ(w.world->Count("UpdateTerritory"), 1);
+  EXPECT_EQ(w.cities->Count("UpdateTerritory"), 1);
 
   const int score = target.score;
   const auto buildings = target.buildings;
   std::reverse(ci.territory.begin(), ci.territory.end());
   target.UpdateFromNet(ci);
-  EXPECT_EQ(w.world->Count("UpdateTerritory"), 1) << "the same cells in another order";
+  EXPECT_EQ(w.cities->Count("UpdateTerritory"), 1) << "the same cells in another order";
   EXPECT_EQ(target.buildings, buildings);
   EXPECT_EQ(target.score, score);
-  EXPECT_TRUE(w.world->sent.empty()) << "nothing is sent back";
+  EXPECT_TRUE(w.cities->sent.empty()) << "nothing is sent back";
 }
 
 TEST(CityJson, RoutesAreMatchedByTheirTwoCities) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3);
   City& partner = w.Found(*w.ai, 10, 10);
   City& third = w.Found(*w.ai, 12, 3);
@@ -117,18 +117,18 @@ TEST(CityJson, RoutesAreMatchedByTheirTwoCities) {
   };
   auto kept = route(city, partner);
   auto dropped = route(third, city);
-  for (auto& r : {kept, dropped}) w.world->AddTradeRoute(r);
-  w.world->calls.clear();
+  for (auto& r : {kept, dropped}) w.cities->AddTradeRoute(r);
+  w.cities->calls.clear();
 
-  NetCity ci = Parse(city.ToJson(), *w.grid);
+  NetCity ci = Parse(city.ToJson(), w.grid());
   ASSERT_EQ(ci.tradeRoutes.size(), 2u);
   EXPECT_EQ(ci.tradeRoutes[0]->fromCity.city.Get(), &city);
   EXPECT_EQ(ci.tradeRoutes[1]->fromCity.city.Get(), &third);
   ci.tradeRoutes.erase(ci.tradeRoutes.begin() + 1);
   ci.tradeRoutes.push_back(route(partner, city));
   city.UpdateFromNet(ci);
-  EXPECT_EQ(w.world->Count("AddTradeRoute"), 1);
-  EXPECT_EQ(w.world->removedRoutes, std::vector<std::shared_ptr<TradeRoute>>{dropped});
+  EXPECT_EQ(w.cities->Count("AddTradeRoute"), 1);
+  EXPECT_EQ(w.cities->removedRoutes, std::vector<std::shared_ptr<TradeRoute>>{dropped});
   EXPECT_EQ(city.tradeRoutes.size(), 2u);
   EXPECT_EQ(city.tradeRoutes.front(), kept) << "a matching route is kept, not replaced";
 
@@ -138,7 +138,7 @@ TEST(CityJson, RoutesAreMatchedByTheirTwoCities) {
 }
 
 TEST(CityJson, MalformedRecordsAreRefused) {
-  CityWorld w;  // 16 x 16 cells
+  TestWorld w{WorldOptions::Cities()};  // 16 x 16 cells
   const std::string good = Ardel(w).ToJson();
   auto with = [&](const std::string& key, const std::string& value) {
     std::string text = good;
@@ -148,7 +148,7 @@ TEST(CityJson, MalformedRecordsAreRefused) {
     const std::size_t end = text.find_first_of(",}", start);
     return text.replace(start, end - start, value);
   };
-  EXPECT_NO_THROW(Parse(good, *w.grid));
+  EXPECT_NO_THROW(Parse(good, w.grid()));
   const std::pair<const char*, std::string> cases[] = {
       {"odd cell list", with("territory", "'12;5;13'")},
       {"not a number", with("territory", "'12;x'")},
@@ -180,7 +180,7 @@ TEST(CityJson, MalformedRecordsAreRefused) {
       {"not a record", "[1,2]"},
   };
   for (const auto& [label, text] : cases)
-    EXPECT_THROW(Parse(text, *w.grid), Codec::JsonError) << label << ": " << text;
+    EXPECT_THROW(Parse(text, w.grid()), Codec::JsonError) << label << ": " << text;
 }
 
 // The sender's map can differ from this one at its edge; the cells it names that this
@@ -204,7 +204,7 @@ TEST(CityJson, CellsOffTheMapAreDroppedAndTheRestRead) {
 }
 
 TEST(TradeRouteJson, GoldenTextsAndResolution) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   w.ai->deviceId = "d1";
   City& from = w.Found(*w.ai, 3, 3);
   City& with = w.Found(*w.human, 10, 10);
@@ -249,8 +249,8 @@ TEST(TradeRouteJson, GoldenTextsAndResolution) {
 }
 
 TEST(TradeRouteJson, LanPartiesTellPlayersApartByDevice) {
-  CityWorld w;
-  Player* twin = w.AddPlayer(1, "other-device", PlayerControlEnum::Human);  // same id as the user
+  TestWorld w{WorldOptions::Cities()};
+  Player* twin = &w.AddPlayer(1, "other-device", PlayerControlEnum::Human);  // same id as the user
   City& mine = w.Found(*w.human, 3, 3);
   City& theirs = w.Found(*twin, 10, 10);
   mine.id = theirs.id = 1;
@@ -264,4 +264,4 @@ TEST(TradeRouteJson, LanPartiesTellPlayersApartByDevice) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

@@ -1,26 +1,26 @@
 #include <gtest/gtest.h>
 
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/PartyEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 // A size-3 city on a mountain (centre food 1, production 1) whose six neighbours are
 // mountains improved to exact yields, named A to F in the map's ring order.
 struct RingCity {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City* city = nullptr;
   std::vector<HexCell*> ring;
   std::vector<TerrainImprovementType> yields;
 
   RingCity() {
     HexCell& centre = w.Cell(5, 5);
-    ring = w.grid->GetCellsInRadius(&centre, 1);
+    ring = w.grid().GetCellsInRadius(&centre, 1);
     ring.erase(ring.begin());
-    for (HexCell* c : w.grid->GetCellsInRadius(&centre, 2)) c->SetBiome(HexBiomeEnum::Mountain);
+    for (HexCell* c : w.grid().GetCellsInRadius(&centre, 2)) c->SetBiome(HexBiomeEnum::Mountain);
     // food, production, gold
     const int table[6][3] = {{3, 0, 0}, {2, 1, 0}, {0, 0, 3}, {0, 4, 0}, {1, 1, 1}, {0, 2, 1}};
     yields.resize(6);
@@ -78,7 +78,7 @@ TEST(CityManage, EachFocusFillsTheCitizensByItsPhases) {
 TEST(CityManage, ACityWorksAsManyCellsAsItsSize) {
   for (CityManageEnum focus : {CityManageEnum::Expansion, CityManageEnum::Production,
                                CityManageEnum::Balanced, CityManageEnum::Gold}) {
-    CityWorld w;
+    TestWorld w{WorldOptions::Cities()};
     City& city = w.Found(*w.human, 6, 6, 3, 2, focus);
     EXPECT_EQ(city.territory.size(), 19u);
     EXPECT_EQ(city.workingTerritory.size(), 4u) << EnumName(focus);
@@ -92,35 +92,35 @@ TEST(CityManage, CustomAndScienceKeepTheCellsWorked) {
   r.w.party->mode = PartyModeEnum::Lan;
   r.city->SetManage(CityManageEnum::Balanced);
   const std::string before = r.Worked();
-  r.w.world->sent.clear();
+  r.w.cities->sent.clear();
   r.city->SetSize(4);  // under Balanced this picks a fourth cell
   EXPECT_EQ(r.Worked().size(), 4u);
 
   r.city->SetManage(CityManageEnum::Custom);
-  r.w.world->sent.clear();
+  r.w.cities->sent.clear();
   r.city->SetSize(5);
   EXPECT_EQ(r.Worked().size(), 4u);
-  EXPECT_TRUE(r.w.world->sent.empty()) << "Custom sends nothing";
+  EXPECT_TRUE(r.w.cities->sent.empty()) << "Custom sends nothing";
 
   r.city->SetManage(CityManageEnum::Science);
   EXPECT_EQ(r.Worked().size(), 4u);
-  EXPECT_EQ(r.w.world->Sent("C26"), 1);
+  EXPECT_EQ(r.w.cities->Sent("C26"), 1);
 }
 
 TEST(CityManage, ACentreAloneIsWorkedAlone) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   w.party->mode = PartyModeEnum::Lan;
   City& city = w.Found(*w.human, 6, 6, 3, 0, CityManageEnum::Balanced);
-  w.world->sent.clear();
+  w.cities->sent.clear();
   city.SetManage(CityManageEnum::Production);
   ASSERT_EQ(city.workingTerritory.size(), 1u);
-  EXPECT_TRUE(w.world->sent.empty());
+  EXPECT_TRUE(w.cities->sent.empty());
 }
 
 TEST(CityManage, AFloatingCityWorksTheSeaAroundIt) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   HexCell& centre = w.Cell(6, 6);
-  std::vector<HexCell*> ring = w.grid->GetCellsInRadius(&centre, 1);
+  std::vector<HexCell*> ring = w.grid().GetCellsInRadius(&centre, 1);
   ring.erase(ring.begin());
   w.SetWater(centre, HexBiomeEnum::DeepOcean);
   for (HexCell* c : ring) w.SetWater(*c, HexBiomeEnum::DeepOcean);
@@ -143,14 +143,14 @@ TEST(CityManage, AFloatingCityWorksTheSeaAroundIt) {
 
 // Border growth: a city whose centre alone is its territory, among mountains (no yield).
 struct GrowingCity {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City* city = nullptr;
   std::vector<HexCell*> ring;
 
   GrowingCity() {
     HexCell& centre = w.Cell(6, 6);
-    for (HexCell* c : w.grid->GetCellsInRadius(&centre, 5)) c->SetBiome(HexBiomeEnum::Mountain);
-    ring = w.grid->GetCellsInRadius(&centre, 1);
+    for (HexCell* c : w.grid().GetCellsInRadius(&centre, 5)) c->SetBiome(HexBiomeEnum::Mountain);
+    ring = w.grid().GetCellsInRadius(&centre, 1);
     ring.erase(ring.begin());
     city = &w.Found(*w.human, 6, 6, 1, 0);
     city->nbCityExpansions = 1;
@@ -169,7 +169,7 @@ TEST(CityBorders, MoreFoodWinsOverAResource) {
   EXPECT_EQ(g.city->territory.back().Get(), g.ring[3]);
   EXPECT_EQ(g.ring[3]->territory.Get(), g.city);
   EXPECT_EQ(g.city->score, score + 10);
-  EXPECT_EQ(g.w.world->Count("UpdateTerritory"), 1);
+  EXPECT_EQ(g.w.cities->Count("UpdateTerritory"), 1);
   EXPECT_TRUE(g.w.human->visibility[static_cast<std::size_t>(g.ring[3]->index)]);
 }
 
@@ -201,4 +201,4 @@ TEST(CityBorders, NoFreeCellUndoesTheExpansionCount) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

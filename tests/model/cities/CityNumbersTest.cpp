@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "model/units/Unit.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/CivilizationEnums.h"
 #include "model/enums/PartyEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 // A city that works only its grassland centre (food 3, production 1, gold 0, research =
 // size) and is not the capital, plus one building whose flat amounts the test sets.
 struct PlainCity {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City* city = nullptr;
   BuildingType bonus;
 
@@ -34,7 +34,7 @@ struct PlainCity {
 };
 
 TEST(CityInit, FoundingSetsHitPointsScoreWaterAndHappiness) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   w.Cell(6, 3).SetResourceType(w.Resource(R::Wheat));
   w.SetWater(w.Cell(3, 6));
   City& city = w.Found(*w.human, 3, 3, 3, 1);
@@ -54,7 +54,7 @@ TEST(CityInit, FoundingSetsHitPointsScoreWaterAndHappiness) {
 }
 
 TEST(CityProperties, HitPointsClampAndKeepTheDamage) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3);
   city.SetCurrentHP(100);
   EXPECT_EQ(city.currentHP, 25);
@@ -234,7 +234,7 @@ TEST(CityNumbers, UnitInConstructionTakesItsDimensionBonus) {
 }
 
 TEST(CityNumbers, OwnerIncomeIsTheSumOverItsCities) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& a = w.Found(*w.human, 3, 3, 2);
   City& b = w.Found(*w.human, 10, 10, 3);
   for (int i = 0; i < 3; ++i) {
@@ -276,7 +276,7 @@ TEST(CityTimes, TurnsRoundUpAndMinusOneWithoutRate) {
 }
 
 TEST(CityResources, TerritoryExploitedResourcesAndPartnerShares) {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City& city = w.Found(*w.human, 3, 3, 1, 1);
   HexCell& iron = w.Cell(4, 3);
   iron.SetResourceType(w.Resource(R::Iron));
@@ -305,4 +305,4 @@ TEST(CityResources, TerritoryExploitedResourcesAndPartnerShares) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "model/units/Unit.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CityEnums.h"
 #include "model/enums/NotificationEnums.h"
 #include "model/enums/PartyEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 // A city working only its centre, whose food after eating and production the test sets
 // through one building's flat amounts.
 struct TurnCity {
-  CityWorld w;
+  TestWorld w{WorldOptions::Cities()};
   City* city = nullptr;
   BuildingType bonus;
 
@@ -113,13 +113,13 @@ TEST(CityTurn, StarvationShrinksOrDestroys) {
     one.Set(-5, 1);
     one.city->hasBought = true;
     const int bigger = one.w.human->biggerScore;
-    one.w.world->sent.clear();
+    one.w.cities->sent.clear();
     one.city->DoEndOfTurn();
     EXPECT_TRUE(one.city->isDestroyed);
     EXPECT_EQ(one.city->size, 0);
     EXPECT_EQ(one.w.human->biggerScore, bigger - 1);
     EXPECT_TRUE(one.city->hasBought) << "the step ends at once";
-    EXPECT_TRUE(one.w.world->sent.empty()) << static_cast<int>(focus);
+    EXPECT_TRUE(one.w.cities->sent.empty()) << static_cast<int>(focus);
   }
 }
 
@@ -131,7 +131,7 @@ TEST(CityTurn, ProductionCompletesAndKeepsTheExcess) {
     t.city->totalProduction = stored;
     t.city->DoEndOfTurn();
     const bool done = stored + production >= 30;
-    EXPECT_EQ(t.w.world->placedUnits.size(), done ? 1u : 0u);
+    EXPECT_EQ(t.w.cities->placedUnits.size(), done ? 1u : 0u);
     EXPECT_EQ(t.city->totalProduction, done ? kept : stored + production);
     EXPECT_EQ(t.city->constructionType, done ? ConstructTypeEnum::Nothing : ConstructTypeEnum::Unit);
   }
@@ -139,8 +139,8 @@ TEST(CityTurn, ProductionCompletesAndKeepsTheExcess) {
   spy.city->StartConstruction(spy.w.UnitKind(U::Spy));
   spy.Set(0, 40);
   spy.city->DoEndOfTurn();
-  EXPECT_EQ(spy.w.world->placedSpies, std::vector<City*>{spy.city});
-  EXPECT_TRUE(spy.w.world->placedUnits.empty());
+  EXPECT_EQ(spy.w.cities->placedSpies, std::vector<City*>{spy.city});
+  EXPECT_TRUE(spy.w.cities->placedUnits.empty());
 
   TurnCity granary;
   granary.city->StartConstruction(granary.w.Building(B::Granary));
@@ -181,7 +181,7 @@ TEST(CityTurn, AFinishedWonderStopsEveryOtherBuilderOfIt) {
   }
   for (Player* p : {t.w.human, t.w.ai}) EXPECT_EQ(p->availableBuildings.size(), 1u);
   EXPECT_EQ(t.w.human->uniqueBuildings, std::vector<const BuildingType*>{&pyramids});
-  EXPECT_EQ(t.w.world->notifications, std::vector<NotificationTypeEnum>{NotificationTypeEnum::WonderBuilt});
+  EXPECT_EQ(t.w.cities->notifications, std::vector<NotificationTypeEnum>{NotificationTypeEnum::WonderBuilt});
 }
 
 TEST(CityTurn, ANationalWonderStopsOnlyTheOwnersOtherBuilders) {
@@ -199,7 +199,7 @@ TEST(CityTurn, ANationalWonderStopsOnlyTheOwnersOtherBuilders) {
   EXPECT_EQ(mine.totalProduction, 4);
   EXPECT_EQ(mine.constructionType, ConstructTypeEnum::Nothing);
   EXPECT_EQ(rival.totalProduction, 9);
-  EXPECT_TRUE(t.w.world->notifications.empty());
+  EXPECT_TRUE(t.w.cities->notifications.empty());
 }
 
 TEST(CityTurn, OnlyTheStartingCityAgesItsRoutes) {
@@ -220,9 +220,9 @@ TEST(CityTurn, OnlyTheStartingCityAgesItsRoutes) {
   t.city->DoEndOfTurn();
   EXPECT_EQ(mine->nbTurns, 1);
   EXPECT_EQ(theirs->nbTurns, 1);
-  EXPECT_TRUE(t.w.world->removedRoutes.empty());
+  EXPECT_TRUE(t.w.cities->removedRoutes.empty());
   t.city->DoEndOfTurn();
-  EXPECT_EQ(t.w.world->removedRoutes, std::vector<std::shared_ptr<TradeRoute>>{mine});
+  EXPECT_EQ(t.w.cities->removedRoutes, std::vector<std::shared_ptr<TradeRoute>>{mine});
   EXPECT_EQ(t.city->tradeRoutes.size(), 1u);
 }
 
@@ -260,10 +260,10 @@ TEST(CityTurn, AnAttackedComputerCityWithoutDefenderCallsForOne) {
   t.city->SetOwner(*t.w.ai, true);
   t.city->isAttacked = true;
   t.city->DoEndOfTurn();
-  EXPECT_EQ(t.w.world->Count("EmergencyDefence"), 1);
+  EXPECT_EQ(t.w.cities->Count("EmergencyDefence"), 1);
   t.city->isAttacked = false;
   t.city->DoEndOfTurn();
-  EXPECT_EQ(t.w.world->Count("EmergencyDefence"), 1);
+  EXPECT_EQ(t.w.cities->Count("EmergencyDefence"), 1);
 }
 
 TEST(CityTurn, BarbarianCampsRaiseTroopsByTurn) {
@@ -302,31 +302,31 @@ TEST(CityBuildings, CopiesScoreAndUniqueness) {
   EXPECT_EQ(t.city->score, score + 40);
 
   t.w.party->mode = PartyModeEnum::Lan;
-  t.w.world->sent.clear();
+  t.w.cities->sent.clear();
   t.city->RemoveBuilding(t.w.Building(B::Library), false);
-  EXPECT_TRUE(t.w.world->sent.empty()) << "nothing to remove, nothing sent";
+  EXPECT_TRUE(t.w.cities->sent.empty()) << "nothing to remove, nothing sent";
   t.city->RemoveBuilding(granary, true);
-  EXPECT_TRUE(t.w.world->sent.empty()) << "a received removal is not sent back";
+  EXPECT_TRUE(t.w.cities->sent.empty()) << "a received removal is not sent back";
 
   const BuildingType& epic = t.w.Building(B::NationalEpic);
   t.city->AddBuilding(epic, false);
   EXPECT_EQ(t.w.human->uniqueBuildings.size(), 1u);
   t.city->RemoveBuilding(epic, false);
   EXPECT_TRUE(t.w.human->uniqueBuildings.empty());
-  EXPECT_EQ(t.w.world->Sent("C26"), 1);
+  EXPECT_EQ(t.w.cities->Sent("C26"), 1);
 }
 
 TEST(CityBuildings, ShieldJetAndTheTelescope) {
   TurnCity t;
   t.city->AddBuilding(t.w.Building(B::CityShield), false);
-  EXPECT_EQ(t.w.world->Count("PlaceCityShield"), 1);
+  EXPECT_EQ(t.w.cities->Count("PlaceCityShield"), 1);
   t.city->RemoveBuilding(t.w.Building(B::CityShield), true);
-  EXPECT_EQ(t.w.world->Count("DestroyCityShield"), 1);
+  EXPECT_EQ(t.w.cities->Count("DestroyCityShield"), 1);
 
   BuildingType jet;
   jet.type = B::CityJet;
   t.city->AddBuilding(jet, false);
-  EXPECT_EQ(t.w.world->Count("PlaceCityJet"), 1);
+  EXPECT_EQ(t.w.cities->Count("PlaceCityJet"), 1);
 
   BuildingType hubble;
   hubble.type = B::HubbleTelescope;
@@ -334,7 +334,7 @@ TEST(CityBuildings, ShieldJetAndTheTelescope) {
   t.city->AddBuilding(hubble, true);
   for (Player* p : {t.w.human, t.w.ai, t.w.barbarians})
     EXPECT_TRUE(std::all_of(p->visibility.begin(), p->visibility.end(), [](bool v) { return v; }));
-  EXPECT_TRUE(t.w.world->notifications.empty()) << "a received wonder is not announced again";
+  EXPECT_TRUE(t.w.cities->notifications.empty()) << "a received wonder is not announced again";
 }
 
 TEST(CityBuildings, MoonBuildingsTakeTheFirstFreeSlot) {
@@ -343,23 +343,23 @@ TEST(CityBuildings, MoonBuildingsTakeTheFirstFreeSlot) {
   t.w.human->moonBuildings[0] = &habitat;
   t.city->AddBuilding(habitat, false);
   EXPECT_EQ(t.w.human->moonBuildings[1], &habitat);
-  EXPECT_EQ(t.w.world->Count("AddMoonBuilding 1"), 1);
+  EXPECT_EQ(t.w.cities->Count("AddMoonBuilding 1"), 1);
   EXPECT_FALSE(t.city->HasBuilding(B::LunarHabitat)) << "moon buildings stand on the moon";
   t.w.human->moonBuildings.fill(&habitat);
   t.city->AddBuilding(habitat, false);
-  EXPECT_EQ(t.w.world->calls.size(), 1u);
+  EXPECT_EQ(t.w.cities->calls.size(), 1u);
 }
 
 TEST(CityTurn, ANetworkedCityIsSentAtTheEnd) {
   TurnCity t;
   t.w.party->mode = PartyModeEnum::Online;
-  t.w.world->sent.clear();
+  t.w.cities->sent.clear();
   t.city->DoEndOfTurn();
-  EXPECT_EQ(t.w.world->Sent("C26"), 1);
-  t.w.world->generating = true;
+  EXPECT_EQ(t.w.cities->Sent("C26"), 1);
+  t.w.cities->generating = true;
   t.city->DoEndOfTurn();
-  EXPECT_EQ(t.w.world->Sent("C26"), 1) << "nothing is sent while the world is built";
+  EXPECT_EQ(t.w.cities->Sent("C26"), 1) << "nothing is sent while the world is built";
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

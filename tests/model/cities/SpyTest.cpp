@@ -10,7 +10,7 @@
 #include "model/party/MapProtocolSlots.h"
 #include "model/rules/Records.h"
 #include "model/services/ViewRefresh.h"
-#include "tests/model/cities/CityTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/NotificationEnums.h"
@@ -18,7 +18,7 @@
 #include "model/enums/TechnologyEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
-namespace Kelvarin::Game::CityTesting {
+namespace Kelvarin::Game::Testing {
 namespace {
 
 using A = SpyActionEnum;
@@ -113,7 +113,7 @@ struct CountingRow {
 // A 40 by 24 map (wide enough for long journeys): the user's city, a computer player's
 // target city and the scene recorder; draws come from the queue.
 struct SpyWorld {
-  CityWorld w{40, 24};
+  TestWorld w{WorldOptions::Cities(40, 24)};
   SpyScene* scene = nullptr;
   QueuedRandom* random = nullptr;
   City* home = nullptr;
@@ -339,7 +339,7 @@ TEST(Spy, OnlyTheUserHearsOfHisOwnSpies) {
 
 TEST(Spy, TravelTimes) {
   SpyWorld s;
-  ASSERT_EQ(s.w.grid->Distance(s.home->location->coordinates, s.target->location->coordinates), 14);
+  ASSERT_EQ(s.w.grid().Distance(s.home->location->coordinates, s.target->location->coordinates), 14);
   City& neighbour = s.w.Found(*s.w.ai, 4, 5);
   struct Case {
     const char* label;
@@ -557,4 +557,4 @@ TEST(Spy, UpdateFromNetFollowsTheReceivedCity) {
 }
 
 }  // namespace
-}  // namespace Kelvarin::Game::CityTesting
+}  // namespace Kelvarin::Game::Testing

@@ -1,7 +1,7 @@
 // The record forms of fights and orbital strikes, and what a receiving device refuses.
 #include <gtest/gtest.h>
 
-#include "tests/model/combat/CombatTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/CombatEnums.h"
 #include "model/enums/PartyEnums.h"
 
@@ -10,7 +10,8 @@ namespace {
 
 using Codec::JsonError;
 using Codec::ParseJson;
-using Testing::CombatTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 TEST(CombatInfoJson, WritesThePlainForm) {
   CombatInfo info;
@@ -23,7 +24,7 @@ TEST(CombatInfoJson, WritesThePlainForm) {
             "{'damageToDefender':4,'damageToAttacker':1,'bonusToAttacker':2,'bonusToDefender':0,"
             "'attackerHP':9,'defenderHP':6,'attackerDied':'False','defenderDied':'False',"
             "'isIntercepted':'False'}");
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   const CombatInfo back = CombatInfo::FromJson(ParseJson(info.ToJson()), *w.party);
   EXPECT_EQ(back.ToJson(), info.ToJson());
   EXPECT_TRUE(back.interceptions.empty());
@@ -31,16 +32,16 @@ TEST(CombatInfoJson, WritesThePlainForm) {
 }
 
 TEST(CombatInfoJson, RoundTripsInterceptionsAndResultType) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
   w.defenderOwner->deviceId = "it's";
   CombatResultType win;
   win.type = CombatResultTypeEnum::HighVictory;
-  w.data->combatResultTypes.push_back(win);
-  Unit& a = w.Place(w.Type(1, 1), *w.defenderOwner, 0, 0);
-  Unit& b = w.Place(w.Type(1, 1), *w.defenderOwner, 1, 0);
+  w.rules->combatResultTypes.push_back(win);
+  Unit& a = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 0, 0);
+  Unit& b = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 1, 0);
   CombatInfo info;
-  info.resultType = &w.data->combatResultTypes.back();
+  info.resultType = &w.rules->combatResultTypes.back();
   info.attackerHP = -2147483647 - 1;
   info.attackerDied = info.isIntercepted = true;
   info.interceptions = {{&a, 3}, {&b, 7}};
@@ -70,20 +71,20 @@ TEST(CombatInfoJson, InterceptorsAreMatchedAsThePartyNamesPlayers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    CombatTestWorld w;
+    TestWorld w{WorldOptions::Fights()};
     w.TwoSides();
     w.party->mode = c.mode;
-    Unit& u = w.Place(w.Type(1, 1), *w.defenderOwner, 0, 0);
+    Unit& u = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 0, 0);
     const InterceptionInfo info = InterceptionInfo::FromJson(ParseJson(c.json), *w.party);
     EXPECT_EQ(info.unit.Get(), c.found ? &u : nullptr);
   }
 }
 
 TEST(CombatInfoJson, AVanishedInterceptorIsDroppedAndTheOthersKeepTheirOrder) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
-  w.Place(w.Type(1, 1), *w.defenderOwner, 0, 0);
-  w.Place(w.Type(1, 1), *w.defenderOwner, 0, 0);
+  w.AddUnit(w.Type(1, 1), *w.defenderOwner, 0, 0);
+  w.AddUnit(w.Type(1, 1), *w.defenderOwner, 0, 0);
   const auto json = ParseJson(
       "{'interceptions':[{'playerId':2,'unitId':2,'damageToAttacker':5},"
       "{'playerId':2,'unitId':7,'damageToAttacker':6},{'playerId':2,'unitId':1,'damageToAttacker':4}],"
@@ -95,9 +96,9 @@ TEST(CombatInfoJson, AVanishedInterceptorIsDroppedAndTheOthersKeepTheirOrder) {
 }
 
 TEST(CombatInfoJson, RefusesMalformedRecords) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
-  w.Place(w.Type(1, 1), *w.defenderOwner, 0, 0);
+  w.AddUnit(w.Type(1, 1), *w.defenderOwner, 0, 0);
   for (const char* json : {
            "[]",
            "{'damageToDefender':'four'}",
@@ -118,10 +119,10 @@ TEST(CombatInfoJson, RefusesMalformedRecords) {
 }
 
 TEST(NetCombatJson, NeedsAKnownAttackerAndTarget) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
-  w.Place(w.Type(1, 1), *w.attackerOwner, 0, 0);
-  Unit& target = w.Place(w.Type(1, 1), *w.defenderOwner, 1, 0);
+  w.AddUnit(w.Type(1, 1), *w.attackerOwner, 0, 0);
+  Unit& target = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 1, 0);
   City& city = w.AddCity(*w.defenderOwner, {&w.Cell(2, 0)}, 5);
   const std::string info = ",'info':{'damageToDefender':3}}";
   const NetCombat onUnit = NetCombat::FromJson(
@@ -151,7 +152,7 @@ TEST(NetCombatJson, NeedsAKnownAttackerAndTarget) {
 }
 
 TEST(SpaceCombatInfoJson, WritesAndReadsShots) {
-  CombatTestWorld w(16, 8);
+  TestWorld w{WorldOptions::Fights(16, 8)};
   SpaceCombatInfo info;
   info.type = 12;
   EXPECT_EQ(info.ToJson(), "{'type':12,'weapons':[]}");

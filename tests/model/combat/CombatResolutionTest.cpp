@@ -4,7 +4,7 @@
 
 #include "model/services/ViewRefresh.h"
 #include "model/party/SceneSlots.h"
-#include "tests/model/combat/CombatTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/CivilizationEnums.h"
 #include "model/enums/PartyEnums.h"
@@ -15,7 +15,8 @@
 namespace Kelvarin::Game {
 namespace {
 
-using Testing::CombatTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 using Testing::RecordingCombatProtocol;
 using A = UnitAbilityTypeEnum;
 using Dim = UnitDimensionEnum;
@@ -38,13 +39,13 @@ Combat::OutcomeOptions InFlight(std::function<bool()> f) {
 // A melee attacker of power 6 against a defence of 3: the drawn damages are scripted to
 // 5 to the defender and 1 to the attacker.
 struct Duel {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   Unit* attacker = nullptr;
   Unit* defender = nullptr;
   Duel(int attackerAfter, int defenderAfter, CT combat = CT::Melee) {
     w.TwoSides();
-    attacker = &w.Place(w.Type(6, 1, combat), *w.attackerOwner, 0, 0);
-    defender = &w.Place(w.Type(1, 3), *w.defenderOwner, 1, 0);
+    attacker = &w.AddUnit(w.Type(6, 1, combat), *w.attackerOwner, 0, 0);
+    defender = &w.AddUnit(w.Type(1, 3), *w.defenderOwner, 1, 0);
     attacker->SetCurrentHitPoints(attackerAfter + (combat == CT::Melee ? 1 : 0));
     defender->SetCurrentHitPoints(defenderAfter + 5);
     w.random->floats = {5.0f, 1.2f};
@@ -96,12 +97,12 @@ TEST(CombatStart, ExperienceAndPromotion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CombatTestWorld w;
+    TestWorld w{WorldOptions::Fights()};
     w.TwoSides();
     UnitType& t = w.Type(6, 1, c.combat);
     t.actions = {UnitActionEnum::Promotion};
-    Unit& a = w.Place(t, *w.attackerOwner, 0, 0);
-    Unit& d = w.Place(w.Type(1, c.defense), *w.defenderOwner, 1, 0);
+    Unit& a = w.AddUnit(t, *w.attackerOwner, 0, 0);
+    Unit& d = w.AddUnit(w.Type(1, c.defense), *w.defenderOwner, 1, 0);
     a.xp = 7;
     EXPECT_FALSE(a.CanPromote());
     w.random->floats = {5.0f, 1.2f};
@@ -126,14 +127,14 @@ TEST(CombatStart, CityDamageAndShield) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CombatTestWorld w;
+    TestWorld w{WorldOptions::Fights()};
     w.TwoSides();
-    Unit& a = w.Place(w.Type(7, 1, c.combat), *w.attackerOwner, 0, 0);
+    Unit& a = w.AddUnit(w.Type(7, 1, c.combat), *w.attackerOwner, 0, 0);
     City& city = w.AddCity(*w.defenderOwner, {&w.Cell(1, 0)});
     city.defense = 3;
     city.maxHP = 20;
     city.currentHP = 20;
-    if (c.shield) city.cityShield = &w.hex.engine().CreateObject("Shield");
+    if (c.shield) city.cityShield = &w.engine().CreateObject("Shield");
     w.random->floats = {7.9f};
     const CombatInfo info = Combat::Start(a, nullptr, &city);
     EXPECT_EQ(info.damageToDefender, c.damage);
@@ -146,9 +147,9 @@ TEST(CombatStart, CityDamageAndShield) {
 }
 
 TEST(CombatStart, CityHitPointsStopAtZero) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
-  Unit& a = w.Place(w.Type(7, 1), *w.attackerOwner, 0, 0);
+  Unit& a = w.AddUnit(w.Type(7, 1), *w.attackerOwner, 0, 0);
   City& city = w.AddCity(*w.defenderOwner, {&w.Cell(1, 0)});
   city.maxHP = 20;
   city.currentHP = 5;  // defence 0: an infinite damage
@@ -157,14 +158,14 @@ TEST(CombatStart, CityHitPointsStopAtZero) {
 }
 
 TEST(CombatStart, AnInterceptedAttackSparesTheTarget) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
   UnitType& bomberType = w.Type(6, 2, CT::Ranged, Dim::Air, Cat::Bomb, UnitTypeEnum::Bomber);
-  Unit& bomber = w.Place(bomberType, *w.attackerOwner, 0, 0);
+  Unit& bomber = w.AddUnit(bomberType, *w.attackerOwner, 0, 0);
   UnitType& fighterType = w.Type(4, 1, CT::Melee, Dim::Air);
   fighterType.abilities = {w.Ability(A::Interception)};
-  Unit& fighter = w.Place(fighterType, *w.defenderOwner, 2, 0);
-  Unit& target = w.Place(w.Type(1, 6), *w.defenderOwner, 4, 0);
+  Unit& fighter = w.AddUnit(fighterType, *w.defenderOwner, 2, 0);
+  Unit& target = w.AddUnit(w.Type(1, 6), *w.defenderOwner, 4, 0);
   w.random->ints = {0};
   w.random->floats = {3.0f, 18.0f};
   const CombatInfo info = Combat::Start(bomber, &target, nullptr);
@@ -176,7 +177,7 @@ TEST(CombatStart, AnInterceptedAttackSparesTheTarget) {
   EXPECT_EQ(fighter.numInterceptions, 1);
 
   w.Run(Combat::Outcome(&bomber, &target, {}, info, {}));
-  EXPECT_EQ(w.combat->calls, Strings{"destroy unit 1"});
+  EXPECT_EQ(w.fights->calls, Strings{"destroy unit 1"});
   EXPECT_EQ(target.CurrentHitPoints(), 10);
 }
 
@@ -209,11 +210,11 @@ TEST(CombatOutcome, MovePointsAfterAnAttack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.left) + (c.extraAttack ? " with" : " without") +
                  (c.afterKill ? " after a kill" : " after a plain attack"));
-    CombatTestWorld w;
+    TestWorld w{WorldOptions::Fights()};
     w.TwoSides();
     UnitType& t = w.Type(6, 1);
     if (c.extraAttack) t.abilities = {w.Ability(A::NumAttackBonus)};
-    Unit& u = w.Place(t, *w.attackerOwner, 0, 0);
+    Unit& u = w.AddUnit(t, *w.attackerOwner, 0, 0);
     u.SetCurrentMovePoints(c.left);
     Combat::SetMovePointsAfterAttack(u, c.afterKill);
     EXPECT_EQ(u.CurrentMovePoints(), c.expected);
@@ -241,7 +242,7 @@ TEST(CombatOutcome, AKillPaysAndTheMeleeAttackerTakesTheCell) {
   const CombatInfo info = Combat::Start(*d.attacker, d.defender, nullptr);
   d.w.Run(Combat::Outcome(d.attacker, d.defender, {}, info, Fast()));
   ViewRefresh::RunPending();
-  EXPECT_EQ(d.w.combat->calls, Strings{"destroy unit 1"});
+  EXPECT_EQ(d.w.fights->calls, Strings{"destroy unit 1"});
   EXPECT_EQ(d.attacker->Location(), &d.w.Cell(1, 0));
   EXPECT_EQ(d.w.attackerOwner->gold, 15);
   EXPECT_EQ(resourceBar, 1);
@@ -265,18 +266,18 @@ TEST(CombatOutcome, WhoStaysWhereAfterAKill) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CombatTestWorld w;
+    TestWorld w{WorldOptions::Fights()};
     w.TwoSides();
-    Unit& a = w.Place(w.Type(6, 1, c.combat, Dim::Land, c.category), *w.attackerOwner, 0, 0);
-    Unit& d = w.Place(w.Type(1, 3), *w.defenderOwner, 1, 0);
-    if (c.otherUnitStays) w.Place(w.Type(1, 3), *w.defenderOwner, 1, 0);
+    Unit& a = w.AddUnit(w.Type(6, 1, c.combat, Dim::Land, c.category), *w.attackerOwner, 0, 0);
+    Unit& d = w.AddUnit(w.Type(1, 3), *w.defenderOwner, 1, 0);
+    if (c.otherUnitStays) w.AddUnit(w.Type(1, 3), *w.defenderOwner, 1, 0);
     d.SetCurrentHitPoints(1);
     w.random->floats = {5.0f, 1.2f};
     const CombatInfo info = Combat::Start(a, &d, nullptr);
     ASSERT_TRUE(info.defenderDied);
     Engine::Handle<Unit> attacker(&a);
     w.Run(Combat::Outcome(attacker, &d, {}, info, Fast()));
-    EXPECT_EQ(w.combat->calls, c.calls);
+    EXPECT_EQ(w.fights->calls, c.calls);
     if (Unit* alive = attacker.Get()) {
       EXPECT_EQ(alive->Location() == &w.Cell(1, 0), c.moved);
     }
@@ -290,7 +291,7 @@ TEST(CombatOutcome, TheDefenderWinsAndIsPaid) {
   const CombatInfo info = Combat::Start(*d.attacker, d.defender, nullptr);
   ASSERT_TRUE(info.attackerDied);
   d.w.Run(Combat::Outcome(d.attacker, d.defender, {}, info, {}));
-  EXPECT_EQ(d.w.combat->calls, Strings{"destroy unit 1"});
+  EXPECT_EQ(d.w.fights->calls, Strings{"destroy unit 1"});
   EXPECT_EQ(d.w.defenderOwner->gold, 20);
   EXPECT_EQ(d.w.attackerOwner->gold, 0);
 }
@@ -301,7 +302,7 @@ TEST(CombatOutcome, BothStand) {
   d.attacker->SetCurrentMovePoints(10);
   const CombatInfo info = Combat::Start(*d.attacker, d.defender, nullptr);
   d.w.Run(Combat::Outcome(d.attacker, d.defender, {}, info, {}));
-  EXPECT_TRUE(d.w.combat->calls.empty());
+  EXPECT_TRUE(d.w.fights->calls.empty());
   EXPECT_EQ(d.attacker->CurrentMovePoints(), 0);
   EXPECT_EQ(d.attacker->Location(), &d.w.Cell(0, 0));
 }
@@ -310,17 +311,17 @@ TEST(CombatOutcome, WaitsForProjectilesInFlight) {
   Duel d(-1, 4);
   const CombatInfo info = Combat::Start(*d.attacker, d.defender, nullptr);
   int inFlight = 3;
-  Engine::RoutineHandle h = d.w.combat->StartRoutine(Combat::Outcome(
+  Engine::RoutineHandle h = d.w.fights->StartRoutine(Combat::Outcome(
       d.attacker, d.defender, {}, info, InFlight([&] { return inFlight-- > 0; })));
-  d.w.hex.engine().RunFrames(2);
-  EXPECT_TRUE(d.w.combat->calls.empty());
-  for (int i = 0; i < 10 && h.IsRunning(); ++i) d.w.hex.engine().Frame();
+  d.w.engine().RunFrames(2);
+  EXPECT_TRUE(d.w.fights->calls.empty());
+  for (int i = 0; i < 10 && h.IsRunning(); ++i) d.w.engine().Frame();
   EXPECT_FALSE(h.IsRunning());
-  EXPECT_EQ(d.w.combat->calls, Strings{"destroy unit 1"});
+  EXPECT_EQ(d.w.fights->calls, Strings{"destroy unit 1"});
 }
 
 struct CityAssault {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   Unit* attacker = nullptr;
   City* city = nullptr;
   CityAssault(CT combat, int cityHP, PlayerControlEnum owner = PlayerControlEnum::Human) {
@@ -328,7 +329,7 @@ struct CityAssault {
     w.defenderOwner->control = owner;
     UnitType& t = w.Type(6, 1, combat);
     t.abilities = {w.Ability(A::NumAttackBonus)};
-    attacker = &w.Place(t, *w.attackerOwner, 0, 0);
+    attacker = &w.AddUnit(t, *w.attackerOwner, 0, 0);
     attacker->SetCurrentMovePoints(10);
     city = &w.AddCity(*w.defenderOwner, {&w.Cell(1, 0)}, 9);
     city->defense = 6;
@@ -359,7 +360,7 @@ TEST(CombatOutcome, CityAttacks) {
     CityAssault s(c.combat, c.cityHP, c.owner);
     const CombatInfo info = Combat::Start(*s.attacker, nullptr, s.city);
     s.w.Run(Combat::Outcome(s.attacker, {}, s.city, info, Fast()));
-    EXPECT_EQ(s.w.combat->calls, c.calls);
+    EXPECT_EQ(s.w.fights->calls, c.calls);
     EXPECT_EQ(s.attacker->Location() == &s.w.Cell(1, 0), c.moved);
     // With an extra attack and 10 points left, a city attack still leaves nothing.
     EXPECT_EQ(s.attacker->CurrentMovePoints(), 0);
@@ -371,7 +372,7 @@ TEST(CombatOutcome, ACityIsCaptured) {
   CityAssault s(CT::Melee, 3);
   const CombatInfo info = Combat::Start(*s.attacker, nullptr, s.city);
   s.w.Run(Combat::Outcome(s.attacker, {}, s.city, info, Fast()));
-  EXPECT_EQ(s.w.combat->calls, Strings{"notify 8 at 1 from 1 to 2"});
+  EXPECT_EQ(s.w.fights->calls, Strings{"notify 8 at 1 from 1 to 2"});
   EXPECT_EQ(s.city->player, s.w.attackerOwner);
   EXPECT_EQ(s.attacker->Location(), &s.w.Cell(1, 0));
 }
@@ -383,30 +384,30 @@ TEST(CombatNuclear, StrikeSizes) {
   };
   for (const Case c : {Case{8, 0}, Case{9, 0}, Case{10, 1}, Case{11, 1}, Case{12, 2}, Case{30, 11}}) {
     SCOPED_TRACE(c.size);
-    CombatTestWorld w;
+    TestWorld w{WorldOptions::Fights()};
     w.TwoSides();
     w.attackerOwner->abilities = {KillBonus(5)};
     UnitType& bombType = w.Type(20, 1, CT::Ranged, Dim::Air, Cat::Bomb, UnitTypeEnum::AtomicBomb);
-    Unit& bomb = w.Place(bombType, *w.attackerOwner, 3, 5);
+    Unit& bomb = w.AddUnit(bombType, *w.attackerOwner, 3, 5);
     City& city = w.AddCity(*w.defenderOwner, {&w.Cell(5, 5)}, 4);
     city.size = c.size;
     city.defense = 5;
     city.maxHP = 20;
     city.currentHP = 20;
-    Unit& inCity = w.Place(w.Type(1, 1), *w.defenderOwner, 5, 5);
-    Unit& beside = w.Place(w.Type(1, 1), *w.defenderOwner, 6, 5);
-    Unit& alsoBeside = w.Place(w.Type(1, 1), *w.defenderOwner, 6, 5);
-    Unit& farAway = w.Place(w.Type(1, 1), *w.defenderOwner, 8, 5);
+    Unit& inCity = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 5, 5);
+    Unit& beside = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 6, 5);
+    Unit& alsoBeside = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 6, 5);
+    Unit& farAway = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 8, 5);
     Engine::Handle<Unit> h[] = {&inCity, &beside, &alsoBeside, &farAway};
     const CombatInfo info = Combat::Start(bomb, nullptr, &city);
     w.Run(Combat::Outcome(&bomb, {}, &city, info, {}));
 
-    EXPECT_EQ(w.combat->calls.front(), "destroy unit 1");
+    EXPECT_EQ(w.fights->calls.front(), "destroy unit 1");
     EXPECT_FALSE(h[0] || h[1] || h[2]);
     EXPECT_TRUE(h[3]);
     EXPECT_EQ(w.attackerOwner->gold, 15);
-    const bool destroyed = std::find(w.combat->calls.begin(), w.combat->calls.end(), "destroy city 4") !=
-                           w.combat->calls.end();
+    const bool destroyed = std::find(w.fights->calls.begin(), w.fights->calls.end(), "destroy city 4") !=
+                           w.fights->calls.end();
     EXPECT_EQ(destroyed, c.left == 0);
     if (c.left) {
       EXPECT_EQ(city.size, c.left);
@@ -415,20 +416,20 @@ TEST(CombatNuclear, StrikeSizes) {
 }
 
 TEST(CombatNuclear, AShieldKeepsTheCityAndWhatIsInIt) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
   RecordingCombatProtocol net;
   w.party->mode = PartyModeEnum::Online;
   BuildingType shield;
   shield.type = BuildingTypeEnum::CityShield;
   UnitType& missileType = w.Type(20, 1, CT::Ranged, Dim::Air, Cat::None, UnitTypeEnum::NuclearMissile);
-  Unit& missile = w.Place(missileType, *w.attackerOwner, 3, 5);
+  Unit& missile = w.AddUnit(missileType, *w.attackerOwner, 3, 5);
   auto& city = w.AddCity(*w.defenderOwner, {&w.Cell(5, 5)}, 4);
   city.size = 12;
   city.buildings = {&shield};
-  city.cityShield = &w.hex.engine().CreateObject("Shield");
-  Unit& inCity = w.Place(w.Type(1, 1), *w.defenderOwner, 5, 5);
-  Unit& beside = w.Place(w.Type(1, 1), *w.defenderOwner, 4, 5);
+  city.cityShield = &w.engine().CreateObject("Shield");
+  Unit& inCity = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 5, 5);
+  Unit& beside = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 4, 5);
   Engine::Handle<Unit> kept(&inCity), gone(&beside), spent(&missile);
   w.Run(Combat::NuclearStrike(&missile, &w.Cell(5, 5), {}));
   EXPECT_EQ(city.size, 12);

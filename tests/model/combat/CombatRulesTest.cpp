@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "tests/model/combat/CombatTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/ResourceEnums.h"
@@ -15,7 +15,8 @@ namespace Kelvarin::Game {
 namespace {
 
 using Hex::HexBiomeEnum;
-using Testing::CombatTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 using A = UnitAbilityTypeEnum;
 using Dim = UnitDimensionEnum;
 using CT = UnitCombatTypeEnum;
@@ -30,11 +31,11 @@ TEST(CombatValues, AttackAgainstUnits) {
     std::vector<std::shared_ptr<UnitAbility>> abilities;
     float expected;
   };
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
   // The target's four fields are all set, so a filter left at None never matches it.
   UnitType& targetType = w.Type(1, 1, CT::Ranged, Dim::Land, Cat::Archery, UnitTypeEnum::Archer);
-  Unit& target = w.Place(targetType, *w.defenderOwner, 5, 5);
+  Unit& target = w.AddUnit(targetType, *w.defenderOwner, 5, 5);
 
   auto against = [&](UnitTypeEnum t, Dim d, CT c, Cat cat, int power, bool percent,
                      A kind = A::BonusAgainstUnitType) {
@@ -73,7 +74,7 @@ TEST(CombatValues, AttackAgainstUnits) {
     SCOPED_TRACE(c.name);
     UnitType& t = w.Type(c.power, 1, CT::Melee, c.dimension);
     t.abilities = c.abilities;
-    Unit& u = w.Place(t, *w.attackerOwner, x, 0);
+    Unit& u = w.AddUnit(t, *w.attackerOwner, x, 0);
     if (c.onWater) w.SetWater(w.Cell(x, 0));
     EXPECT_FLOAT_EQ(u.CalculateAttack(target), c.expected);
     ++x;
@@ -81,25 +82,25 @@ TEST(CombatValues, AttackAgainstUnits) {
 }
 
 TEST(CombatValues, NoneFilterMatchesATargetWhoseFieldIsNone) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
   UnitType& attackerType = w.Type(4, 1);
   auto a = w.Bonus(A::BonusAgainstUnitType, 3, 0);
   a->againstUnitType = UnitTypeEnum::Archer;  // the other three filters stay None
   attackerType.abilities = {a};
-  Unit& attacker = w.Place(attackerType, *w.attackerOwner, 0, 0);
-  Unit& civilian = w.Place(w.Type(0, 1, CT::None, Dim::Land, Cat::None, UnitTypeEnum::Worker),
+  Unit& attacker = w.AddUnit(attackerType, *w.attackerOwner, 0, 0);
+  Unit& civilian = w.AddUnit(w.Type(0, 1, CT::None, Dim::Land, Cat::None, UnitTypeEnum::Worker),
                            *w.defenderOwner, 1, 0);
   EXPECT_FLOAT_EQ(attacker.CalculateAttack(civilian), 7.0f);
 }
 
 TEST(CombatValues, AttackAgainstCities) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
   UnitType& t = w.Type(4, 1);
   auto versus = w.Bonus(A::BonusAgainstUnitType, 9, 0);
   t.abilities = {w.Bonus(A::CityBonus, 2, 0), w.Bonus(A::CityBonus, 50, 0, true), versus};
-  Unit& u = w.Place(t, *w.attackerOwner, 0, 0);
+  Unit& u = w.AddUnit(t, *w.attackerOwner, 0, 0);
   City& city = w.AddCity(*w.defenderOwner, {&w.Cell(1, 0)});
   EXPECT_FLOAT_EQ(u.CalculateAttack(city), 9.0f);
   w.SetWater(w.Cell(0, 0));
@@ -119,12 +120,12 @@ TEST(CombatValues, Defence) {
     bool withAttacker;
     float expected;
   };
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
   TerrainImprovementType fort;
   fort.type = TerrainImprovementTypeEnum::Fort;
   UnitType& ranged = w.Type(1, 1, CT::Ranged, Dim::Land, Cat::Archery, UnitTypeEnum::Archer);
-  Unit& archer = w.Place(ranged, *w.attackerOwner, 15, 15);
+  Unit& archer = w.AddUnit(ranged, *w.attackerOwner, 15, 15);
 
   auto rangedBonus = [&](CT against, int d, bool percent) {
     auto a = w.Bonus(A::RangedBonus, 0, d, percent);
@@ -174,7 +175,7 @@ TEST(CombatValues, Defence) {
     w.SetTerrainBonus(HexBiomeEnum::Ocean, c.terrainBonus);
     UnitType& t = w.Type(1, c.defense, CT::Melee, c.dimension);
     t.abilities = c.abilities;
-    Unit& u = w.Place(t, *w.defenderOwner, x, z);
+    Unit& u = w.AddUnit(t, *w.defenderOwner, x, z);
     u.nbTurnDefending = c.turnsDefending;
     if (c.onWater) w.SetWater(w.Cell(x, z));
     w.Cell(x, z).improvementType = c.fort ? &fort : nullptr;
@@ -184,12 +185,12 @@ TEST(CombatValues, Defence) {
 }
 
 TEST(CombatEstimate, AgainstUnitsAndCities) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
-  Unit& melee = w.Place(w.Type(6, 1), *w.attackerOwner, 0, 0);
-  Unit& ranged = w.Place(w.Type(6, 1, CT::Ranged), *w.attackerOwner, 0, 1);
-  Unit& worker = w.Place(w.Type(6, 1, CT::None), *w.attackerOwner, 0, 2);
-  Unit& defender = w.Place(w.Type(1, 3), *w.defenderOwner, 1, 0);
+  Unit& melee = w.AddUnit(w.Type(6, 1), *w.attackerOwner, 0, 0);
+  Unit& ranged = w.AddUnit(w.Type(6, 1, CT::Ranged), *w.attackerOwner, 0, 1);
+  Unit& worker = w.AddUnit(w.Type(6, 1, CT::None), *w.attackerOwner, 0, 2);
+  Unit& defender = w.AddUnit(w.Type(1, 3), *w.defenderOwner, 1, 0);
   defender.SetCurrentHitPoints(8);
   melee.SetCurrentHitPoints(9);
 
@@ -244,10 +245,10 @@ TEST(CombatEstimate, SaturatesInfiniteAndUndefinedRatios) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CombatTestWorld w;
+    TestWorld w{WorldOptions::Fights()};
     w.TwoSides();
-    Unit& a = w.Place(w.Type(c.power, 1), *w.attackerOwner, 0, 0);
-    Unit& d = w.Place(w.Type(1, c.defense), *w.defenderOwner, 1, 0);
+    Unit& a = w.AddUnit(w.Type(c.power, 1), *w.attackerOwner, 0, 0);
+    Unit& d = w.AddUnit(w.Type(1, c.defense), *w.defenderOwner, 1, 0);
     a.SetCurrentHitPoints(c.attackerHP);
     d.SetCurrentHitPoints(c.defenderHP);
     const CombatInfo e = a.EstimateAttack(d);
@@ -274,12 +275,12 @@ TEST(CombatEstimate, SaturatesInfiniteAndUndefinedRatios) {
 }
 
 TEST(CombatEstimate, ChoosesTheBestDefenderOfACell) {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   w.TwoSides();
-  Unit& attacker = w.Place(w.Type(6, 1), *w.attackerOwner, 0, 0);
-  Unit& weak = w.Place(w.Type(1, 1), *w.defenderOwner, 1, 0);
-  Unit& strong = w.Place(w.Type(1, 6), *w.defenderOwner, 1, 0);
-  Unit& alsoStrong = w.Place(w.Type(1, 6), *w.defenderOwner, 1, 0);
+  Unit& attacker = w.AddUnit(w.Type(6, 1), *w.attackerOwner, 0, 0);
+  Unit& weak = w.AddUnit(w.Type(1, 1), *w.defenderOwner, 1, 0);
+  Unit& strong = w.AddUnit(w.Type(1, 6), *w.defenderOwner, 1, 0);
+  Unit& alsoStrong = w.AddUnit(w.Type(1, 6), *w.defenderOwner, 1, 0);
   EXPECT_EQ(w.Cell(1, 0).GetBestDefendingUnit(attacker), &strong);
   // Equal defender hit points: the later one wins when the attacker would keep more.
   alsoStrong.defense = 5;
@@ -304,10 +305,10 @@ TEST(CombatAttack, DrawsDamagesInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CombatTestWorld w;
+    TestWorld w{WorldOptions::Fights()};
     w.TwoSides();
-    Unit& a = w.Place(w.Type(c.power, 1, c.combat), *w.attackerOwner, 0, 0);
-    Unit& d = w.Place(w.Type(1, c.defense), *w.defenderOwner, 1, 0);
+    Unit& a = w.AddUnit(w.Type(c.power, 1, c.combat), *w.attackerOwner, 0, 0);
+    Unit& d = w.AddUnit(w.Type(1, c.defense), *w.defenderOwner, 1, 0);
     w.random->floats = {4.9f, 1.2f};
     const CombatInfo info = a.Attack(d);
     EXPECT_EQ(w.random->draws, c.draws);
@@ -321,7 +322,7 @@ TEST(CombatAttack, DrawsDamagesInOrder) {
 
 // A bomber flies from (0,0) to a target at (6,0); interceptors wait along row 0.
 struct Flight {
-  CombatTestWorld w;
+  TestWorld w{WorldOptions::Fights()};
   Unit* bomber = nullptr;
   Unit* target = nullptr;
   UnitType* interceptorType = nullptr;
@@ -334,16 +335,16 @@ struct Flight {
       e->value = evasion;
       b.abilities = {e};
     }
-    bomber = &w.Place(b, *w.attackerOwner, 0, 0);
+    bomber = &w.AddUnit(b, *w.attackerOwner, 0, 0);
     UnitType& fighter = w.Type(4, 1, CT::Melee, Dim::Air, Cat::None, UnitTypeEnum::Fighter);
     auto i = w.Ability(A::Interception);
     i->value = 0;  // a chance of 50
     fighter.abilities = {i};
     interceptorType = &fighter;
-    target = &w.Place(w.Type(1, 6), *w.defenderOwner, 6, 0);
+    target = &w.AddUnit(w.Type(1, 6), *w.defenderOwner, 6, 0);
   }
   Unit& Interceptor(int x, Player* owner = nullptr) {
-    return w.Place(*interceptorType, owner ? *owner : *w.defenderOwner, x, 0);
+    return w.AddUnit(*interceptorType, owner ? *owner : *w.defenderOwner, x, 0);
   }
 };
 
@@ -389,7 +390,7 @@ TEST(CombatInterception, PassesOverUnitsThatCannotIntercept) {
   Unit& atPeace = f.Interceptor(2, &neutral);
   Unit& spent = f.Interceptor(3);
   spent.numInterceptions = 0;
-  Unit& unarmed = f.w.Place(f.w.Type(4, 1, CT::Melee, Dim::Air), *f.w.defenderOwner, 4, 0);
+  Unit& unarmed = f.w.AddUnit(f.w.Type(4, 1, CT::Melee, Dim::Air), *f.w.defenderOwner, 4, 0);
   // The target itself never intercepts the attack on it.
   f.target->abilities.assign(f.interceptorType->abilities.begin(), f.interceptorType->abilities.end());
   f.bomber->Attack(*f.target);
@@ -402,7 +403,7 @@ TEST(CombatInterception, ACandidateThatCannotHurtSpendsItsTurn) {
   Flight f;
   UnitType& harmless = f.w.Type(0, 1, CT::None, Dim::Air);
   harmless.abilities = f.interceptorType->abilities;
-  Unit& u = f.w.Place(harmless, *f.w.defenderOwner, 2, 0);
+  Unit& u = f.w.AddUnit(harmless, *f.w.defenderOwner, 2, 0);
   f.w.random->ints = {0};
   const CombatInfo info = f.bomber->Attack(*f.target);
   EXPECT_EQ(f.w.random->draws, (std::vector<std::string>{"f 1.5 4.5", "i 0 100"}));

@@ -5,7 +5,7 @@
 #include "model/party/Player.h"
 #include "model/party/SceneSlots.h"
 #include "model/party/Tactic.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/TechnologyEnums.h"
 #include "model/enums/UnitEnums.h"
@@ -16,18 +16,18 @@ namespace {
 
 class PlayerNetTest : public ::testing::Test {
  protected:
-  PlayerNetTest() : w(16, 8) {
+  PlayerNetTest() : w(WorldOptions::Units(16, 8)) {
     me = &w.AddPlayer(1);
     other = &w.AddPlayer(2);
     BuildingType lab;
     lab.type = BuildingTypeEnum::LunarLab;
-    w.data->buildingTypes.push_back(lab);
-    TechnologyType& optics = w.data->technologies.front();
+    w.rules->buildingTypes.push_back(lab);
+    TechnologyType& optics = w.rules->technologies.front();
     optics.units = {UnitTypeEnum::Warrior};
   }
   std::shared_ptr<Player> RoundTrip(const Player& p) { return Player::FromJson(Codec::ParseJson(p.ToJson(true))); }
 
-  UnitTestWorld w;
+  TestWorld w;
   Player* me = nullptr;
   Player* other = nullptr;
 };
@@ -45,11 +45,11 @@ TEST_F(PlayerNetTest, FullFormReadsBackEveryField) {
   me->researchScore = 40;
   me->widerScore = 5;
   me->biggerScore = 6;
-  me->technologies = {w.data->GetTechnology(TechnologyTypeEnum::Optics)};
-  me->currentResearch = w.data->GetTechnology(TechnologyTypeEnum::Astronomy);
+  me->technologies = {w.rules->GetTechnology(TechnologyTypeEnum::Optics)};
+  me->currentResearch = w.rules->GetTechnology(TechnologyTypeEnum::Astronomy);
   me->techInProgress.Set(TechnologyTypeEnum::Optics, 3);
   me->visibility[5] = true;
-  me->moonBuildings[2] = w.data->GetBuildingType(BuildingTypeEnum::LunarLab);
+  me->moonBuildings[2] = w.rules->GetBuildingType(BuildingTypeEnum::LunarLab);
   me->resourcesExtractors[1] = Engine::Handle<Hex::HexCell>(&w.Cell(3, 2));
 
   const std::string json = me->ToJson(true);
@@ -128,8 +128,8 @@ TEST_F(PlayerNetTest, MergeLearnsKeepsWhoItIsAndPlacesExtractorsOnce) {
   copy.name = "renamed";
   copy.gold = 500;
   copy.tacticId = 9;
-  copy.technologies = {w.data->GetTechnology(TechnologyTypeEnum::Optics)};
-  copy.currentResearch = w.data->GetTechnology(TechnologyTypeEnum::Astronomy);
+  copy.technologies = {w.rules->GetTechnology(TechnologyTypeEnum::Optics)};
+  copy.currentResearch = w.rules->GetTechnology(TechnologyTypeEnum::Astronomy);
   copy.resourcesExtractors[0] = me->resourcesExtractors[0];
   copy.resourcesExtractors[1] = Engine::Handle<Hex::HexCell>(&w.Cell(3, 1));
   copy.visibility.assign(me->visibility.size(), true);

@@ -16,7 +16,7 @@
 
 #include "model/hex/HexCellPriorityQueue.h"
 #include "model/units/PathSearch.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/ResourceEnums.h"
@@ -32,7 +32,8 @@ using Hex::HexBiomeEnum;
 using Hex::HexCell;
 using Hex::HexDirection;
 using Hex::HexGrid;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 // ---- the plain search ----
 
@@ -194,7 +195,7 @@ std::string CheckPath(const HexGrid& grid, HexCell* from, HexCell* to, int speed
 // ---- a map with every ingredient of the rules ----
 
 struct Mixed {
-  explicit Mixed(std::uint32_t seed) : w(24, 16) {
+  explicit Mixed(std::uint32_t seed) : w(WorldOptions::Units(24, 16)) {
     state = seed * 2654435761u + 1;
     me = &w.AddPlayer(1);
     Player& friendly = w.AddPlayer(2);
@@ -207,9 +208,9 @@ struct Mixed {
     w.Relate(*me, open, DiplomacyTypeEnum::None, true);
     others = {&friendly, &neutral, &enemy, &open};
     const UrbanImprovementType* kinds[] = {
-        nullptr, w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads),
-        w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Railroads),
-        w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::MagneticRoads)};
+        nullptr, w.rules->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads),
+        w.rules->GetUrbanImprovementType(UrbanImprovementTypeEnum::Railroads),
+        w.rules->GetUrbanImprovementType(UrbanImprovementTypeEnum::MagneticRoads)};
     const HexBiomeEnum landBiomes[] = {HexBiomeEnum::Plain,  HexBiomeEnum::Grassland, HexBiomeEnum::Forest,
                                        HexBiomeEnum::Marsh,  HexBiomeEnum::Mountain,  HexBiomeEnum::Snow,
                                        HexBiomeEnum::Ice,    HexBiomeEnum::Desert,    HexBiomeEnum::None};
@@ -252,7 +253,7 @@ struct Mixed {
   }
   HexCell& Cell() { return *w.grid().cells[static_cast<std::size_t>(Roll(static_cast<int>(w.grid().cells.size())))]; }
 
-  UnitTestWorld w;
+  TestWorld w;
   Player* me = nullptr;
   // Ally, no relation, war, open borders.
   std::array<Player*, 4> others{};
@@ -339,7 +340,7 @@ TEST_P(PathSearchGuides, UnitSearchMatchesThePlainSearchOnMixedMaps) {
 // friend's with open borders (it may enter both) and a neutral one (it may not), and for the land beside them;
 // a landmark table must take the cities as reachable and the bare land as not.
 TEST_P(PathSearchGuides, ACityFarAcrossTheSeaLetsAShipIn) {
-  UnitTestWorld w(24, 16);
+  TestWorld w{WorldOptions::Units(24, 16)};
   Player& me = w.AddPlayer(1);
   Player& friendly = w.AddPlayer(2);
   Player& neutral = w.AddPlayer(3);
@@ -553,7 +554,7 @@ TEST(PathSearchSameResults, NearTargetsInAndOutOfClosedPocketsAnswerAsTheFullSea
 // mouth there is none.
 TEST(PathSearchSameResults, ARiverMouthIsTheOneWayIntoALandCellForARiverShip) {
   for (bool mouth : {true, false}) {
-    UnitTestWorld w(24, 16);
+    TestWorld w{WorldOptions::Units(24, 16)};
     Player& me = w.AddPlayer(1);
     for (HexCell* c : w.grid().cells) w.SetWater(*c, HexBiomeEnum::Ocean, false);
     for (int z = 0; z <= 12; ++z) w.SetLand(w.Cell(10, z), HexBiomeEnum::Mountain);
@@ -635,8 +636,8 @@ TEST(PathSearchSameResults, RouteSearchesSeeTheWallOpenAndClose) {
       const bool before = compare(from, to, where);
       compare(from, &m.Cell(), where + ", another target");
       switch (trip % 8) {
-        case 0: relation.diplomacy = m.w.data->GetDiplomacyType(DiplomacyTypeEnum::War); break;
-        case 1: relation.diplomacy = m.w.data->GetDiplomacyType(DiplomacyTypeEnum::None); break;
+        case 0: relation.diplomacy = m.w.rules->GetDiplomacyType(DiplomacyTypeEnum::War); break;
+        case 1: relation.diplomacy = m.w.rules->GetDiplomacyType(DiplomacyTypeEnum::None); break;
         case 2: relation.openBorders = true; break;
         case 3: relation.openBorders = false; break;
         case 4:
@@ -675,8 +676,8 @@ TEST_P(PathSearchGuides, NothingCarriesOverBetweenSearches) {
   m.w.Learn(*m.me, TechnologyTypeEnum::Astronomy);
   Unit& u = m.w.AddUnit(UnitTypeEnum::Warrior, *m.me, 0, 0);
   const UrbanImprovementType* kinds[] = {
-      nullptr, m.w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads),
-      m.w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Railroads)};
+      nullptr, m.w.rules->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads),
+      m.w.rules->GetUrbanImprovementType(UrbanImprovementTypeEnum::Railroads)};
   // Start without a road anywhere, so that the first searches take the strongest estimate.
   for (HexCell* c : m.w.grid().cells) c->RemoveRoads();
   for (int trip = 0; trip < 30; ++trip) {

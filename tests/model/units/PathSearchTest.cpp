@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/ResourceEnums.h"
@@ -17,10 +17,11 @@ namespace {
 using Hex::HexBiomeEnum;
 using Hex::HexCell;
 using Hex::HexDirection;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 // Walls every cell off with mountains except the listed row, from column 0 to `lastX`.
-void Corridor(UnitTestWorld& w, int row, int lastX) {
+void Corridor(TestWorld& w, int row, int lastX) {
   for (HexCell* c : w.grid().cells)
     if (c->zPos != row || c->xPos > lastX) c->SetBiome(HexBiomeEnum::Mountain);
 }
@@ -32,9 +33,9 @@ TEST(PathSearch, AStepThatDoesNotFitTheTurnStartsTheNextOne) {
     int expected;  // distance at column 4
   } cases[] = {{0, 30}, {1, 20}, {2, 15}};
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     Corridor(w, 0, 4);
-    const UrbanImprovementType* roads = w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads);
+    const UrbanImprovementType* roads = w.rules->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads);
     for (int x = 0; x <= 3; ++x) w.Cell(x, 0).SetUrbanType(roads);
     Player& p = w.AddPlayer(1);
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, c.startX, 0);
@@ -45,7 +46,7 @@ TEST(PathSearch, AStepThatDoesNotFitTheTurnStartsTheNextOne) {
 }
 
 TEST(PathSearch, SpeedZeroAddsPlainCostsAndLabelsEveryCellTurnZero) {
-  UnitTestWorld w;
+  TestWorld w;
   Corridor(w, 0, 4);
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
@@ -56,7 +57,7 @@ TEST(PathSearch, SpeedZeroAddsPlainCostsAndLabelsEveryCellTurnZero) {
 }
 
 TEST(PathSearch, ShowPathLabelsTurnsAndMarksTheEnds) {
-  UnitTestWorld w;
+  TestWorld w;
   Corridor(w, 0, 5);
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
@@ -68,7 +69,7 @@ TEST(PathSearch, ShowPathLabelsTurnsAndMarksTheEnds) {
   EXPECT_EQ(w.Cell(5, 0).imgHighlight, (Hex::HexColor{1, 0, 0, 1}));
   EXPECT_EQ(w.Cell(3, 0).imgHighlight, (Hex::HexColor{1, 1, 1, 1}));
   EXPECT_TRUE(w.Cell(3, 0).HighlightShown());
-  EXPECT_EQ(w.world->calls, std::vector<std::string>{"clear targets"});
+  EXPECT_EQ(w.units->calls, std::vector<std::string>{"clear targets"});
 
   // No points left: no path, and the shown one is gone.
   u.SetCurrentMovePoints(0);
@@ -80,7 +81,7 @@ TEST(PathSearch, ShowPathLabelsTurnsAndMarksTheEnds) {
 }
 
 TEST(PathSearch, AFailedSearchStillMarksStartAndTarget) {
-  UnitTestWorld w;
+  TestWorld w;
   Corridor(w, 0, 2);
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
@@ -91,7 +92,7 @@ TEST(PathSearch, AFailedSearchStillMarksStartAndTarget) {
 }
 
 TEST(PathSearch, PathToTheOwnCellIsThatCell) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 3, 3);
   ASSERT_TRUE(Hex::Search(w.grid(), u.Location(), u.Location(), u, 20));
@@ -102,7 +103,7 @@ TEST(PathSearch, EitherOfTwoEquallyCheapRoutesWillDo) {
   // Two cheapest routes to the cell north-east then east: via the north-east neighbour
   // or the east one. Which one the search takes is its own affair; the path must be one
   // of them, with the origin first only when asked.
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 4, 4);
   HexCell* s = u.Location();
@@ -129,7 +130,7 @@ TEST(PathSearch, HugeMovePointsSaturateTheDistancesInsteadOfWrapping) {
     int speed;
   } cases[] = {{INT_MAX, INT_MAX}, {INT_MAX, 20}, {INT_MAX - 5, 0}, {1 << 30, 1 << 30}};
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     // Sea both ways round the welded map, so that every path embarks.
     for (HexCell* cell : w.grid().cells)
       if ((cell->xPos >= 3 && cell->xPos <= 5) || cell->xPos >= 12) w.SetWater(*cell);
@@ -152,7 +153,7 @@ TEST(PathSearch, HugeMovePointsSaturateTheDistancesInsteadOfWrapping) {
 // Island A in columns 0-2, island B in columns 8-10, sea elsewhere; the sea cells next
 // to land are coast, and row 5 may be made a coastal lane across.
 struct Islands {
-  explicit Islands(UnitTestWorld& w, bool coastLane) {
+  explicit Islands(TestWorld& w, bool coastLane) {
     for (HexCell* c : w.grid().cells) {
       const int x = c->xPos;
       const bool land = x <= 2 || (x >= 8 && x <= 10);
@@ -176,7 +177,7 @@ TEST(PathSearch, LandUnitsCrossTheSeaOnlyWithTheTechnologies) {
       {"astronomy on the open sea", {TechnologyTypeEnum::Astronomy}, false, true},
   };
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     Islands islands(w, c.coastLane);
     Player& p = w.AddPlayer(1);
     for (auto t : c.techs) w.Learn(p, t);
@@ -208,7 +209,7 @@ TEST(PathSearch, RiverShipsEnterLandOnlyUpTheRiver) {
       {"sea ship", false, true, false},
   };
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     for (HexCell* cell : w.grid().cells)
       if (cell->xPos >= 3) w.SetWater(*cell);
     HexCell& sea = w.Cell(3, 4);
@@ -227,7 +228,7 @@ TEST(PathSearch, RiverShipsEnterLandOnlyUpTheRiver) {
 }
 
 TEST(PathSearch, ShipsSpendAllTheirPointsEnteringACity) {
-  UnitTestWorld w;
+  TestWorld w;
   for (HexCell* cell : w.grid().cells)
     if (cell->xPos >= 3) w.SetWater(*cell);
   Player& p = w.AddPlayer(1);
@@ -258,7 +259,7 @@ TEST(PathSearch, RouteSearchAvoidsBarrenLandAndClosedBorders) {
       {"an enemy's territory", HexBiomeEnum::Plain, 4, false, true},
   };
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     Corridor(w, 0, 6);
     Player& p = w.AddPlayer(1);
     Player& neutral = w.AddPlayer(2);

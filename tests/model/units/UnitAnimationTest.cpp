@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/Animation.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/UnitEnums.h"
 #include "model/enums/UnitTypeEnums.h"
 
 namespace Kelvarin::Game {
 namespace {
 
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 class Clips : public UnitClipPlayer {
  public:
@@ -41,7 +42,7 @@ class Triggers : public UnitAnimator {
 };
 
 struct AnimatedUnit {
-  UnitTestWorld w;
+  TestWorld w;
   Unit* u = nullptr;
   AnimatedUnit() {
     Player& p = w.AddPlayer(1);
@@ -155,7 +156,7 @@ namespace {
 // The engine's state machine and clip player under the unit: Attack and Die end on
 // the engine's clock, each state callback once.
 struct EngineAnimatedUnit {
-  UnitTestWorld w;
+  TestWorld w;
   Unit* u = nullptr;
   explicit EngineAnimatedUnit(bool stateMachine) {
     Player& p = w.AddPlayer(1);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/UnitTypeEnums.h"
@@ -11,16 +11,17 @@ namespace {
 using Hex::HexBiomeEnum;
 using Hex::HexCell;
 using Testing::Indices;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 // Land in columns 0-4, sea from column 5 on.
-void Coast(UnitTestWorld& w) {
+void Coast(TestWorld& w) {
   for (HexCell* c : w.grid().cells)
     if (c->xPos >= 5) w.SetWater(*c);
 }
 
 TEST(UnitEmbark, AFullTransportCanBeBoardedButOffersNoPlace) {
-  UnitTestWorld w;
+  TestWorld w;
   Coast(w);
   Player& p = w.AddPlayer(1);
   Unit& ship = w.AddUnit(UnitTypeEnum::Trireme, p, 5, 4);
@@ -38,7 +39,7 @@ TEST(UnitEmbark, AFullTransportCanBeBoardedButOffersNoPlace) {
 }
 
 TEST(UnitEmbark, OnlyOwnTransportsThatTakeTheUnit) {
-  UnitTestWorld w;
+  TestWorld w;
   Coast(w);
   Player& p = w.AddPlayer(1);
   Player& q = w.AddPlayer(2);
@@ -50,7 +51,7 @@ TEST(UnitEmbark, OnlyOwnTransportsThatTakeTheUnit) {
 }
 
 TEST(UnitEmbark, AircraftReachCarriersWithinTheirRangeAndMissilesOneCell) {
-  UnitTestWorld w(32, 16);
+  TestWorld w{WorldOptions::Units(32, 16)};
   for (HexCell* c : w.grid().cells)
     if (c->xPos >= 3) w.SetWater(*c);
   Player& p = w.AddPlayer(1);
@@ -68,7 +69,7 @@ TEST(UnitEmbark, AircraftReachCarriersWithinTheirRangeAndMissilesOneCell) {
 }
 
 TEST(UnitEmbark, LandingPlaces) {
-  UnitTestWorld w;
+  TestWorld w;
   Coast(w);
   Player& p = w.AddPlayer(1);
   Player& ally = w.AddPlayer(2);
@@ -112,7 +113,7 @@ TEST(UnitEmbark, LandingPlaces) {
 }
 
 TEST(UnitEmbark, AircraftLandInFriendlyCitiesInRange) {
-  UnitTestWorld w;
+  TestWorld w;
   Coast(w);
   Player& p = w.AddPlayer(1);
   Player& ally = w.AddPlayer(2);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/Json.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/ResourceEnums.h"
@@ -13,7 +13,8 @@ namespace {
 
 using Hex::HexBiomeEnum;
 using Hex::HexCell;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 class Triggers : public UnitAnimator {
  public:
@@ -22,14 +23,14 @@ class Triggers : public UnitAnimator {
 };
 
 struct JsonWorld {
-  UnitTestWorld w;
+  TestWorld w;
   Player* p = nullptr;
   JsonWorld() {
     p = &w.AddPlayer(7, "dev-7");
     for (auto key : {UnitPromotionEnum::Combat1, UnitPromotionEnum::Sentry}) {
       UnitPromotion promo;
       promo.promotion = key;
-      w.data->unitPromotions.push_back(promo);
+      w.rules->unitPromotions.push_back(promo);
     }
   }
   NetUnit Read(const std::string& text) {
@@ -65,8 +66,8 @@ TEST(UnitJson, EveryOptionalKeyInItsPlace) {
   u.isAttacked = true;
   u.rank = 1;
   u.targetCell = &j.w.Cell(5, 6);
-  u.currentImprovement = j.w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
-  u.currentUrban = j.w.data->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads);
+  u.currentImprovement = j.w.rules->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
+  u.currentUrban = j.w.rules->GetUrbanImprovementType(UrbanImprovementTypeEnum::Roads);
   u.currentTerraforming = HexBiomeEnum::Grassland;
   u.improvementTime = 2;
   u.abilities.push_back(j.w.Ability(UnitAbilityTypeEnum::CanMoveOnRiver));
@@ -117,7 +118,7 @@ TEST(UnitJson, AReceivedCopyMergesOnceAndThenChangesNothing) {
   EXPECT_EQ(ship.unitTransported.size(), 1u);
   EXPECT_EQ(u.numInterceptions, 1) << "interceptions are not merged";
   EXPECT_EQ(u.promotions, std::vector{UnitPromotionEnum::Sentry});
-  EXPECT_EQ(j.w.world->calls, std::vector<std::string>{"army 2"});
+  EXPECT_EQ(j.w.units->calls, std::vector<std::string>{"army 2"});
 
   const std::string after = u.ToJson();
   u.UpdateFromNet(received);
@@ -126,7 +127,7 @@ TEST(UnitJson, AReceivedCopyMergesOnceAndThenChangesNothing) {
   EXPECT_EQ(j.p->powerScore, 4 + 1);
   EXPECT_EQ(newHome.units.size(), 1u);
   EXPECT_EQ(ship.unitTransported.size(), 1u);
-  EXPECT_EQ(j.w.world->calls.size(), 1u);
+  EXPECT_EQ(j.w.units->calls.size(), 1u);
   EXPECT_EQ(j.w.Cell(6, 6).units.size(), 2u);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/PartyEnums.h"
@@ -12,7 +12,8 @@ namespace {
 using Hex::HexBiomeEnum;
 using Hex::HexCell;
 using Testing::RecordingProtocol;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 class RecordingAnimator : public UnitAnimator {
  public:
@@ -20,12 +21,12 @@ class RecordingAnimator : public UnitAnimator {
   void SetTrigger(int id) override { triggers.push_back(id); }
 };
 
-void Corridor(UnitTestWorld& w, int row, int lastX) {
+void Corridor(TestWorld& w, int row, int lastX) {
   for (HexCell* c : w.grid().cells)
     if (c->zPos != row || c->xPos > lastX) c->SetBiome(HexBiomeEnum::Mountain);
 }
 
-std::vector<HexCell*> Row(UnitTestWorld& w, int row, std::vector<int> columns) {
+std::vector<HexCell*> Row(TestWorld& w, int row, std::vector<int> columns) {
   std::vector<HexCell*> out;
   for (int x : columns) out.push_back(&w.Cell(x, row));
   return out;
@@ -39,7 +40,7 @@ TEST(UnitMovement, MoveToSpendsWhatTheKeptStepsCost) {
     int pointsLeft;
   } cases[] = {{25, 1, -5}, {30, 2, 0}, {40, 2, 10}, {5, 0, 5}};
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     Corridor(w, 0, 2);
     w.Cell(2, 0).SetBiome(HexBiomeEnum::Forest);
     Player& p = w.AddPlayer(1);
@@ -53,7 +54,7 @@ TEST(UnitMovement, MoveToSpendsWhatTheKeptStepsCost) {
 }
 
 TEST(UnitMovement, MoveToWithoutAPathIsRefused) {
-  UnitTestWorld w;
+  TestWorld w;
   Corridor(w, 0, 2);
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
@@ -64,7 +65,7 @@ TEST(UnitMovement, MoveToWithoutAPathIsRefused) {
 }
 
 TEST(UnitMovement, AFastMoveRevealsAfterEachStepAndSendsOneCommand) {
-  UnitTestWorld w;
+  TestWorld w;
   w.party->mode = PartyModeEnum::Lan;
   RecordingProtocol net;
   Player& p = w.AddPlayer(1);
@@ -76,9 +77,9 @@ TEST(UnitMovement, AFastMoveRevealsAfterEachStepAndSendsOneCommand) {
   EXPECT_FALSE(u.isMoving);
   EXPECT_EQ(u.Location(), &w.Cell(2, 3));
   EXPECT_TRUE(w.Cell(0, 3).units.empty());
-  ASSERT_EQ(w.world->revealed.size(), 2u);
-  EXPECT_EQ(w.world->revealed[0], w.grid().GetVisibleCells(&w.Cell(1, 3), 1));
-  EXPECT_EQ(w.world->revealed[1], w.grid().GetVisibleCells(&w.Cell(2, 3), 1));
+  ASSERT_EQ(w.units->revealed.size(), 2u);
+  EXPECT_EQ(w.units->revealed[0], w.grid().GetVisibleCells(&w.Cell(1, 3), 1));
+  EXPECT_EQ(w.units->revealed[1], w.grid().GetVisibleCells(&w.Cell(2, 3), 1));
   ASSERT_EQ(net.moves.size(), 1u);
   EXPECT_EQ(net.moves[0].unitId, u.id);
   EXPECT_EQ(net.moves[0].path, path);
@@ -93,7 +94,7 @@ TEST(UnitMovement, AFastMoveRevealsAfterEachStepAndSendsOneCommand) {
 TEST(UnitMovement, MovesAreSentOnlyInNetworkParties) {
   for (auto mode : {PartyModeEnum::Standalone, PartyModeEnum::LocalMultiplayer,
                     PartyModeEnum::Lan, PartyModeEnum::Online}) {
-    UnitTestWorld w;
+    TestWorld w;
     w.party->mode = mode;
     RecordingProtocol net;
     Player& p = w.AddPlayer(1);
@@ -105,7 +106,7 @@ TEST(UnitMovement, MovesAreSentOnlyInNetworkParties) {
 }
 
 TEST(UnitMovement, PassengersAndBoatsFollowTheTransport) {
-  UnitTestWorld w;
+  TestWorld w;
   for (HexCell* c : w.grid().cells)
     if (c->xPos >= 3) w.SetWater(*c);
   Player& p = w.AddPlayer(1);
@@ -117,11 +118,11 @@ TEST(UnitMovement, PassengersAndBoatsFollowTheTransport) {
   Unit& walker = w.AddUnit(UnitTypeEnum::Warrior, p, 2, 2);
   walker.Move(Row(w, 2, {2, 3}), true, false);
   walker.Move(Row(w, 2, {3, 2}), true, false);
-  EXPECT_EQ(w.world->calls, (std::vector<std::string>{"boat 3", "land 3"}));
+  EXPECT_EQ(w.units->calls, (std::vector<std::string>{"boat 3", "land 3"}));
 }
 
 TEST(UnitMovement, TheWalkArrivesAndIdles) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 3);
   auto& animator = u.GetObject().AddComponent<RecordingAnimator>();
@@ -130,7 +131,7 @@ TEST(UnitMovement, TheWalkArrivesAndIdles) {
   u.Move(Row(w, 3, {0, 1, 2}), false, false);
   EXPECT_TRUE(u.isMoving);
   EXPECT_EQ(u.Location(), &w.Cell(0, 3)) << "a walking unit keeps its cell until it arrives";
-  ASSERT_TRUE(w.hex.engine().RunUntil([&] { return !u.isMoving; }, 2000));
+  ASSERT_TRUE(w.engine().RunUntil([&] { return !u.isMoving; }, 2000));
   EXPECT_EQ(u.Location(), &w.Cell(2, 3));
   ASSERT_EQ(w.Cell(2, 3).units.size(), 1u);
   EXPECT_TRUE(w.Cell(0, 3).units.empty());
@@ -144,7 +145,7 @@ TEST(UnitMovement, TheWalkArrivesAndIdles) {
 }
 
 TEST(UnitMovement, AStoppedWalkLeavesTheUnitFree) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 3);
   u.Move(Row(w, 3, {0, 1, 2}), false, false);
@@ -159,7 +160,7 @@ TEST(UnitMovement, AStoppedWalkLeavesTheUnitFree) {
 }
 
 TEST(UnitMovement, AHiddenUnitArrivesAtOnce) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 3);
   u.GetObject().SetActive(false);
@@ -170,7 +171,7 @@ TEST(UnitMovement, AHiddenUnitArrivesAtOnce) {
 
 TEST(UnitMovement, AWalkAcrossTheSeamSkipsTheTurnAndComesFromTheEdge) {
   auto framesToWalk = [](int fromX, int toX, std::vector<float>* xs) {
-    UnitTestWorld w;
+    TestWorld w;
     Player& p = w.AddPlayer(1);
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, fromX, 2);
     u.Move({&w.Cell(fromX, 2), &w.Cell(toX, 2)}, false, false);
@@ -187,13 +188,13 @@ TEST(UnitMovement, AWalkAcrossTheSeamSkipsTheTurnAndComesFromTheEdge) {
   const int seam = framesToWalk(0, 15, &xs);
   const int plain = framesToWalk(5, 4, nullptr);
   EXPECT_LT(seam, plain) << "the plain walk first turns to face west";
-  UnitTestWorld w;
+  TestWorld w;
   const float lastX = w.Cell(15, 2).GetTransform().Position().x;
   for (float x : xs) EXPECT_GE(x, lastX - 0.01f) << "never walks back across the map";
 }
 
 TEST(UnitMovement, FirstContactMeetsWhoeverTheUnitSees) {
-  UnitTestWorld w;
+  TestWorld w;
   w.party->mode = PartyModeEnum::Online;
   RecordingProtocol net;
   Player& user = w.AddPlayer(1);
@@ -204,10 +205,10 @@ TEST(UnitMovement, FirstContactMeetsWhoeverTheUnitSees) {
   w.AddUnit(UnitTypeEnum::Warrior, q, 5, 3);  // seen from column 4
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, user, 2, 3);
   u.Move(Row(w, 3, {2, 3, 4}), false, false);
-  ASSERT_TRUE(w.hex.engine().RunUntil([&] { return !u.isMoving; }, 2000));
+  ASSERT_TRUE(w.engine().RunUntil([&] { return !u.isMoving; }, 2000));
   EXPECT_EQ(uq.Type(), DiplomacyTypeEnum::None);
   EXPECT_EQ(ur.Type(), DiplomacyTypeEnum::Unknown);
-  EXPECT_EQ(std::count(w.world->calls.begin(), w.world->calls.end(), "list 2"), 1);
+  EXPECT_EQ(std::count(w.units->calls.begin(), w.units->calls.end(), "list 2"), 1);
   EXPECT_EQ(net.other, std::vector<std::string>{"meet 1 2"});
 
   // A player who has seen the cell the unit ends on meets it too.
@@ -221,7 +222,7 @@ TEST(UnitMovement, FirstContactMeetsWhoeverTheUnitSees) {
 TEST(UnitMovement, AReplayedMoveMeetsWithoutTellingTheOthers) {
   for (const bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast" : "walked");
-    UnitTestWorld w;
+    TestWorld w;
     w.party->mode = PartyModeEnum::Online;
     RecordingProtocol net;
     Player& mover = w.AddPlayer(1);
@@ -233,7 +234,7 @@ TEST(UnitMovement, AReplayedMoveMeetsWithoutTellingTheOthers) {
     r.visibility[static_cast<std::size_t>(w.Cell(4, 3).index)] = true;
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, mover, 2, 3);
     u.Move(Row(w, 3, {2, 3, 4}), fast, true);
-    ASSERT_TRUE(w.hex.engine().RunUntil([&] { return !u.isMoving; }, 2000));
+    ASSERT_TRUE(w.engine().RunUntil([&] { return !u.isMoving; }, 2000));
     // A walk meets what it sees on the way; any move meets who has seen where it ends.
     if (!fast) {
       EXPECT_EQ(mq.Type(), DiplomacyTypeEnum::None);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/ResourceEnums.h"
@@ -13,7 +13,8 @@ namespace {
 using Hex::HexBiomeEnum;
 using Hex::HexCell;
 using Hex::HexDirection;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 TEST(UnitSteps, ForeignTerritoryNeedsWarOrOpenBorders) {
   struct Case {
@@ -26,7 +27,7 @@ TEST(UnitSteps, ForeignTerritoryNeedsWarOrOpenBorders) {
       {DiplomacyTypeEnum::Friend, false, false}, {DiplomacyTypeEnum::Unknown, false, false},
   };
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     Player& p = w.AddPlayer(1);
     Player& q = w.AddPlayer(2);
     w.Relate(p, q, c.relation, c.openBorders);
@@ -39,7 +40,7 @@ TEST(UnitSteps, ForeignTerritoryNeedsWarOrOpenBorders) {
 }
 
 TEST(UnitSteps, LandUnitsStandWithThemselvesAndAllies) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Player& ally = w.AddPlayer(2);
   Player& other = w.AddPlayer(3);
@@ -59,7 +60,7 @@ TEST(UnitSteps, LandUnitsStandWithThemselvesAndAllies) {
 }
 
 TEST(UnitSteps, AircraftLandInOwnCitiesAndOnCarriersWithRoom) {
-  UnitTestWorld w;
+  TestWorld w;
   for (HexCell* c : w.grid().cells)
     if (c->xPos >= 4) w.SetWater(*c);
   Player& p = w.AddPlayer(1);
@@ -82,7 +83,7 @@ TEST(UnitSteps, AircraftLandInOwnCitiesAndOnCarriersWithRoom) {
 }
 
 TEST(UnitSteps, ShipsEnterOwnEmptyCitiesButNotLandWithUnits) {
-  UnitTestWorld w;
+  TestWorld w;
   for (HexCell* c : w.grid().cells)
     if (c->xPos >= 3) w.SetWater(*c);
   Player& p = w.AddPlayer(1);
@@ -125,22 +126,22 @@ TEST(UnitSteps, RoadStepsAndTheirDivisors) {
       {HexBiomeEnum::Plain, U::Roads, U::MagneticRoads, false, 7},
   };
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     Player& p = w.AddPlayer(1);
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 3, 3);
     if (c.ignoreTerrain) u.abilities.push_back(w.Ability(UnitAbilityTypeEnum::IgnoreTerrainCost));
     HexCell& from = w.Cell(3, 3);
     HexCell& to = w.Cell(4, 3);
     to.SetBiome(c.toBiome);
-    if (c.from != U::None) from.SetUrbanType(w.data->GetUrbanImprovementType(c.from));
-    if (c.to != U::None) to.SetUrbanType(w.data->GetUrbanImprovementType(c.to));
+    if (c.from != U::None) from.SetUrbanType(w.rules->GetUrbanImprovementType(c.from));
+    if (c.to != U::None) to.SetUrbanType(w.rules->GetUrbanImprovementType(c.to));
     EXPECT_EQ(u.GetMoveCost(&from, &to, HexDirection::E), c.cost)
         << static_cast<int>(c.from) << "->" << static_cast<int>(c.to);
   }
 }
 
 TEST(UnitSteps, ForbiddenStepsCostMinusOne) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 3, 3);
   w.Cell(4, 3).SetBiome(HexBiomeEnum::Mountain);

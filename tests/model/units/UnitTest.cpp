@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/ResourceEnums.h"
@@ -12,23 +12,24 @@ namespace {
 
 using Hex::HexBiomeEnum;
 using Hex::HexCell;
-using Testing::UnitTestWorld;
+using Testing::TestWorld;
+using Testing::WorldOptions;
 
 TEST(Unit, PowerKeepsTheOwnersScore) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
   EXPECT_EQ(p.powerScore, 2);
   u.SetPower(5);
   u.SetPower(5);
   EXPECT_EQ(p.powerScore, 5);
-  Unit& loose = w.hex.engine().CreateObject("Loose").AddComponent<Unit>();
+  Unit& loose = w.engine().CreateObject("Loose").AddComponent<Unit>();
   loose.SetPower(9);
   EXPECT_EQ(p.powerScore, 5);
 }
 
 TEST(Unit, LocationMovesTheUnitBetweenCellLists) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& a = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
   Unit& b = w.AddUnit(UnitTypeEnum::Warrior, p, 1, 0);
@@ -56,7 +57,7 @@ TEST(Unit, BaseBonusPromotionsRaiseTheNumbers) {
       {0, false, 3, false, 20, 10},
   };
   for (const Case& c : cases) {
-    UnitTestWorld w;
+    TestWorld w;
     Player& p = w.AddPlayer(1);
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
     u.SetPower(7);
@@ -79,7 +80,7 @@ TEST(Unit, BaseBonusPromotionsRaiseTheNumbers) {
 }
 
 TEST(Unit, OtherPromotionsAddTheCataloguesOwnAbility) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
   UnitPromotion promo;
@@ -97,8 +98,8 @@ TEST(Unit, PromotionNeedsEightMoreExperiencePerRank) {
   } cases[] = {{15, 1, true, false}, {16, 1, true, true}, {7, 0, true, false},
                {8, 0, true, true},   {80, 0, false, false}};
   for (const Case& c : cases) {
-    UnitTestWorld w;
-    if (c.offered) w.data->unitTypes[0].actions = {UnitActionEnum::Promotion};
+    TestWorld w;
+    if (c.offered) w.rules->unitTypes[0].actions = {UnitActionEnum::Promotion};
     Player& p = w.AddPlayer(1);
     Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 0, 0);
     u.xp = c.xp;
@@ -108,14 +109,14 @@ TEST(Unit, PromotionNeedsEightMoreExperiencePerRank) {
 }
 
 TEST(Unit, AvailablePromotionsFollowEligibilityAndRequirements) {
-  UnitTestWorld w;
+  TestWorld w;
   auto add = [&](UnitPromotionEnum key, std::vector<UnitCategoryEnum> categories,
                  std::vector<UnitPromotionEnum> required) {
     UnitPromotion p;
     p.promotion = key;
     p.categories = std::move(categories);
     p.requiredPromo = std::move(required);
-    w.data->unitPromotions.push_back(p);
+    w.rules->unitPromotions.push_back(p);
   };
   add(UnitPromotionEnum::Combat1, {UnitCategoryEnum::Infantry}, {});
   add(UnitPromotionEnum::Combat2, {UnitCategoryEnum::Infantry}, {UnitPromotionEnum::Combat1});
@@ -150,17 +151,17 @@ TEST(Unit, UpgradeCostsGoldAndNeedsTheTerritorysCity) {
       {"upgrade not available", 500, false, true, false, false},
   };
   for (const Case& c : cases) {
-    UnitTestWorld w;
-    UnitType& warrior = w.data->unitTypes[0];
+    TestWorld w;
+    UnitType& warrior = w.rules->unitTypes[0];
     warrior.unitUpgrade = UnitTypeEnum::Worker;
     warrior.constructionCost = 10;
-    w.data->unitTypes[1].constructionCost = 40;
+    w.rules->unitTypes[1].constructionCost = 40;
     Player& p = w.AddPlayer(1);
     p.gold = c.gold;
     BuildingType pentagon;
     pentagon.type = BuildingTypeEnum::Pentagon;
     if (c.pentagon) p.uniqueBuildings.push_back(&pentagon);
-    if (c.available) p.availableUnits.push_back(&w.data->unitTypes[1]);
+    if (c.available) p.availableUnits.push_back(&w.rules->unitTypes[1]);
     if (c.inOwnTerritory) {
       City& city = w.AddCity(p, {&w.Cell(2, 2)});
       w.Cell(3, 2).SetTerritory(&city);
@@ -171,10 +172,10 @@ TEST(Unit, UpgradeCostsGoldAndNeedsTheTerritorysCity) {
 }
 
 TEST(Unit, UpgradeNeedsTheResourceAndBuildingInTheCity) {
-  UnitTestWorld w;
-  UnitType& warrior = w.data->unitTypes[0];
+  TestWorld w;
+  UnitType& warrior = w.rules->unitTypes[0];
   warrior.unitUpgrade = UnitTypeEnum::Worker;
-  UnitType& worker = w.data->unitTypes[1];
+  UnitType& worker = w.rules->unitTypes[1];
   worker.resourceRequired = ResourceTypeEnum::Iron;
   worker.buildingRequired = BuildingTypeEnum::Barracks;
   Player& p = w.AddPlayer(1);
@@ -192,7 +193,7 @@ TEST(Unit, UpgradeNeedsTheResourceAndBuildingInTheCity) {
 }
 
 TEST(Unit, CitiesKeepTheirDistance) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   w.AddCity(p, {&w.Cell(4, 4)});
   Unit& settler = w.AddUnit(UnitTypeEnum::Worker, p, 6, 4);
@@ -212,14 +213,14 @@ TEST(Unit, CitiesKeepTheirDistance) {
 }
 
 TEST(Unit, ImprovingNeedsACellNobodyIsWorking) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Player& q = w.AddPlayer(2);
   Unit& worker = w.AddUnit(UnitTypeEnum::Worker, p, 1, 1);
   EXPECT_TRUE(worker.CanImprove(&w.Cell(2, 2)));
   worker.AutoImprove();
   EXPECT_TRUE(worker.CanImprove(&w.Cell(1, 1))) << "automatic, nothing chosen yet";
-  worker.currentImprovement = w.data->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
+  worker.currentImprovement = w.rules->GetTerrainImprovementType(TerrainImprovementTypeEnum::Farm);
   EXPECT_FALSE(worker.CanImprove(&w.Cell(1, 1)));
   Unit& other = w.AddUnit(UnitTypeEnum::Worker, p, 3, 3);
   other.Improve();
@@ -230,7 +231,7 @@ TEST(Unit, ImprovingNeedsACellNobodyIsWorking) {
 }
 
 TEST(Unit, OrdersSetTheActionAndRoadTheTarget) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Worker, p, 1, 1);
   u.RoadTo(&w.Cell(5, 5));
@@ -247,7 +248,7 @@ TEST(Unit, OrdersSetTheActionAndRoadTheTarget) {
 }
 
 TEST(Unit, DestroyLeavesOwnerAndCell) {
-  UnitTestWorld w;
+  TestWorld w;
   Player& p = w.AddPlayer(1);
   Unit& u = w.AddUnit(UnitTypeEnum::Warrior, p, 1, 1);
   Engine::Handle<Unit> handle(&u);

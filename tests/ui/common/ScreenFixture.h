@@ -30,10 +30,13 @@
 #include "engine/ui/Text.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
-#include "tests/ui/common/SmallGame.h"
+#include "tests/support/GameWorld.h"
 #include "ui/common/ScreenStack.h"
 
 namespace Kelvarin::UI::Testing {
+
+using Game::Testing::AsNewGame;
+using Game::Testing::GameWorld;
 
 inline constexpr int kWidth = 1280, kHeight = 720;
 
@@ -45,7 +48,7 @@ struct ScreenFixture : ::testing::Test {
   Engine::Assets assets{std::filesystem::path(VDN_SOURCE_DIR) / "data"};
   ScreenStack* stack = nullptr;
   Engine::Ui::EventSystem* events = nullptr;
-  std::unique_ptr<SmallGame> game;
+  std::unique_ptr<GameWorld> game;
 
   ScreenFixture() {
     Engine::EngineConfig config = Engine::Testing::QuietConfig(capture, 1.0 / 60);
@@ -77,8 +80,8 @@ struct ScreenFixture : ::testing::Test {
     engine->Frame();
   }
   // The small game, generated when a test first asks for it.
-  SmallGame& Game() {
-    if (!game) game = std::make_unique<SmallGame>(*engine);
+  GameWorld& Game() {
+    if (!game) game = std::make_unique<GameWorld>(*engine, AsNewGame{});
     return *game;
   }
 

@@ -73,7 +73,7 @@ struct OverTheGame : Testing::ScreenFixture {
 };
 
 TEST_F(OverTheGame, TheUsersUnitsListIsFilledFromTheSmallGame) {
-  Testing::SmallGame& game = Game();
+  Testing::GameWorld& game = Game();
   ASSERT_TRUE(game.started);
   Game::Player& user = game.User();
   EXPECT_EQ(user.control, Game::PlayerControlEnum::Human);

@@ -21,7 +21,7 @@
 #include "model/units/Unit.h"
 #include "render/CellLabels.h"
 #include "render/HexMapCamera.h"
-#include "tests/ui/hud/DrawnWorldFixture.h"
+#include "tests/support/DrawnWorld.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/hud/UIUnit.h"
 #include "ui/hud/UIUnitsList.h"
@@ -36,11 +36,6 @@ using Hex::HexCell;
 struct FigurePicking : Testing::DrawnWorldFixture {
   Hex::HexMapCamera* camera = nullptr;
 
-  template <class S>
-  S* Screen() {
-    const std::vector<S*> found = ScreenStack::Current()->GetObject().GetComponentsInChildren<S>(true);
-    return found.empty() ? nullptr : found.front();
-  }
   Engine::Vec2 ScreenOf(Engine::Vec3 world) {
     const Engine::Vec3 s = engine->GetGraphics().MainCamera()->WorldToScreenPoint(world);
     return {s.x, s.y};

@@ -23,7 +23,7 @@
 #include "model/units/Unit.h"
 #include "render/HexMapCamera.h"
 #include "render/UITerritories.h"
-#include "tests/ui/hud/DrawnWorldFixture.h"
+#include "tests/support/DrawnWorld.h"
 #include "world/HexWorld.h"
 #include "model/enums/CityEnums.h"
 

@@ -15,7 +15,7 @@
 #include "model/rules/GameData.h"
 #include "model/rules/Records.h"
 #include "model/units/Unit.h"
-#include "tests/ui/hud/DrawnWorldFixture.h"
+#include "tests/support/DrawnWorld.h"
 #include "ui/hud/UIEndOfTurnButton.h"
 #include "ui/hud/UITopBar.h"
 #include "ui/hud/UIUnitsList.h"

@@ -59,7 +59,7 @@ struct HudFixture : ScreenFixture {
 
   // The small game with the HUD opened over it, as the game window opens it.
   void OpenHud(bool network = false) {
-    SmallGame& g = Game();
+    GameWorld& g = Game();
     ASSERT_TRUE(g.started);
     world = g.world;
     button = world->uiEndOfTurn.Get();

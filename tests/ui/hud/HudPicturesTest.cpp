@@ -24,7 +24,7 @@
 #include "model/services/Settings.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
-#include "tests/ui/hud/DrawnWorldFixture.h"
+#include "tests/support/DrawnWorld.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UIEndOfTurnButton.h"
@@ -49,11 +49,6 @@ struct HudPictures : Testing::DrawnWorldFixture {
   Game::HexWorld* world = nullptr;
 
   void Start() { world = StartWorld(5); }
-  template <class S>
-  S* Screen() {
-    const std::vector<S*> found = ScreenStack::Current()->GetObject().GetComponentsInChildren<S>(true);
-    return found.empty() ? nullptr : found.front();
-  }
 };
 
 TEST_F(HudPictures, TheHudOverAGameOfOnePerson) {

@@ -77,7 +77,7 @@ TEST_F(MapTapsTest, ATapGivenMoveReachesTheEndOfTurnListAndSendsOneMove) {
   Game::Unit& u = w.Own(8, 7);
   Game::Unit& idle = w.Own(3, 3);
   // A research under way: the button asks about the units.
-  w.user->currentResearch = w.data->GetTechnology(Game::TechnologyTypeEnum::Optics);
+  w.user->currentResearch = w.rules->GetTechnology(Game::TechnologyTypeEnum::Optics);
   w.endOfTurn->RefreshLists();
   w.endOfTurn->Refresh(false);
   ASSERT_EQ(w.endOfTurn->unitsToCheck.size(), 2u);
@@ -226,7 +226,7 @@ TEST_F(MapTapsTest, RocketLauncherZoneTurnsRedOnAForeignPlayerAtPeace) {
   EXPECT_EQ(w.panels.uiTerritories.calls, Strings{"ShowZone red 7"});
   EXPECT_EQ(w.panels.uiUnitActions.zoneCells.size(), 7u);
 
-  peace.diplomacy = w.data->GetDiplomacyType(Game::DiplomacyTypeEnum::War);
+  peace.diplomacy = w.rules->GetDiplomacyType(Game::DiplomacyTypeEnum::War);
   w.Pause();
   w.Tap(w.Cell(8, 7));
   EXPECT_EQ(w.panels.uiTerritories.calls.back(), "ShowZone green 7");

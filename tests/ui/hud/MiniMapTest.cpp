@@ -11,7 +11,7 @@
 #include "model/hex/HexGrid.h"
 #include "render/HexMapCamera.h"
 #include "render/HexMapScene.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "tests/ui/common/ScreenFixture.h"
 #include "ui/hud/MiniMapPainter.h"
 #include "ui/hud/UIMiniMap.h"
@@ -28,7 +28,7 @@ using Engine::Vec3;
 using Hex::HexBiomeEnum;
 
 struct Painting : ::testing::Test {
-  Game::Testing::UnitTestWorld w;
+  Game::Testing::TestWorld w;
   Game::Player* user = nullptr;
   Game::Player* enemy = nullptr;
   Game::Player* friendly = nullptr;

@@ -23,7 +23,7 @@
 #include "model/units/Unit.h"
 #include "model/units/UnitLinks.h"
 #include "render/HexMapCamera.h"
-#include "tests/ui/hud/DrawnWorldFixture.h"
+#include "tests/support/DrawnWorld.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/DrawnCombatScene.h"
 #include "ui/hud/HudScreens.h"
@@ -123,16 +123,6 @@ struct ShownOnTheMap : Testing::DrawnWorldFixture {
     archer->targetCell = Engine::Handle<HexCell>(cells.second);
     world->StartRoutine(AI::DoEndOfTurn(Engine::Handle<Game::Unit>(archer)), "computer archer");
     return Engine::Handle<Game::Unit>(archer);
-  }
-  void ClickAt(Engine::Object& o) {
-    for (Engine::Object* root : engine->Roots())
-      for (Engine::Ui::Canvas* c : root->GetComponentsInChildren<Engine::Ui::Canvas>()) c->ForceUpdateLayout();
-    const Engine::Vec2 at = Engine::Ui::RequireRect(o).ScreenRect().Center();
-    Engine::Ui::EventSystem* events = Engine::Ui::EventSystem::Current();
-    events->InjectMove(at);
-    events->InjectDown(at);
-    events->InjectUp(at);
-    engine->Frame();
   }
 };
 

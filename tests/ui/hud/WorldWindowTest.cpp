@@ -25,7 +25,7 @@
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
-#include "tests/ui/hud/DrawnWorldFixture.h"
+#include "tests/support/DrawnWorld.h"
 #include "render/HexMapCamera.h"
 #include "render/HexMapMaterials.h"
 #include "render/SeamCopy.h"
@@ -52,16 +52,6 @@ struct DrawnScene : Testing::DrawnWorldFixture {
   DrawnScene() {
     computerPlayers = 2;
     pictureFrames = 1;
-  }
-  void ClickAt(Engine::Object& o) {
-    for (Engine::Object* root : engine->Roots())
-      for (Engine::Ui::Canvas* c : root->GetComponentsInChildren<Engine::Ui::Canvas>()) c->ForceUpdateLayout();
-    const Engine::Vec2 at = Engine::Ui::RequireRect(o).ScreenRect().Center();
-    Engine::Ui::EventSystem* events = Engine::Ui::EventSystem::Current();
-    events->InjectMove(at);
-    events->InjectDown(at);
-    events->InjectUp(at);
-    engine->Frame();
   }
 };
 

@@ -27,11 +27,7 @@
 
 namespace Kelvarin::UI::Testing {
 
-inline std::shared_ptr<Game::GameData> ShippedRules() {
-  static const std::shared_ptr<Game::GameData> rules =
-      Game::LoadGameData(std::filesystem::path(VDN_SOURCE_DIR) / "data" / "rules");
-  return rules;
-}
+using Game::Testing::ShippedRules;
 
 struct MenuFixture : ScreenFixture {
   Engine::Testing::TempDir data, config;

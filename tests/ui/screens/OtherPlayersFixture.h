@@ -34,7 +34,7 @@
 namespace Kelvarin::UI::Testing {
 
 struct OtherPlayersFixture : ScreenFixture {
-  SmallGame* game = nullptr;
+  GameWorld* game = nullptr;
   Game::Player* user = nullptr;
   Game::Player* rival = nullptr;
   Game::HexWorld* world = nullptr;

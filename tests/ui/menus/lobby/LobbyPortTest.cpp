@@ -18,6 +18,7 @@
 #include "model/services/Settings.h"
 #include "tests/engine/TempDir.h"
 #include "tests/net/HostTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/ui/menus/lobby/LobbyFixture.h"
 
 namespace Kelvarin::UI::Testing {
@@ -26,30 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A port nothing listens on now, of the given kind.
-int FreePort(int type) {
-  const int fd = ::socket(AF_INET, type, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t len = sizeof sa;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
-    port = ntohs(sa.sin_port);
-  ::close(fd);
-  return port;
-}
+using Kelvarin::Testing::Env;
+using Kelvarin::Testing::FreePort;
+using Kelvarin::Testing::Slurp;
 
 struct PortDevice : LobbyFixture {};
 
@@ -80,29 +60,12 @@ TEST(LobbyPort, AJoinerReachesAHostOnThePortOfItsPreferences) {
   ASSERT_GT(port, 0);
   ASSERT_NE(port, Game::Global::srvPort);
   const fs::path log = temp.path / "host.log";
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("VDN_PORT_TEST_DIR", temp.path.c_str(), 1);
-    setenv("VDN_PORT_TEST_PORT", std::to_string(port).c_str(), 1);
-    setenv("VDN_PORT_TEST_DISCOVERY", std::to_string(discovery).c_str(), 1);
-    if (FILE* f = freopen(log.c_str(), "w", stdout)) (void)f;
-    if (FILE* f = freopen(log.c_str(), "a", stderr)) (void)f;
-    execl(self.c_str(), self.c_str(), "--gtest_filter=PortDevice.HostsOnThePortOfItsPreferences",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  auto reap = [&](std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      std::this_thread::sleep_for(100ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-  };
+  const pid_t pid = Kelvarin::Testing::SpawnSelf("PortDevice.HostsOnThePortOfItsPreferences",
+                                                 {{"VDN_PORT_TEST_DIR", temp.path.string()},
+                                                  {"VDN_PORT_TEST_PORT", std::to_string(port)},
+                                                  {"VDN_PORT_TEST_DISCOVERY", std::to_string(discovery)}},
+                                                 log);
+  auto reap = [&](std::chrono::seconds limit) { return Kelvarin::Testing::Reap(pid, limit); };
   bool room = false;
   for (int i = 0; i < 1200 && !room; ++i) {
     room = fs::exists(temp.path / "room");

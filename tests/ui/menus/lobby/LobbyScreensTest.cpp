@@ -192,7 +192,7 @@ TEST_F(LobbyScreens, AJoinerChoosesACivilizationAndWaitsForTheGame) {
   const std::filesystem::path saved = data.path / "others.vdn";
   {
     Engine::Engine other(Engine::Testing::QuietConfig(capture, 1.0 / 60));
-    SmallGame small(other);
+    GameWorld small(other, AsNewGame{});
     ASSERT_TRUE(small.world->AutoSave(saved.string())) << small.world->lastSaveError;
   }
   Game::GameData::Install(ShippedRules());
@@ -233,7 +233,7 @@ TEST_F(LobbyScreens, AJoinerWithASeatInTheGameReceivedPlaysIt) {
   const std::filesystem::path saved = data.path / "ours.vdn";
   {
     Engine::Engine other(Engine::Testing::QuietConfig(capture, 1.0 / 60));
-    SmallGame small(other);  // its human is "this-device"
+    GameWorld small(other, AsNewGame{});  // its human is "this-device"
     small.party->mode = Game::PartyModeEnum::Lan;
     ASSERT_TRUE(small.world->AutoSave(saved.string())) << small.world->lastSaveError;
   }

@@ -16,7 +16,7 @@
 #include "tests/net/web/AccountStandIn.h"
 #include "tests/net/web/CloudStandIn.h"
 #include "tests/net/web/WorldServerStandIn.h"
-#include "tests/ui/common/SmallGame.h"
+#include "tests/support/GameWorld.h"
 #include "tests/ui/menus/lobby/LobbyFixture.h"
 #include "tests/ui/menus/lobby/SavedNetworkGames.h"
 #include "ui/common/UIMessageBox.h"
@@ -271,7 +271,7 @@ TEST_F(OnlineLobby, ASavedOnlineGameIsFetchedAndResumedInTheRoom) {
   const std::filesystem::path file = data.path / "online.vdn";
   {
     Engine::Engine other(Engine::Testing::QuietConfig(capture, 1.0 / 60));
-    SmallGame small(other);
+    GameWorld small(other, AsNewGame{});
     small.party->mode = Game::PartyModeEnum::Online;
     small.party->userPlayer->id = account;
     small.party->userPlayer->name = "Nia";

@@ -15,7 +15,7 @@
 #include "model/party/Player.h"
 #include "model/services/Global.h"
 #include "tests/engine/Probe.h"
-#include "tests/ui/common/SmallGame.h"
+#include "tests/support/GameWorld.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "model/enums/PartyEnums.h"
 
@@ -24,7 +24,7 @@ namespace Kelvarin::UI::Testing {
 class SavedNetworkGames {
  public:
   explicit SavedNetworkGames(Engine::Testing::LogCapture& capture)
-      : engine_(Engine::Testing::QuietConfig(capture, 1.0 / 60)), game_(std::make_unique<SmallGame>(engine_)) {
+      : engine_(Engine::Testing::QuietConfig(capture, 1.0 / 60)), game_(std::make_unique<GameWorld>(engine_, AsNewGame{})) {
     Game::Player& bob = game_->Rival();
     bob.control = Game::PlayerControlEnum::Human;
     bob.id = 2;
@@ -55,7 +55,7 @@ class SavedNetworkGames {
 
  private:
   Engine::Engine engine_;
-  std::unique_ptr<SmallGame> game_;
+  std::unique_ptr<GameWorld> game_;
 };
 
 }  // namespace Kelvarin::UI::Testing

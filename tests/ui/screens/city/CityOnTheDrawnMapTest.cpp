@@ -26,7 +26,7 @@
 #include "model/units/Unit.h"
 #include "render/HexMapCamera.h"
 #include "tests/engine/Probe.h"
-#include "tests/ui/hud/DrawnWorldFixture.h"
+#include "tests/support/DrawnWorld.h"
 #include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UIWorldWindow.h"

@@ -7,7 +7,7 @@
 
 #include "model/cities/TradeRoute.h"
 #include "model/services/ViewRefresh.h"
-#include "tests/model/units/UnitTestWorld.h"
+#include "tests/support/TestWorld.h"
 #include "ui/screens/trade/TradeChoices.h"
 #include "world/HexWorld.h"
 #include "world/Orders.h"
@@ -29,7 +29,7 @@ using Game::UnitTypeEnum;
 namespace Orders = Game::Orders;
 
 struct ReachScene {
-  Game::Testing::UnitTestWorld w{80, 40};
+  Game::Testing::TestWorld w{Game::Testing::WorldOptions::Units(80, 40)};
   Game::HexWorld* world = nullptr;
   Game::Player* user = nullptr;
   Game::Player* other = nullptr;
@@ -42,9 +42,9 @@ struct ReachScene {
       t.dimension = dimension;
       t.movePoints = 20;
       t.hitPoints = 10;
-      w.data->unitTypes.push_back(t);
+      w.rules->unitTypes.push_back(t);
     }
-    Engine::Engine& e = w.hex.engine();
+    Engine::Engine& e = w.engine();
     e.CreateObject("ViewRefresh").AddComponent<Game::ViewRefresh>();
     world = &e.CreateObject("HexWorld").AddComponent<Game::HexWorld>();
     world->uiEndOfTurn = &e.CreateObject("UIEndOfTurn").AddComponent<Game::UIEndOfTurn>();

@@ -1,6 +1,8 @@
 #pragma once
-// A new game of one person drawn off-screen at 1280 x 720 in the played scene's window, as
-// the running program builds it; for tests that look at or tap the drawn game.
+// The tests' one drawn game: a new game of one person (and `computerPlayers` computer
+// players) drawn off-screen at 1280 x 720 in the played scene's window, as the running
+// program builds it; for tests that look at or tap the drawn game. It draws what the
+// model and the world make, so it is the one fixture that reaches the interface.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +18,10 @@
 #include "model/services/Global.h"
 #include "model/services/TranslationManager.h"
 #include "tests/engine/Probe.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/common/ScreenStack.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "world/HexWorld.h"
@@ -75,6 +81,24 @@ struct DrawnWorldFixture : ::testing::Test {
     if (UIInputBox* question = UIInputBox::Instance(); question && question->IsShown()) question->ForceCloseNoEnd();
     Frames(framesAfter);
     return w.Get();
+  }
+  // The first screen of the kind on the current stack, shown or not.
+  template <class S>
+  S* Screen() {
+    const std::vector<S*> found = ScreenStack::Current()->GetObject().GetComponentsInChildren<S>(true);
+    return found.empty() ? nullptr : found.front();
+  }
+  // A click at the middle of a widget through the event system, the layouts brought up
+  // to date first so that it lands where the widget is drawn.
+  void ClickAt(Engine::Object& o) {
+    for (Engine::Object* root : engine->Roots())
+      for (Engine::Ui::Canvas* c : root->GetComponentsInChildren<Engine::Ui::Canvas>()) c->ForceUpdateLayout();
+    const Engine::Vec2 at = Engine::Ui::RequireRect(o).ScreenRect().Center();
+    Engine::Ui::EventSystem* events = Engine::Ui::EventSystem::Current();
+    events->InjectMove(at);
+    events->InjectDown(at);
+    events->InjectUp(at);
+    engine->Frame();
   }
   // Into $VDN_SCREENSHOT_DIR when it is set.
   void Picture(const std::string& name) {

@@ -1,17 +1,29 @@
 #pragma once
-// A whole game scene without a window: a world generated from a seed with the shipped
-// rules, the game scene's controller, and a party of two players set up the way a new
-// game sets them up. The end-to-end tests drive it through the same operations the
-// turn cycle and the panels use, so faults between the layers show up here.
+// The tests' one generated game, without a window: the shipped rules, a world of
+// continents made from a seed, the game scene's controller and a party. It comes to be in
+// one of two ways, each a constructor:
+// - generated for the test: the headless generator makes the world in an engine of the
+//   builder's own, and the test adds the players it needs (AddPlayers), so the end-to-end
+//   tests choose their players and drive the turn cycle's operations themselves;
+// - started as a new game: the game scene's own start-up builds it in the test's engine
+//   (which may draw) with the user and one computer player and their first units, for
+//   the screens that show a game as it is played.
+// The globals it sets (the party, the rules) are put back when it goes. It builds on the
+// world and the generator, not on anything drawn; DrawnWorld.h draws it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Handle.h"
 #include "engine/Random.h"
 #include "generator/HeadlessGeneration.h"
 #include "generator/HexMapEditor.h"
@@ -26,15 +38,14 @@
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
 #include "world/HexWorld.h"
+#include "world/WorldScene.h"
 #include "model/enums/CivilizationEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/MapEnums.h"
 #include "model/enums/PartyEnums.h"
 #include "model/enums/TechnologyEnums.h"
 
-namespace Kelvarin::Game::EndToEnd {
-
-using Hex::HexCell;
+namespace Kelvarin::Game::Testing {
 
 // Loaded once: the cells of every world point into it, and loading is the slow part.
 inline std::shared_ptr<GameData> ShippedRules() {
@@ -59,30 +70,91 @@ inline Hex::HexWorldParam SmallWorld(std::uint32_t seed, bool fogOfWar = true) {
   return p;
 }
 
-class GameScene {
+// A new game as the new-game screen leaves it: a very small world of continents, one
+// person on this device and one computer player, no barbarians.
+struct AsNewGame {
+  std::uint32_t seed = 3;
+};
+
+class GameWorld {
  public:
-  explicit GameScene(Hex::HexWorldParam param, PartyModeEnum mode = PartyModeEnum::Standalone)
-      : gen(engine) {
+  // Generated for the test, in an engine of its own; no players yet.
+  explicit GameWorld(Hex::HexWorldParam param, PartyModeEnum mode = PartyModeEnum::Standalone)
+      : ownEngine_(std::make_unique<Engine::Engine>()), engine(*ownEngine_) {
     engine.SetRandom(std::make_unique<Engine::XorShiftRandom>(11));
     GameData::Install(rules);
     party = std::make_shared<Party>();
     party->worldParam = param;
     party->mode = mode;
     Global::party = party;
-    world = &gen.gameScene->GetObject().AddComponent<HexWorld>();
+    gen.emplace(engine);
+    world = &gen->gameScene->GetObject().AddComponent<HexWorld>();
     world->isGenerating = true;
-    generated = gen.Run();
+    generated = gen->Run();
     world->isGenerating = false;
+    grid_ = gen->grid;
   }
-  ~GameScene() {
-    Global::party = std::make_shared<Party>();
+
+  // Started as a new game by the game scene's start-up, in the test's engine.
+  GameWorld(Engine::Engine& testEngine, AsNewGame game) : engine(testEngine) {
+    GameData::Install(rules);
+    party = std::make_shared<Party>();
+    party->mode = PartyModeEnum::Standalone;
+    party->numHumans = 1;
+    party->numAI = 1;
+    party->noBarbarians = true;
+    Hex::HexWorldParam& p = party->worldParam;
+    if (const Hex::HexWorldSize* size = rules ? rules->GetWorldSize(Hex::HexWorldSizeEnum::VerySmall) : nullptr) {
+      p.xSize = size->xSize;
+      p.zSize = size->zSize;
+    }
+    p.worldType = Hex::HexWorldTypeEnum::Continents;
+    p.climat = Hex::HexWorldClimatEnum::Normal;
+    p.worldSeed = game.seed;
+    p.resourceAmount = 25;
+    p.useFogOfWar = true;
+    p.SetNewGameIslandCounts(engine.Random(), rules ? rules->islandTypes : std::vector<Hex::HexIslandType>{});
+    // The user as the new-game screen leaves him: a human on this device, his
+    // civilization drawn at the start.
+    auto user = std::make_shared<Player>();
+    user->id = 0;
+    user->deviceId = "this-device";
+    user->control = PlayerControlEnum::Human;
+    user->color = Global::playerColors.front();
+    party->players.push_back(user);
+    party->userPlayer = user;
+    party->creator = user;
+    Global::party = party;
+    world = &BuildWorldScene(engine);
+    const Engine::Handle<HexWorld> w(world);
+    started = engine.RunUntil([&] { return !w || w->isStarted; }, 200000) && w;
+    EXPECT_TRUE(started) << "the new game did not start";
+    grid_ = Hex::HexGrid::Instance();
+  }
+
+  ~GameWorld() {
+    // In an engine of its own, everything the party points into goes with the builder;
+    // in the test's engine, a party someone else has put in place since stays.
+    if (ownEngine_ || Global::party == party) Global::party = std::make_shared<Party>();
     GameData::instance.reset();
   }
-  GameScene(const GameScene&) = delete;
-  GameScene& operator=(const GameScene&) = delete;
+  GameWorld(const GameWorld&) = delete;
+  GameWorld& operator=(const GameWorld&) = delete;
 
-  Hex::HexGrid& Grid() { return *gen.grid; }
+  Hex::HexGrid& Grid() {
+    if (!grid_) throw std::logic_error("the game has no map");
+    return *grid_;
+  }
   std::string MapText() { return Hex::MapFileText(Grid(), Hex::ScanIslands(Grid())); }
+
+  Player& User() const { return *party->userPlayer; }
+  // The first computer player.
+  Player& Rival() const {
+    for (const auto& p : party->players)
+      if (p && p != party->userPlayer) return *p;
+    throw std::logic_error("the game has no computer player");
+  }
+  Player& P(std::size_t i) { return *party->players.at(i); }
 
   // The players of a new game: a civilization each (its leader's name and abilities),
   // their own colour, unit symbols, the start gold, id counters from their place in the
@@ -125,40 +197,41 @@ class GameScene {
     party->creator = party->players.front();
     party->playerTurn = party->players.front();
   }
-  Player& P(std::size_t i) { return *party->players.at(i); }
 
-  bool IsLand(const HexCell* c) const { return c && !c->IsUnderwater() && c->biome != Hex::HexBiomeEnum::Mountain && c->biome != Hex::HexBiomeEnum::Ice && c->biome != Hex::HexBiomeEnum::Snow; }
-
+  bool IsLand(const Hex::HexCell* c) const {
+    return c && !c->IsUnderwater() && c->biome != Hex::HexBiomeEnum::Mountain &&
+           c->biome != Hex::HexBiomeEnum::Ice && c->biome != Hex::HexBiomeEnum::Snow;
+  }
   // A land cell whose neighbours within `radius` are all walkable land, so a city has
   // its full ring and a unit can step off it.
-  bool IsInland(HexCell* c, int radius) {
+  bool IsInland(Hex::HexCell* c, int radius) {
     if (!IsLand(c)) return false;
-    for (HexCell* n : Grid().GetCellsInRadius(c, radius))
+    for (Hex::HexCell* n : Grid().GetCellsInRadius(c, radius))
       if (!IsLand(n)) return false;
     return true;
   }
-  std::vector<HexCell*> InlandCells(int radius) {
-    std::vector<HexCell*> out;
-    for (HexCell* c : Grid().cells)
+  std::vector<Hex::HexCell*> InlandCells(int radius) {
+    std::vector<Hex::HexCell*> out;
+    for (Hex::HexCell* c : Grid().cells)
       if (IsInland(c, radius)) out.push_back(c);
     return out;
   }
   // A city site: plains and grassland all round, so the city eats and builds.
-  bool IsFertile(HexCell* c) {
+  bool IsFertile(Hex::HexCell* c) {
     if (!IsInland(c, 1)) return false;
-    for (HexCell* n : Grid().GetCellsInRadius(c, 1))
+    for (Hex::HexCell* n : Grid().GetCellsInRadius(c, 1))
       if (n->biome != Hex::HexBiomeEnum::Plain && n->biome != Hex::HexBiomeEnum::Grassland) return false;
     return true;
   }
   // Two city sites as far apart as the map allows.
-  std::pair<HexCell*, HexCell*> FarApart() {
-    std::vector<HexCell*> sites;
-    for (HexCell* c : Grid().cells)
+  std::pair<Hex::HexCell*, Hex::HexCell*> FarApart() {
+    std::vector<Hex::HexCell*> sites;
+    for (Hex::HexCell* c : Grid().cells)
       if (IsFertile(c)) sites.push_back(c);
-    std::pair<HexCell*, HexCell*> best{nullptr, nullptr};
+    std::pair<Hex::HexCell*, Hex::HexCell*> best{nullptr, nullptr};
     int bestDistance = -1;
-    for (HexCell* a : sites)
-      for (HexCell* b : sites) {
+    for (Hex::HexCell* a : sites)
+      for (Hex::HexCell* b : sites) {
         const int d = Grid().Distance(a->coordinates, b->coordinates);
         if (d > bestDistance) {
           bestDistance = d;
@@ -169,10 +242,10 @@ class GameScene {
   }
 
   const UnitType& Type(UnitTypeEnum t) const { return *rules->GetUnitType(t); }
-  Unit* Place(UnitTypeEnum t, HexCell& cell, Player& owner) {
+  Unit* Place(UnitTypeEnum t, Hex::HexCell& cell, Player& owner) {
     return world->PlaceUnit(Type(t), cell.xPos, cell.zPos, owner, std::nullopt, false);
   }
-  City* Found(Player& owner, HexCell& cell) {
+  City* Found(Player& owner, Hex::HexCell& cell) {
     return world->PlaceCity(owner, 1, owner.GetNextCityName(), cell.xPos, cell.zPos);
   }
 
@@ -227,17 +300,15 @@ class GameScene {
         ASSERT_NE(u, nullptr) << p->name << " lists a destroyed unit";
         power += u->Power();
         EXPECT_EQ(u->player, p.get());
-        HexCell* at = u->Location();
+        Hex::HexCell* at = u->Location();
         ASSERT_NE(at, nullptr);
-        EXPECT_EQ(std::count_if(at->units.begin(), at->units.end(),
-                                [&](const auto& x) { return x.Get() == u; }),
-                  1)
+        EXPECT_EQ(std::count_if(at->units.begin(), at->units.end(), [&](const auto& x) { return x.Get() == u; }), 1)
             << "unit " << u->id << " on its cell once";
         if (City* home = u->cityHome.Get()) {
           EXPECT_EQ(home->player, p.get()) << "unit " << u->id << " is homed in a foreign city";
-          EXPECT_EQ(std::count_if(home->units.begin(), home->units.end(),
-                                  [&](const auto& x) { return x.Get() == u; }),
-                    1);
+          EXPECT_EQ(
+              std::count_if(home->units.begin(), home->units.end(), [&](const auto& x) { return x.Get() == u; }),
+              1);
         }
       }
       EXPECT_EQ(p->powerScore, power) << p->name;
@@ -248,7 +319,7 @@ class GameScene {
         EXPECT_TRUE(p->cities.empty()) << p->name << " has cities but no capital";
       }
     }
-    for (HexCell* c : Grid().cells) {
+    for (Hex::HexCell* c : Grid().cells) {
       for (const auto& h : c->units) {
         const Unit* u = UnitOf(h);
         ASSERT_NE(u, nullptr) << "cell " << c->index << " lists a destroyed unit";
@@ -264,10 +335,19 @@ class GameScene {
 
   std::shared_ptr<GameData> rules = ShippedRules();
   std::shared_ptr<Party> party;
-  Engine::Engine engine;
-  Hex::HeadlessGeneration gen;
+
+ private:
+  std::unique_ptr<Engine::Engine> ownEngine_;  // when generated for the test
+
+ public:
+  Engine::Engine& engine;
+  std::optional<Hex::HeadlessGeneration> gen;  // when generated for the test
   HexWorld* world = nullptr;
-  bool generated = false;
+  bool generated = false;  // the generator ran to its end
+  bool started = false;    // the new game's start-up ran to its end
+
+ private:
+  Hex::HexGrid* grid_ = nullptr;
 };
 
-}  // namespace Kelvarin::Game::EndToEnd
+}  // namespace Kelvarin::Game::Testing
