@@ -9,7 +9,11 @@
 //   OnStart       once, in the first-frame phase of the first frame it is enabled
 //   OnUpdate      every frame while enabled and active, after OnStart
 //   OnLateUpdate  every frame while enabled and active, after routines waiting a frame
-// Only classes that override OnStart, OnUpdate or OnLateUpdate are visited by the frame
+//   OnBeforeDraw  every frame while enabled and active, once, after the late updates of
+//                 its last work step, just before it is drawn (headless too): for what
+//                 only the picture shows (meshes, tints, copies), which the frame's
+//                 earlier work steps would build for nothing
+// Only classes that override OnStart, OnUpdate, OnLateUpdate or OnBeforeDraw are visited by the frame
 // loop at all (AddComponent sees the overrides at compile time), so thousands of plain
 // components cost nothing per frame. A component that overrides them and has nothing
 // to do for a while opts out by disabling itself; calling the base versions is harmless.
@@ -80,6 +84,7 @@ class Component : public Tracked {
   virtual void OnStart() {}
   virtual void OnUpdate() {}
   virtual void OnLateUpdate() {}
+  virtual void OnBeforeDraw() {}
   virtual void OnDestroy() {}
   // The object was moved to another parent (after the move); its children came, went
   // or changed order. Called at once, outside the frame's phases.
@@ -92,8 +97,8 @@ class Component : public Tracked {
   friend struct detail::FrameCallsOf;
 
   // The frame loop's lists a component can be on.
-  enum FrameList : unsigned { kStartList, kUpdateList, kLateUpdateList, kFrameLists };
-  static constexpr std::uint8_t kStarts = 1, kUpdates = 2, kLateUpdates = 4;
+  enum FrameList : unsigned { kStartList, kUpdateList, kLateUpdateList, kBeforeDrawList, kFrameLists };
+  static constexpr std::uint8_t kStarts = 1, kUpdates = 2, kLateUpdates = 4, kBeforeDraws = 8;
   static constexpr std::uint32_t kUnlisted = ~std::uint32_t{0};
 
   Object* object_ = nullptr;
@@ -102,9 +107,9 @@ class Component : public Tracked {
   bool started_ = false;
   bool enableNotified_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroyPending_ = false;
-  std::uint8_t frameCalls_ = 0;  // kStarts | kUpdates | kLateUpdates its class overrides
+  std::uint8_t frameCalls_ = 0;  // kStarts | kUpdates | kLateUpdates | kBeforeDraws its class overrides
   std::uint64_t order_ = 0;      // creation order, the order of calls within a phase
-  std::uint32_t listSlot_[kFrameLists] = {kUnlisted, kUnlisted, kUnlisted};
+  std::uint32_t listSlot_[kFrameLists] = {kUnlisted, kUnlisted, kUnlisted, kUnlisted};
   std::size_t registryIndex_ = 0;
 };
 
@@ -117,7 +122,7 @@ struct FrameCallsOf {
   template <class T>
   static constexpr std::uint8_t Get() {
     return (Overrides<T, 0>() ? Component::kStarts : 0) | (Overrides<T, 1>() ? Component::kUpdates : 0) |
-           (Overrides<T, 2>() ? Component::kLateUpdates : 0);
+           (Overrides<T, 2>() ? Component::kLateUpdates : 0) | (Overrides<T, 3>() ? Component::kBeforeDraws : 0);
   }
 
  private:
@@ -134,9 +139,14 @@ struct FrameCallsOf {
         return !std::is_same_v<decltype(&T::OnUpdate), Base>;
       else
         return true;
-    } else {
+    } else if constexpr (which == 2) {
       if constexpr (requires { &T::OnLateUpdate; })
         return !std::is_same_v<decltype(&T::OnLateUpdate), Base>;
+      else
+        return true;
+    } else {
+      if constexpr (requires { &T::OnBeforeDraw; })
+        return !std::is_same_v<decltype(&T::OnBeforeDraw), Base>;
       else
         return true;
     }

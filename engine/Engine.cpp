@@ -32,7 +32,7 @@ double SteadySeconds() {
 
 const char* CallbackName(int which) {
   static const char* names[] = {"OnCreate", "OnEnable",     "OnDisable", "OnStart",
-                                "OnUpdate", "OnLateUpdate", "OnDestroy"};
+                                "OnUpdate", "OnLateUpdate", "OnDestroy", "OnBeforeDraw"};
   return names[which];
 }
 
@@ -98,6 +98,7 @@ void Engine::Invoke(Component& c, Callback which) {
       case Callback::Update: c.OnUpdate(); break;
       case Callback::LateUpdate: c.OnLateUpdate(); break;
       case Callback::Destroy: c.OnDestroy(); break;
+      case Callback::BeforeDraw: c.OnBeforeDraw(); break;
     }
   } catch (const std::exception& e) {
     log_->Error(std::string(CallbackName(static_cast<int>(which))) + " of " + c.Describe() +
@@ -159,9 +160,11 @@ void Engine::RefreshFrameLists(Component& c) {
   const bool wantsStart = live && !c.started_ && c.frameCalls_ != 0;
   const bool wantsUpdate = live && c.started_ && (c.frameCalls_ & Component::kUpdates);
   const bool wantsLate = live && c.started_ && (c.frameCalls_ & Component::kLateUpdates);
+  const bool wantsBeforeDraw = live && c.started_ && (c.frameCalls_ & Component::kBeforeDraws);
   wantsStart ? List(c, Component::kStartList) : Unlist(c, Component::kStartList);
   wantsUpdate ? List(c, Component::kUpdateList) : Unlist(c, Component::kUpdateList);
   wantsLate ? List(c, Component::kLateUpdateList) : Unlist(c, Component::kLateUpdateList);
+  wantsBeforeDraw ? List(c, Component::kBeforeDrawList) : Unlist(c, Component::kBeforeDrawList);
 }
 
 void Engine::Awaken(Component& c) {
@@ -477,17 +480,19 @@ namespace {
 
 // The draw phase: a frame that would show the picture already shown (no camera sees a
 // live scene, no input came, no screen canvas changed) is not drawn again.
-void DrawPhase(Engine& engine, Backend& backend, Graphics& graphics, const Input& input) {
+// Returns whether a picture was drawn.
+bool DrawPhase(Engine& engine, Backend& backend, Graphics& graphics, const Input& input) {
   if (!backend.Draws()) {
     backend.Draw(engine);
-    return;
+    return false;
   }
   if (!graphics.FrameNeedsDrawing(input.EventsThisFrame())) {
     graphics.FrameSkipped();
-    return;
+    return false;
   }
   backend.Draw(engine);
   graphics.FrameDrawn();
+  return true;
 }
 
 }  // namespace
@@ -536,9 +541,11 @@ bool Engine::Step() {
   walk(Component::kLateUpdateList, [this](Component& c) { Invoke(c, Callback::LateUpdate); });
   const bool more = WorkStepFollows();
   if (!more) {
+    walk(Component::kBeforeDrawList, [this](Component& c) { Invoke(c, Callback::BeforeDraw); });
     // What a step demanded to be seen is drawn even if the canvases look unchanged.
     if (frameDemanded_) graphics_->RequestFrame();
-    DrawPhase(*this, *backend_, *graphics_, *input_);
+    const double drawBegan = SteadySeconds();
+    if (DrawPhase(*this, *backend_, *graphics_, *input_)) lastDrawSeconds_ = SteadySeconds() - drawBegan;
     frameDemanded_ = false;
   }
   // A work step's one-frame draws go with it: the drawn step queues its own.
@@ -558,7 +565,8 @@ bool Engine::Step() {
 
 bool Engine::WorkStepFollows() const {
   if (workBudget_ <= 0 || frameDemanded_ || frameWatches_ > 0 || quitRequested_) return false;
-  if (SteadySeconds() - frameBegan_ >= workBudget_) return false;
+  const double budget = std::max(workBudget_, std::min(lastDrawSeconds_, kMaxWorkBudget));
+  if (SteadySeconds() - frameBegan_ >= budget) return false;
   return routines_.WorkReady();
 }
 

@@ -138,7 +138,11 @@ class Engine {
   // budget is spent, a step demands to be seen, or no work is ready; then the step is
   // drawn. Every step runs in the order it would with one step a frame, so a game plays
   // the same whatever the budget. 0 (the default): one step a frame.
+  // Where drawing a frame takes longer than the budget (a slow display, the software
+  // renderer), the work may go on as long as the last drawing took, up to
+  // kMaxWorkBudget: the work gets at least half the wait, and the window still moves.
   static constexpr double kFrameWorkBudget = 0.008;  // about half a 60 Hz frame
+  static constexpr double kMaxWorkBudget = 0.1;
   void SetWorkBudget(double seconds) { workBudget_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
   double WorkBudget() const { return workBudget_; }
   // The step now running is drawn: something the player reads has changed (a progress
@@ -199,7 +203,7 @@ class Engine {
   friend class Object;
   friend class Component;
 
-  enum class Callback { Create, Enable, Disable, Start, Update, LateUpdate, Destroy };
+  enum class Callback { Create, Enable, Disable, Start, Update, LateUpdate, Destroy, BeforeDraw };
   void Invoke(Component& c, Callback which);
 
   void Register(Component& c);
@@ -268,6 +272,7 @@ class Engine {
   bool tearingDown_ = false;
   double workBudget_ = 0;
   double frameBegan_ = 0;  // steady clock, seconds
+  double lastDrawSeconds_ = 0;  // what the last frame drawn took to draw
   bool frameDemanded_ = false;
   int frameWatches_ = 0;
   std::uint64_t framesShown_ = 0;

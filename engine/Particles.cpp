@@ -76,7 +76,7 @@ void ParticleSystem::OnUpdate() {
   Emit(count);
 }
 
-void ParticleSystem::OnLateUpdate() {
+void ParticleSystem::OnBeforeDraw() {
   if (!material) return;
   Object& object = GetObject();
   if (!mesh_) {
@@ -92,7 +92,7 @@ void ParticleSystem::OnLateUpdate() {
     right = c.Right();
     up = c.TransformDirection(Vec3::Up());
   }
-  const Transform& t = GetTransform();
+  const Mat4 toLocal = GetTransform().WorldToLocalMatrix();
   std::vector<Vec3> v;
   std::vector<Color> col;
   std::vector<Vec2> uv;
@@ -105,7 +105,7 @@ void ParticleSystem::OnLateUpdate() {
     c.a *= 1 + (settings.endAlpha - 1) * f;
     const auto base = static_cast<std::uint32_t>(v.size());
     for (const auto& [sx, sy] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
-      v.push_back(t.InverseTransformPoint(p.position + right * (sx * size) + up * (sy * size)));
+      v.push_back(toLocal.MultiplyPoint(p.position + right * (sx * size) + up * (sy * size)));
       col.push_back(c);
       uv.push_back({(sx + 1) / 2, (sy + 1) / 2});
     }

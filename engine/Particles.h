@@ -53,7 +53,8 @@ class ParticleSystem : public Component {
 
  protected:
   void OnUpdate() override;
-  void OnLateUpdate() override;
+  // The quads are built for the drawn frame only.
+  void OnBeforeDraw() override;
 
  private:
   struct Particle {

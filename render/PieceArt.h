@@ -74,15 +74,15 @@ class PieceArt : public std::enable_shared_from_this<PieceArt> {
 
 // On the root of every placeholder model: tints it in its owner's colour, and for a
 // unit gives the symbol card and the army badge (children of the unit's main object)
-// their quad and picture. It looks again each frame, so a captured city, a new badge
-// or a new owner colour show at once.
+// their quad and picture. It looks again each drawn frame, so a captured city, a new
+// badge or a new owner colour show at once.
 class PieceView : public Engine::Component {
  public:
   std::shared_ptr<PieceArt> art;
 
  protected:
   void OnStart() override { Refresh(); }
-  void OnUpdate() override { Refresh(); }
+  void OnBeforeDraw() override { Refresh(); }
 
  private:
   void Refresh();

@@ -19,7 +19,7 @@ float SeamCopy::Offset(const HexGrid& grid) {
   return static_cast<float>(grid.cellCountX) * 2 * HexMetrics::innerRadius;
 }
 
-void SeamCopy::OnLateUpdate() {
+void SeamCopy::OnBeforeDraw() {
   const HexGrid* grid = grid_.Get();
   if (!grid || grid->chunkCountX <= 0) return;
   const float offset = Offset(*grid);

@@ -35,7 +35,7 @@ class SeamCopy : public Engine::Component {
   static float Offset(const HexGrid& grid);
 
  protected:
-  void OnLateUpdate() override;
+  void OnBeforeDraw() override;
 
  private:
   void DrawAgain(const Engine::Object& object, float offset) const;

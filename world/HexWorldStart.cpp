@@ -25,6 +25,7 @@
 #include "world/MapPanelSlots.h"
 #include "world/TurnProtocolSlots.h"
 #include "world/UIEndOfTurn.h"
+#include "world/WaitClock.h"
 #include "world/WindowSlots.h"
 #include "model/enums/InterfaceEnums.h"
 #include "model/enums/MapEnums.h"
@@ -73,6 +74,8 @@ void HexWorld::OnUpdate() {
 
 Engine::Routine HexWorld::Init() {
   const Engine::WorkScope work;  // the world is made or loaded within the frames' budget
+  const WaitClock clock(GetEngine());
+  const bool loading = Global::party && Global::party->worldParam.worldType == Hex::HexWorldTypeEnum::Load;
   isGenerating = true;
   isStarted = false;
   Engine::Object& root = GetObject();
@@ -109,6 +112,8 @@ Engine::Routine HexWorld::Init() {
     const bool userIn = std::find(party->players.begin(), party->players.end(), party->userPlayer) !=
                         party->players.end();
     if (others == 1 && userIn) gameIsFinished = true;
+    GetEngine().GetLog().Info(std::string(loading ? "loaded" : "made") + " the world of turn " +
+                              std::to_string(party->turnNumber) + ": " + clock.Spent());
   }
   isStarted = true;
 }
@@ -273,6 +278,7 @@ Engine::Routine HexWorld::ClearMemoryAndQuit() {
   UnsubscribeSceneHandlers();
   if (UIEndOfTurn* button = uiEndOfTurn.Get()) button->StopAllRoutines();
   const Engine::WorkScope work;
+  const WaitClock clock(GetEngine());
   co_await Engine::NextFrame();
   if (WorldOutlinesSlot* outlines = WorldOutlinesSlot::Instance()) outlines->Clear();
   if (std::shared_ptr<Party> party = Global::party) {
@@ -300,6 +306,7 @@ Engine::Routine HexWorld::ClearMemoryAndQuit() {
     party->Reset();
   }
   co_await Engine::NextFrame();
+  GetEngine().GetLog().Info("left the world: " + clock.Spent());
   GetEngine().LoadScene("MainMenu");
 }
 

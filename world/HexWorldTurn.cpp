@@ -39,6 +39,7 @@
 #include "world/TurnProtocolSlots.h"
 #include "world/TechnologySlots.h"
 #include "world/UIEndOfTurn.h"
+#include "world/WaitClock.h"
 #include "model/enums/BuildingEnums.h"
 #include "model/enums/DiplomacyEnums.h"
 #include "model/enums/NotificationEnums.h"
@@ -133,9 +134,11 @@ static Engine::Routine AutomaticOrders(HexWorld& world) {
 }
 
 Engine::Routine HexWorld::EndOfTurn() {
+  const WaitClock clock(GetEngine());
   co_await AutomaticOrders(*this);
   std::shared_ptr<Party> party = Global::party;
   if (!party) co_return;
+  const int turn = party->turnNumber;
   const PlayerPtr user = party->userPlayer;
   // Each player once, in list order, even when an elimination shortens the list.
   const std::vector<PlayerPtr> order = party->players;
@@ -145,6 +148,7 @@ Engine::Routine HexWorld::EndOfTurn() {
   }
   if (user) co_await EndOfTurn_Player(user);
   else isEndOfTurn = false;
+  GetEngine().GetLog().Info("ended turn " + std::to_string(turn) + ": " + clock.Spent());
 }
 
 Engine::Routine HexWorld::EndOfTurn_LocalMultiplayer() {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Graphics.h"
 #include "engine/Input.h"
 #include "tests/engine/Probe.h"
 
@@ -194,6 +197,111 @@ TEST(WorkSteps, AKeyPressedCountsOnceInAFrameOfManySteps) {
   EXPECT_FALSE(work.IsRunning()) << "the work ended within the frame";
   EXPECT_EQ(rig.worker->keyDowns, 1);
   EXPECT_GT(rig.worker->lines->size(), 50u);
+}
+
+// Writes down its late updates and its picture's builds; the backend, its draws.
+class Painter : public Component {
+ public:
+  Lines* lines = nullptr;
+
+ protected:
+  void OnLateUpdate() override { lines->push_back("late"); }
+  void OnBeforeDraw() override { lines->push_back("picture"); }
+};
+
+class NotingBackend : public HeadlessBackend {
+ public:
+  explicit NotingBackend(Lines& lines) : lines_(lines) {}
+  void Draw(Engine&) override { lines_.push_back("draw"); }
+
+ private:
+  Lines& lines_;
+};
+
+// What only the picture shows is built once a drawn frame, after the late updates of
+// its last step and before its drawing, however many work steps the frame ran; one
+// step a frame builds it every frame.
+TEST(WorkSteps, ThePictureIsBuiltOnceADrawnFrameAfterItsLastStep) {
+  for (const double budget : {0.0, kAmpleBudget}) {
+    SCOPED_TRACE(budget);
+    Lines lines;
+    EngineConfig config;
+    Testing::LogCapture capture;
+    config.log = &capture.log;
+    config.backend = std::make_unique<NotingBackend>(lines);
+    Engine engine(std::move(config));
+    engine.SetWorkBudget(budget);
+    Object& o = engine.CreateObject("w");
+    Worker& worker = o.AddComponent<Worker>();
+    worker.noteUpdates = false;
+    Lines work;
+    worker.lines = &work;
+    o.AddComponent<Painter>().lines = &lines;
+    engine.Frame();  // both have started
+    lines.clear();
+    const RoutineHandle steps = worker.StartRoutine(worker.Steps("w", 20, true));
+    const std::uint64_t before = engine.FramesShown();
+    ASSERT_TRUE(engine.RunUntil([&] { return !steps.IsRunning(); }, 100));
+    const std::uint64_t frames = engine.FramesShown() - before;
+    const auto count = [&](const char* line) {
+      return static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), line));
+    };
+    EXPECT_EQ(count("picture"), frames);
+    EXPECT_EQ(count("draw"), frames);
+    if (budget > 0) EXPECT_GT(count("late"), 2 * frames) << "many steps a frame";
+    else EXPECT_EQ(count("late"), frames);
+    // Each frame ends: its late updates, the picture, the drawing.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == "picture") {
+        ASSERT_GT(i, 0u);
+        ASSERT_LT(i + 1, lines.size());
+        EXPECT_EQ(lines[i - 1], "late");
+        EXPECT_EQ(lines[i + 1], "draw");
+      }
+  }
+}
+
+// Draws every frame, and takes its time over it.
+class SlowBackend : public HeadlessBackend {
+ public:
+  bool Draws() const override { return true; }
+  void Draw(Engine& engine) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    engine.GetGraphics().RequestFrame();  // the next frame too
+  }
+};
+
+// Busy for `seconds` of the wall clock at each of `steps` steps.
+Routine BusySteps(int steps, double seconds, bool& done) {
+  const WorkScope scope;
+  for (int i = 0; i < steps; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    co_await NextFrame();
+  }
+  done = true;
+}
+
+// A display slower to draw than the budget lets the work go on as long as a drawing
+// takes: 60 ms of work costs a few frames of 15 ms drawings, not one for each
+// millisecond of budget; and it still leaves the window frames to move.
+TEST(WorkSteps, ASlowDrawingLengthensTheWorkOfItsFrames) {
+  Testing::LogCapture capture;
+  EngineConfig config;
+  config.log = &capture.log;
+  config.backend = std::make_unique<SlowBackend>();
+  Engine engine(std::move(config));
+  engine.SetWorkBudget(0.001);
+  Worker& worker = engine.CreateObject("w").AddComponent<Worker>();
+  engine.Frame();  // one drawing has been timed
+  bool done = false;
+  worker.StartRoutine(BusySteps(300, 0.0002, done));
+  const std::uint64_t before = engine.FramesShown();
+  ASSERT_TRUE(engine.RunUntil([&] { return done; }, 1000));
+  const std::uint64_t frames = engine.FramesShown() - before;
+  EXPECT_LE(frames, 25u) << "a millisecond of work a frame would take some 60 frames";
+  EXPECT_GE(frames, 2u);
 }
 
 }  // namespace
