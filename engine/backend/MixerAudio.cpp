@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/LazyLibrary.h"
 #include "engine/Log.h"
 
 namespace Kelvarin::Engine {
@@ -15,7 +16,22 @@ namespace {
 
 constexpr int kVoices = 32;
 
+// ALSA prints its own errors to standard error: on a machine without a sound card, SDL's
+// probe of ALSA's default device writes nine lines of configuration errors there before
+// SDL reports the failure, which the warning below says in one line. The handler, set
+// before SDL opens ALSA, keeps them out of the terminal; where ALSA is not installed
+// there is nothing to quieten.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaErrors() {
+  static LazyLibrary alsa("libasound.so.2");
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = FindFunction<SetHandler>(alsa, "snd_lib_error_set_handler")) set(&IgnoreAlsaError);
+}
+
 bool OpenDevice() {
+  QuietAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

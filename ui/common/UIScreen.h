@@ -57,7 +57,7 @@ class Bindings {
 
   Engine::Object* Object(std::string_view path) {
     Engine::Object* o = FindPath(root_, path);
-    if (!o) errors_.push_back("no child '" + std::string(path) + "'");
+    if (!o) errors_.push_back(std::string("no child '").append(path).append("'"));
     return o;
   }
   template <class T>
@@ -65,14 +65,14 @@ class Bindings {
     Engine::Object* o = Object(path);
     if (!o) return {};
     T* c = o->GetComponent<T>();
-    if (!c) errors_.push_back("'" + std::string(path) + "' lacks the component the screen binds");
+    if (!c) errors_.push_back(std::string("'").append(path).append("' lacks the component the screen binds"));
     return Engine::Handle<T>(c);
   }
   // The layout file's row template `name`.
   RowTemplate Template(std::string_view name) {
     auto* t = root_.GetComponent<Engine::Ui::ScreenTemplates>();
     if (!t || !t->Has(name)) {
-      errors_.push_back("no row template '" + std::string(name) + "'");
+      errors_.push_back(std::string("no row template '").append(name).append("'"));
       return {};
     }
     return RowTemplate(Engine::Handle<Engine::Ui::ScreenTemplates>(t), std::string(name));

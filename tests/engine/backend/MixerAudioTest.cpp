@@ -1,8 +1,13 @@
 // The mixer output without a sound device: SDL's dummy driver takes the sound, and the
 // sources still end their clips on the engine's clock.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -41,6 +46,32 @@ TEST(MixerAudio, WithoutADeviceTheDummyDriverPlaysAndClipsStillEnd) {
   s.PlayOneShot(s.clip, 0.5f);
   EXPECT_EQ(s.OneShotsPlaying(), 1u);
   e.GetAudio().SetOutput(nullptr);
+}
+
+// Whatever the machine's sound, opening it writes nothing to standard error but through
+// the log: without a card, ALSA's own error lines used to precede the one warning.
+TEST(MixerAudio, OpeningTheSoundWritesNoLibraryErrorsToStandardError) {
+  // ALSA first, whatever driver an earlier open of this process fell back to.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "alsa", SDL_HINT_OVERRIDE);
+  const std::string path = ::testing::TempDir() + "mixer-stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::FILE* sink = std::fopen(path.c_str(), "w");
+  ASSERT_TRUE(sink);
+  dup2(fileno(sink), 2);
+  {
+    Log log{Log::Silent{}};
+    std::unique_ptr<MixerAudio> mixer = MixerAudio::Open(log, nullptr);
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fclose(sink);
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
+  std::ifstream in(path);
+  std::stringstream written;
+  written << in.rdbuf();
+  EXPECT_EQ(written.str().find("ALSA lib"), std::string::npos) << written.str();
 }
 
 }  // namespace
