@@ -84,14 +84,21 @@ void WindowBackend::RefreshSize() {
   height_ = std::max(1, h);
 }
 
+std::chrono::steady_clock::duration WindowBackend::RestBeforeFrame(bool lastFrameSkipped, bool workReady,
+                                                                   std::chrono::steady_clock::time_point lastBegan,
+                                                                   std::chrono::steady_clock::time_point now) {
+  if (!lastFrameSkipped || workReady) return {};
+  const auto next = lastBegan + std::chrono::microseconds(1000000 / 60);
+  return next > now ? next - now : std::chrono::steady_clock::duration{};
+}
+
 double WindowBackend::BeginFrame(Engine& engine) {
   ForgetLastStats();
-  if (started_ && engine.GetGraphics().LastFrameSkipped()) {
-    // Nothing new was drawn: sleep until input comes or a frame's time has passed, so a
-    // still screen keeps no core busy while its timers and routines still run.
-    const auto next = last_ + std::chrono::microseconds(1000000 / 60);
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-    if (wait.count() > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait.count()));
+  if (started_) {
+    // Sleeps until input comes or the rest has passed; its timers and routines still run.
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(RestBeforeFrame(
+        engine.GetGraphics().LastFrameSkipped(), engine.Routines().WorkReady(), last_, std::chrono::steady_clock::now()));
+    if (rest.count() > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(rest.count()));
   }
   auto now = std::chrono::steady_clock::now();
   double dt = 1.0 / 60.0;

@@ -35,6 +35,15 @@ class WindowBackend : public GlBackend {
   bool QuitRequested() const override { return quit_; }
   double RealTime() const override;
 
+  // How long the window waits before the next frame begins. A frame that drew nothing
+  // new rests until a display period has passed since the last one began, so a still
+  // screen keeps no core busy; but work that is ready to go on (a turn's end, a world
+  // being made) begins its next frame at once: resting would leave the core idle for
+  // the half of each frame the work budget does not use.
+  static std::chrono::steady_clock::duration RestBeforeFrame(bool lastFrameSkipped, bool workReady,
+                                                             std::chrono::steady_clock::time_point lastBegan,
+                                                             std::chrono::steady_clock::time_point now);
+
   // Asks the loop to end after this frame, as closing the window does.
   void RequestQuit() { quit_ = true; }
 
