@@ -163,7 +163,8 @@ BENCHMARK(BM_DrawTerrainView)
 // opaque sea plane drawn after the ground (sea first 0, the older order: the sea floor is
 // shaded, then covered) or before it (sea first 1, as the game does: the depth test
 // refuses the floor). The time is the whole frame's, the software renderer's raster
-// threads included (the frame is read back); "terrain fragments" and "water fragments"
+// threads included (the frame is read back), and the CPU time that of the whole process,
+// every raster thread's share added; "terrain fragments" and "water fragments"
 // are those each shader ran for, counted in one more frame.
 void BM_DrawDefaultViewSeaOrder(benchmark::State& state) {
   if (!Engine::OffscreenBackend::Available()) {
@@ -197,7 +198,13 @@ void BM_DrawDefaultViewSeaOrder(benchmark::State& state) {
   state.counters["water fragments"] = count("Hex/Water");
   state.counters["draw calls"] = static_cast<double>(stats.drawCalls);
 }
-BENCHMARK(BM_DrawDefaultViewSeaOrder)->Arg(0)->Arg(1)->ArgName("sea first")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawDefaultViewSeaOrder)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("sea first")
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Zooming the map camera of a drawn Big world (1280 x 720, terrain only) from the default
 // view out past the coarse form's threshold: every chunk is rebuilt coarse, a few a frame
