@@ -75,6 +75,9 @@ std::shared_ptr<HexMapMaterials> HexMapMaterials::Create(Engine::Engine& engine)
   m->water = g.CreateMaterial("Hex/Water");
   m->water->SetName("Water");
   m->water->SetColor("_Color", sea);
+  Engine::RenderState seaState;
+  seaState.queue = static_cast<Engine::RenderQueue>(kSeaQueue);
+  m->water->SetState(seaState);
   m->bridge = g.CreateMaterial("Unlit/Color");
   m->bridge->SetName("Bridge");
   m->bridge->SetColor("_Color", {0.45f, 0.33f, 0.22f, 1});

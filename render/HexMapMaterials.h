@@ -16,6 +16,12 @@ class Engine;
 
 namespace Kelvarin::Hex {
 
+// The sea plane's queue: before every solid thing of the map. It is opaque and lies over
+// the sea floor, so drawn first it leaves the floor's costly ground shading to be
+// refused by the depth test, where the other order shades the floor and then covers it;
+// land stands above it and draws over it alike.
+inline constexpr int kSeaQueue = static_cast<int>(Engine::RenderQueue::Opaque) - 100;
+
 struct HexMapMaterials {
   std::shared_ptr<Engine::Material> terrain, river, road, railroad, magneticRoad, estuary, waterShore, water,
       bridge;

@@ -17,6 +17,7 @@
 #include "engine/backend/OffscreenBackend.h"
 #include "model/hex/HexGrid.h"
 #include "render/DrawnWorld.h"
+#include "render/HexMapMaterials.h"
 #include "render/HexMapCamera.h"
 #include "render/TerrainChunk.h"
 #include "render/TerrainChunkForms.h"
@@ -156,6 +157,53 @@ BENCHMARK(BM_DrawTerrainView)
     ->ArgsProduct({{0, 1}, {50}, {0, 1}, {0}})
     ->ArgsProduct({{0, 1}, {0}, {0, 1}, {0, 1}})
     ->ArgNames({"smooth", "zoom%", "seam", "coarse"})
+    ->Unit(benchmark::kMillisecond);
+
+// The map camera's default view of a dressed Big world with its fog (1280 x 720), the
+// opaque sea plane drawn after the ground (sea first 0, the older order: the sea floor is
+// shaded, then covered) or before it (sea first 1, as the game does: the depth test
+// refuses the floor). The time is the whole frame's, the software renderer's raster
+// threads included (the frame is read back), and the CPU time that of the whole process,
+// every raster thread's share added; "terrain fragments" and "water fragments"
+// are those each shader ran for, counted in one more frame.
+void BM_DrawDefaultViewSeaOrder(benchmark::State& state) {
+  if (!Engine::OffscreenBackend::Available()) {
+    state.SkipWithError("no off-screen drawing here");
+    return;
+  }
+  Engine::Log log{Engine::Log::Silent{}};
+  auto b = Engine::OffscreenBackend::Create(log, 1280, 720);
+  Engine::OffscreenBackend* backend = b.get();
+  Engine::EngineConfig config;
+  config.log = &log;
+  config.backend = std::move(b);
+  Engine::Engine engine(std::move(config));
+  engine.GetGraphics().SetAssets(Engine::Assets(Data()));
+  DrawnWorld world(engine, Data() / "rules", DrawnWorldOptions{.seed = 7, .mapCamera = true, .zoom = 0.5f});
+  if (state.range(0) == 0) world.Materials()->water->SetState(Engine::RenderState{});
+  engine.RunFrames(2);
+  for (auto _ : state) {
+    engine.Frame();
+    benchmark::DoNotOptimize(backend->ReadFrame());
+  }
+  backend->SetCountFragments(true);
+  engine.Frame();
+  const Engine::DrawStats stats = backend->LastFrameStats();
+  backend->SetCountFragments(false);
+  auto count = [&](const char* shader) {
+    auto it = stats.fragments.find(shader);
+    return it == stats.fragments.end() ? 0.0 : static_cast<double>(it->second);
+  };
+  state.counters["terrain fragments"] = count("Hex/Terrain");
+  state.counters["water fragments"] = count("Hex/Water");
+  state.counters["draw calls"] = static_cast<double>(stats.drawCalls);
+}
+BENCHMARK(BM_DrawDefaultViewSeaOrder)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("sea first")
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // Zooming the map camera of a drawn Big world (1280 x 720, terrain only) from the default

@@ -12,6 +12,7 @@ GlBackend::~GlBackend() = default;
 void GlBackend::StartRenderer() {
   renderer_ = std::make_unique<GlRenderer>(log_);
   renderer_->SetBatching(batching_);
+  renderer_->SetCountFragments(countFragments_);
 }
 void GlBackend::StopRenderer() { renderer_.reset(); }
 

@@ -30,6 +30,11 @@ class GlBackend : public Backend {
     batching_ = b;
     if (renderer_) renderer_->SetBatching(b);
   }
+  // Counts, from the next frame, the fragments each shader drew (LastFrameStats().fragments).
+  void SetCountFragments(bool on) {
+    countFragments_ = on;
+    if (renderer_) renderer_->SetCountFragments(on);
+  }
   // Whether one call draws the instances of many meshes here.
   bool MultiDraw() const { return renderer_ && renderer_->MultiDraw(); }
   // The last frame drawn, RGBA, bottom row first (Width() × Height()).
@@ -55,6 +60,7 @@ class GlBackend : public Backend {
   std::unique_ptr<GlRenderer> renderer_;
   DrawStats lastStats_;
   PieceBatching batching_ = PieceBatching::Instanced;
+  bool countFragments_ = false;
   bool drewFrame_ = false;
 };
 

@@ -242,6 +242,7 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
 }
 
 GlRenderer::~GlRenderer() {
+  if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
   if (keptFbo_) {
     glDeleteFramebuffers(1, &keptFbo_);
     glDeleteRenderbuffers(1, &keptColor_);
@@ -894,6 +895,25 @@ void GlRenderer::Draw(const RenderList& list, const std::set<std::string, std::l
       ApplyMaterial(*program, *item.material);
     }
     if (!program) continue;
+    // Each run of the loop, whichever way it draws, counted apart.
+    struct Counted {
+      GlRenderer& r;
+      const Material& m;
+      Counted(GlRenderer& renderer, const Material& material) : r(renderer), m(material) {
+        if (!r.countFragments_) return;
+        if (!r.fragmentQuery_) glGenQueries(1, &r.fragmentQuery_);
+        glBeginQuery(GL_SAMPLES_PASSED, r.fragmentQuery_);
+      }
+      Counted(const Counted&) = delete;
+      Counted& operator=(const Counted&) = delete;
+      ~Counted() {
+        if (!r.countFragments_) return;
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(r.fragmentQuery_, GL_QUERY_RESULT, &n);
+        r.stats_.fragments[m.GetShader() ? m.GetShader()->Name() : std::string()] += n;
+      }
+    } counted(*this, *item.material);
     // Many small solid meshes of one material (pieces, the map's resource models) go as one.
     // Without multi-draw, a call per model of the run would cost more than the merge
     // (a city alone is a couple of dozen models), so the merge stays.

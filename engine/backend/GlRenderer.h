@@ -46,6 +46,10 @@ struct DrawStats {
   std::size_t batchVertexBytes = 0;  // vertices and indices sent for batches (merged or instanced)
   // Arrays sent, by MeshChannel.
   std::size_t channelUploads[static_cast<int>(MeshChannel::Count)] = {};
+  // With fragment counting on: the fragments of the cameras' meshes that passed the depth
+  // test, by shader name. A solid shader without discard runs for just these, so they
+  // are what its per-fragment work costs.
+  std::map<std::string, std::uint64_t, std::less<>> fragments;
 };
 
 // How runs of small solid meshes of one material are drawn together.
@@ -79,6 +83,8 @@ class GlRenderer {
   // Instanced by default; the other ways are kept to compare them (benchmarks).
   void SetBatching(PieceBatching b) { batching_ = b; }
   PieceBatching Batching() const { return batching_; }
+  // Counts DrawStats::fragments; each draw then waits for its count (tests and benches).
+  void SetCountFragments(bool on) { countFragments_ = on; }
   // Whether the context draws many meshes' instances in one call (OpenGL 4.3).
   bool MultiDraw() const { return multiDraw_; }
 
@@ -134,6 +140,8 @@ class GlRenderer {
   Log& log_;
   std::uint64_t frame_ = 0;
   DrawStats stats_;
+  bool countFragments_ = false;
+  unsigned fragmentQuery_ = 0;
   std::unordered_map<std::uint64_t, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<std::uint64_t, std::unique_ptr<GpuTexture>> textures_;
   std::map<std::string, std::unique_ptr<Program>> programs_;  // shader id + keywords

@@ -16,6 +16,7 @@
 #include "model/hex/HexCell.h"
 #include "model/hex/HexGrid.h"
 #include "render/DrawnWorld.h"
+#include "render/HexMapMaterials.h"
 #include "render/HexMapCamera.h"
 #include "render/TerrainChunk.h"
 #include "render/TerrainChunkForms.h"
@@ -167,6 +168,37 @@ TEST_F(TerrainPicture, FarZoomCoarseFormLooksLikeTheFullForm) {
     SavePicture(name + "Full");
     EXPECT_LT(coarse * 10, TerrainTriangles() * 8) << name;  // at least 20% fewer
     EXPECT_LE(Differing(before, after), static_cast<std::size_t>(kW * kH / 2000)) << name;
+  }
+}
+
+// The opaque sea plane is drawn before the ground, so the depth test refuses the sea
+// floor under it instead of the floor being shaded and then covered. Against the other
+// order, at the default zoom and zoomed out: the same picture, and the ground's costly
+// shading runs for none of the sea the picture shows.
+TEST_F(TerrainPicture, SeaDrawnFirstShadesNoSeaFloorAndLooksTheSame) {
+  for (const auto& [zoom, name] : {std::pair{0.5f, "Default"}, std::pair{0.0f, "Far"}}) {
+    Make(zoom, true);
+    backend->SetCountFragments(true);
+    engine->Frame();
+    const std::vector<std::uint8_t> first = backend->ReadFrame();
+    const Engine::DrawStats seaFirst = backend->LastFrameStats();
+    SavePicture(std::string("SeaFirst") + name);
+    Engine::Material& water = *world->Materials()->water;
+    ASSERT_EQ(static_cast<int>(water.Queue()), kSeaQueue);
+    water.SetState(Engine::RenderState{});  // with the other solid things, after the ground
+    engine->Frame();
+    const std::vector<std::uint8_t> last = backend->ReadFrame();
+    const Engine::DrawStats seaLast = backend->LastFrameStats();
+    SavePicture(std::string("SeaLast") + name);
+    auto count = [](const Engine::DrawStats& s, const char* shader) {
+      auto it = s.fragments.find(shader);
+      return it == s.fragments.end() ? std::uint64_t{0} : it->second;
+    };
+    const std::uint64_t seaShown = count(seaLast, "Hex/Water");
+    ASSERT_GT(seaShown, static_cast<std::uint64_t>(kW * kH / 10)) << name;  // the view holds sea
+    // Drawn last, the sea covered ground shaded under every pixel of it.
+    EXPECT_GE(count(seaLast, "Hex/Terrain"), count(seaFirst, "Hex/Terrain") + seaShown * 9 / 10) << name;
+    EXPECT_EQ(Differing(first, last), 0u) << name;
   }
 }
 
