@@ -209,7 +209,10 @@ TEST_F(HostTest, JoinPrefersTheWaitingPartyOfAnId) {
   ann->Drain();
   bob->Drain();
   // Ann's device resumes the same save on a second connection while bob still plays.
+  // The host refuses a user it still sees connected, so the new connection waits until
+  // the host has seen the old one close.
   ann.reset();
+  for (int i = 0; i < 1000 && host->RegisteredCount() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   auto ann2 = Join(0, "ann");
   ann2->Send(resume);
   EXPECT_EQ(Created(*ann2), id);
@@ -220,6 +223,7 @@ TEST_F(HostTest, JoinPrefersTheWaitingPartyOfAnId) {
   ASSERT_EQ(listed.Find("parties")->Size(), 1u) << Codec::WriteJson(listed);
   EXPECT_EQ(listed.Find("parties")->At(0).Find("status")->AsInt(), 1);
   bob.reset();
+  for (int i = 0; i < 1000 && host->RegisteredCount() > 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   auto bob2 = Join(0, "bob");
   bob2->Send("{'cmd':'C03'}");
   const JsonValue mine = bob2->Next();
