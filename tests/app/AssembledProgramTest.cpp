@@ -31,6 +31,7 @@
 #include "net/VDNClient.h"
 #include "render/HexMapScene.h"
 #include "render/UITerritories.h"
+#include "tests/support/PlayedGame.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/hud/MapTaps.h"
 #include "ui/hud/UIWorldWindow.h"
@@ -183,10 +184,7 @@ struct PlayedProgram : UI::Testing::MenuFixture {
     // Work steps run in the order of one step a frame, whatever the budget: an ample one
     // plays the same calls while drawing only the frames the waits ask for.
     engine->SetWorkBudget(30.0);
-    engine->GetGraphics().SetAssets(assets);
-    UI::MainMenuSetup setup{assets, UI::Testing::ShippedRules(), {}};
-    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { BuildPlayedWorldScene(e, root); };
-    RegisterGameScenes(*engine, std::move(setup));
+    UI::Testing::RegisterPlayedGame(*this);
   }
 };
 
@@ -198,17 +196,8 @@ TEST_F(PlayedProgram, PlayingTheDrawnGameCallsNoSlotWhileItIsEmpty) {
   Engine::ForgetEmptySlotCalls();
   ASSERT_TRUE(OpenMenu());
   EXPECT_EQ(EmptyCalls(), "") << "in the main menu";
-  UI::NewGameForOnePerson(*UI::Testing::ShippedRules(), 7);
-  engine->LoadScene("World");
-  Game::HexWorld* world = WorldStarted();
+  Game::HexWorld* world = UI::Testing::PlayNewGameInWindow(*this);
   ASSERT_TRUE(world);
-  const std::vector<UI::UIWorldWindow*> windows = engine->FindComponents<UI::UIWorldWindow>();
-  ASSERT_FALSE(windows.empty());
-  stack = windows.front()->GetObject().GetComponent<UI::ScreenStack>();
-  ASSERT_TRUE(stack);
-  if (Engine::Object* ask = UI::FindPath(stack->GetObject(), "InputBox"); ask && ask->ActiveSelf())
-    Click("InputBox/Box/Buttons/Cancel");
-  engine->RunFrames(5);
   EXPECT_EQ(EmptyCalls(), "") << "starting a new game";
 
   for (const auto& [name, state] : Served())

@@ -14,6 +14,7 @@
 #include "model/party/Player.h"
 #include "model/services/Global.h"
 #include "model/units/Unit.h"
+#include "tests/support/PlayedGame.h"
 #include "tests/ui/menus/MenuFixture.h"
 #include "ui/hud/UIWorldWindow.h"
 #include "world/HexWorld.h"
@@ -26,26 +27,14 @@ namespace {
 struct OwnTurn : UI::Testing::MenuFixture {
   OwnTurn() {
     engine->SetWorkBudget(30.0);  // the frames counted are the waits', not a slow machine's
-    engine->GetGraphics().SetAssets(assets);
-    UI::MainMenuSetup setup{assets, UI::Testing::ShippedRules(), {}};
-    setup.buildWorld = [root = assets.Root()](Engine::Engine& e) { BuildPlayedWorldScene(e, root); };
-    RegisterGameScenes(*engine, std::move(setup));
+    UI::Testing::RegisterPlayedGame(*this);
   }
 };
 
 TEST_F(OwnTurn, WithNothingOfTheOthersInSightTheTurnEndsInAFewFrames) {
   ASSERT_TRUE(OpenMenu());
-  UI::NewGameForOnePerson(*UI::Testing::ShippedRules(), 7);
-  engine->LoadScene("World");
-  Game::HexWorld* world = WorldStarted();
+  Game::HexWorld* world = UI::Testing::PlayNewGameInWindow(*this);
   ASSERT_TRUE(world);
-  const std::vector<UI::UIWorldWindow*> windows = engine->FindComponents<UI::UIWorldWindow>();
-  ASSERT_FALSE(windows.empty());
-  stack = windows.front()->GetObject().GetComponent<UI::ScreenStack>();
-  ASSERT_TRUE(stack);
-  if (Engine::Object* ask = UI::FindPath(stack->GetObject(), "InputBox"); ask && ask->ActiveSelf())
-    Click("InputBox/Box/Buttons/Cancel");
-  engine->RunFrames(5);
 
   Game::Player& user = *Game::Global::party->userPlayer;
   const std::vector<Engine::Handle<Game::Unit>> units = user.units;
