@@ -558,6 +558,9 @@ bool Engine::Step() {
     pendingScene_.reset();
     DoSceneLoad(name);
     FlushDestroys();
+    std::vector<std::function<void()>> then;
+    then.swap(afterSceneLoad_);
+    for (auto& f : then) f();
   }
   CompactRegistry();
   return more;

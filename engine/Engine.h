@@ -117,6 +117,9 @@ class Engine {
   // false, changing nothing, for an unknown name.
   bool LoadScene(std::string_view name);
   const std::string& SceneName() const { return sceneName_; }
+  // Runs `then` once, right after the next scene has been built: what left a scene can
+  // say what leaving it cost once the wait is over.
+  void AfterNextSceneLoad(std::function<void()> then) { afterSceneLoad_.push_back(std::move(then)); }
 
   // ---- frame loop ----
   void Frame();
@@ -264,6 +267,7 @@ class Engine {
   std::map<std::string, std::function<void(Engine&)>, std::less<>> scenes_;
   std::string sceneName_;
   std::optional<std::string> pendingScene_;
+  std::vector<std::function<void()>> afterSceneLoad_;
 
   int buildDepth_ = 0;  // > 0 while a template or scene is built: callbacks wait
   std::vector<ObjectHandle> pendingActivation_;  // touched while building

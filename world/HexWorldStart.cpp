@@ -270,7 +270,11 @@ void HexWorld::UnsubscribeSceneHandlers() {
 void HexWorld::QuitGame() {
   UnsubscribeSceneHandlers();
   if (SceneNetworkSlot* net = SceneNetworkSlot::Instance()) net->CloseNetwork();
-  GetEngine().LoadScene("MainMenu");
+  // The scene change discards the world: the wait lasts until the menu is built.
+  Engine::Engine& engine = GetEngine();
+  if (engine.LoadScene("MainMenu"))
+    engine.AfterNextSceneLoad(
+        [&engine, clock = WaitClock(engine)] { engine.GetLog().Info("left the world: " + clock.Spent()); });
 }
 
 Engine::Routine HexWorld::ClearMemoryAndQuit() {

@@ -241,5 +241,28 @@ TEST_F(MenuToGame, EscapeAnswersTheQuitQuestionBeforeItClosesTheWorldMenu) {
   EXPECT_TRUE(WorldStarted()) << "the game goes on";
 }
 
+// Leaving through the world menu's quit question is the player's way back to the menu:
+// it takes a few frames, and the log says what the wait cost.
+TEST_F(MenuToGame, LeavingThroughTheWorldMenuTakesFewFramesAndSaysWhatItCost) {
+  PlayNewGame();
+  if (HasFatalFailure()) return;
+  std::vector<std::string> lines;
+  const int sink = engine->GetLog().AddSink(
+      [&](Engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  stack = menuStack;
+  Click("UIMenuButton/Open");
+  Click("UIWorldSettings/Box/MainMenu");
+  stack = windowStack;
+  const std::uint64_t before = engine->FramesShown();
+  Click("InputBox/Box/Buttons/Ok");
+  ASSERT_TRUE(MenuStarted());
+  engine->GetLog().RemoveSink(sink);
+  EXPECT_LE(engine->FramesShown() - before, 10u);
+  const auto left = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.starts_with("left the world: "); });
+  ASSERT_NE(left, lines.end()) << "no line says what leaving cost";
+  EXPECT_NE(left->find(" s, "), std::string::npos) << *left;
+}
+
 }  // namespace
 }  // namespace Kelvarin::UI::Testing
