@@ -447,6 +447,13 @@ Engine::Routine HexWorldGenerator::LoadWorldV2(SavedGame g) {
     ++numPlayersDone;
     co_await Engine::EndOfFrame();
   }
+  // The file does not keep whether the party was of computer players only. A game on one
+  // device with no human player can only have been one, and without the flag nobody would
+  // ever end its turns: the user watches it play on, as when it was saved.
+  if (party.mode == Game::PartyModeEnum::Standalone &&
+      std::none_of(party.players.begin(), party.players.end(),
+                   [](const auto& p) { return p->control == Game::PlayerControlEnum::Human; }))
+    party.onlyAI = true;
 
   // ---- the records between players ----
   std::vector<Game::City*> routeCities;

@@ -241,6 +241,33 @@ TEST_F(MenuToGame, EscapeAnswersTheQuitQuestionBeforeItClosesTheWorldMenu) {
   EXPECT_TRUE(WorldStarted()) << "the game goes on";
 }
 
+// A game of computer players only is saved without that flag. Continued from the menu, it
+// must go on playing by itself: the user has no player of his own in it to research or
+// end a turn for.
+TEST_F(MenuToGame, AGameOfComputerPlayersOnlyContinuedFromTheMenuPlaysOnByItself) {
+  ASSERT_TRUE(OpenMenu());
+  std::shared_ptr<Game::Party> party = NewGameForOnePerson(*ShippedRules(), 7, 3);
+  party->players.clear();  // the user watches: no player of the list is his
+  party->numHumans = 0;
+  party->onlyAI = true;
+  engine->LoadScene("World");
+  Game::HexWorld* world = WorldStarted();
+  ASSERT_TRUE(world);
+  ASSERT_TRUE(world->AutoSave(AutoSaveFile().string())) << world->lastSaveError;
+  world->QuitGame();
+  ASSERT_TRUE(MenuStarted());
+  ASSERT_FALSE(Game::Global::party->onlyAI) << "the menu starts from a reset party";
+
+  Click("UIMainMenu/Buttons/Continue");
+  ASSERT_TRUE(WorldStarted());
+  const std::shared_ptr<Game::Party> loaded = Game::Global::party;
+  EXPECT_TRUE(loaded->onlyAI);
+  EXPECT_EQ(std::count(loaded->players.begin(), loaded->players.end(), loaded->userPlayer), 0);
+  const int turn = loaded->turnNumber;
+  EXPECT_TRUE(engine->RunUntil([&] { return loaded->turnNumber >= turn + 2; }, 3000))
+      << "the turns stay at " << loaded->turnNumber << " with nobody to end them";
+}
+
 // Leaving through the world menu's quit question is the player's way back to the menu:
 // it takes a few frames, and the log says what the wait cost.
 TEST_F(MenuToGame, LeavingThroughTheWorldMenuTakesFewFramesAndSaysWhatItCost) {
