@@ -126,9 +126,15 @@ bool Object::SetParent(Object* parent, bool keepWorldPlacement) {
   if (parent == parent_) return true;
   if (parent && (parent == this || parent->IsDescendantOf(*this) || &parent->engine_ != &engine_))
     return false;
-  Vec3 position = transform_.Position();
-  Quat rotation = transform_.Rotation();
-  Vec3 scale = transform_.LossyScale();
+  // Only a move that keeps the world placement needs it: working it out walks the
+  // ancestors' matrices, which the grid's thousands of cell moves would do for nothing.
+  Vec3 position, scale;
+  Quat rotation;
+  if (keepWorldPlacement) {
+    position = transform_.Position();
+    rotation = transform_.Rotation();
+    scale = transform_.LossyScale();
+  }
 
   Object* oldParent = parent_;
   std::unique_ptr<Object> self = engine_.Detach(*this);

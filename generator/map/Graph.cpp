@@ -79,7 +79,6 @@ void Graph::BuildGraph(std::span<const Point> points, const Kelvarin::Hex::Gener
     c.corners.reserve(8);
     centerAt[PointKey(p)] = &c;  // a later equal point takes over
   }
-  for (const Center& c : centers) voronoi.Region(c.point);
 
   auto centerOf = [&](Point p) -> Center* {
     auto it = centerAt.find(PointKey(p));
