@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/BlockPool.h"
 #include "engine/Engine.h"
 
 namespace Kelvarin::Engine {
@@ -67,6 +68,20 @@ void Transform::Translate(Vec3 delta, Space relativeTo) {
 }
 
 // ---- Object ----
+
+namespace {
+
+BlockPool& ObjectPool() {
+  // Never destroyed: objects a program leaves to its end may go after static destruction.
+  static BlockPool* pool = new BlockPool(sizeof(Object));
+  return *pool;
+}
+
+}  // namespace
+
+void* Object::operator new(std::size_t size) { return ObjectPool().Allocate(size); }
+
+void Object::operator delete(void* p, std::size_t size) noexcept { ObjectPool().Deallocate(p, size); }
 
 Object::Object(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
 
