@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/BlockPool.h"
 #include "engine/Engine.h"
 
 namespace Kelvarin::Engine {
@@ -68,6 +69,20 @@ void Transform::Translate(Vec3 delta, Space relativeTo) {
 
 // ---- Object ----
 
+namespace {
+
+BlockPool& ObjectPool() {
+  // Never destroyed: objects a program leaves to its end may go after static destruction.
+  static BlockPool* pool = new BlockPool(sizeof(Object));
+  return *pool;
+}
+
+}  // namespace
+
+void* Object::operator new(std::size_t size) { return ObjectPool().Allocate(size); }
+
+void Object::operator delete(void* p, std::size_t size) noexcept { ObjectPool().Deallocate(p, size); }
+
 Object::Object(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
 
 Object::~Object() {
@@ -126,9 +141,15 @@ bool Object::SetParent(Object* parent, bool keepWorldPlacement) {
   if (parent == parent_) return true;
   if (parent && (parent == this || parent->IsDescendantOf(*this) || &parent->engine_ != &engine_))
     return false;
-  Vec3 position = transform_.Position();
-  Quat rotation = transform_.Rotation();
-  Vec3 scale = transform_.LossyScale();
+  // Only a move that keeps the world placement needs it: working it out walks the
+  // ancestors' matrices, which the grid's thousands of cell moves would do for nothing.
+  Vec3 position, scale;
+  Quat rotation;
+  if (keepWorldPlacement) {
+    position = transform_.Position();
+    rotation = transform_.Rotation();
+    scale = transform_.LossyScale();
+  }
 
   Object* oldParent = parent_;
   std::unique_ptr<Object> self = engine_.Detach(*this);

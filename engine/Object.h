@@ -115,6 +115,9 @@ class Object : public Tracked {
   ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+  // From a pool of object-sized blocks: a map makes tens of thousands at once.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   Engine& GetEngine() const { return engine_; }
   Transform& GetTransform() { return transform_; }

@@ -47,22 +47,31 @@ constexpr HexDirection kAllHexDirections[] = {HexDirection::NE, HexDirection::E,
 constexpr int kNone = -1;
 
 // Connected cells of one kind, numbered from 0 in index order of their first cell.
+// The grid lists its cells row by row at their indices, so the flood works on indices
+// and a table of who belongs, and reads no cell: on a large map the cells lie far apart
+// in memory, and visiting them six times each cost more than the scan itself.
 int Label(const HexGrid& grid, std::vector<int>& label, bool acrossSeam, auto&& member) {
+  const int X = grid.cellCountX;
+  const int Z = grid.cellCountZ;
+  std::vector<char> belongs(grid.cells.size(), 0);
+  for (std::size_t i = 0; i < grid.cells.size(); ++i) belongs[i] = member(grid.cells[i]) ? 1 : 0;
   int count = 0;
-  std::vector<HexCell*> stack;
-  for (HexCell* first : grid.cells) {
-    const std::size_t i = static_cast<std::size_t>(first->index);
-    if (label[i] != kNone || !member(first)) continue;
-    label[i] = count;
-    stack.push_back(first);
+  std::vector<int> stack;
+  for (std::size_t first = 0; first < belongs.size(); ++first) {
+    if (label[first] != kNone || !belongs[first]) continue;
+    label[first] = count;
+    stack.push_back(static_cast<int>(first));
     while (!stack.empty()) {
-      HexCell* c = stack.back();
+      const int i = stack.back();
       stack.pop_back();
+      const MapCellPos at{i % X, i / X};
       for (HexDirection d : kAllHexDirections) {
-        HexCell* n = Neighbor(grid, c, d, acrossSeam);
-        if (!n || label[static_cast<std::size_t>(n->index)] != kNone || !member(n)) continue;
-        label[static_cast<std::size_t>(n->index)] = count;
-        stack.push_back(n);
+        std::optional<MapCellPos> p = MapNeighbor(at, d, X, Z);
+        if (!p || (!acrossSeam && std::abs(p->x - at.x) > 1)) continue;
+        const std::size_t n = static_cast<std::size_t>(p->x) + static_cast<std::size_t>(p->z) * static_cast<std::size_t>(X);
+        if (n >= belongs.size() || label[n] != kNone || !belongs[n]) continue;
+        label[n] = count;
+        stack.push_back(static_cast<int>(n));
       }
     }
     ++count;

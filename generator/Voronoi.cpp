@@ -109,6 +109,8 @@ Voronoi::Voronoi(std::span<const Point> points, Rect box, std::uint32_t /*seed*/
 
   // Points that snap together share one cell; the builder keeps one of their indices.
   std::unordered_map<std::uint64_t, int> bySnapped;
+  bySnapped.reserve(vd.num_cells());
+  lookup_.reserve(sites_.size());
   auto snapKey = [&](std::size_t i) {
     return (std::uint64_t(std::uint32_t(snapped[i].x())) << 32) | std::uint32_t(snapped[i].y());
   };

@@ -13,7 +13,7 @@ namespace Kelvarin::Shared::Hex::Generator::Map {
 namespace {
 
 template <typename T>
-void AddUnique(std::vector<T*>& list, T* item) {
+void AddUnique(std::pmr::vector<T*>& list, T* item) {
   if (item && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
@@ -34,7 +34,9 @@ float Rank(std::size_t i, std::size_t n) {
 Graph::Graph(std::span<const Point> points, const Kelvarin::Hex::Generator::Voronoi& voronoi, int width, int height,
              float lakeThreshold, HexIslandSizeEnum mapSize, std::uint32_t seed, HexIslandShapeEnum islandShape,
              float tile_size, float islandFactor)
-    : Width(width),
+    : // About what a polygon's lists and its two corners' take, so the store grows rarely.
+      memory_(std::max<std::size_t>(4096, points.size() * 512)),
+      Width(width),
       Height(height),
       _mapSize(mapSize),
       _tile_size(tile_size),
@@ -70,7 +72,7 @@ void Graph::BuildGraph(std::span<const Point> points, const Kelvarin::Hex::Gener
   std::unordered_map<std::uint64_t, Center*> centerAt;
   centerAt.reserve(points.size());
   for (const Point& p : points) {
-    Center& c = centers.emplace_back();
+    Center& c = centers.emplace_back(&memory_);
     c.index = static_cast<int>(centers.size()) - 1;
     c.point = p;
     // Hex cells have six sides; reserving once saves most of the graph's allocations.
@@ -79,7 +81,6 @@ void Graph::BuildGraph(std::span<const Point> points, const Kelvarin::Hex::Gener
     c.corners.reserve(8);
     centerAt[PointKey(p)] = &c;  // a later equal point takes over
   }
-  for (const Center& c : centers) voronoi.Region(c.point);
 
   auto centerOf = [&](Point p) -> Center* {
     auto it = centerAt.find(PointKey(p));
@@ -125,7 +126,7 @@ Corner* Graph::MakeCorner(const std::optional<Point>& point) {
   // Ends computed for different edges meet within rounding; the key window catches
   // neighbours whose integer part of x differs by one.
   for (int key = static_cast<int>(p.x - 1.0f); key <= static_cast<int>(p.x + 1.0f); ++key) {
-    const std::vector<Corner*>* bucket = CornersAtKey(key, false);
+    const std::pmr::vector<Corner*>* bucket = CornersAtKey(key, false);
     if (!bucket) continue;
     for (Corner* c : *bucket) {
       const float dx = p.x - c->point.x;
@@ -133,7 +134,7 @@ Corner* Graph::MakeCorner(const std::optional<Point>& point) {
       if (static_cast<double>(dx * dx + dy * dy) < 1e-6) return c;
     }
   }
-  Corner& c = corners.emplace_back();
+  Corner& c = corners.emplace_back(&memory_);
   c.index = static_cast<int>(corners.size()) - 1;
   c.point = p;
   c.touches.reserve(4);
@@ -144,7 +145,7 @@ Corner* Graph::MakeCorner(const std::optional<Point>& point) {
   return &c;
 }
 
-std::vector<Corner*>* Graph::CornersAtKey(int key, bool create) {
+std::pmr::vector<Corner*>* Graph::CornersAtKey(int key, bool create) {
   if (key >= 0 && static_cast<std::size_t>(key) < _cornerBuckets.size()) return &_cornerBuckets[static_cast<std::size_t>(key)];
   if (create) return &_cornerOverflow[key];
   auto it = _cornerOverflow.find(key);

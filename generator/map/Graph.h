@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -32,9 +33,13 @@ struct Center {
   HexBiomeEnum biome = HexBiomeEnum::Ocean;
   float elevation = 0;
   float moisture = 0;
-  std::vector<Center*> neighbors;
-  std::vector<Edge*> borders;
-  std::vector<Corner*> corners;
+  std::pmr::vector<Center*> neighbors;
+  std::pmr::vector<Edge*> borders;
+  std::pmr::vector<Corner*> corners;
+
+  // The lists take their memory from `memory`, the graph's own store.
+  explicit Center(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : neighbors(memory), borders(memory), corners(memory) {}
 };
 
 // One Voronoi vertex.
@@ -47,13 +52,16 @@ struct Corner {
   bool border = false;  // on x = 0, y = 0, x = Width or y = Height
   float elevation = 0;
   float moisture = 0;
-  std::vector<Center*> touches;
-  std::vector<Edge*> protrudes;
-  std::vector<Corner*> adjacent;
+  std::pmr::vector<Center*> touches;
+  std::pmr::vector<Edge*> protrudes;
+  std::pmr::vector<Corner*> adjacent;
   int river = 0;
   Corner* downslope = nullptr;  // lowest adjacent corner, itself when none is lower or equal
   Corner* watershed = nullptr;
   int watershed_size = 0;
+
+  explicit Corner(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : touches(memory), protrudes(memory), adjacent(memory) {}
 };
 
 // One Voronoi edge with its dual: d0 and d1 are the polygons it separates, v0 and v1 its
@@ -84,6 +92,14 @@ class Graph {
   // The first edge leaving q that ends at s, or null.
   static Edge* lookupEdgeFromCorner(const Corner* q, const Corner* s);
 
+
+ private:
+  // The polygons' and corners' lists live here, and go with the graph in one piece: an
+  // island has thousands of them, and an allocation for each cost more than the rest
+  // of building them.
+  std::pmr::monotonic_buffer_resource memory_;
+
+ public:
   std::deque<Center> centers;
   std::deque<Corner> corners;
   std::deque<Edge> edges;
@@ -112,9 +128,9 @@ class Graph {
   ShapePredicate inside;
   // Corners by the integer part of their x, each list in creation order: a bucket per
   // key across the box, a hash map for any key beyond it.
-  std::vector<Corner*>* CornersAtKey(int key, bool create);
-  std::vector<std::vector<Corner*>> _cornerBuckets;
-  std::unordered_map<int, std::vector<Corner*>> _cornerOverflow;
+  std::pmr::vector<Corner*>* CornersAtKey(int key, bool create);
+  std::pmr::vector<std::pmr::vector<Corner*>> _cornerBuckets{&memory_};
+  std::unordered_map<int, std::pmr::vector<Corner*>> _cornerOverflow;
 };
 
 }  // namespace Kelvarin::Shared::Hex::Generator::Map

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/BlockPool.h"
 #include "model/hex/HexGrid.h"
 #include "model/hex/HexGridChunk.h"
 #include "model/hex/HexUnit.h"
@@ -18,6 +19,20 @@ constexpr HexDirection kDirections[] = {HexDirection::NE, HexDirection::E,  HexD
                                         HexDirection::SW, HexDirection::W,  HexDirection::NW};
 
 }  // namespace
+
+namespace {
+
+Engine::BlockPool& CellPool() {
+  // Never destroyed: cells a program leaves to its end may go after static destruction.
+  static Engine::BlockPool* pool = new Engine::BlockPool(sizeof(HexCell));
+  return *pool;
+}
+
+}  // namespace
+
+void* HexCell::operator new(std::size_t size) { return CellPool().Allocate(size); }
+
+void HexCell::operator delete(void* p, std::size_t size) noexcept { CellPool().Deallocate(p, size); }
 
 // ---- terrain ----
 

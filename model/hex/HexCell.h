@@ -55,6 +55,9 @@ class HexCell : public Engine::Component {
   HexCell() = default;
   HexCell(const HexCell&) = delete;
   HexCell& operator=(const HexCell&) = delete;
+  // From a pool of cell-sized blocks: a map makes all its cells at once.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   // What holds the cell: a city, the units standing on it (the first one decides who
   // holds it) and the city whose territory it lies in. Read here, written only through

@@ -47,7 +47,7 @@ bool Owns(const std::deque<T>& list, const T* item) {
 }
 
 template <typename T, typename U>
-void ExpectOwnedAndUnique(const std::deque<T>& list, const std::vector<U*>& refs, const char* what) {
+void ExpectOwnedAndUnique(const std::deque<T>& list, const std::pmr::vector<U*>& refs, const char* what) {
   std::set<const U*> seen;
   for (const U* r : refs) {
     EXPECT_TRUE(Owns(list, r)) << what;
