@@ -91,5 +91,37 @@ TEST(GenerateCommand, WritesTheSameReadableMapForTheSameSeed) {
   EXPECT_EQ(map.zSize, 24);
 }
 
+// A seed is a world: players share seeds, and work on the generator's speed must give
+// every recorded world back byte for byte. A change meant to make other worlds records
+// their new fingerprints here.
+TEST(GenerateCommand, RecordedSeedsStillMakeTheirWorlds) {
+  Engine::Testing::TempDir dir;
+  Engine::SetAssetsRoot(std::filesystem::path(VDN_SOURCE_DIR) / "data");
+  struct Case {
+    Hex::HexWorldSizeEnum size;
+    std::uint32_t seed;
+    Hex::HexWorldTypeEnum type;
+    std::uint64_t fingerprint;
+  };
+  const Case cases[] = {
+      {Hex::HexWorldSizeEnum::Big, 7, Hex::HexWorldTypeEnum::Random, 446111261930119957ull},
+      {Hex::HexWorldSizeEnum::Small, 3, Hex::HexWorldTypeEnum::Random, 8052025268541152704ull},
+      {Hex::HexWorldSizeEnum::Medium, 5, Hex::HexWorldTypeEnum::Continents, 144736687748702338ull},
+  };
+  for (const Case& c : cases) {
+    GenerateOptions o;
+    o.seed = c.seed;
+    o.size = c.size;
+    o.type = c.type;
+    o.out = (dir / "w.vdnm").string();
+    std::ostringstream out, err;
+    ASSERT_EQ(RunGeneration(o, out, err), 0) << err.str();
+    // FNV-1a over the file as written.
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char ch : Engine::ReadFile(*o.out).value_or("")) h = (h ^ ch) * 1099511628211ull;
+    EXPECT_EQ(h, c.fingerprint) << "seed " << c.seed << ", size " << static_cast<int>(c.size);
+  }
+}
+
 }  // namespace
 }  // namespace Kelvarin::App
