@@ -57,7 +57,7 @@ void* BlockPool::Allocate(std::size_t size) {
 void BlockPool::Deallocate(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (!kPooled || size != size_ || block_ > kSlab / 8) {
-    ::operator delete(p, size);
+    ::operator delete(p);  // the unsized form: not every compiler declares the sized one by default
     return;
   }
   std::lock_guard lock(mutex_);
