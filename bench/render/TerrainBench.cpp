@@ -27,14 +27,13 @@ namespace {
 
 std::filesystem::path Data() { return std::filesystem::path(VDN_SOURCE_DIR) / "data"; }
 
-struct BigWorld {
+// An engine over the shipped data, drawing off-screen at 1280 x 720 when asked to.
+struct OffscreenEngine {
   Engine::Log log{Engine::Log::Silent{}};
   Engine::OffscreenBackend* backend = nullptr;
   std::unique_ptr<Engine::Engine> engine;
-  std::unique_ptr<DrawnWorld> world;
 
-  // With `mapCamera`, the game's camera rig half zoomed over the middle, terrain only.
-  explicit BigWorld(bool draw, bool mapCamera = false) {
+  explicit OffscreenEngine(bool draw = true) {
     Engine::EngineConfig config;
     config.log = &log;
     if (draw) {
@@ -44,6 +43,14 @@ struct BigWorld {
     }
     engine = std::make_unique<Engine::Engine>(std::move(config));
     engine->GetGraphics().SetAssets(Engine::Assets(Data()));
+  }
+};
+
+struct BigWorld : OffscreenEngine {
+  std::unique_ptr<DrawnWorld> world;
+
+  // With `mapCamera`, the game's camera rig half zoomed over the middle, terrain only.
+  explicit BigWorld(bool draw, bool mapCamera = false) : OffscreenEngine(draw) {
     world = std::make_unique<DrawnWorld>(
         *engine, Data() / "rules",
         DrawnWorldOptions{.seed = 7, .mapCamera = mapCamera, .dressing = false, .fogOfWar = !mapCamera});
@@ -101,14 +108,9 @@ void BM_DrawTerrainView(benchmark::State& state) {
     return;
   }
   TerrainChunk::smoothFlatEdges = state.range(0) != 0;
-  Engine::Log log{Engine::Log::Silent{}};
-  auto b = Engine::OffscreenBackend::Create(log, 1280, 720);
-  Engine::OffscreenBackend* backend = b.get();
-  Engine::EngineConfig config;
-  config.log = &log;
-  config.backend = std::move(b);
-  Engine::Engine engine(std::move(config));
-  engine.GetGraphics().SetAssets(Engine::Assets(Data()));
+  OffscreenEngine drawn;
+  Engine::Engine& engine = *drawn.engine;
+  Engine::OffscreenBackend* backend = drawn.backend;
   const float zoom = static_cast<float>(state.range(1)) / 100.0f;
   DrawnWorld world(engine, Data() / "rules",
                    DrawnWorldOptions{.seed = 7,
@@ -171,14 +173,9 @@ void BM_DrawDefaultViewSeaOrder(benchmark::State& state) {
     state.SkipWithError("no off-screen drawing here");
     return;
   }
-  Engine::Log log{Engine::Log::Silent{}};
-  auto b = Engine::OffscreenBackend::Create(log, 1280, 720);
-  Engine::OffscreenBackend* backend = b.get();
-  Engine::EngineConfig config;
-  config.log = &log;
-  config.backend = std::move(b);
-  Engine::Engine engine(std::move(config));
-  engine.GetGraphics().SetAssets(Engine::Assets(Data()));
+  OffscreenEngine drawn;
+  Engine::Engine& engine = *drawn.engine;
+  Engine::OffscreenBackend* backend = drawn.backend;
   DrawnWorld world(engine, Data() / "rules", DrawnWorldOptions{.seed = 7, .mapCamera = true, .zoom = 0.5f});
   if (state.range(0) == 0) world.Materials()->water->SetState(Engine::RenderState{});
   engine.RunFrames(2);
